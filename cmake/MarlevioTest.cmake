@@ -1,0 +1,20 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# marlevio_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One gtest executable per library. The shared main (tests/support/TestMain.cpp) gives
+# every test process its own HOME, XDG folders and runtime folder, pins TZ and LANG and
+# defaults the Qt platform to offscreen, so discovery at build time works without a display.
+function(marlevio_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE marlevio_test_support ${T_LIBS}
+    GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${name} PRIVATE
+    MARLEVIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    MARLEVIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MARLEVIO_BINARY_DIR=${PROJECT_BINARY_DIR}"
+               TIMEOUT 300)
+endfunction()

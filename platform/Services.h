@@ -1,0 +1,162 @@
+#pragma once
+
+// The services the programs take from the desktop, each behind a small interface with
+// one real implementation (platform/) and one fake (tests/support/). Code reaches them
+// only through Services(); a test installs its fakes for its scope (TFakeServices).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Message box flags and results keep the numbers of the original message box API, because
+// the routines that use them (ShowMessageBox) are specified by those numbers.
+namespace MB {
+constexpr int OK = 0x00;
+constexpr int OKCANCEL = 0x01;
+constexpr int YESNOCANCEL = 0x03;
+constexpr int YESNO = 0x04;
+constexpr int ICONSTOP = 0x10;        // 16: "Fehlermeldung"
+constexpr int ICONQUESTION = 0x20;    // 32: "Bestätigung"
+constexpr int ICONEXCLAMATION = 0x30; // 48: "Hinweis"
+constexpr int ICONINFORMATION = 0x40; // 64: "Information"
+} // namespace MB
+
+namespace ID {
+constexpr int OK = 1;
+constexpr int CANCEL = 2;
+constexpr int YES = 6;
+constexpr int NO = 7;
+} // namespace ID
+
+// Modal results of forms.
+namespace MR {
+constexpr int None = 0;
+constexpr int OK = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MR
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+class IMessages {
+public:
+  virtual ~IMessages() = default;
+  // A message box with the given caption and MB:: flags (icon + buttons); returns an ID:: value.
+  virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
+  // The platform's message dialog: the caption follows the type ("Warnung", "Fehler",
+  // "Information", "Bestätigung"); buttons are MB::OK, MB::OKCANCEL, MB::YESNO ...
+  virtual int MessageDlg(const QString& text, TMsgDlgType type, int buttons) = 0;
+  virtual void Beep() = 0;
+};
+
+class ISound {
+public:
+  virtual ~ISound() = default;
+  // Plays a WAV resource by its name ("WAVE_01"); returns at once; a later call replaces it.
+  virtual void Play(const QString& resourceName, bool loop = false) = 0;
+  virtual void Stop() = 0;
+};
+
+class IDialogs {
+public:
+  virtual ~IDialogs() = default;
+  // Shows a form modally and returns its modal result (MR::).
+  virtual int RunModal(QDialog& form) = 0;
+};
+
+class IFileDialogs {
+public:
+  virtual ~IFileDialogs() = default;
+  // Each returns the chosen path, or empty text when the user cancelled.
+  virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter) = 0;
+  virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter) = 0;
+  virtual QString GetExistingDirectory(QWidget* parent, const QString& caption,
+                                       const QString& dir) = 0;
+};
+
+class IPrinters {
+public:
+  virtual ~IPrinters() = default;
+  virtual QStringList PrinterNames() = 0;
+  virtual int DefaultPrinterIndex() = 0;
+};
+
+class IClock {
+public:
+  virtual ~IClock() = default;
+  virtual QDateTime Now() = 0;
+  QDate Today() { return Now().date(); }
+};
+
+// Shell folder numbers as the callers know them.
+namespace CSIDL {
+constexpr int PERSONAL = 5; // the user's documents
+constexpr int APPDATA = 26; // the user's application data (settings)
+} // namespace CSIDL
+
+class ISpecialFolders {
+public:
+  virtual ~ISpecialFolders() = default;
+  // The folder's full path with a trailing "/"; empty text when it cannot be given.
+  virtual QString Path(int csidl) = 0;
+};
+
+class IShell {
+public:
+  virtual ~IShell() = default;
+  // Opens a web, mail or phone address with the desktop's program. Only http, https,
+  // mailto and tel are passed on; anything else is refused (false).
+  virtual bool OpenUrl(const QUrl& url) = 0;
+  // Opens an existing local file with its default program.
+  virtual bool OpenFile(const QString& path) = 0;
+};
+
+class IHelp {
+public:
+  virtual ~IHelp() = default;
+  // Opens the help page of a context number; false when it does not exist.
+  virtual bool ShowTopic(int context) = 0;
+};
+
+class INetwork {
+public:
+  virtual ~INetwork() = default;
+  virtual bool IsOnline() = 0;
+};
+
+struct TServices {
+  IMessages* Messages = nullptr;
+  ISound* Sound = nullptr;
+  IDialogs* Dialogs = nullptr;
+  IFileDialogs* FileDialogs = nullptr;
+  IPrinters* Printers = nullptr;
+  IClock* Clock = nullptr;
+  ISpecialFolders* Folders = nullptr;
+  IShell* Shell = nullptr;
+  IHelp* Help = nullptr;
+  INetwork* Network = nullptr;
+};
+
+// The bundle in force: the real services unless a test has installed others.
+TServices& Services();
+
+// Installs a bundle for the lifetime of this object and puts the previous one back after.
+class TScopedServices {
+public:
+  explicit TScopedServices(const TServices& services);
+  ~TScopedServices();
+  TScopedServices(const TScopedServices&) = delete;
+  TScopedServices& operator=(const TScopedServices&) = delete;
+
+private:
+  TServices FPrevious;
+};
