@@ -149,6 +149,21 @@ struct TServices {
 // The bundle in force: the real services unless a test has installed others.
 TServices& Services();
 
+// The real implementations, whatever is installed (for a test that checks one of them).
+TServices& RealServices();
+
+// The shell's rules, shared by the real shell and its tests: a URL is passed on only for
+// http/https (with a host), mailto and tel; a file only when it is an existing regular
+// file given by an absolute path without "..".
+bool IsOpenableUrl(const QUrl& url);
+bool IsOpenableFile(const QString& path);
+
+// <program folder>/help/<context>.html; empty for a context below 1.
+QString HelpPagePath(int context);
+
+// True when any network interface other than loopback is up and running.
+bool AnyInterfaceUp();
+
 // Installs a bundle for the lifetime of this object and puts the previous one back after.
 class TScopedServices {
 public:

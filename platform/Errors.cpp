@@ -1,0 +1,15 @@
+#include "Errors.h"
+
+EFOpenError::EFOpenError(const QString& fileName, const QString& reason)
+    : Exception(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fileName, reason).trimmed())
+{
+}
+
+EFCreateError::EFCreateError(const QString& fileName, const QString& reason)
+    : Exception(QStringLiteral("Datei %1 kann nicht erstellt werden. %2").arg(fileName, reason).trimmed())
+{
+}
+
+EReadError::EReadError() : Exception(QStringLiteral("Stream-Lesefehler")) {}
+
+EWriteError::EWriteError() : Exception(QStringLiteral("Stream-Schreibfehler")) {}

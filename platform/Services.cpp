@@ -1,0 +1,360 @@
+#include "Services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QString ApplicationTitle()
+{
+  const QString display = QGuiApplication::applicationDisplayName();
+  return display.isEmpty() ? QCoreApplication::applicationName() : display;
+}
+
+// Message boxes ------------------------------------------------------------------------
+
+class TRealMessages final : public IMessages {
+public:
+  int MessageBox(const QString& text, const QString& caption, int flags) override
+  {
+    return Show(text, caption, IconOf(flags & 0xF0), flags & 0x0F);
+  }
+
+  int MessageDlg(const QString& text, TMsgDlgType type, int buttons) override
+  {
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type) {
+    case TMsgDlgType::mtWarning: caption = QStringLiteral("Warnung"); icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: caption = QStringLiteral("Fehler"); icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: caption = QStringLiteral("Information"); icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: caption = QStringLiteral("Bestätigung"); icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: caption = ApplicationTitle(); break;
+    }
+    return Show(text, caption, icon, buttons & 0x0F);
+  }
+
+  void Beep() override { QApplication::beep(); }
+
+private:
+  static QMessageBox::Icon IconOf(int icon)
+  {
+    switch (icon) {
+    case MB::ICONSTOP: return QMessageBox::Critical;
+    case MB::ICONQUESTION: return QMessageBox::Question;
+    case MB::ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB::ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+  }
+
+  // Button texts are set explicitly so the boxes are German whatever translation is loaded.
+  static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon, int buttons)
+  {
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    struct TButton { QMessageBox::StandardButton button; const char* text; int id; };
+    std::vector<TButton> list;
+    switch (buttons) {
+    case MB::OKCANCEL:
+      list = {{QMessageBox::Ok, "OK", ID::OK}, {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+      break;
+    case MB::YESNOCANCEL:
+      list = {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO},
+              {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+      break;
+    case MB::YESNO:
+      list = {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO}};
+      break;
+    default:
+      list = {{QMessageBox::Ok, "OK", ID::OK}};
+      break;
+    }
+    for (const TButton& b : list)
+      box.addButton(b.button)->setText(QString::fromUtf8(b.text));
+    box.setDefaultButton(static_cast<QMessageBox::StandardButton>(list.front().button));
+    // Closing the box with Escape or the title bar means the gentlest answer there is.
+    const bool hasCancel = buttons == MB::OKCANCEL || buttons == MB::YESNOCANCEL;
+    const bool hasNo = buttons == MB::YESNO;
+    box.setEscapeButton(hasCancel ? QMessageBox::Cancel : hasNo ? QMessageBox::No : QMessageBox::Ok);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const TButton& b : list)
+      if (b.button == clicked)
+        return b.id;
+    return hasCancel ? ID::CANCEL : hasNo ? ID::NO : ID::OK;
+  }
+};
+
+// Sound --------------------------------------------------------------------------------
+
+// QSoundEffect wants a file it can open on its own, so each resource is copied once into
+// a private temporary folder that lives as long as the program.
+class TRealSound final : public ISound {
+public:
+  void Play(const QString& resourceName, bool loop) override
+  {
+    const QString file = FileOf(resourceName);
+    if (file.isEmpty())
+      return;
+    if (!FEffect)
+      FEffect = std::make_unique<QSoundEffect>();
+    FEffect->stop();
+    FEffect->setSource(QUrl::fromLocalFile(file));
+    FEffect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+    FEffect->play();
+  }
+
+  void Stop() override
+  {
+    if (FEffect)
+      FEffect->stop();
+  }
+
+private:
+  QString FileOf(const QString& resourceName)
+  {
+    auto it = FFiles.find(resourceName);
+    if (it != FFiles.end())
+      return it->second;
+    QFile resource(QStringLiteral(":/res/") + resourceName);
+    if (!resource.open(QIODevice::ReadOnly))
+      return {};
+    if (!FDir)
+      FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid())
+      return {};
+    const QString path = FDir->filePath(resourceName + QStringLiteral(".wav"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(resource.readAll()) != resource.size() || !out.flush())
+      return {};
+    out.close();
+    FFiles[resourceName] = path;
+    return path;
+  }
+
+  std::unique_ptr<QTemporaryDir> FDir;
+  std::unique_ptr<QSoundEffect> FEffect;
+  std::map<QString, QString> FFiles;
+};
+
+// Dialogs ------------------------------------------------------------------------------
+
+class TRealDialogs final : public IDialogs {
+public:
+  int RunModal(QDialog& form) override { return form.exec(); }
+};
+
+class TRealFileDialogs final : public IFileDialogs {
+public:
+  QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                          const QString& filter) override
+  {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  }
+  QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                          const QString& filter) override
+  {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+  }
+  QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
+  {
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+  }
+};
+
+class TRealPrinters final : public IPrinters {
+public:
+  QStringList PrinterNames() override { return QPrinterInfo::availablePrinterNames(); }
+  int DefaultPrinterIndex() override
+  {
+    return PrinterNames().indexOf(QPrinterInfo::defaultPrinterName());
+  }
+};
+
+class TRealClock final : public IClock {
+public:
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+};
+
+class TRealFolders final : public ISpecialFolders {
+public:
+  QString Path(int csidl) override
+  {
+    QString path;
+    switch (csidl) {
+    case CSIDL::PERSONAL:
+      path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      break;
+    case CSIDL::APPDATA:
+      path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+      break;
+    default:
+      return {};
+    }
+    // A relative or empty answer would put data files wherever the program was started.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+      return {};
+    path = QDir::cleanPath(path);
+    if (!path.endsWith(QLatin1Char('/')))
+      path += QLatin1Char('/');
+    return path;
+  }
+};
+
+// Shell --------------------------------------------------------------------------------
+
+class TRealShell final : public IShell {
+public:
+  bool OpenUrl(const QUrl& url) override
+  {
+    if (!IsOpenableUrl(url))
+      return false;
+    return QDesktopServices::openUrl(url);
+  }
+
+  bool OpenFile(const QString& path) override
+  {
+    if (!IsOpenableFile(path))
+      return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+  }
+};
+
+class TRealHelp final : public IHelp {
+public:
+  bool ShowTopic(int context) override
+  {
+    const QString page = HelpPagePath(context);
+    if (page.isEmpty() || !QFileInfo(page).isFile())
+      return false;
+    return Services().Shell && Services().Shell->OpenFile(page);
+  }
+};
+
+class TRealNetwork final : public INetwork {
+public:
+  bool IsOnline() override
+  {
+    if (!FTried) {
+      FTried = true;
+      QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    }
+    if (QNetworkInformation* info = QNetworkInformation::instance()) {
+      const auto r = info->reachability();
+      if (r != QNetworkInformation::Reachability::Unknown)
+        return r == QNetworkInformation::Reachability::Online
+            || r == QNetworkInformation::Reachability::Site;
+    }
+    return AnyInterfaceUp();
+  }
+
+private:
+  bool FTried = false;
+};
+
+struct TRealServices {
+  TRealMessages Messages;
+  TRealSound Sound;
+  TRealDialogs Dialogs;
+  TRealFileDialogs FileDialogs;
+  TRealPrinters Printers;
+  TRealClock Clock;
+  TRealFolders Folders;
+  TRealShell Shell;
+  TRealHelp Help;
+  TRealNetwork Network;
+
+  TServices Bundle()
+  {
+    return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
+            &Clock, &Folders, &Shell, &Help, &Network};
+  }
+};
+
+} // namespace
+
+bool IsOpenableUrl(const QUrl& url)
+{
+  if (!url.isValid())
+    return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    return !url.host().isEmpty();
+  if (scheme == QLatin1String("mailto") || scheme == QLatin1String("tel"))
+    return !url.path().isEmpty();
+  return false;
+}
+
+bool IsOpenableFile(const QString& path)
+{
+  if (path.isEmpty() || QDir::isRelativePath(path))
+    return false;
+  // A path that climbs out with ".." was most likely built from outside text.
+  const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+  if (parts.contains(QStringLiteral("..")))
+    return false;
+  const QFileInfo info(path);
+  return info.exists() && info.isFile();
+}
+
+QString HelpPagePath(int context)
+{
+  if (context <= 0)
+    return {};
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/help/%1.html").arg(context);
+}
+
+bool AnyInterfaceUp()
+{
+  const auto interfaces = QNetworkInterface::allInterfaces();
+  for (const QNetworkInterface& i : interfaces) {
+    const auto flags = i.flags();
+    if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+        && !flags.testFlag(QNetworkInterface::IsLoopBack))
+      return true;
+  }
+  return false;
+}
+
+TServices& RealServices()
+{
+  static TRealServices real;
+  static TServices bundle = real.Bundle();
+  return bundle;
+}
+
+TServices& Services()
+{
+  static TServices current = RealServices();
+  return current;
+}
+
+TScopedServices::TScopedServices(const TServices& services) : FPrevious(Services())
+{
+  Services() = services;
+}
+
+TScopedServices::~TScopedServices()
+{
+  Services() = FPrevious;
+}

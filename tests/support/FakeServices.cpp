@@ -1,0 +1,133 @@
+#include "FakeServices.h"
+
+#include "TestMain.h"
+
+#include <QDialog>
+
+int TFakeMessages::Answer()
+{
+  if (Answers.empty())
+    return DefaultAnswer;
+  const int answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+int TFakeMessages::MessageBox(const QString& text, const QString& caption, int flags)
+{
+  Boxes.push_back({text, caption, flags, false, TMsgDlgType::mtCustom});
+  return Answer();
+}
+
+int TFakeMessages::MessageDlg(const QString& text, TMsgDlgType type, int buttons)
+{
+  Boxes.push_back({text, QString(), buttons, true, type});
+  return Answer();
+}
+
+QStringList TFakeMessages::Texts() const
+{
+  QStringList texts;
+  for (const TBox& box : Boxes)
+    texts << box.Text;
+  return texts;
+}
+
+void TFakeSound::Play(const QString& resourceName, bool loop)
+{
+  Plays.push_back({resourceName, loop});
+  Playing = true;
+  Current = resourceName;
+}
+
+void TFakeSound::Stop()
+{
+  ++Stops;
+  Playing = false;
+  Current.clear();
+}
+
+void TFakeDialogs::PushResult(int result)
+{
+  Scripts.push_back([result](QDialog&) { return result; });
+}
+
+int TFakeDialogs::RunModal(QDialog& form)
+{
+  Shown << (form.objectName().isEmpty() ? QString::fromLatin1(form.metaObject()->className())
+                                        : form.objectName());
+  if (Scripts.empty())
+    return DefaultResult;
+  TScript script = std::move(Scripts.front());
+  Scripts.pop_front();
+  const int result = script(form);
+  form.setResult(result);
+  return result;
+}
+
+QString TFakeFileDialogs::Answer(const QString& kind, const QString& caption, const QString& dir,
+                                 const QString& filter)
+{
+  Calls.push_back({kind, caption, dir, filter});
+  if (Answers.empty())
+    return DefaultAnswer;
+  QString answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+QString TFakeFileDialogs::GetOpenFileName(QWidget*, const QString& caption, const QString& dir,
+                                          const QString& filter)
+{
+  return Answer(QStringLiteral("open"), caption, dir, filter);
+}
+
+QString TFakeFileDialogs::GetSaveFileName(QWidget*, const QString& caption, const QString& dir,
+                                          const QString& filter)
+{
+  return Answer(QStringLiteral("save"), caption, dir, filter);
+}
+
+QString TFakeFileDialogs::GetExistingDirectory(QWidget*, const QString& caption, const QString& dir)
+{
+  return Answer(QStringLiteral("dir"), caption, dir, QString());
+}
+
+TFakeClock::TFakeClock() : FNow(QDate(2026, 3, 2), QTime(9, 0)) {}
+
+QString TFakeFolders::Path(int csidl)
+{
+  if (Unavailable)
+    return {};
+  if (auto it = Paths.find(csidl); it != Paths.end())
+    return it->second;
+  switch (csidl) {
+  case CSIDL::PERSONAL: return TestHome() + QStringLiteral("/Documents/");
+  case CSIDL::APPDATA: return TestHome() + QStringLiteral("/.config/");
+  default: return {};
+  }
+}
+
+bool TFakeShell::OpenUrl(const QUrl& url)
+{
+  if (ApplyRules && !IsOpenableUrl(url))
+    return false;
+  Urls << url;
+  return Result;
+}
+
+bool TFakeShell::OpenFile(const QString& path)
+{
+  if (ApplyRules && !IsOpenableFile(path))
+    return false;
+  Files << path;
+  return Result;
+}
+
+TFakeServices::TFakeServices() : FScope(Bundle()) {}
+
+TServices TFakeServices::Bundle()
+{
+  return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
+          &Clock, &Folders, &Shell, &Help, &Network};
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+// Fakes of every platform service. A test creates one TFakeServices; for its lifetime the
+// fakes are what Services() returns, and the previous bundle comes back afterwards.
+//
+//   TFakeServices fake;
+//   fake.Messages.Answers.push_back(ID::YES);
+//   ... code under test asks a question ...
+//   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+
+#include "Services.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+class TFakeMessages final : public IMessages {
+public:
+  struct TBox {
+    QString Text;
+    QString Caption;     // MessageBox: as given; MessageDlg: empty
+    int Flags = 0;       // MessageBox: MB:: flags; MessageDlg: the buttons
+    bool IsDlg = false;  // true for MessageDlg
+    TMsgDlgType Type = TMsgDlgType::mtCustom;
+  };
+
+  std::vector<TBox> Boxes;
+  std::deque<int> Answers;    // taken front first, one per box
+  int DefaultAnswer = ID::OK; // when Answers is empty
+  int Beeps = 0;
+
+  int MessageBox(const QString& text, const QString& caption, int flags) override;
+  int MessageDlg(const QString& text, TMsgDlgType type, int buttons) override;
+  void Beep() override { ++Beeps; }
+
+  const TBox& Last() const { return Boxes.back(); }
+  QStringList Texts() const;
+
+private:
+  int Answer();
+};
+
+class TFakeSound final : public ISound {
+public:
+  struct TPlay {
+    QString Name;
+    bool Loop = false;
+  };
+  std::vector<TPlay> Plays;
+  int Stops = 0;
+  bool Playing = false;
+  QString Current;
+
+  void Play(const QString& resourceName, bool loop = false) override;
+  void Stop() override;
+};
+
+class TFakeDialogs final : public IDialogs {
+public:
+  using TScript = std::function<int(QDialog&)>;
+  // Each shown form takes the next script (front first), else DefaultResult.
+  std::deque<TScript> Scripts;
+  int DefaultResult = MR::Cancel;
+  QStringList Shown; // objectName() or class name of every form shown
+
+  void PushResult(int result);
+  void Push(TScript script) { Scripts.push_back(std::move(script)); }
+  int RunModal(QDialog& form) override;
+};
+
+class TFakeFileDialogs final : public IFileDialogs {
+public:
+  struct TCall {
+    QString Kind; // "open", "save", "dir"
+    QString Caption;
+    QString Dir;
+    QString Filter;
+  };
+  std::vector<TCall> Calls;
+  std::deque<QString> Answers; // front first; empty text = cancelled
+  QString DefaultAnswer;
+
+  QString GetOpenFileName(QWidget*, const QString& caption, const QString& dir,
+                          const QString& filter) override;
+  QString GetSaveFileName(QWidget*, const QString& caption, const QString& dir,
+                          const QString& filter) override;
+  QString GetExistingDirectory(QWidget*, const QString& caption, const QString& dir) override;
+
+private:
+  QString Answer(const QString& kind, const QString& caption, const QString& dir,
+                 const QString& filter);
+};
+
+class TFakePrinters final : public IPrinters {
+public:
+  QStringList Names;
+  int Default = -1;
+  QStringList PrinterNames() override { return Names; }
+  int DefaultPrinterIndex() override { return Default; }
+};
+
+class TFakeClock final : public IClock {
+public:
+  TFakeClock();
+  QDateTime Now() override { return FNow; }
+  void Set(const QDateTime& now) { FNow = now; }
+  void Set(const QDate& day, const QTime& time = QTime(12, 0)) { FNow = QDateTime(day, time); }
+  void Advance(std::chrono::milliseconds by) { FNow = FNow.addMSecs(by.count()); }
+
+private:
+  QDateTime FNow;
+};
+
+class TFakeFolders final : public ISpecialFolders {
+public:
+  // Documents -> TestHome()/Documents/, application data -> TestHome()/.config/.
+  bool Unavailable = false;     // every folder answers empty text
+  std::map<int, QString> Paths; // overrides per CSIDL number (may be empty text)
+  QString Path(int csidl) override;
+};
+
+class TFakeShell final : public IShell {
+public:
+  QList<QUrl> Urls;
+  QStringList Files;
+  bool Result = true; // what an allowed open answers
+  // By default the fake applies the real shell's rules so refusals stay visible in tests.
+  bool ApplyRules = true;
+
+  bool OpenUrl(const QUrl& url) override;
+  bool OpenFile(const QString& path) override;
+};
+
+class TFakeHelp final : public IHelp {
+public:
+  std::vector<int> Contexts;
+  bool Result = true;
+  bool ShowTopic(int context) override
+  {
+    Contexts.push_back(context);
+    return Result;
+  }
+};
+
+class TFakeNetwork final : public INetwork {
+public:
+  bool Online = true;
+  int Asked = 0;
+  bool IsOnline() override
+  {
+    ++Asked;
+    return Online;
+  }
+};
+
+class TFakeServices {
+public:
+  TFakeServices();
+  TFakeServices(const TFakeServices&) = delete;
+  TFakeServices& operator=(const TFakeServices&) = delete;
+
+  TFakeMessages Messages;
+  TFakeSound Sound;
+  TFakeDialogs Dialogs;
+  TFakeFileDialogs FileDialogs;
+  TFakePrinters Printers;
+  TFakeClock Clock;
+  TFakeFolders Folders;
+  TFakeShell Shell;
+  TFakeHelp Help;
+  TFakeNetwork Network;
+
+  TServices Bundle();
+
+private:
+  TScopedServices FScope;
+};
