@@ -2,4 +2,167 @@
 
 // The record-file layer: every routine that reads, writes, seeks, deletes or numbers the
 // records of a data file. Each operation takes the data folder's lock, opens its file,
-// works and closes it before it returns; no file stays open between two calls.
+// works and closes it before it returns; no file stays open between two calls. Records
+// travel through the current-record buffers of VarUnit; scans and deletes use buffers of
+// their own, so a buffer changes only where a routine says so. List fillers that fill a
+// widget live with their widget; the row builders here give them their rows.
+
+#include "KVT_Utils.h"
+#include "RecordTypes.h"
+#include "VarUnit.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+
+// --- Scrambling of protected text fields ---
+
+// Symmetric: ScrambleText(ScrambleText(s)) == s. Same length; each character is mapped
+// by a value of its position only; every result is a Windows-1252 character. Fixed for
+// ever: files written with another table cannot be read.
+QString ScrambleText(const QString& text);
+// Every string field of a contact except IDNr (Activ and the memo are not strings).
+void ScrambleContact(TContactData& contact);
+// Every string field of the own data except FaxLogo.
+void ScrambleOwnData(TOwnData& data);
+void ScrambleOwnData(); // on OwnData
+
+// --- Data files in general ---
+
+// Creates the data files that do not exist yet: empty appointment, task and photo files,
+// the contacts file with its password header (from StartPassword).
+void CreateMissingDataFiles();
+// True when the file does not exist or another process holds the data folder right now.
+bool IsFileUnavailable(const QString& fileName);
+
+// --- Appointments ("Marlevio.ter") ---
+
+QString NewTermID(); // first free of "000001" ... "100000", else empty text
+// count free IDs from `from` upward (at most "999999"), in order; fewer when they run out.
+QStringList NewTermIDs(int count, int from);
+bool GetTermIDs(QStringList* ids);
+// On a stream the caller opened under TDataFolderLock: leaves the position at the
+// record (true) or at the end (false).
+bool SeekTerm(QIODevice& stream, const QString& id);
+void SaveTerm(const QString& id);   // CurrentTerm, in place or appended
+bool LoadTerm(const QString& id);   // fills CurrentTerm when found
+bool DeleteTerm(const QString& id); // true when the record was there
+int DeleteTerms(const QSet<QString>& ids);                 // number removed
+bool ReplaceTerm(const QString& id, const TTermData& record); // delete + append; nothing when id is missing
+void AppendTerms(const QList<TTermData>& records);          // a series, all or nothing
+int RewriteTerms(const std::function<bool(TTermData& record)>& keep); // number dropped
+bool ClearTermRemind(const QString& id); // false (nothing written) when the record is gone
+QList<TTermData> ReadTerms();
+
+// Rows of today's list: "ID#date#start#minutes#contact#note#reminder", in file order.
+QStringList TodayTermItems(const QDate& today);
+QStringList TodayTermItems();
+// Appointments dated first ... last (both included), in file order.
+QList<TTermData> TermsBetween(const QDate& first, const QDate& last);
+// Day numbers of a month that have an appointment (done ones too), ascending.
+QList<int> TermDaysOfMonth(int year, int month);
+// Description of the first other appointment of that date whose span overlaps
+// [time, time + duration), else empty text.
+QString CheckTermConflict(const QString& id, const QString& date, const QString& time, int duration);
+int CountExpiredTerms(const QDateTime& now);
+int CountExpiredTerms();
+
+// --- Contacts ("Marlevio.con", behind a 21-byte password header) ---
+
+constexpr int PasswordHeaderSize = 21;
+void ReadPasswordHeader();  // sets StartPassword
+void WritePasswordHeader(); // writes StartPassword
+// Sets StartPassword to the stored form of a new password (its first 20 characters);
+// empty text removes the password. WritePasswordHeader stores it.
+void SetStartPassword(const QString& plain);
+bool VerifyStartPassword(const QString& typed);
+// True when the program may start: no password, or askPassword (the password dialog:
+// false on cancel) gave the right one.
+bool CheckStartPassword(const std::function<bool(QString& passCode)>& askPassword);
+
+QString NewContactID();
+bool ContactExists(const QString& id);
+// Company (trimmed) + ", " + place; else last name, first name, place.
+QString ContactDisplayName(const TContactData& contact);
+// Contact list rows: IDNr, display name, Firma, LastName, FirstName, "PLZ Place",
+// Street, first phone, Category, Priority, "x" when active. Empty category = all.
+QList<QStringList> ContactListRows(const QString& category);
+bool SeekContact(QIODevice& stream, const QString& id);
+void SaveContact(const QString& id);
+void SaveContactRecord(const TContactData& contact, const QString& id);
+// False when the file could not be opened or read (no message); *found tells whether
+// the record was there (CurrentContact is unchanged when it was not).
+bool LoadContact(const QString& id, bool* found = nullptr);
+bool DeleteContact(const QString& id);
+QList<TContactData> ReadContacts(); // plain
+
+// --- Photos ("Marlevio.pcs") ---
+
+// Replaces the contact's entry by one from CurrentContact.IDNr, CurrentPhoto.Link and
+// the picture (JPEG, quality 90), placed last.
+void SavePhoto(const QString& id, const QImage& picture);
+// Fills picture and CurrentPhoto from the first entry of the contact; without one the
+// placeholder picture and an empty link, and false.
+bool LoadPhoto(const QString& id, QImage& picture);
+int DeletePhoto(const QString& id); // entries removed
+
+// --- Contact logs ("<six-digit contact ID>.met") ---
+
+// Six digits; nothing else ever becomes part of a file name.
+bool IsValidContactID(const QString& id);
+bool SeekMeet(QIODevice& stream); // key from CurrentMeet
+void SaveMeet(const QString& contactId);
+bool LoadMeet(const QString& contactId);
+bool DeleteMeet(const QString& contactId);
+bool DeleteMeetFile(const QString& contactId);
+// Rows: Date, Time, Typ, Way, User, Note, in file order; none without a file.
+QList<QStringList> MeetListRows(const QString& contactId);
+
+// --- Tasks ("Marlevio.tas") ---
+
+QString NewTaskID();
+// Rows: TaskID, Description, "Priority#Complete", TaskDate, CloseDate.
+QList<QStringList> TaskListRows(const QString& priority, bool hideClosed);
+bool SeekTask(QIODevice& stream, const QString& id);
+void SaveTask(const QString& id);
+bool LoadTask(const QString& id);
+bool DeleteTask(const QString& id);
+QList<TTaskData> ReadTasks();
+
+// --- Own data ("Marlevio.adm") ---
+
+void SaveOwnData();  // the whole file, atomically
+bool LoadOwnData();  // false without a file: every field but FaxLogo emptied
+
+// =======================================================================================
+// Contact routines of the main window and the contact editor (painting ones live in
+// ContactCardUnit; DialPhoneNumber in KVT_Utils).
+
+// Line feeds become blanks, carriage returns vanish.
+QString SingleLineText(const QString& text);
+// True when the text reads as a date ("dd.mm.yyyy", leniently).
+bool IsValidDate(const QString& text);
+// The day a birthday falls on in a year: 29 February counts on 28 February in years
+// without that day.
+QDate BirthdayInYear(const QDate& birth, int year);
+// Whole years from birth to today as the calendar counts them (the new age on the
+// birthday itself); a date after today counts the years up to it.
+int CalendarAge(const QDate& birth, const QDate& today);
+// True when some contact (inactive ones too) has birthday today.
+bool HasBirthdayToday(const QDate& today);
+bool HasBirthdayToday(); // today by the clock service
+// The age as text, "(n Jahre)" with parentheses; empty text when dateText is no date.
+QString AgeText(const QString& dateText, bool withParens, const QDate& today);
+QString AgeText(const QString& dateText, bool withParens);
+// The map search address; the query is percent-encoded as a whole.
+extern QString MapServiceUrl;
+QString MapQueryUrl(const QString& place, const QString& street);
+// --- end of the contact routines ---

@@ -24,6 +24,14 @@ QString GroupsFileName;
 QString PinBoardFileName;
 QString ExportDBPath;
 
+TContactData CurrentContact;
+TPhotoData CurrentPhoto;
+TMeetData CurrentMeet;
+TTermData CurrentTerm;
+TTaskData CurrentTask;
+TOwnData OwnData;
+QString StartPassword;
+
 QString SelfDefCaption;
 std::array<QString, 5> SelfDefNames;
 bool DocuTreeActive = false;

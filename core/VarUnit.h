@@ -4,6 +4,8 @@
 // the current-record buffers through which dialogs and the record layer exchange records,
 // the start-up password and the settings. GUI thread only.
 
+#include "RecordTypes.h"
+
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
@@ -36,6 +38,19 @@ void InitFolderNames();
 
 // Sets DataDir and the data file names under an absolute folder (the reminder, tests).
 void SetDataFolder(const QString& dataDir);
+
+// --- Current-record buffers: always the plain form of a record ---
+extern TContactData CurrentContact;
+extern TPhotoData CurrentPhoto;
+extern TMeetData CurrentMeet;
+extern TTermData CurrentTerm;
+extern TTaskData CurrentTask;
+extern TOwnData OwnData;
+
+// The start-up password as the contacts file's header holds it, unscrambled: empty (no
+// password), the salted hash form written by SetStartPassword, or the plain text of a
+// header written before passwords were hashed. Never shown; see CheckStartPassword.
+extern QString StartPassword;
 
 // --- Other variables ---
 extern QString SelfDefCaption;

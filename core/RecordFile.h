@@ -1,0 +1,76 @@
+#pragma once
+
+// The mechanics every fixed-record data file shares: an optional header, then records of
+// one size back to back. Each call takes the data folder's lock, opens the file, works
+// and closes it. Single records are written in place; everything that changes more than
+// one record rewrites the whole file through a temporary file and a rename, so a crash
+// leaves the old or the new content. An incomplete last record (a damaged tail) is never
+// read as a record; the next append overwrites it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct TRecordLayout {
+  qint64 Header = 0;
+  qint64 Size = 0;
+};
+
+// A record key: one or two string fields that must equal the given texts exactly.
+class TRecordKey {
+public:
+  TRecordKey& Field(int offset, int capacity, const QString& text);
+  bool Matches(const char* record) const;
+
+private:
+  struct TPart {
+    int Offset;
+    QByteArray Bytes; // length byte + text, as stored
+  };
+  std::vector<TPart> FParts;
+  bool FStorable = true; // a text the field cannot hold never matches
+};
+
+class TRecordFile {
+public:
+  TRecordFile(QString fileName, TRecordLayout layout) : FFileName(std::move(fileName)), FLayout(layout) {}
+
+  const QString& FileName() const { return FFileName; }
+
+  // The whole records behind the header. The file must exist.
+  QByteArray ReadRecords() const;
+  // The header bytes (shorter when the file is).
+  QByteArray ReadHeader() const;
+  // The whole file; nullopt when it does not exist.
+  std::optional<QByteArray> ReadWhole() const;
+
+  // Fills out (Size bytes) with the first record of the key; false when there is none.
+  bool Load(const TRecordKey& key, char* out) const;
+  // Overwrites the first record of the key in place, or appends. A missing file is an
+  // open failure unless createIfMissing.
+  void Save(const TRecordKey& key, const char* record, bool createIfMissing = false) const;
+  // Changes the first record of the key in place; writes nothing and answers false when
+  // the key is not there.
+  bool Patch(const TRecordKey& key, const std::function<void(char* record)>& change) const;
+  // Overwrites the header bytes in place (the file must exist and be long enough).
+  void WriteHeader(const QByteArray& header) const;
+  // Keeps the records for which keep() answers true (keep may change them) and appends
+  // `appended` (whole records); rewrites the file atomically only when something changed.
+  // Answers the number of records dropped.
+  int Rewrite(const std::function<bool(char* record)>& keep, const QByteArray& appended = {}) const;
+  // Replaces the whole file atomically by content (creates it when missing).
+  void WriteWhole(const QByteArray& content) const;
+
+  static qsizetype Find(const QByteArray& records, qint64 size, const TRecordKey& key);
+
+private:
+  QString FFileName;
+  TRecordLayout FLayout;
+};
+
+// Atomic whole-file write under the caller's lock: temporary file, every return checked,
+// rename. Reports the steps to the record step observer.
+void WriteFileAtomically(const QString& fileName, const QByteArray& content);
