@@ -6,7 +6,10 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 // Runs fn; returns false when it ended with an exception (already shown to the user).
@@ -15,11 +18,38 @@ bool Guard(const std::function<void()>& fn);
 // Shows the error box of the default handler (failure text, application title).
 void ShowDefaultError(const QString& text);
 
+namespace GuardDetail {
+
+template <typename Fn, typename Tuple, std::size_t... I>
+constexpr bool InvocableWith(std::index_sequence<I...>)
+{
+  return std::is_invocable_v<Fn&, std::tuple_element_t<I, Tuple>...>;
+}
+
+// Calls fn with as many of the signal's leading arguments as it takes, the way a plain
+// connect() lets a slot ignore trailing arguments (including Qt's private-signal tag).
+template <std::size_t N, typename Fn, typename Tuple>
+void CallWithLeading(Fn& fn, Tuple& args)
+{
+  if constexpr (InvocableWith<Fn, Tuple>(std::make_index_sequence<N>{})) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      fn(std::get<I>(args)...);
+    }(std::make_index_sequence<N>{});
+  } else {
+    static_assert(N > 0, "the handler cannot take the arguments of this signal");
+    if constexpr (N > 0)
+      CallWithLeading<N - 1>(fn, args);
+  }
+}
+
+} // namespace GuardDetail
+
 // connect() whose slot runs inside Guard().
 template <typename Sender, typename Signal, typename Fn>
 QMetaObject::Connection GuardedConnect(Sender* sender, Signal signal, QObject* context, Fn fn)
 {
-  return QObject::connect(sender, signal, context, [fn = std::move(fn)](auto&&... args) {
-    Guard([&] { fn(std::forward<decltype(args)>(args)...); });
+  return QObject::connect(sender, signal, context, [fn = std::move(fn)](auto&&... args) mutable {
+    auto tuple = std::forward_as_tuple(std::forward<decltype(args)>(args)...);
+    Guard([&] { GuardDetail::CallWithLeading<sizeof...(args)>(fn, tuple); });
   });
 }

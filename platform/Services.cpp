@@ -33,76 +33,78 @@ QString ApplicationTitle()
 
 // Message boxes ------------------------------------------------------------------------
 
+QMessageBox::Icon IconOf(int icon)
+{
+  switch (icon) {
+  case MB::ICONSTOP: return QMessageBox::Critical;
+  case MB::ICONQUESTION: return QMessageBox::Question;
+  case MB::ICONEXCLAMATION: return QMessageBox::Warning;
+  case MB::ICONINFORMATION: return QMessageBox::Information;
+  default: return QMessageBox::NoIcon;
+  }
+}
+
+int IconFlagOf(TMsgDlgType type)
+{
+  switch (type) {
+  case TMsgDlgType::mtWarning: return MB::ICONEXCLAMATION;
+  case TMsgDlgType::mtError: return MB::ICONSTOP;
+  case TMsgDlgType::mtInformation: return MB::ICONINFORMATION;
+  case TMsgDlgType::mtConfirmation: return MB::ICONQUESTION;
+  case TMsgDlgType::mtCustom: break;
+  }
+  return 0;
+}
+
+struct TButtonRow {
+  QMessageBox::StandardButton Button;
+  const char* Text;
+  int Id;
+};
+
+std::vector<TButtonRow> ButtonRows(int buttons)
+{
+  switch (buttons & 0x0F) {
+  case MB::OKCANCEL:
+    return {{QMessageBox::Ok, "OK", ID::OK}, {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+  case MB::YESNOCANCEL:
+    return {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO},
+            {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+  case MB::YESNO:
+    return {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO}};
+  default:
+    return {{QMessageBox::Ok, "OK", ID::OK}};
+  }
+}
+
+// Closing a box with Escape or its title bar gives the gentlest answer it offers.
+int EscapeAnswer(int buttons)
+{
+  switch (buttons & 0x0F) {
+  case MB::OKCANCEL:
+  case MB::YESNOCANCEL: return ID::CANCEL;
+  case MB::YESNO: return ID::NO;
+  default: return ID::OK;
+  }
+}
+
 class TRealMessages final : public IMessages {
 public:
   int MessageBox(const QString& text, const QString& caption, int flags) override
   {
-    return Show(text, caption, IconOf(flags & 0xF0), flags & 0x0F);
+    auto box = MakeMessageBox(text, caption, flags);
+    box->exec();
+    return MessageBoxAnswer(*box, flags);
   }
 
   int MessageDlg(const QString& text, TMsgDlgType type, int buttons) override
   {
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (type) {
-    case TMsgDlgType::mtWarning: caption = QStringLiteral("Warnung"); icon = QMessageBox::Warning; break;
-    case TMsgDlgType::mtError: caption = QStringLiteral("Fehler"); icon = QMessageBox::Critical; break;
-    case TMsgDlgType::mtInformation: caption = QStringLiteral("Information"); icon = QMessageBox::Information; break;
-    case TMsgDlgType::mtConfirmation: caption = QStringLiteral("Bestätigung"); icon = QMessageBox::Question; break;
-    case TMsgDlgType::mtCustom: caption = ApplicationTitle(); break;
-    }
-    return Show(text, caption, icon, buttons & 0x0F);
+    auto box = MakeMessageBox(text, MessageDlgCaption(type), IconFlagOf(type) | (buttons & 0x0F));
+    box->exec();
+    return MessageBoxAnswer(*box, buttons);
   }
 
   void Beep() override { QApplication::beep(); }
-
-private:
-  static QMessageBox::Icon IconOf(int icon)
-  {
-    switch (icon) {
-    case MB::ICONSTOP: return QMessageBox::Critical;
-    case MB::ICONQUESTION: return QMessageBox::Question;
-    case MB::ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB::ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-  }
-
-  // Button texts are set explicitly so the boxes are German whatever translation is loaded.
-  static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon, int buttons)
-  {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
-    struct TButton { QMessageBox::StandardButton button; const char* text; int id; };
-    std::vector<TButton> list;
-    switch (buttons) {
-    case MB::OKCANCEL:
-      list = {{QMessageBox::Ok, "OK", ID::OK}, {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
-      break;
-    case MB::YESNOCANCEL:
-      list = {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO},
-              {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
-      break;
-    case MB::YESNO:
-      list = {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO}};
-      break;
-    default:
-      list = {{QMessageBox::Ok, "OK", ID::OK}};
-      break;
-    }
-    for (const TButton& b : list)
-      box.addButton(b.button)->setText(QString::fromUtf8(b.text));
-    box.setDefaultButton(static_cast<QMessageBox::StandardButton>(list.front().button));
-    // Closing the box with Escape or the title bar means the gentlest answer there is.
-    const bool hasCancel = buttons == MB::OKCANCEL || buttons == MB::YESNOCANCEL;
-    const bool hasNo = buttons == MB::YESNO;
-    box.setEscapeButton(hasCancel ? QMessageBox::Cancel : hasNo ? QMessageBox::No : QMessageBox::Ok);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const TButton& b : list)
-      if (b.button == clicked)
-        return b.id;
-    return hasCancel ? ID::CANCEL : hasNo ? ID::NO : ID::OK;
-  }
 };
 
 // Sound --------------------------------------------------------------------------------
@@ -293,6 +295,43 @@ struct TRealServices {
 
 } // namespace
 
+QString MessageDlgCaption(TMsgDlgType type)
+{
+  switch (type) {
+  case TMsgDlgType::mtWarning: return QStringLiteral("Warnung");
+  case TMsgDlgType::mtError: return QStringLiteral("Fehler");
+  case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+  case TMsgDlgType::mtConfirmation: return QStringLiteral("Bestätigung");
+  case TMsgDlgType::mtCustom: break;
+  }
+  return ApplicationTitle();
+}
+
+// Button texts are set explicitly so the boxes are German whatever translation is loaded.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& caption, int flags)
+{
+  auto box = std::make_unique<QMessageBox>(IconOf(flags & 0xF0), caption, text,
+                                           QMessageBox::NoButton, QApplication::activeWindow());
+  const int buttons = flags & 0x0F;
+  const auto rows = ButtonRows(buttons);
+  for (const TButtonRow& row : rows)
+    box->addButton(row.Button)->setText(QString::fromUtf8(row.Text));
+  box->setDefaultButton(rows.front().Button);
+  for (const TButtonRow& row : rows)
+    if (row.Id == EscapeAnswer(buttons))
+      box->setEscapeButton(row.Button);
+  return box;
+}
+
+int MessageBoxAnswer(const QMessageBox& box, int buttons)
+{
+  const auto clicked = box.standardButton(box.clickedButton());
+  for (const TButtonRow& row : ButtonRows(buttons))
+    if (row.Button == clicked)
+      return row.Id;
+  return EscapeAnswer(buttons);
+}
+
 bool IsOpenableUrl(const QUrl& url)
 {
   if (!url.isValid())
@@ -319,9 +358,10 @@ bool IsOpenableFile(const QString& path)
 
 QString HelpPagePath(int context)
 {
-  if (context <= 0)
+  if (context < 0)
     return {};
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/help/%1.html").arg(context);
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+  return context == 0 ? dir + QStringLiteral("index.html") : dir + QStringLiteral("%1.html").arg(context);
 }
 
 bool AnyInterfaceUp()

@@ -10,8 +10,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 // Message box flags and results keep the numbers of the original message box API, because
@@ -158,11 +160,20 @@ TServices& RealServices();
 bool IsOpenableUrl(const QUrl& url);
 bool IsOpenableFile(const QString& path);
 
-// <program folder>/help/<context>.html; empty for a context below 1.
+// <program folder>/help/<context>.html, the start page help/index.html for context 0;
+// empty for a negative context.
 QString HelpPagePath(int context);
 
 // True when any network interface other than loopback is up and running.
 bool AnyInterfaceUp();
+
+// The pieces of the real message boxes, so their look can be checked without showing
+// them: the caption MessageDlg uses for a type, the box with its German buttons
+// (not yet shown), and the ID:: of the button the user pressed.
+QString MessageDlgCaption(TMsgDlgType type);
+// flags: MB:: icon + buttons, as MessageBox takes them.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& caption, int flags);
+int MessageBoxAnswer(const QMessageBox& box, int buttons);
 
 // Installs a bundle for the lifetime of this object and puts the previous one back after.
 class TScopedServices {

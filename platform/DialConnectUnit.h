@@ -1,0 +1,9 @@
+#pragma once
+
+// Internet connection before mail and the map search. There is no dial-up any more:
+// connected means the network is reachable, and there is nothing to hang up.
+
+// True when the computer is online.
+bool DialConnect();
+// Ends a dial-up connection: nothing to do on this platform.
+void DialHangUp();

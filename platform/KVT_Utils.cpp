@@ -1,0 +1,197 @@
+#include "KVT_Utils.h"
+
+#include "Services.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include <map>
+
+const char* const HelpMissingText = "Die Hilfedatei wurde nicht gefunden!";
+
+const char* const NoPrinterText =
+    "Es wurde kein Drucker gefunden! Ohne Drucker können Probleme während der "
+    "Programmausführung auftreten.\n\nBitte öffnen Sie über das Windows-Startmenü den Dialog "
+    "\"Geräte und Drucker\" und legen Sie ein Gerät als Standarddrucker fest. Sind keine "
+    "Geräte vorhanden, können Sie einen kostenlosen Druckertreiber wie z.B. \"doPDF free "
+    "PDF\" installieren und das Problem beheben.";
+
+QString GetSpecialFolderPath(int folder)
+{
+  ISpecialFolders* folders = Services().Folders;
+  return folders ? folders->Path(folder) : QString();
+}
+
+QString FormatFileSize(std::int64_t bytes)
+{
+  constexpr std::int64_t KB = 1024;
+  constexpr std::int64_t MB = KB * 1024;
+  constexpr std::int64_t GB = MB * 1024;
+  QString text;
+  if (bytes / GB > 0)
+    text = QString::number(double(bytes) / double(GB), 'f', 2) + QStringLiteral(" GB");
+  else if (bytes / MB > 0)
+    text = QString::number(double(bytes) / double(MB), 'f', 2) + QStringLiteral(" MB");
+  else if (bytes / KB > 0)
+    text = QString::number(double(bytes) / double(KB), 'f', 2) + QStringLiteral(" KB");
+  else
+    text = QString::number(bytes) + QStringLiteral(" Byte");
+  return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString MessageBoxCaption(int icon)
+{
+  switch (icon) {
+  case MB::ICONSTOP: return QStringLiteral("Fehlermeldung");
+  case MB::ICONQUESTION: return QStringLiteral("Bestätigung");
+  case MB::ICONEXCLAMATION: return QStringLiteral("Hinweis");
+  case MB::ICONINFORMATION: return QStringLiteral("Information");
+  default: return QString();
+  }
+}
+
+int ShowMessageBox(const QString& text, int icon, int buttons)
+{
+  IMessages* messages = Services().Messages;
+  if (!messages)
+    return ID::CANCEL;
+  return messages->MessageBox(text, MessageBoxCaption(icon), icon + buttons);
+}
+
+bool HelpPageExists(int context)
+{
+  const QString page = HelpPagePath(context);
+  return !page.isEmpty() && QFileInfo(page).isFile();
+}
+
+void ShowHelpContext(int context)
+{
+  IHelp* help = Services().Help;
+  if (help && help->ShowTopic(context))
+    return;
+  if (IMessages* messages = Services().Messages)
+    messages->MessageDlg(QString::fromUtf8(HelpMissingText), TMsgDlgType::mtError, MB::OK);
+}
+
+void ShowHelpTopic(int context)
+{
+  ShowHelpContext(context);
+}
+
+void NoPrinterWarning()
+{
+  ShowMessageBox(QString::fromUtf8(NoPrinterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void PlayWarningSound()
+{
+  if (ISound* sound = Services().Sound)
+    sound->Play(QStringLiteral("WAVE_01"), false);
+}
+
+namespace {
+
+std::map<int, QCursor>& CursorTable()
+{
+  static std::map<int, QCursor> table;
+  return table;
+}
+
+// Hot spots of our cursor resources, in pixels of their 32 x 32 picture.
+QPoint HotSpotOf(const QString& name)
+{
+  if (name == QLatin1String("QVCUR_LINK"))
+    return {12, 1};
+  if (name == QLatin1String("QVCUR_HAND"))
+    return {16, 17};
+  return {0, 0};
+}
+
+} // namespace
+
+void RegisterCursor(int number, const QCursor& cursor)
+{
+  CursorTable()[number] = cursor;
+}
+
+QCursor GetCursor(int number)
+{
+  const auto& table = CursorTable();
+  const auto it = table.find(number);
+  return it != table.end() ? it->second : QCursor(Qt::ArrowCursor);
+}
+
+bool HasCursor(int number)
+{
+  return CursorTable().count(number) != 0;
+}
+
+QCursor LoadResCursor(const QString& name, Qt::CursorShape fallback)
+{
+  const QString path = QStringLiteral(":/res/") + name;
+  if (!QFileInfo::exists(path))
+    return QCursor(fallback);
+  QImage image;
+  QImageReader reader(path);
+  if (reader.canRead() && reader.format() != "svg")
+    image = reader.read();
+  if (image.isNull()) {
+    QSvgRenderer svg(path);
+    if (!svg.isValid())
+      return QCursor(fallback);
+    image = QImage(QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+  }
+  if (image.isNull())
+    return QCursor(fallback);
+  return QCursor(QPixmap::fromImage(image), HotSpotOf(name).x(), HotSpotOf(name).y());
+}
+
+int LoadLinkCursor()
+{
+  RegisterCursor(CursorNo::Link, LoadResCursor(QStringLiteral("QVCUR_LINK"), Qt::PointingHandCursor));
+  return CursorNo::Link;
+}
+
+int LoadHandCursor()
+{
+  RegisterCursor(CursorNo::Hand, LoadResCursor(QStringLiteral("QVCUR_HAND"), Qt::OpenHandCursor));
+  return CursorNo::Hand;
+}
+
+QUrl PhoneNumberUrl(const QString& number)
+{
+  QString dial;
+  bool hasDigit = false;
+  for (QChar c : number) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+      dial += c;
+      hasDigit = true;
+    } else if (c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#')) {
+      // "+" only leads the number; elsewhere it is a typing slip and would change the call.
+      if (c != QLatin1Char('+') || dial.isEmpty())
+        dial += c;
+    }
+  }
+  if (!hasDigit)
+    return {};
+  QUrl url;
+  url.setScheme(QStringLiteral("tel"));
+  url.setPath(dial);
+  return url;
+}
+
+void DialPhoneNumber(const QString& number)
+{
+  const QUrl url = PhoneNumberUrl(number);
+  if (!url.isValid() || url.isEmpty())
+    return;
+  if (IShell* shell = Services().Shell)
+    shell->OpenUrl(url);
+}

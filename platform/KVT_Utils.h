@@ -1,0 +1,70 @@
+#pragma once
+
+// General routines shared by the organizer and the reminder: special folders, file-size
+// texts, message boxes whose caption follows their icon, help, the warning sound, the
+// program cursors and the no-printer notice. None keeps state of its own; everything that
+// touches the desktop goes through Services().
+
+#include "GermanFormats.h"
+
+#include <QCursor>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+
+// Shell folder by its number (CSIDL::PERSONAL 5, CSIDL::APPDATA 26) with a trailing "/";
+// empty text when the desktop cannot give it.
+QString GetSpecialFolderPath(int folder);
+
+// "1023 Byte", "1.50 KB", "1.00 MB", "3.00 GB" (binary units, two decimals, "." as the
+// decimal point).
+QString FormatFileSize(std::int64_t bytes);
+
+// The caption that ShowMessageBox puts over a box with this icon flag (MB::ICON...).
+QString MessageBoxCaption(int icon);
+// A message box with the caption of its icon; returns the ID:: of the answer.
+int ShowMessageBox(const QString& text, int icon, int buttons);
+
+// Opens the help page of a context number. When the page is missing the user is told
+// "Die Hilfedatei wurde nicht gefunden!" (error box); the result is not needed by callers.
+void ShowHelpContext(int context);
+void ShowHelpTopic(int context);
+// True when the help page of this context number (0 = the start page) exists.
+bool HelpPageExists(int context);
+extern const char* const HelpMissingText;
+
+// The notice shown when the system has no printer.
+void NoPrinterWarning();
+extern const char* const NoPrinterText;
+
+// Starts the warning sound "WAVE_01" and returns at once.
+void PlayWarningSound();
+
+// The program's cursor numbers: the control library's 103/104 and the organizer's 301/302.
+namespace CursorNo {
+constexpr int ControlLink = 103;
+constexpr int ControlHand = 104;
+constexpr int Link = 301;
+constexpr int Hand = 302;
+} // namespace CursorNo
+
+// The application's cursor table: a number stands for one cursor, set anew by each
+// registration. An unknown number gives the arrow.
+void RegisterCursor(int number, const QCursor& cursor);
+QCursor GetCursor(int number);
+bool HasCursor(int number);
+// Loads a cursor resource (":/res/<NAME>", an SVG or picture whose hot spot is given in
+// the resource or defaults to the top left); `fallback` when it cannot be loaded.
+QCursor LoadResCursor(const QString& name, Qt::CursorShape fallback);
+
+// Load "QVCUR_LINK" into number 301 / "QVCUR_HAND" into 302 and return the number.
+int LoadLinkCursor();
+int LoadHandCursor();
+
+// Asks the desktop to call a number: a tel: address made by QUrl from the digits, "+",
+// "*" and "#" of the text (blanks, dashes, slashes and brackets dropped). Nothing when no
+// digit is left. The result is not examined, as the callers do not report it.
+void DialPhoneNumber(const QString& number);
+// The tel: address for a number; invalid when no digit is left.
+QUrl PhoneNumberUrl(const QString& number);

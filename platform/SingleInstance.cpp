@@ -1,0 +1,95 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString RuntimeFolder()
+{
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty())
+    dir = QDir::tempPath();
+  return dir + QStringLiteral("/marlevio-locks");
+}
+
+QString SafeName(const QString& name)
+{
+  QString out;
+  for (QChar c : name) {
+    const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+        || c == QLatin1Char('_');
+    out += ok ? c : QLatin1Char('_');
+  }
+  return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QString& name) : FName(name) {}
+
+TSingleInstance::~TSingleInstance()
+{
+  Release();
+}
+
+QString TSingleInstance::LockPath(const QString& name)
+{
+  return RuntimeFolder() + QLatin1Char('/') + SafeName(name) + QStringLiteral(".lock");
+}
+
+bool TSingleInstance::TryAcquire(int waitMs)
+{
+  if (FHeld)
+    return true;
+  FHeldElsewhere = false;
+  const QString path = LockPath(FName);
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    return false;
+  FLock = std::make_unique<QLockFile>(path);
+  // Staleness only by a dead holder: a lock held for days by a living process stays valid.
+  FLock->setStaleLockTime(0);
+  FHeld = FLock->tryLock(waitMs);
+  if (!FHeld) {
+    FHeldElsewhere = FLock->error() == QLockFile::LockFailedError;
+    FLock.reset();
+  }
+  return FHeld;
+}
+
+bool TSingleInstance::IsHeld() const
+{
+  return FHeld;
+}
+
+void TSingleInstance::Release()
+{
+  if (FLock && FHeld)
+    FLock->unlock();
+  FLock.reset();
+  FHeld = false;
+}
+
+QString WindowTitleLockName(const QString& title)
+{
+  return QStringLiteral("window-") + title;
+}
+
+TWindowTitleLock::TWindowTitleLock(const QString& title) : FLock(WindowTitleLockName(title))
+{
+  FLock.TryAcquire(2000);
+}
+
+bool IsWindowTitleOpen(const QString& title)
+{
+  TSingleInstance probe(WindowTitleLockName(title));
+  if (probe.TryAcquire(0)) {
+    probe.Release();
+    return false;
+  }
+  return probe.HeldElsewhere();
+}

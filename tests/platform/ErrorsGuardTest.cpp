@@ -1,0 +1,101 @@
+#include "Errors.h"
+#include "FakeServices.h"
+#include "Guard.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(Errors, TextsAreTheGermanOnesTheUserReads)
+{
+  const struct {
+    QString Got;
+    QString Want;
+  } rows[] = {
+      {EFOpenError("/d/Marlevio.ter", "Zugriff verweigert").Message(),
+       "Datei /d/Marlevio.ter kann nicht geöffnet werden. Zugriff verweigert"},
+      {EFCreateError("/d/Marlevio.adm", "Kein Speicherplatz").Message(),
+       "Datei /d/Marlevio.adm kann nicht erstellt werden. Kein Speicherplatz"},
+      // Without a reason there is no dangling blank.
+      {EFOpenError("/d/x", "").Message(), "Datei /d/x kann nicht geöffnet werden."},
+      {EReadError().Message(), "Stream-Lesefehler"},
+      {EWriteError().Message(), "Stream-Schreibfehler"},
+      {EReadError("Ungültiger Datensatz").Message(), "Ungültiger Datensatz"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Want.toStdString());
+    EXPECT_EQ(row.Got, row.Want);
+  }
+  // what() carries the same text for code that only sees std::exception.
+  EXPECT_STREQ(EReadError().what(), "Stream-Lesefehler");
+}
+
+class GuardTest : public ::testing::Test {
+protected:
+  void SetUp() override { QGuiApplication::setApplicationDisplayName("Marlevio Organizer"); }
+  void TearDown() override { QGuiApplication::setApplicationDisplayName(QString()); }
+  TFakeServices Fake;
+};
+
+TEST_F(GuardTest, AnExceptionIsShownInTheErrorBoxAndReportedAsFailure)
+{
+  const struct {
+    const char* Name;
+    std::function<void()> Throw;
+    QString Text;
+  } rows[] = {
+      {"own exception", [] { throw EFOpenError("/d/Marlevio.con", "Gesperrt"); },
+       "Datei /d/Marlevio.con kann nicht geöffnet werden. Gesperrt"},
+      {"conversion", [] { throw EConvertError("'32.13.2020' ist kein gültiges Datum"); },
+       "'32.13.2020' ist kein gültiges Datum"},
+      {"std exception", [] { throw std::runtime_error("kaputt"); }, "kaputt"},
+      {"anything else", [] { throw 42; }, "Unbekannter Fehler"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Fake.Messages.Boxes.clear();
+    EXPECT_FALSE(Guard(row.Throw));
+    ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(Fake.Messages.Last().Text, row.Text);
+    EXPECT_EQ(Fake.Messages.Last().Caption, "Marlevio Organizer");
+    EXPECT_EQ(Fake.Messages.Last().Flags, MB::OK | MB::ICONSTOP);
+  }
+}
+
+TEST_F(GuardTest, CleanRunShowsNothing)
+{
+  bool ran = false;
+  EXPECT_TRUE(Guard([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(Fake.Messages.Boxes.empty());
+}
+
+TEST_F(GuardTest, GuardedSlotAbandonsOneCommandAndTheNextOneStillRuns)
+{
+  QObject sender;
+  int calls = 0;
+  GuardedConnect(&sender, &QObject::objectNameChanged, &sender, [&] {
+    ++calls;
+    if (calls == 1)
+      throw EWriteError();
+  });
+  // The signal runs the slot from inside Qt's frames; the exception must not escape them.
+  sender.setObjectName("eins");
+  sender.setObjectName("zwei");
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(Fake.Messages.Last().Text, "Stream-Schreibfehler");
+}
+
+TEST_F(GuardTest, GuardedSlotReceivesTheSignalArguments)
+{
+  QObject sender;
+  QString seen;
+  GuardedConnect(&sender, &QObject::objectNameChanged, &sender,
+                 [&](const QString& name) { seen = name; });
+  sender.setObjectName("Termine");
+  EXPECT_EQ(seen, "Termine");
+}

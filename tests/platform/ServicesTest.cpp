@@ -1,0 +1,240 @@
+// The real services, where they can run without a person in front of the screen.
+#include "FakeServices.h"
+#include "Services.h"
+#include "TestMain.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+TEST(Shell, PassesOnlyWebMailAndPhoneAddresses)
+{
+  const struct {
+    const char* Url;
+    bool Open;
+  } rows[] = {
+      {"https://www.example.org/karte?q=Berlin", true},
+      {"http://example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"mailto:anna@example.org", true},
+      {"tel:+4930123456", true},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"ftp://example.org/x", false},
+      {"data:text/html,<script>x</script>", false},
+      {"smb://server/share", false},
+      {"http://", false},
+      {"mailto:", false},
+      {"www.example.org", false}, // no scheme: not ours to guess
+      {"", false},
+  };
+  TServices& real = RealServices();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Url);
+    const QUrl url(QString::fromUtf8(row.Url));
+    EXPECT_EQ(IsOpenableUrl(url), row.Open);
+    // Refusals are checked on the real shell itself; it must say no without asking the desktop.
+    if (!row.Open) {
+      EXPECT_FALSE(real.Shell->OpenUrl(url));
+    }
+  }
+}
+
+TEST(Shell, OpensOnlyExistingLocalFilesByAPlainAbsolutePath)
+{
+  const QString dir = TestHome() + "/Documents";
+  QFile file(dir + "/Brief.txt");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Hallo");
+  file.close();
+  QDir(dir).mkdir("Ordner");
+
+  const struct {
+    QString Path;
+    bool Open;
+  } rows[] = {
+      {dir + "/Brief.txt", true},
+      {dir + "/../Documents/Brief.txt", false}, // climbs with ".."
+      {dir + "/Ordner/../Brief.txt", false},
+      {dir + "/Fehlt.txt", false},
+      {dir + "/Ordner", false}, // a folder is not a file to open
+      {"Documents/Brief.txt", false}, // relative: depends on the working folder
+      {"", false},
+  };
+  TServices& real = RealServices();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Path.toStdString());
+    EXPECT_EQ(IsOpenableFile(row.Path), row.Open);
+    if (!row.Open) {
+      EXPECT_FALSE(real.Shell->OpenFile(row.Path));
+    }
+  }
+}
+
+TEST(Folders, RealFoldersLieInTheUsersHomeAndEndWithASlash)
+{
+  ISpecialFolders* folders = RealServices().Folders;
+  EXPECT_EQ(folders->Path(CSIDL::PERSONAL), TestHome() + "/Documents/");
+  EXPECT_EQ(folders->Path(CSIDL::APPDATA), TestHome() + "/.config/");
+  EXPECT_EQ(folders->Path(9999), "");
+}
+
+TEST(Help, RealHelpOpensThePageBesideTheProgramThroughTheShell)
+{
+  TFakeServices fake; // the real help hands the page to whichever shell is installed
+  const QString helpDir = QCoreApplication::applicationDirPath() + "/help";
+  const int context = 987001; // a number no real page uses
+  const QString page = HelpPagePath(context);
+  EXPECT_EQ(page, helpDir + "/987001.html");
+  EXPECT_EQ(HelpPagePath(0), helpDir + "/index.html");
+  EXPECT_EQ(HelpPagePath(-1), "");
+
+  IHelp* help = RealServices().Help;
+  EXPECT_FALSE(help->ShowTopic(context));
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+
+  ASSERT_TRUE(QDir().mkpath(helpDir));
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<html></html>");
+  file.close();
+  EXPECT_TRUE(help->ShowTopic(context));
+  QFile::remove(page);
+  ASSERT_EQ(fake.Shell.Files.size(), 1);
+  EXPECT_EQ(fake.Shell.Files[0], page);
+}
+
+namespace {
+
+QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text)
+{
+  for (QAbstractButton* b : box.buttons())
+    if (b->text() == text)
+      return b;
+  return nullptr;
+}
+
+} // namespace
+
+TEST(Messages, BoxesHaveGermanButtonsAndAnswerByTheirNumbers)
+{
+  const struct {
+    int Buttons;
+    std::vector<std::pair<QString, int>> Pressed; // button text -> answer
+    int EscapeId;
+  } rows[] = {
+      {MB::OK, {{"OK", ID::OK}}, ID::OK},
+      {MB::OKCANCEL, {{"OK", ID::OK}, {"Abbrechen", ID::CANCEL}}, ID::CANCEL},
+      {MB::YESNO, {{"Ja", ID::YES}, {"Nein", ID::NO}}, ID::NO},
+      {MB::YESNOCANCEL, {{"Ja", ID::YES}, {"Nein", ID::NO}, {"Abbrechen", ID::CANCEL}}, ID::CANCEL},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Buttons);
+    auto box = MakeMessageBox("Text", "Bestätigung", MB::ICONQUESTION | row.Buttons);
+    EXPECT_EQ(box->windowTitle(), "Bestätigung");
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->buttons().size(), qsizetype(row.Pressed.size()));
+    // Nothing pressed (Escape, title bar) gives the gentlest answer.
+    EXPECT_EQ(MessageBoxAnswer(*box, row.Buttons), row.EscapeId);
+    for (const auto& [text, id] : row.Pressed) {
+      SCOPED_TRACE(text.toStdString());
+      auto fresh = MakeMessageBox("Text", "", row.Buttons);
+      QAbstractButton* button = ButtonWithText(*fresh, text);
+      ASSERT_NE(button, nullptr);
+      button->click();
+      EXPECT_EQ(MessageBoxAnswer(*fresh, row.Buttons), id);
+    }
+  }
+}
+
+TEST(Messages, DialogCaptionsFollowTheType)
+{
+  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtWarning), "Warnung");
+  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtError), "Fehler");
+  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtInformation), "Information");
+  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtConfirmation), "Bestätigung");
+  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtCustom), QCoreApplication::applicationName());
+}
+
+TEST(Sounds, ResourcesArePlayablePcmWaves)
+{
+  for (const char* name : {"WAVE_01", "WAVE_WARNING", "WAVE_ALARM", "BEEP"}) {
+    SCOPED_TRACE(name);
+    QFile file(QString(":/res/") + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    ASSERT_GT(data.size(), 44);
+    EXPECT_EQ(data.left(4), "RIFF");
+    EXPECT_EQ(data.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 20), 1) << "PCM";
+    EXPECT_EQ(qFromLittleEndian<quint32>(data.constData() + 4), quint32(data.size() - 8));
+  }
+  // The real sound service takes a resource, starts it and stops it without blocking.
+  ISound* sound = RealServices().Sound;
+  sound->Play("WAVE_01");
+  sound->Play("WAVE_ALARM", true);
+  sound->Stop();
+  sound->Play("NO_SUCH_SOUND"); // unknown names are ignored
+  sound->Stop();
+}
+
+TEST(Clock, RealClockIsLocalTimeAndFakeClockMovesOnlyWhenTold)
+{
+  const QDateTime before = QDateTime::currentDateTime();
+  const QDateTime now = RealServices().Clock->Now();
+  EXPECT_GE(now, before);
+  EXPECT_EQ(now.timeSpec(), Qt::LocalTime);
+
+  TFakeServices fake;
+  fake.Clock.Set(QDate(2026, 12, 31), QTime(23, 59, 30));
+  fake.Clock.Advance(std::chrono::seconds(45));
+  EXPECT_EQ(Services().Clock->Now(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 15)));
+  EXPECT_EQ(Services().Clock->Today(), QDate(2027, 1, 1));
+}
+
+TEST(FakeServices, InstalledForTheirScopeOnlyAndNested)
+{
+  IMessages* real = Services().Messages;
+  {
+    TFakeServices outer;
+    EXPECT_EQ(Services().Messages, &outer.Messages);
+    {
+      TFakeServices inner;
+      EXPECT_EQ(Services().Messages, &inner.Messages);
+    }
+    EXPECT_EQ(Services().Messages, &outer.Messages);
+  }
+  EXPECT_EQ(Services().Messages, real);
+}
+
+TEST(FakeServices, DialogsRunnerFollowsItsScript)
+{
+  TFakeServices fake;
+  QDialog form;
+  form.setObjectName("FormTermEdit");
+  fake.Dialogs.PushResult(MR::OK);
+  fake.Dialogs.Push([](QDialog& f) {
+    f.setWindowTitle("gefüllt");
+    return MR::Cancel;
+  });
+  EXPECT_EQ(Services().Dialogs->RunModal(form), MR::OK);
+  EXPECT_EQ(Services().Dialogs->RunModal(form), MR::Cancel);
+  EXPECT_EQ(form.windowTitle(), "gefüllt");
+  EXPECT_EQ(Services().Dialogs->RunModal(form), fake.Dialogs.DefaultResult);
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormTermEdit", "FormTermEdit", "FormTermEdit"}));
+}
+
+TEST(Network, RealNetworkAnswersWithoutBlocking)
+{
+  // Whether this machine is online is not ours to know; the answer must come and be stable.
+  INetwork* network = RealServices().Network;
+  const bool first = network->IsOnline();
+  EXPECT_EQ(network->IsOnline(), first);
+}

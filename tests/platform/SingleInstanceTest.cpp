@@ -1,0 +1,156 @@
+// Named locks between real processes: the helper platform_lock_holder takes a lock in a
+// process of its own, the same way the second program would.
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A second process holding (or trying to take) a lock until it is told to end or killed.
+class TLockHolder {
+public:
+  TLockHolder(const QString& mode, const QString& name)
+  {
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(QStringLiteral(LOCK_HOLDER_PATH), {mode, name});
+  }
+  ~TLockHolder()
+  {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.kill();
+      FProcess.waitForFinished(5000);
+    }
+  }
+  // The helper's first line: "READY", "BUSY", "OPEN", "CLOSED".
+  QString Answer()
+  {
+    if (!FProcess.waitForStarted(5000))
+      return QStringLiteral("NOT STARTED");
+    while (!FProcess.canReadLine())
+      if (!FProcess.waitForReadyRead(10000))
+        break;
+    return QString::fromUtf8(FProcess.readLine()).trimmed();
+  }
+  // Ends the helper the normal way: it releases its lock and exits.
+  void End()
+  {
+    FProcess.closeWriteChannel();
+    ASSERT_TRUE(FProcess.waitForFinished(10000));
+    EXPECT_EQ(FProcess.exitCode(), 0);
+  }
+  // SIGKILL: the helper gets no chance to clean up; its lock file stays behind.
+  void Kill()
+  {
+    FProcess.kill();
+    ASSERT_TRUE(FProcess.waitForFinished(10000));
+  }
+
+private:
+  QProcess FProcess;
+};
+
+QString Probe(const QString& title)
+{
+  TLockHolder probe(QStringLiteral("probe"), title);
+  return probe.Answer();
+}
+
+} // namespace
+
+TEST(SingleInstance, LockLivesInTheUsersRuntimeFolderUnderASafeName)
+{
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  ASSERT_FALSE(runtime.isEmpty());
+  EXPECT_EQ(TSingleInstance::LockPath("Marlevio"), runtime + "/marlevio-locks/Marlevio.lock");
+  // A name never reaches another folder.
+  const QString odd = TSingleInstance::LockPath("../../etc/x y");
+  EXPECT_EQ(QFileInfo(odd).absolutePath(), runtime + "/marlevio-locks");
+  EXPECT_EQ(QFileInfo(odd).fileName(), "______etc_x_y.lock");
+}
+
+TEST(SingleInstance, SecondProcessIsRefusedWhileTheFirstRuns)
+{
+  TSingleInstance first("Marlevio");
+  ASSERT_TRUE(first.TryAcquire());
+  {
+    TLockHolder second("hold", "Marlevio");
+    EXPECT_EQ(second.Answer(), "BUSY");
+  }
+  // The reminder's lock is a different name and is not blocked by the organizer's.
+  TLockHolder reminder("hold", "Chimewell");
+  EXPECT_EQ(reminder.Answer(), "READY");
+  reminder.End();
+
+  first.Release();
+  TLockHolder after("hold", "Marlevio");
+  EXPECT_EQ(after.Answer(), "READY");
+  after.End();
+}
+
+TEST(SingleInstance, LockOfAnEndedOrKilledProcessDoesNotBlock)
+{
+  const struct {
+    const char* How;
+    bool Kill;
+  } rows[] = {{"ended", false}, {"killed", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.How);
+    TLockHolder holder("hold", "Marlevio");
+    ASSERT_EQ(holder.Answer(), "READY");
+    TSingleInstance mine("Marlevio");
+    EXPECT_FALSE(mine.TryAcquire());
+    EXPECT_TRUE(mine.HeldElsewhere());
+    if (row.Kill) {
+      holder.Kill();
+      EXPECT_TRUE(QFileInfo::exists(TSingleInstance::LockPath("Marlevio")))
+          << "a killed holder leaves its lock file behind";
+    } else {
+      holder.End();
+    }
+    EXPECT_TRUE(mine.TryAcquire());
+    EXPECT_TRUE(mine.IsHeld());
+    mine.Release();
+  }
+}
+
+TEST(WindowTitleLock, OtherProcessesSeeTheWindowWhileItExists)
+{
+  const QString title = "Marlevio Organizer";
+  EXPECT_FALSE(IsWindowTitleOpen(title));
+  EXPECT_EQ(Probe(title), "CLOSED");
+  {
+    TWindowTitleLock window(title);
+    ASSERT_TRUE(window.IsHeld());
+    EXPECT_EQ(Probe(title), "OPEN");
+    EXPECT_EQ(Probe(title), "OPEN") << "a probe must not take the window's lock away";
+    EXPECT_TRUE(IsWindowTitleOpen(title));
+    // Only the exact title counts.
+    EXPECT_EQ(Probe("Marlevio Organizer (64-bit)"), "CLOSED");
+  }
+  EXPECT_EQ(Probe(title), "CLOSED");
+
+  // Held by another process, ended by a kill.
+  TLockHolder organizer("window", title);
+  ASSERT_EQ(organizer.Answer(), "READY");
+  EXPECT_TRUE(IsWindowTitleOpen(title));
+  // The single-instance lock of the same program is a separate lock.
+  TSingleInstance instance("Marlevio");
+  EXPECT_TRUE(instance.TryAcquire());
+  organizer.Kill();
+  EXPECT_FALSE(IsWindowTitleOpen(title));
+}
+
+TEST(WindowTitleLock, ProbingNeverLeavesTheTitleTaken)
+{
+  const QString title = "Marlevio Organizer";
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(IsWindowTitleOpen(title));
+  TWindowTitleLock window(title);
+  EXPECT_TRUE(window.IsHeld());
+}
