@@ -1,0 +1,316 @@
+#include "GraphUnit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstdlib>
+
+EResNotFound::EResNotFound(const QString& name)
+  : Exception(QStringLiteral("Ressource %1 wurde nicht gefunden.").arg(name))
+{
+}
+
+EInvalidGraphic::EInvalidGraphic(const QString& fileName)
+  : Exception(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(fileName))
+{
+}
+
+bool IsPictureExtension(const QString& upperExtWithDot)
+{
+  return !upperExtWithDot.isEmpty()
+      && QLatin1String(PictureExtensions).contains(upperExtWithDot);
+}
+
+QString UpperExtension(const QString& fileName)
+{
+  const QString name = QFileInfo(fileName).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return {};
+  QString ext = name.mid(dot);
+  // Only a-z fold: an umlaut in an extension must not match anything by accident.
+  for (QChar& c : ext)
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+      c = QChar(c.unicode() - 'a' + 'A');
+  return ext;
+}
+
+int MulDivRoundEven(int a, int b, int c)
+{
+  if (c == 0)
+    return 0;
+  long long num = static_cast<long long>(a) * b;
+  long long den = c;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  const bool negative = num < 0;
+  const long long n = std::llabs(num);
+  long long q = n / den;
+  const long long r2 = 2 * (n % den);
+  if (r2 > den || (r2 == den && (q & 1)))
+    ++q;
+  return static_cast<int>(negative ? -q : q);
+}
+
+namespace {
+
+QString ResourcePath(const QString& name)
+{
+  return QStringLiteral(":/res/") + name;
+}
+
+QImage To24Bit(const QImage& image)
+{
+  return image.convertToFormat(QImage::Format_RGB888);
+}
+
+QImage NewPhoto()
+{
+  QImage photo(PhotoSize, PhotoSize, QImage::Format_RGB888);
+  photo.fill(Qt::white);
+  return photo;
+}
+
+} // namespace
+
+QImage LoadJpgImage(const QString& name)
+{
+  QFile file(ResourcePath(name));
+  if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
+    throw EResNotFound(name);
+  QImageReader reader(&file, "jpeg");
+  QImage image = reader.read();
+  if (image.isNull())
+    throw EResNotFound(name);
+  // Grey-scale JPEGs come out as 24-bit colour like every other picture.
+  return To24Bit(image);
+}
+
+void LoadJpgResource(QLabel& image, const QString& name)
+{
+  image.setPixmap(QPixmap::fromImage(LoadJpgImage(name)));
+}
+
+QImage LoadBitmapResource(const QString& name)
+{
+  QImage image(ResourcePath(name));
+  if (name.isEmpty() || image.isNull())
+    throw EResNotFound(name);
+  return To24Bit(image);
+}
+
+void ClearCanvas(QPainter& canvas)
+{
+  const QRect area = canvas.hasClipping() ? canvas.clipBoundingRect().toAlignedRect()
+                                    : QRect(0, 0, canvas.device()->width(), canvas.device()->height());
+  canvas.fillRect(area, Qt::white);
+}
+
+void ClearBitmap(QImage& bitmap)
+{
+  bitmap.fill(Qt::white);
+}
+
+namespace {
+
+// One routine for both directions: "lines" run across the gradient, "length" along it.
+void GradientFill(QPainter& canvas, const QRect& rect, const QList<QColor>& colors, bool vertical)
+{
+  if (colors.size() < 2 || rect.isEmpty())
+    return;
+  const int length = vertical ? rect.height() : rect.width();
+  const int segments = static_cast<int>(colors.size()) - 1;
+  const int step = MulDivRoundEven(length, 1, segments);
+  canvas.save();
+  for (int i = 0; i < segments; ++i) {
+    const QColor from = colors[i].toRgb();
+    const QColor to = colors[i + 1].toRgb();
+    const int lines = (i == segments - 1) ? length - i * step - 1 : step;
+    for (int k = 0; k <= lines; ++k) {
+      const int offset = i * step + k;
+      if (offset >= length)
+        break;
+      // A segment of a single line has no fraction to speak of: it takes its start colour.
+      auto channel = [&](int a, int b) { return lines > 0 ? a + (b - a) * k / lines : a; };
+      const QColor c(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                     channel(from.blue(), to.blue()));
+      const QRect line = vertical ? QRect(rect.left(), rect.top() + offset, rect.width(), 1)
+                                  : QRect(rect.left() + offset, rect.top(), 1, rect.height());
+      canvas.fillRect(line, c);
+    }
+  }
+  canvas.restore();
+}
+
+} // namespace
+
+void GradientFillVertical(QPainter& canvas, const QRect& rect, const QList<QColor>& colors)
+{
+  GradientFill(canvas, rect, colors, true);
+}
+
+void GradientFillHorizontal(QPainter& canvas, const QRect& rect, const QList<QColor>& colors)
+{
+  GradientFill(canvas, rect, colors, false);
+}
+
+QRect PhotoFitRect(const QSize& source)
+{
+  int w = source.width();
+  int h = source.height();
+  if (w >= PhotoSize || h >= PhotoSize) {
+    if (w >= h) {
+      h = MulDivRoundEven(h, PhotoSize, w);
+      w = PhotoSize;
+    } else {
+      w = MulDivRoundEven(w, PhotoSize, h);
+      h = PhotoSize;
+    }
+  }
+  return QRect(62 - w / 2, 62 - h / 2, w, h);
+}
+
+void FitPhoto(const QImage& source, QImage& target)
+{
+  target = NewPhoto();
+  if (source.isNull())
+    return;
+  QPainter p(&target);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(PhotoFitRect(source.size()), source);
+}
+
+QRect BoxFitRect(const QSize& source, int boxWidth, int boxHeight)
+{
+  int w = source.width();
+  int h = source.height();
+  if (!(w < boxWidth && h < boxHeight) && w > 0 && h > 0) {
+    if (w >= h) {
+      h = MulDivRoundEven(h, boxWidth, w);
+      w = boxWidth;
+    } else {
+      w = MulDivRoundEven(w, boxHeight, h);
+      h = boxHeight;
+    }
+    w = qMin(w, boxWidth);
+    h = qMin(h, boxHeight);
+  }
+  return QRect(boxWidth / 2 - w / 2, boxHeight / 2 - h / 2, w, h);
+}
+
+void DrawBitmapFit(const QImage& source, QPainter& canvas, int boxWidth, int boxHeight)
+{
+  if (source.isNull())
+    return;
+  canvas.save();
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+  canvas.drawImage(BoxFitRect(source.size(), boxWidth, boxHeight), source);
+  canvas.restore();
+}
+
+bool LoadPictureFile(const QString& fileName, QImage& bitmap)
+{
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.isFile())
+    return false;
+  const QString ext = UpperExtension(fileName);
+  if (!IsPictureExtension(ext))
+    return false;
+  QImageReader reader(fileName);
+  if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG"))
+    reader.setFormat("jpeg");
+  reader.setAutoTransform(false);
+  const QImage image = reader.read();
+  if (image.isNull())
+    throw EInvalidGraphic(fileName);
+  // Transparent pictures are laid on white, as the platform's loader draws them.
+  QImage result(image.size(), QImage::Format_RGB888);
+  result.fill(Qt::white);
+  QPainter p(&result);
+  p.drawImage(0, 0, image);
+  p.end();
+  bitmap = result;
+  return true;
+}
+
+void BlankPhoto(QImage& bitmap)
+{
+  FitPhoto(LoadBitmapResource(QStringLiteral("BLANCO_PHOTO")), bitmap);
+}
+
+QImage PhotoFromFile(const QString& fileName)
+{
+  QImage picture;
+  LoadPictureFile(fileName, picture);
+  QImage photo;
+  FitPhoto(picture, photo);
+  return photo;
+}
+
+void PhotoFromFile(QLabel& image, const QString& fileName)
+{
+  image.setPixmap(QPixmap::fromImage(PhotoFromFile(fileName)));
+}
+
+QImage PhotoFromClipboard()
+{
+  QImage picture;
+  if (const QClipboard* clipboard = QGuiApplication::clipboard()) {
+    const QImage pasted = clipboard->image();
+    if (!pasted.isNull()) {
+      picture = QImage(pasted.size(), QImage::Format_RGB888);
+      picture.fill(Qt::white);
+      QPainter p(&picture);
+      p.drawImage(0, 0, pasted);
+    }
+  }
+  QImage photo;
+  FitPhoto(picture, photo);
+  return photo;
+}
+
+void PhotoFromClipboard(QLabel& image)
+{
+  image.setPixmap(QPixmap::fromImage(PhotoFromClipboard()));
+}
+
+void PhotoToClipboard(const QImage& photo)
+{
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setImage(photo);
+}
+
+void RotateBitmap90(QImage& bitmap)
+{
+  const QImage source = bitmap.convertToFormat(QImage::Format_RGB32);
+  const int w = source.width();
+  const int h = source.height();
+  QImage result(h, w, QImage::Format_RGB32);
+  for (int r = 0; r < h; ++r) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(r));
+    for (int c = 0; c < w; ++c)
+      reinterpret_cast<QRgb*>(result.scanLine(c))[h - 1 - r] = in[c];
+  }
+  bitmap = result;
+}
+
+void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap)
+{
+  if (bitmap.isNull())
+    return;
+  // A plain copy of the pixels: printers get device-independent data without smoothing,
+  // monochrome pictures keep their two colours.
+  canvas.save();
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, bitmap.depth() > 1);
+  canvas.drawImage(rect, bitmap.convertToFormat(QImage::Format_RGB32));
+  canvas.restore();
+}

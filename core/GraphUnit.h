@@ -1,0 +1,87 @@
+#pragma once
+
+// Picture routines: program pictures, the 125 x 125 contact photo, fitting, rotation and
+// gradient fills. Nothing here keeps state; every routine works on the objects it is given.
+
+#include "Errors.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPainter;
+
+// A program picture that is not among the resources.
+class EResNotFound : public Exception {
+public:
+  explicit EResNotFound(const QString& name);
+};
+
+// A picture file that has a picture extension but cannot be decoded.
+class EInvalidGraphic : public Exception {
+public:
+  explicit EInvalidGraphic(const QString& fileName);
+};
+
+constexpr int PhotoSize = 125;
+constexpr int PrintPhotoSize = 410;
+
+// The extensions that count as pictures: an extension (upper case, with its dot) is one
+// when it occurs anywhere in this text, so a partial ".JP" counts too.
+inline constexpr char PictureExtensions[] = ".BMP.DIB.GIF.ICO.JPG.JPEG.PCD.PCX.PNG.PSD.PSP.TIF.TIFF.EMF.WMF";
+bool IsPictureExtension(const QString& upperExtWithDot);
+// The upper-case extension with its dot of a file name ("" when it has none).
+QString UpperExtension(const QString& fileName);
+
+// a x b / c rounded to the nearest integer, halves to the even neighbour, exact in integers.
+int MulDivRoundEven(int a, int b, int c);
+
+// Decodes the JPEG picture resource NAME (":/res/NAME") into 24-bit colour; throws
+// EResNotFound when there is none.
+QImage LoadJpgImage(const QString& name);
+void LoadJpgResource(QLabel& image, const QString& name);
+// A bitmap resource such as BLANCO_PHOTO; throws EResNotFound.
+QImage LoadBitmapResource(const QString& name);
+
+// Fills the painter's clip rectangle (the whole device without a clip) with white.
+void ClearCanvas(QPainter& canvas);
+void ClearBitmap(QImage& bitmap);
+
+// Gradients through all colours, top to bottom or left to right; fewer than two colours
+// draw nothing. Each segment ends exactly in its end colour.
+void GradientFillVertical(QPainter& canvas, const QRect& rect, const QList<QColor>& colors);
+void GradientFillHorizontal(QPainter& canvas, const QRect& rect, const QList<QColor>& colors);
+
+// Where FitPhoto puts a source of the given size inside the 125 x 125 photo.
+QRect PhotoFitRect(const QSize& source);
+// Draws source into target (made 125 x 125, 24 bits) as a contact photo: white, centred,
+// aspect kept, never enlarged.
+void FitPhoto(const QImage& source, QImage& target);
+
+// Where DrawBitmapFit puts a source of the given size inside a box.
+QRect BoxFitRect(const QSize& source, int boxWidth, int boxHeight);
+void DrawBitmapFit(const QImage& source, QPainter& canvas, int boxWidth, int boxHeight);
+
+// Loads a picture file into bitmap (24 bits). A missing file or an extension that is no
+// picture extension leaves bitmap as it is and returns false; a picture that cannot be
+// read throws EInvalidGraphic.
+bool LoadPictureFile(const QString& fileName, QImage& bitmap);
+
+// The placeholder photo as a contact photo.
+void BlankPhoto(QImage& bitmap);
+QImage PhotoFromFile(const QString& fileName);
+void PhotoFromFile(QLabel& image, const QString& fileName);
+// The clipboard's picture as a contact photo; an empty clipboard gives a white photo.
+QImage PhotoFromClipboard();
+void PhotoFromClipboard(QLabel& image);
+// Puts a contact photo on the clipboard.
+void PhotoToClipboard(const QImage& photo);
+
+// Turns the bitmap by 90 degrees clockwise in place; the result has 32 bits per pixel.
+void RotateBitmap90(QImage& bitmap);
+
+// Stretches the bitmap into rect; printer canvases take a device-independent copy.
+void StretchDrawDIB(QPainter& canvas, const QRect& rect, const QImage& bitmap);

@@ -1,0 +1,243 @@
+#include "GraphUnit.h"
+
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Solid(int w, int h, QColor c)
+{
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(c);
+  return img;
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+  const QString path = TestHome() + "/" + name;
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+QString WriteImage(const QString& name, const QImage& img, const char* format)
+{
+  const QString path = TestHome() + "/" + name;
+  EXPECT_TRUE(img.save(path, format));
+  return path;
+}
+
+} // namespace
+
+TEST(GraphUnit, RoundingOfScaledSidesIsHalfToEven)
+{
+  struct {
+    int a, b, c, expected;
+  } rows[] = {
+      {150, 125, 300, 62}, // 62.5 -> 62
+      {3, 1, 2, 2},        // 1.5 -> 2
+      {5, 1, 2, 2},        // 2.5 -> 2
+      {7, 1, 2, 4},        // 3.5 -> 4
+      {80, 125, 100, 100},
+      {1, 1, 3, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(QString("%1*%2/%3").arg(r.a).arg(r.b).arg(r.c).toStdString());
+    EXPECT_EQ(MulDivRoundEven(r.a, r.b, r.c), r.expected);
+  }
+}
+
+TEST(GraphUnit, ContactPhotoKeepsAspectCentresAndNeverEnlarges)
+{
+  struct {
+    QSize source;
+    QRect expected;
+  } rows[] = {
+      {{300, 150}, {0, 31, 125, 62}},
+      {{100, 80}, {12, 22, 100, 80}},
+      {{125, 125}, {0, 0, 125, 125}},
+      {{150, 300}, {31, 0, 62, 125}},
+      {{124, 124}, {0, 0, 124, 124}},
+      {{125, 10}, {0, 57, 125, 10}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(QString("%1 x %2").arg(r.source.width()).arg(r.source.height()).toStdString());
+    EXPECT_EQ(PhotoFitRect(r.source), r.expected);
+  }
+}
+
+TEST(GraphUnit, FitPhotoPaintsThePictureOnWhite)
+{
+  QImage photo;
+  FitPhoto(Solid(300, 150, Qt::red), photo);
+  ASSERT_EQ(photo.size(), QSize(125, 125));
+  EXPECT_EQ(photo.depth(), 24);
+  EXPECT_EQ(photo.pixelColor(62, 30), QColor(Qt::white));
+  EXPECT_EQ(photo.pixelColor(62, 31), QColor(Qt::red));
+  EXPECT_EQ(photo.pixelColor(62, 92), QColor(Qt::red));
+  EXPECT_EQ(photo.pixelColor(62, 93), QColor(Qt::white));
+
+  FitPhoto(Solid(125, 125, Qt::blue), photo);
+  EXPECT_EQ(photo.pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_EQ(photo.pixelColor(124, 124), QColor(Qt::blue));
+}
+
+TEST(GraphUnit, BoxFitScalesDownOnlyAndCentres)
+{
+  struct {
+    QSize source;
+    int w, h;
+    QRect expected;
+  } rows[] = {
+      {{100, 50}, 200, 200, {50, 75, 100, 50}},   // smaller in both: kept
+      {{400, 200}, 200, 200, {0, 50, 200, 100}},  // landscape
+      {{200, 400}, 200, 200, {50, 0, 100, 200}},  // portrait
+      {{200, 100}, 200, 300, {0, 100, 200, 100}}, // as wide as the box: scaled (to the same)
+      {{400, 100}, 100, 10, {0, 0, 100, 10}},     // cut to the box height
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(QString("%1 x %2 in %3 x %4").arg(r.source.width()).arg(r.source.height())
+                     .arg(r.w).arg(r.h).toStdString());
+    EXPECT_EQ(BoxFitRect(r.source, r.w, r.h), r.expected);
+  }
+}
+
+TEST(GraphUnit, GradientSegmentsEndInTheirColours)
+{
+  QImage img(10, 100, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  QPainter p(&img);
+  GradientFillVertical(p, QRect(0, 0, 10, 100), {QColor(0, 0, 0), QColor(200, 100, 50), QColor(0, 0, 250)});
+  p.end();
+  EXPECT_EQ(img.pixelColor(5, 0), QColor(0, 0, 0));
+  EXPECT_EQ(img.pixelColor(5, 25), QColor(100, 50, 25));
+  EXPECT_EQ(img.pixelColor(5, 50), QColor(200, 100, 50));
+  EXPECT_EQ(img.pixelColor(5, 99), QColor(0, 0, 250));
+
+  QImage h(100, 4, QImage::Format_RGB32);
+  h.fill(Qt::black);
+  QPainter ph(&h);
+  GradientFillHorizontal(ph, QRect(0, 0, 100, 4), {QColor(255, 255, 255), QColor(0, 0, 0)});
+  ph.end();
+  EXPECT_EQ(h.pixelColor(0, 2), QColor(255, 255, 255));
+  EXPECT_EQ(h.pixelColor(99, 2), QColor(0, 0, 0));
+}
+
+TEST(GraphUnit, DegenerateGradientsStayInsideTheirRectangle)
+{
+  struct {
+    int lines;
+    int colours;
+  } rows[] = {{1, 2}, {1, 5}, {3, 4}, {2, 3}, {0, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(QString("%1 lines, %2 colours").arg(r.lines).arg(r.colours).toStdString());
+    QImage img(4, 10, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QList<QColor> colours;
+    for (int i = 0; i < r.colours; ++i)
+      colours.append(QColor(255, 255, 255));
+    QPainter p(&img);
+    GradientFillVertical(p, QRect(0, 2, 4, r.lines), colours);
+    p.end();
+    for (int y = 0; y < 10; ++y) {
+      const bool inside = y >= 2 && y < 2 + r.lines;
+      EXPECT_EQ(img.pixelColor(1, y), inside ? QColor(Qt::white) : QColor(Qt::black)) << "row " << y;
+    }
+  }
+  QImage img(4, 4, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  QPainter p(&img);
+  GradientFillVertical(p, img.rect(), {QColor(Qt::white)});
+  p.end();
+  EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black)) << "one colour draws nothing";
+}
+
+TEST(GraphUnit, LoadPictureFileByExtension)
+{
+  const QString png = WriteImage("p.png", Solid(30, 20, Qt::green), "PNG");
+  const QString jpegUpper = WriteImage("UPPER.JPEG", Solid(16, 8, Qt::white), "JPG");
+  const QString noExt = WriteImage("noext", Solid(5, 5, Qt::red), "PNG");
+  const QString text = WriteFile("note.txt", "hello");
+  const QString damaged = WriteFile("broken.png", "\x89PNG not really");
+  const QString pngNamedJpg = WriteImage("disguised.jpg", Solid(5, 5, Qt::red), "PNG");
+
+  QImage img = Solid(1, 1, Qt::black);
+  EXPECT_TRUE(LoadPictureFile(png, img));
+  EXPECT_EQ(img.size(), QSize(30, 20));
+  EXPECT_EQ(img.depth(), 24);
+  EXPECT_EQ(img.pixelColor(3, 3), QColor(Qt::green));
+
+  EXPECT_TRUE(LoadPictureFile(jpegUpper, img));
+  EXPECT_EQ(img.size(), QSize(16, 8));
+
+  img = Solid(1, 1, Qt::black);
+  for (const QString& ignored : {noExt, text, TestHome() + "/missing.png", QString()}) {
+    SCOPED_TRACE(ignored.toStdString());
+    EXPECT_FALSE(LoadPictureFile(ignored, img));
+    EXPECT_EQ(img.size(), QSize(1, 1)) << "bitmap untouched";
+  }
+  EXPECT_THROW(LoadPictureFile(damaged, img), EInvalidGraphic);
+  EXPECT_THROW(LoadPictureFile(pngNamedJpg, img), EInvalidGraphic) << ".jpg is decoded as JPEG only";
+  EXPECT_EQ(img.size(), QSize(1, 1));
+}
+
+TEST(GraphUnit, PhotoFromFileAndPlaceholder)
+{
+  const QString png = WriteImage("wide.png", Solid(300, 150, Qt::red), "PNG");
+  const QImage photo = PhotoFromFile(png);
+  ASSERT_EQ(photo.size(), QSize(125, 125));
+  EXPECT_EQ(photo.pixelColor(62, 62), QColor(Qt::red));
+  EXPECT_EQ(photo.pixelColor(62, 10), QColor(Qt::white));
+
+  const QImage none = PhotoFromFile(TestHome() + "/missing.jpg");
+  ASSERT_EQ(none.size(), QSize(125, 125));
+  EXPECT_EQ(none.pixelColor(62, 62), QColor(Qt::white));
+
+  QImage blank;
+  BlankPhoto(blank);
+  EXPECT_EQ(blank.size(), QSize(125, 125));
+  EXPECT_EQ(blank.depth(), 24);
+}
+
+TEST(GraphUnit, ProgramPicturesComeFromTheResources)
+{
+  const QImage banner = LoadJpgImage("JPG_INFOWIN");
+  EXPECT_EQ(banner.size(), QSize(400, 400));
+  EXPECT_EQ(banner.depth(), 24);
+  for (const char* name : {"JPG_HDBLUE", "JPG_HDGRAY"})
+    EXPECT_FALSE(LoadJpgImage(name).isNull()) << name;
+  EXPECT_EQ(LoadBitmapResource("BLANCO_PHOTO").size(), QSize(125, 125));
+  EXPECT_THROW(LoadJpgImage("JPG_NOSUCH"), EResNotFound);
+  EXPECT_THROW(LoadJpgImage("BLANCO_PHOTO"), EResNotFound) << "a bitmap is no JPEG resource";
+}
+
+TEST(GraphUnit, RotateClockwiseMovesEveryPixel)
+{
+  // 3 wide, 2 high; pixel (row r, column c) goes to row c, column (2 - 1 - r).
+  QImage img(3, 2, QImage::Format_RGB32);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      img.setPixel(c, r, qRgb(r * 100, c * 100, 7));
+  RotateBitmap90(img);
+  ASSERT_EQ(img.size(), QSize(2, 3));
+  EXPECT_EQ(img.depth(), 32);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(img.pixel(2 - 1 - r, c), qRgb(r * 100, c * 100, 7)) << r << "," << c;
+}
+
+TEST(GraphUnit, PhotoGoesThroughTheClipboard)
+{
+  QImage photo;
+  FitPhoto(Solid(60, 40, Qt::blue), photo);
+  PhotoToClipboard(photo);
+  const QImage back = PhotoFromClipboard();
+  ASSERT_EQ(back.size(), QSize(125, 125));
+  EXPECT_EQ(back.pixelColor(62, 62), QColor(Qt::blue));
+}
