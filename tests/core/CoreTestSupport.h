@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+  *os << '"' << s.toStdString() << '"';
+}
+
 inline QByteArray FileBytes(const QString& name)
 {
   QFile f(name);
@@ -34,7 +41,9 @@ class TDataFolderTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    // Tests of one process share its HOME: every test starts on an empty folder.
     const QString dir = TestHome() + QStringLiteral("/Documents/Marlevio/Daten");
+    QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     SetDataFolder(dir);
     StartPassword.clear();

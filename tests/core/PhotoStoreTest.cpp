@@ -1,0 +1,147 @@
+#include "CoreTestSupport.h"
+
+#include "Errors.h"
+#include "RecordFields.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+class PhotoStore : public TDataFolderTest {};
+
+QImage Picture(QColor colour)
+{
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+void StorePhoto(const QString& id, const QString& link, QColor colour)
+{
+  CurrentContact.IDNr = id;
+  CurrentPhoto.Link = link;
+  SavePhoto(id, Picture(colour));
+}
+
+// An entry as the format describes it, built without the code's writer.
+QByteArray Entry(const QString& id, const QString& link, QColor colour)
+{
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  Picture(colour).save(&buffer, "JPEG", 90);
+  QByteArray data(263, '\0');
+  PutShortString(data.data(), 6, id);
+  PutShortString(data.data() + 7, 255, ScrambleText(link));
+  QByteArray entry(4, '\0');
+  PutInt32(entry.data(), 263 + jpeg.size());
+  return entry + data + jpeg;
+}
+
+QList<QString> EntryIds()
+{
+  const QByteArray file = FileBytes(PhotoFileName);
+  QList<QString> ids;
+  for (qsizetype pos = 0; pos + 4 <= file.size();) {
+    const qint32 l = GetInt32(file.constData() + pos);
+    ids.append(GetShortString(file.constData() + pos + 4, 6));
+    pos += 4 + l;
+  }
+  return ids;
+}
+
+bool IsColour(const QImage& image, QColor colour)
+{
+  const QColor c = image.pixelColor(20, 15);
+  return std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12 &&
+         std::abs(c.blue() - colour.blue()) < 12;
+}
+
+} // namespace
+
+TEST_F(PhotoStore, ContactWithoutPhotoGetsThePlaceholderAndAnEmptyLink)
+{
+  CurrentPhoto.Link = "alt";
+  QImage picture;
+  EXPECT_FALSE(LoadPhoto("000001", picture));
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_EQ(CurrentPhoto.IDNr, "000001");
+  EXPECT_EQ(CurrentPhoto.Link, QString());
+}
+
+TEST_F(PhotoStore, StoringAgainLeavesOneEntryAtTheEnd)
+{
+  StorePhoto("000001", "/bilder/a.jpg", Qt::red);
+  StorePhoto("000002", "/bilder/b.jpg", Qt::green);
+  StorePhoto("000001", "/bilder/c.jpg", Qt::blue);
+  EXPECT_EQ(EntryIds(), (QList<QString>{"000002", "000001"}));
+  EXPECT_EQ(CurrentPhoto.Link, "/bilder/c.jpg"); // the buffer stays plain
+  EXPECT_FALSE(FileBytes(PhotoFileName).contains("/bilder/c.jpg"));
+
+  QImage picture;
+  CurrentPhoto = TPhotoData();
+  ASSERT_TRUE(LoadPhoto("000001", picture));
+  EXPECT_TRUE(IsColour(picture, Qt::blue));
+  EXPECT_EQ(CurrentPhoto.Link, "/bilder/c.jpg");
+}
+
+TEST_F(PhotoStore, TwoEntriesOfOneContactLoadTheFirstAndDeleteBoth)
+{
+  WriteBytes(PhotoFileName, Entry("000001", "erst", Qt::red) + Entry("000002", "x", Qt::green) +
+                                Entry("000001", "zweit", Qt::blue));
+  QImage picture;
+  ASSERT_TRUE(LoadPhoto("000001", picture));
+  EXPECT_TRUE(IsColour(picture, Qt::red));
+  EXPECT_EQ(CurrentPhoto.Link, "erst");
+  EXPECT_EQ(DeletePhoto("000001"), 2);
+  EXPECT_EQ(FileBytes(PhotoFileName), Entry("000002", "x", Qt::green));
+}
+
+TEST_F(PhotoStore, DeletingAMissingPhotoKeepsTheFileAsItIs)
+{
+  const QByteArray file = Entry("000002", "x", Qt::green);
+  WriteBytes(PhotoFileName, file);
+  EXPECT_EQ(DeletePhoto("000001"), 0);
+  EXPECT_EQ(FileBytes(PhotoFileName), file);
+}
+
+TEST_F(PhotoStore, DamagedEntryIsSkippedWithoutLosingTheOnesBehindIt)
+{
+  struct { const char* name; QByteArray damage; } rows[] = {
+      {"length beyond the file", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), 99999999); return e; }()},
+      {"negative length", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), -5); return e; }()},
+      {"length too small", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), 10); return e; }()},
+      {"garbage", QByteArray(300, char(0x55))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(PhotoFileName, Entry("000003", "c", Qt::blue) + row.damage + Entry("000002", "b", Qt::green));
+    QImage picture;
+    ASSERT_TRUE(LoadPhoto("000002", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::green));
+    EXPECT_TRUE(LoadPhoto("000003", picture));
+    // A store rewrites the good entries and drops the damaged bytes.
+    StorePhoto("000004", "d", Qt::red);
+    EXPECT_EQ(EntryIds(), (QList<QString>{"000003", "000002", "000004"}));
+  }
+}
+
+TEST_F(PhotoStore, TruncatedLastEntryIsIgnored)
+{
+  const QByteArray good = Entry("000001", "a", Qt::red);
+  WriteBytes(PhotoFileName, good + Entry("000002", "b", Qt::green).left(100));
+  QImage picture;
+  EXPECT_TRUE(LoadPhoto("000001", picture));
+  EXPECT_FALSE(LoadPhoto("000002", picture));
+}
+
+TEST_F(PhotoStore, UndecodablePictureIsReported)
+{
+  QByteArray e = Entry("000001", "a", Qt::red);
+  for (int i = 4 + 263 + 2; i < e.size(); ++i)
+    e[i] = 0;
+  WriteBytes(PhotoFileName, e);
+  QImage picture;
+  EXPECT_THROW(LoadPhoto("000001", picture), Exception);
+}
