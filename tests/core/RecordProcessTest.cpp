@@ -1,0 +1,175 @@
+// Two real processes on one data folder: the folder lock between them, and a process
+// killed in the middle of a whole-file rewrite.
+#include "CoreTestSupport.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "RecordFields.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+
+namespace {
+
+class TChild {
+public:
+  explicit TChild(const QStringList& args)
+  {
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(QStringLiteral(RECORD_CHILD), QStringList{DataDir} + args);
+  }
+  ~TChild()
+  {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.kill();
+      FProcess.waitForFinished(5000);
+    }
+  }
+
+  // Waits until the child printed a line starting with marker.
+  bool WaitFor(const QByteArray& marker)
+  {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+      while (FProcess.canReadLine()) {
+        const QByteArray line = FProcess.readLine();
+        FOutput += line;
+        if (line.startsWith(marker))
+          return true;
+      }
+      if (FProcess.state() == QProcess::NotRunning && !FProcess.canReadLine())
+        return false;
+      FProcess.waitForReadyRead(200);
+    }
+    return false;
+  }
+
+  void Kill() // SIGKILL
+  {
+    FProcess.kill();
+    FProcess.waitForFinished(5000);
+  }
+
+  bool Finish() { return FProcess.waitForFinished(20000) && FProcess.exitCode() == 0; }
+  const QByteArray& Output() const { return FOutput; }
+
+private:
+  QProcess FProcess;
+  QByteArray FOutput;
+};
+
+class RecordProcess : public TDataFolderTest {};
+
+QByteArray PhotoEntry(const QString& id)
+{
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 90);
+  QByteArray entry(4 + 263, '\0');
+  PutInt32(entry.data(), 263 + jpeg.size());
+  PutShortString(entry.data() + 4, 6, id);
+  return entry + jpeg;
+}
+
+} // namespace
+
+TEST_F(RecordProcess, SaveFailsWithTheOpenFailureWhileAnotherProcessHoldsTheFolder)
+{
+  StoreTerm(Term("000001"));
+  const QByteArray before = FileBytes(TermFileName);
+
+  TChild holder({"hold", "0"});
+  ASSERT_TRUE(holder.WaitFor("LOCKED")) << holder.Output().constData();
+  EXPECT_TRUE(IsFileUnavailable(TermFileName));
+
+  CurrentTerm = Term("000002");
+  QElapsedTimer waited;
+  waited.start();
+  try {
+    SaveTerm("000002");
+    FAIL() << "the save went through";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. Der Prozess kann "
+                                          "nicht auf die Datei zugreifen, da sie von einem anderen "
+                                          "Prozess verwendet wird.").arg(TermFileName));
+  }
+  // It tried again before giving up (a lower bound only: no timing target here).
+  EXPECT_GE(waited.elapsed(), (TDataFolderLock::Attempts - 1) * TDataFolderLock::RetryMs * 8 / 10);
+  EXPECT_EQ(FileBytes(TermFileName), before);
+}
+
+TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
+{
+  TChild holder({"hold", "60"});
+  ASSERT_TRUE(holder.WaitFor("LOCKED"));
+  StoreTerm(Term("000001"));
+  EXPECT_EQ(ReadTerms().size(), 1);
+  EXPECT_TRUE(holder.Finish());
+}
+
+TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
+{
+  TChild holder({"hold", "0"});
+  ASSERT_TRUE(holder.WaitFor("LOCKED"));
+  holder.Kill();
+  EXPECT_FALSE(IsFileUnavailable(TermFileName));
+  StoreTerm(Term("000001"));
+  EXPECT_EQ(ReadTerms().size(), 1);
+}
+
+TEST_F(RecordProcess, KilledInTheMiddleOfARewriteLeavesOldOrNewContent)
+{
+  struct {
+    const char* name;
+    QStringList args;
+    bool expectNew;
+  } rows[] = {
+      {"delete, half written", {"delete-term", "000002", "rewrite-half"}, false},
+      {"delete, before the rename", {"delete-term", "000002", "rewrite-before-commit"}, false},
+      {"delete, after the rename", {"delete-term", "000002", "rewrite-committed"}, true},
+      {"own data, half written", {"save-own", "Neu GmbH", "rewrite-half"}, false},
+      {"own data, after the rename", {"save-own", "Neu GmbH", "rewrite-committed"}, true},
+      {"photo delete, before the rename", {"delete-photo", "000002", "rewrite-before-commit"}, false},
+      {"photo delete, after the rename", {"delete-photo", "000002", "rewrite-committed"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    for (const char* id : {"000001", "000002", "000003"})
+      StoreTerm(Term(id));
+    OwnData = TOwnData();
+    OwnData.Firma = "Alt GmbH";
+    SaveOwnData();
+    WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002"));
+    const QString file = row.args[0] == "delete-term" ? TermFileName
+                         : row.args[0] == "save-own"  ? OwnDataFileName
+                                                      : PhotoFileName;
+    const QByteArray before = FileBytes(file);
+
+    TChild child(row.args);
+    ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
+    child.Kill();
+
+    const QByteArray after = FileBytes(file);
+    if (!row.expectNew) {
+      EXPECT_EQ(after, before);
+    } else if (file == TermFileName) {
+      QStringList ids;
+      GetTermIDs(&ids);
+      EXPECT_EQ(ids, (QStringList{"000001", "000003"}));
+    } else if (file == OwnDataFileName) {
+      ASSERT_TRUE(LoadOwnData());
+      EXPECT_EQ(OwnData.Firma, "Neu GmbH");
+    } else {
+      EXPECT_EQ(after, PhotoEntry("000001"));
+    }
+    // The folder is free again for the next operation.
+    StoreTerm(Term("000009"));
+  }
+}
