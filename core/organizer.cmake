@@ -7,6 +7,10 @@ add_library(marlevio_core STATIC
   GraphUnit.h
   MarlevioCommands.cpp
   MarlevioCommands.h
+  PassUnit.cpp
+  PassUnit.h
+  SetPassUnit.cpp
+  SetPassUnit.h
 )
 target_include_directories(marlevio_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(marlevio_core PUBLIC

@@ -1,0 +1,51 @@
+#pragma once
+
+// The start-up password prompt: asked once, one attempt.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class TVistaGradPanel;
+class TVistaQuadButton;
+
+// The look the small dialogs of the organizer share: background RGB (235, 233, 226),
+// Tahoma 8 point, a dark title panel of 26 and a blue button panel of 35 pixels.
+void SetDialogLook(QWidget& form);
+TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QString& symbol);
+TVistaGradPanel* NewDialogButtonPanel(QWidget& form);
+TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int left, int width);
+// An edit with its label to the left, as the labelled edits of the forms place it.
+QLineEdit* NewLabelledEdit(QWidget& form, const QString& label, int left, int top, int width);
+
+class TFormPass : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TFormPass(QWidget* parent = nullptr);
+
+  // What was typed, set by OK.
+  QString PassCode;
+
+  TVistaGradPanel* VistaGradPanel1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* EditCode = nullptr;
+  TVistaGradPanel* VistaGradPanel2 = nullptr;
+  TVistaQuadButton* btnOK = nullptr;
+  TVistaQuadButton* btnCancel = nullptr;
+
+  void FormShow();
+  void btnOKClick();
+  void btnCancelClick();
+
+  // Closing the window by other means counts as Cancel.
+  void reject() override;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+};
+
+// Asks for the password when one is set (the dialogs runner shows TFormPass); true when
+// the program may start.
+bool AskStartPassword();
