@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -51,6 +53,13 @@ enum class TGradStyle {
 
 // goLeftToRigth keeps the spelling that stored forms use.
 enum class TGradOrientation { goLeftToRigth, goRightToLeft, goTopToBottom, goBottomToTop };
+
+// The pictures a container hands to its items by index; referenced, never owned.
+using TImageList = QList<QImage>;
+
+// How a control sits in its parent; only the self-sizing controls look at it (a control
+// aligned to the top or bottom keeps its width, one aligned left or right its height).
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Horizontal alignment of a caption.
 enum class TOrientation { oLeft, oCenter, oRight };

@@ -105,8 +105,10 @@ int TextWidth(const QFont& font, const QString& text)
 
 int TextHeight(const QFont& font, const QString& text)
 {
-  return QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::TextSingleLine, text)
-      .height();
+  // The height of the text cell (ascent + descent), as the original canvas measured it,
+  // whatever the text: a line's height does not depend on its letters.
+  Q_UNUSED(text);
+  return QFontMetrics(font).height();
 }
 
 void RegisterLibraryFonts()
