@@ -1,0 +1,101 @@
+#include "DataGenerator.h"
+
+#include "FuncUnit.h"
+#include "RecordFile.h"
+#include "RecordTypes.h"
+
+#include <QDir>
+
+#include <random>
+
+namespace {
+
+QString Id(int n)
+{
+  return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+QString Hm(int minutes)
+{
+  return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+const char* const LastNames[] = {"Meier", "Müller", "Schulz", "Schmidt", "Becker", "Wagner", "Hoffmann", "Koch"};
+const char* const FirstNames[] = {"Anna", "Hans", "Jörg", "Lena", "Paul", "Sabine", "Uwe", "Zoë"};
+const char* const Places[] = {"Berlin", "Köln", "München", "Bad Homburg", "Görlitz", "Lübeck"};
+const char* const Notes[] = {"Angebot besprechen", "Rückruf wegen Rechnung\r\nbitte Unterlagen mitbringen",
+                             "Zahnarzt", "Projekt „Nordlicht“ – Abstimmung", ""};
+
+} // namespace
+
+void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const QDate& today, unsigned seed)
+{
+  QDir().mkpath(folder);
+  SetDataFolder(folder);
+  std::mt19937 rng(seed);
+  const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const auto text = [](const char* s) { return QString::fromUtf8(s); };
+
+  QByteArray terms;
+  terms.reserve(qsizetype(size.Terms) * TTermData::Size);
+  const QDate first = today.addYears(-5);
+  for (int i = 1; i <= size.Terms; ++i) {
+    TTermData t;
+    t.Termin_ID = Id(i);
+    // About one in a thousand lies today; the rest spread over ten years.
+    const QDate day = pick(1000) == 0 ? today : first.addDays(pick(3650));
+    t.Termin_Date = day.toString(QStringLiteral("dd.MM.yyyy"));
+    const int start = 7 * 60 + pick(12 * 12) * 5;
+    t.Termin_Time = Hm(start);
+    t.Period = 15 * (1 + pick(8));
+    t.Contact = text(LastNames[pick(8)]) + QStringLiteral(", ") + text(FirstNames[pick(8)]) +
+                QStringLiteral(", ") + text(Places[pick(6)]);
+    t.Description = text(Notes[pick(5)]);
+    t.Stamp = pick(4) == 0;
+    t.Remind = pick(3) == 0;
+    t.Remind_Date = t.Termin_Date;
+    t.Remind_Time = Hm(std::max(0, start - 15));
+    terms.append(EncodeRecord(t));
+  }
+
+  QByteArray contacts(PasswordHeaderSize, '\0');
+  contacts.reserve(PasswordHeaderSize + qsizetype(size.Contacts) * TContactData::Size);
+  for (int i = 1; i <= size.Contacts; ++i) {
+    TContactData c;
+    c.IDNr = Id(i);
+    c.Activ = pick(10) != 0;
+    c.Category = pick(2) ? QStringLiteral("Kunde") : QStringLiteral("Lieferant");
+    c.Priority = QStringLiteral("Normal");
+    c.Firma = pick(3) == 0 ? QStringLiteral("Firma %1 GmbH").arg(i) : QString();
+    c.FirstName = text(FirstNames[pick(8)]);
+    c.LastName = text(LastNames[pick(8)]);
+    c.Street = QStringLiteral("Hauptstraße %1").arg(1 + pick(200));
+    c.PLZ = QStringLiteral("%1").arg(10000 + pick(89999));
+    c.Place = text(Places[pick(6)]);
+    c.BirthDate = QDate(1940 + pick(60), 1 + pick(12), 1 + pick(28)).toString(QStringLiteral("dd.MM.yyyy"));
+    c.TelNames[0] = QStringLiteral("Telefon");
+    c.TelNumbers[0] = QStringLiteral("0%1 %2").arg(30 + pick(900)).arg(100000 + pick(899999));
+    c.EMail = QStringLiteral("kontakt%1@example.org").arg(i);
+    c.Description = text(Notes[pick(5)]);
+    c.Create = c.Update = today.toString(QStringLiteral("dd.MM.yyyy"));
+    ScrambleContact(c);
+    contacts.append(EncodeRecord(c));
+  }
+
+  QByteArray tasks;
+  for (int i = 1; i <= size.Tasks; ++i) {
+    TTaskData t;
+    t.TaskID = Id(i);
+    t.Description = QStringLiteral("Aufgabe %1: ").arg(i) + text(Notes[pick(5)]);
+    t.Priority = pick(4) == 0 ? QStringLiteral("Dringend") : QStringLiteral("Normal");
+    t.Complete = QStringLiteral("%1 %").arg(25 * pick(5));
+    t.TaskDate = today.addDays(pick(200) - 50).toString(QStringLiteral("dd.MM.yyyy"));
+    t.CloseDate = pick(3) == 0 ? today.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    tasks.append(EncodeRecord(t));
+  }
+
+  TRecordFile(TermFileName, {0, TTermData::Size}).WriteWhole(terms);
+  TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).WriteWhole(contacts);
+  TRecordFile(TaskFileName, {0, TTaskData::Size}).WriteWhole(tasks);
+  TRecordFile(PhotoFileName, {}).WriteWhole(QByteArray());
+}

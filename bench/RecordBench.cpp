@@ -1,0 +1,113 @@
+// The record routines that scan a whole file, each next to the cost of reading that file
+// once. Every routine reads the file exactly once and then works in memory, so each should
+// grow linearly with the file and stay within a small factor of the plain read.
+// The argument is the number of appointments (contacts: a tenth of it).
+#include "DataGenerator.h"
+
+#include "FuncUnit.h"
+#include "RecordFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QDate Today(2016, 3, 14);
+
+// One generated folder per size, kept for the whole run.
+void UseDataSet(int terms)
+{
+  static QTemporaryDir root;
+  static std::map<int, QString> folders;
+  auto it = folders.find(terms);
+  if (it == folders.end()) {
+    const QString folder = root.path() + QStringLiteral("/n%1").arg(terms);
+    GenerateDataFolder(folder, TDataSetSize{terms, terms / 10, terms / 25}, Today);
+    it = folders.emplace(terms, folder).first;
+  }
+  SetDataFolder(it->second);
+}
+
+void ReadTermFileOnce(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TRecordFile(TermFileName, {0, TTermData::Size}).ReadWhole());
+  state.SetComplexityN(state.range(0));
+}
+
+void ReadContactFileOnce(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).ReadWhole());
+  state.SetComplexityN(state.range(0) / 10);
+}
+
+void NewTermIDBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(NewTermID());
+  state.SetComplexityN(state.range(0));
+}
+
+void NewContactIDBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(NewContactID());
+  state.SetComplexityN(state.range(0) / 10);
+}
+
+void TodayTermItemsBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TodayTermItems(Today));
+  state.SetComplexityN(state.range(0));
+}
+
+void CheckTermConflictBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CheckTermConflict(QString(), QStringLiteral("14.03.2016"), QStringLiteral("03:00"), 30));
+  state.SetComplexityN(state.range(0));
+}
+
+void CountExpiredTermsBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  const QDateTime now(Today, QTime(12, 0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CountExpiredTerms(now));
+  state.SetComplexityN(state.range(0));
+}
+
+#define MARLEVIO_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+
+BENCHMARK(ReadTermFileOnce) MARLEVIO_SIZES;
+BENCHMARK(NewTermIDBench) MARLEVIO_SIZES;
+BENCHMARK(TodayTermItemsBench) MARLEVIO_SIZES;
+BENCHMARK(CheckTermConflictBench) MARLEVIO_SIZES;
+BENCHMARK(CountExpiredTermsBench) MARLEVIO_SIZES;
+BENCHMARK(ReadContactFileOnce) MARLEVIO_SIZES;
+BENCHMARK(NewContactIDBench) MARLEVIO_SIZES;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
