@@ -1,5 +1,7 @@
 #include "WPHolidays.h"
 
+#include "VarUnit.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -210,6 +212,11 @@ QString HolidayName(const QDate& date, int region)
 bool IsHoliday(const QDate& date, int region)
 {
   return FindHoliday(date, region) != nullptr;
+}
+
+bool IsHoliday(const QDate& date)
+{
+  return IsHoliday(date, HolidayRegion);
 }
 
 QString SpecialDayName(const QDate& date)

@@ -35,6 +35,8 @@ QString SpecialDayName(const QDate& date);
 // Whether the date is a public holiday in the given region (Sundays of the holiday list
 // included).
 bool IsHoliday(const QDate& date, int region);
+// The same for the region of the settings (HolidayRegion), read at the time of the call.
+bool IsHoliday(const QDate& date);
 
 bool IsLeapYear(int year);
 

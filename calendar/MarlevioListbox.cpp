@@ -1,0 +1,76 @@
+#include "MarlevioListbox.h"
+
+#include "Services.h"
+#include "TermIcons.h"
+#include "VistaDraw.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr TColor TextColor = 8150603;      // #4B5E7C
+constexpr TColor SeparatorColor = 15394529; // #E1E6EA
+constexpr TColor LineColor = 13023658;      // #AAB9C6
+constexpr TColor SelectedLineColor = 8150603;
+
+constexpr QPoint TermIconPos(8, 3);
+constexpr QPoint TimeIconPos(8, 21);
+constexpr QPoint ContIconPos(124, 3);
+constexpr QPoint NotaIconPos(124, 21);
+constexpr QPoint DatePos(24, 2);
+constexpr QPoint SpanPos(24, 20);
+constexpr QPoint ContactPos(140, 2);
+constexpr QPoint NotePos(140, 20);
+constexpr int SeparatorLeft = 6;
+constexpr int SeparatorY = 18;
+
+// The listbox item carries five fields after the ID: date, start, duration, contact, note.
+constexpr int ListboxFields = 5;
+
+} // namespace
+
+TMarlevioListbox::TMarlevioListbox(QWidget* parent) : TTermListBase(RowHeight, parent) {}
+
+QRect TMarlevioListbox::StripRect(const QRect& row, TTermState state)
+{
+  return QRect(row.left(), row.top(), state == TTermState::tsRunning ? 8 : 6, row.height());
+}
+
+void TMarlevioListbox::SortTermsListbox()
+{
+  QStringList items = Items();
+  SortTermItems(items);
+  ReplaceItems(items);
+}
+
+void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QString& text,
+                                bool selected) const
+{
+  PaintRowBackground(p, r, index, selected);
+
+  const TTermItem item = ParseTermItem(text, ListboxFields);
+  const TTermState state = TermState(item, Services().Clock->Now());
+  const TStripColors strip = StripColors(state);
+  FillGradientH(p, StripRect(r, state), strip.From, strip.To);
+
+  const QPoint origin = r.topLeft();
+  DrawTermIcon(p, origin + TermIconPos, "CVLISTBOX_TERM");
+  DrawTermIcon(p, origin + TimeIconPos, "CVLISTBOX_TIME");
+  DrawTermIcon(p, origin + ContIconPos, "CVLISTBOX_CONT");
+  DrawTermIcon(p, origin + NotaIconPos, "CVLISTBOX_NOTA");
+
+  const QColor textColor = selected ? QColor(Qt::black) : TColorToQColor(TextColor);
+  DrawTermText(p, origin + DatePos, item.Field(0), TahomaFont(8), textColor);
+  DrawTermText(p, origin + SpanPos, item.SpanText(), TahomaFont(8, true), textColor);
+  DrawTermText(p, origin + ContactPos, item.Field(3), TahomaFont(8), textColor);
+  DrawTermText(p, origin + NotePos, item.Field(4), TahomaFont(8), textColor);
+
+  if (!selected) {
+    p.setPen(QPen(TColorToQColor(SeparatorColor), 1));
+    p.drawLine(r.left() + SeparatorLeft, r.top() + SeparatorY, r.right(), r.top() + SeparatorY);
+  }
+  p.setPen(QPen(TColorToQColor(selected ? SelectedLineColor : LineColor), 1));
+  if (index > 0)
+    p.drawLine(r.left(), r.top() - 1, r.right(), r.top() - 1);
+  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+}

@@ -1,0 +1,30 @@
+#include "TermIcons.h"
+
+#include "VistaDraw.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+void DrawTermIcon(QPainter& p, const QPoint& topLeft, const QString& name)
+{
+  static QHash<QString, QImage> keyed;
+  auto it = keyed.find(name);
+  if (it == keyed.end())
+    it = keyed.insert(name, TransparentKeyed(LoadResImage(name)));
+  if (!it->isNull())
+    p.drawImage(topLeft, *it);
+}
+
+void DrawTermText(QPainter& p, const QPoint& topLeft, const QString& text, const QFont& font,
+                  const QColor& color)
+{
+  if (text.isEmpty())
+    return;
+  p.setFont(font);
+  p.setPen(color);
+  const QFontMetrics fm(font);
+  p.drawText(QRect(topLeft, QSize(fm.horizontalAdvance(text) + 2, fm.height())),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
