@@ -1,0 +1,560 @@
+#include "WeekPlanner.h"
+
+#include "FakeServices.h"
+#include "Guard.h"
+#include "RecordTypes.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaDraw.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The week of Good Friday 2016: Monday 21 March to Sunday 27 March; the clock stands on
+// Wednesday at 10:30.
+const QDate Mon(2016, 3, 21);
+const QDate Tue(2016, 3, 22);
+const QDate Wed(2016, 3, 23);
+const QDate Thu(2016, 3, 24);
+const QDate Fri(2016, 3, 25); // Karfreitag
+const QDate Sat(2016, 3, 26);
+const QDateTime Clock(Wed, QTime(10, 30));
+
+TTermData Term(const char* id, const QDate& date, const char* time, int period, bool stamp = false,
+               bool remind = false, const char* note = "")
+{
+  TTermData r;
+  r.Termin_ID = QString::fromLatin1(id);
+  r.Termin_Date = date.toString(QStringLiteral("dd.MM.yyyy"));
+  r.Termin_Time = QString::fromLatin1(time);
+  r.Period = period;
+  r.Contact = QStringLiteral("Meier, Hans, Berlin");
+  r.Description = QString::fromUtf8(note);
+  r.Stamp = stamp;
+  r.Remind = remind;
+  r.Remind_Date = r.Termin_Date;
+  r.Remind_Time = QStringLiteral("08:00");
+  return r;
+}
+
+// The appointment file of the fixture, written byte for byte as the record layer stores it.
+void WriteTermFile(const QList<TTermData>& records)
+{
+  QFile f(TermFileName);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  for (const TTermData& r : records) {
+    QByteArray bytes(TTermData::Size, '\0');
+    EncodeRecord(r, bytes.data());
+    ASSERT_EQ(f.write(bytes), TTermData::Size);
+  }
+}
+
+QList<TTermData> FixtureWeek()
+{
+  return {
+      Term("000001", Mon, "09:00", 60),                         // past
+      Term("000002", Wed, "10:00", 60, false, true, "Angebot"), // running, with a reminder
+      Term("000003", Wed, "10:30", 60),                         // running, overlaps 000002
+      Term("000004", Fri, "14:00", 90),                         // coming
+      Term("000005", Tue, "08:00", 30, true),                   // done
+      Term("000006", Sat, "11:00", 60),                         // the weekend
+      Term("000007", Mon.addDays(7), "09:00", 60),              // next week
+      Term("000008", Thu, "12:00", 0),                          // damaged duration
+  };
+}
+
+void Send(QWidget* w, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
+{
+  QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+class WeekPlannerTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    Fake.Clock.Set(Clock);
+    const QString data = TestHome() + QStringLiteral("/Daten-planner");
+    QDir().mkpath(data);
+    SetDataFolder(data);
+    WriteTermFile(FixtureWeek());
+    Planner = std::make_unique<TWeekPlanner>();
+    Planner->resize(800, 640);
+    Planner->show();
+    QApplication::processEvents();
+    Planner->SetViewMode(TPlanViewMode::vmCompleteWeek);
+    FillWeekPlanner(*Planner);
+  }
+
+  TTerminItem* Box(const char* id) const { return Planner->FindTermin(QString::fromLatin1(id)); }
+  TPlanPage* Page() const { return Planner->PlanPage(); }
+  QPoint PageGlobal(int x, int y) const { return Page()->mapToGlobal(QPoint(x, y)); }
+  int Step() const { return Planner->Grid().Step; }
+  int ColLeft(const QDate& d) const { return DayLeftEdge(Planner->ViewMode(), d, Planner->DaysColWidth()); }
+
+  TFakeServices Fake;
+  std::unique_ptr<TWeekPlanner> Planner;
+};
+
+TEST_F(WeekPlannerTest, LoadsTheBoxesOfTheShownWeekIntoTheirColumnsAndLanes)
+{
+  EXPECT_EQ(Planner->GetTermineCount(), 7); // next week's appointment is not loaded
+  EXPECT_EQ(Planner->PlanStatus()->PlanInfo(), QStringLiteral("Es liegen 7 Termine vor"));
+  EXPECT_EQ(Planner->FindTermin(QStringLiteral("000007")), nullptr);
+
+  const int col = Planner->DaysColWidth();
+  const int lane = (col - 3) / 2;
+  struct {
+    const char* id;
+    QDate day;
+    int lane, leftInDay, width, top;
+  } rows[] = {
+      {"000001", Mon, 0, 0, col - 3, YOfTime(9, 0, 80)},
+      {"000002", Wed, 0, 0, lane - 1, YOfTime(10, 0, 80)},
+      {"000003", Wed, 1, lane, lane, YOfTime(10, 30, 80)},
+      {"000006", Sat, 0, 0, col - 3, YOfTime(11, 0, 80)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    TTerminItem* box = Box(r.id);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_EQ(box->TabLevel, r.lane);
+    EXPECT_EQ(box->x(), ColLeft(r.day) + r.leftInDay);
+    EXPECT_EQ(box->width(), r.width);
+    EXPECT_EQ(box->y(), r.top);
+  }
+  EXPECT_EQ(Box("000001")->height(), 80);
+  EXPECT_EQ(Box("000008")->height(), PlanMetrics::BoxMinHeight);
+
+  // The work week leaves Saturday out, in the file and on the page.
+  Planner->SetViewMode(TPlanViewMode::vmWorkWeek);
+  FillWeekPlanner(*Planner);
+  EXPECT_EQ(Planner->GetTermineCount(), 6);
+  EXPECT_EQ(Planner->FindTermin(QStringLiteral("000006")), nullptr);
+  EXPECT_EQ(Box("000004")->x(), 4 * Planner->DaysColWidth() + 41);
+}
+
+TEST_F(WeekPlannerTest, BoxColoursFollowTheStateAndTheBellMarksAReminder)
+{
+  struct {
+    const char* id;
+    TTermState state;
+  } rows[] = {{"000001", TTermState::Past},
+              {"000002", TTermState::Running},
+              {"000004", TTermState::Coming},
+              {"000005", TTermState::Done}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const QImage img = Box(r.id)->grab().toImage();
+    const TTermColors c = TermColors(r.state);
+    const int x = img.width() - 6;
+    EXPECT_EQ(img.pixelColor(x, 1), GradientColor(QColor::fromRgb(c.BodyTop), QColor::fromRgb(c.BodyBottom), 1, img.height()));
+    // The strip at the left is white only for a done appointment.
+    EXPECT_EQ(img.pixelColor(1, img.height() / 2) == QColor(Qt::white), r.state == TTermState::Done);
+  }
+
+  auto hasBell = [](TTerminItem* box) {
+    const QImage img = box->ItemBitmap();
+    for (int y = 2; y < 14; ++y)
+      for (int x = 8; x < 20; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() > 180 && c.green() > 140 && c.blue() < 110)
+          return true; // the bell's gold, never a body or text colour
+      }
+    return false;
+  };
+  EXPECT_TRUE(hasBell(Box("000002")));
+  EXPECT_FALSE(hasBell(Box("000003")));
+}
+
+TEST_F(WeekPlannerTest, TimeMarkerFollowsTheClockWithinTheCurrentWeekOnly)
+{
+  TTimeMarker* marker = Planner->TimeMarker();
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_EQ(marker->geometry(), QRect(1, YOfTime(10, 30, 80) - 1, 28, 3));
+
+  Fake.Clock.Set(QDateTime(Wed, QTime(16, 45)));
+  Planner->Tick();
+  EXPECT_EQ(marker->y(), YOfTime(16, 45, 80) - 1);
+
+  // Another day of the same week in the day view still shows it; another week does not.
+  Planner->SetViewMode(TPlanViewMode::vmDay);
+  Planner->SetPlanDate(Fri);
+  EXPECT_TRUE(marker->isVisible());
+  Planner->SetPlanDate(Mon.addDays(7));
+  EXPECT_FALSE(marker->isVisible());
+}
+
+TEST_F(WeekPlannerTest, HeaderRowMarksTodayAndHolidaysAndNamesThem)
+{
+  const QImage bar = Planner->DaysBar()->Bitmap();
+  const int col = Planner->DaysColWidth();
+  auto cellColour = [&](int k) { return bar.pixelColor(k * col + 42, 10); };
+  auto line10 = [](QRgb from, QRgb to) { return GradientColor(QColor::fromRgb(from), QColor::fromRgb(to), 10, 20); };
+  EXPECT_EQ(cellColour(2), line10(0xD5EFD5, 0xAFE1B0)); // Wednesday is today
+  EXPECT_EQ(cellColour(4), line10(0xF9EDC4, 0xF3DA88)); // Good Friday
+  EXPECT_EQ(cellColour(6), line10(0xF9EDC4, 0xF3DA88)); // Sunday
+  EXPECT_EQ(cellColour(1), line10(0xDCEBFB, 0xBFD9EC)); // an ordinary Tuesday
+
+  // Something is written under Friday's date (its holiday name), nothing under Tuesday's.
+  auto inked = [&](int k) {
+    int n = 0;
+    const QColor bg = bar.pixelColor(k * col + 42, 26);
+    for (int y = 20; y < 33; ++y)
+      for (int x = k * col + 44; x < (k + 1) * col + 38; ++x)
+        if (bar.pixelColor(x, y) != bar.pixelColor(k * col + 42, y) && bar.pixelColor(x, y) != bg)
+          ++n;
+    return n;
+  };
+  EXPECT_GT(inked(4), 0);
+  EXPECT_EQ(inked(1), 0);
+  EXPECT_EQ(Planner->PlanTitle()->Caption(),
+            QStringLiteral("Montag, 21. März 2016 bis Sonntag, 27. März 2016"));
+  Planner->SetViewMode(TPlanViewMode::vmDay);
+  EXPECT_EQ(Planner->PlanTitle()->Caption(), QStringLiteral("Tagesansicht"));
+}
+
+TEST_F(WeekPlannerTest, KeysAndWheelScrollThePlanBox)
+{
+  TPlanBox* box = Planner->PlanBox();
+  box->setFocus();
+  EXPECT_EQ(box->ScrollStep(), 20);
+  const int range = box->ScrollRange();
+  ASSERT_GT(range, box->height());
+
+  struct {
+    Qt::Key key;
+    int from, to;
+  } rows[] = {
+      {Qt::Key_Home, 500, 0},
+      {Qt::Key_End, 0, range},
+      {Qt::Key_Down, 100, 120},
+      {Qt::Key_Up, 100, 80},
+      {Qt::Key_Up, 10, 0},
+      {Qt::Key_PageDown, 0, box->height()},
+      {Qt::Key_PageDown, range - 5, range},
+      {Qt::Key_PageUp, 30, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.key << " from " << r.from);
+    box->SetScrollPos(r.from);
+    QTest::keyClick(box, r.key);
+    EXPECT_EQ(box->ScrollPos(), r.to);
+  }
+
+  auto wheel = [&](int delta) {
+    const QPoint local(100, 100);
+    QWheelEvent e(QPointF(local), QPointF(box->viewport()->mapToGlobal(local)), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &e);
+  };
+  box->SetScrollPos(10);
+  wheel(120);
+  EXPECT_EQ(box->ScrollPos(), 0); // not above the step: to the top
+  box->SetScrollPos(300);
+  wheel(120);
+  EXPECT_EQ(box->ScrollPos(), 280);
+  wheel(-120);
+  wheel(-120);
+  EXPECT_EQ(box->ScrollPos(), 320);
+}
+
+TEST_F(WeekPlannerTest, SwitchingTheViewKeepsTheTimeAtTheTop)
+{
+  Planner->ScrollToTime(QTime(8, 17));
+  EXPECT_EQ(Planner->TimeFromScroll(), QTime(8, 17));
+  for (TPlanViewMode mode : {TPlanViewMode::vmDay, TPlanViewMode::vmWorkWeek, TPlanViewMode::vmCompleteWeek}) {
+    Planner->SetViewMode(mode);
+    EXPECT_EQ(Planner->TimeFromScroll(), QTime(8, 17));
+  }
+  Planner->SetTimeHourStep(60);
+  EXPECT_EQ(Planner->TimeFromScroll(), QTime(8, 17));
+  EXPECT_EQ(Planner->PlanBox()->ScrollStep(), 15);
+}
+
+TEST_F(WeekPlannerTest, DoubleClickOnAFreePlaceProposesItsDayAndTime)
+{
+  int fired = 0;
+  Planner->OnDataFromDblClick = [&](QObject* sender) {
+    ++fired;
+    EXPECT_EQ(sender, Page());
+  };
+  const QPoint thursday(ColLeft(Thu) + 5, YOfTime(22, 50, 80) + 1);
+  Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(thursday.x(), thursday.y()), Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(fired, 1);
+  const TTerminData& d = Planner->TerminData();
+  EXPECT_TRUE(d.Termin_ID.isEmpty());
+  EXPECT_EQ(d.Termin_Date, Thu);
+  EXPECT_EQ(d.Termin_Time, QTime(22, 50));
+  EXPECT_EQ(d.Period, 60);
+  EXPECT_EQ(d.Remind_Date, Thu);
+  EXPECT_EQ(d.Remind_Time, QTime(22, 50));
+  EXPECT_FALSE(d.Remind);
+  EXPECT_EQ(Planner->PlanDate(), Thu); // a later day view shows Thursday
+
+  // The last hour and the time column propose nothing.
+  Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(ColLeft(Fri) + 5, YOfTime(23, 10, 80)), Qt::LeftButton, Qt::LeftButton);
+  Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(20, YOfTime(9, 0, 80)), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(Planner->PlanDate(), Fri);
+}
+
+TEST_F(WeekPlannerTest, DoubleClickOnABoxReportsItAndStartsNoDrag)
+{
+  QStringList clicked;
+  int beforeDrag = 0, afterDrag = 0;
+  Planner->OnTerminDblClick = [&](TTerminItem* t) { clicked << t->TerminData().Termin_ID; };
+  Planner->OnTerminBeforeDrag = [&](TTerminItem*) { ++beforeDrag; };
+  Planner->OnTerminAfterDrag = [&](TTerminItem*) { ++afterDrag; };
+  TTerminItem* box = Box("000004");
+  const QPoint at = box->mapToGlobal(QPoint(10, 10));
+  // Qt's order: press, release, double click (instead of the second press), release.
+  Send(box, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  Send(box, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  Send(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(clicked, QStringList{QStringLiteral("000004")});
+  EXPECT_EQ(beforeDrag, 1);
+  EXPECT_EQ(afterDrag, 0);
+  EXPECT_FALSE(box->Dragging());
+}
+
+TEST_F(WeekPlannerTest, AReloadFromInsideABoxHandlerDoesNotFreeTheBoxUnderIt)
+{
+  Planner->OnTerminDblClick = [&](TTerminItem*) { FillWeekPlanner(*Planner); };
+  QPointer<TTerminItem> box = Box("000004");
+  const QPoint at = box->mapToGlobal(QPoint(10, 10));
+  Send(box, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_FALSE(box.isNull()); // still alive for the rest of its own event
+  Send(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(box.isNull());
+  EXPECT_EQ(Planner->GetTermineCount(), 7);
+  EXPECT_TRUE(Box("000004")->IsShown());
+}
+
+TEST_F(WeekPlannerTest, DraggingABoxMovesItsDayTimeAndReminder)
+{
+  QList<TTerminData> reported;
+  Planner->OnTerminAfterDrag = [&](TTerminItem* t) { reported << t->TerminData(); };
+  TTerminItem* box = Box("000002"); // Wednesday 10:00, reminder Wednesday 08:00
+  const QPoint grab(10, 10);
+  Send(box, QEvent::MouseButtonPress, box->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(box->Dragging());
+  // To Friday 15:30, in two moves.
+  Send(box, QEvent::MouseMove, PageGlobal(ColLeft(Thu) + 20, YOfTime(12, 0, 80) + grab.y()), Qt::NoButton, Qt::LeftButton);
+  const QPoint target = PageGlobal(ColLeft(Fri) + 20, YOfTime(15, 30, 80) + grab.y());
+  Send(box, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
+  Send(box, QEvent::MouseButtonRelease, PageGlobal(ColLeft(Fri) + 20, YOfTime(15, 30, 80) + grab.y()),
+       Qt::LeftButton, Qt::NoButton);
+
+  ASSERT_EQ(reported.size(), 1);
+  const TTerminData& d = reported[0];
+  EXPECT_EQ(d.Termin_ID, QStringLiteral("000002"));
+  EXPECT_EQ(d.Termin_Date, Fri);
+  EXPECT_EQ(d.Termin_Time, QTime(15, 30));
+  EXPECT_EQ(d.Period, 60);
+  EXPECT_EQ(d.Remind_Date, Fri);
+  EXPECT_EQ(d.Remind_Time, QTime(13, 30));
+  // The box sits at its new place; Wednesday's other box has the day to itself again.
+  EXPECT_EQ(box->y(), YOfTime(15, 30, 80));
+  EXPECT_EQ(box->x(), ColLeft(Fri));
+  EXPECT_EQ(Box("000003")->width(), Planner->DaysColWidth() - 3);
+  EXPECT_TRUE(box->Hint().contains(QStringLiteral("Datum: 25.03.2016")));
+}
+
+TEST_F(WeekPlannerTest, ClickWithoutMovingAndDropAtTheRightEdgeReportNoDrag)
+{
+  int before = 0, after = 0, clicks = 0;
+  Planner->OnTerminBeforeDrag = [&](TTerminItem*) { ++before; };
+  Planner->OnTerminAfterDrag = [&](TTerminItem*) { ++after; };
+  Planner->OnTerminClick = [&](QObject*) { ++clicks; };
+  TTerminItem* box = Box("000001");
+  const QRect home = box->geometry();
+  const QPoint at = box->mapToGlobal(QPoint(5, 5));
+  Send(box, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(clicks, 1);
+
+  // Released in the last pixels of the page: back home, no event.
+  const int edge = Planner->Grid().PageWidth - 1;
+  Send(box, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(box, QEvent::MouseMove, PageGlobal(edge, YOfTime(14, 0, 80)), Qt::NoButton, Qt::LeftButton);
+  Send(box, QEvent::MouseButtonRelease, PageGlobal(edge, YOfTime(14, 0, 80)), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(box->geometry(), home);
+  EXPECT_EQ(box->TerminData().Termin_Time, QTime(9, 0));
+
+  // The right button never drags.
+  Send(box, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+  EXPECT_FALSE(box->Dragging());
+}
+
+TEST_F(WeekPlannerTest, ResizingChangesTheDurationWithinItsLimits)
+{
+  QList<int> periods;
+  Planner->OnTerminAfterResize = [&](TTerminItem* t) { periods << t->TerminData().Period; };
+  TTerminItem* box = Box("000001"); // Monday 09:00, 60 minutes, 80 pixels
+  auto* grip = box->findChild<TResizeGrip*>();
+  ASSERT_NE(grip, nullptr);
+  auto drag = [&](int dy) {
+    const QPoint at = grip->mapToGlobal(QPoint(5, 2));
+    Send(grip, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(grip, QEvent::MouseMove, at + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+    Send(grip, QEvent::MouseButtonRelease, at + QPoint(0, dy), Qt::LeftButton, Qt::NoButton);
+  };
+
+  drag(40); // 30 minutes further down
+  EXPECT_EQ(periods, QList<int>{90});
+  EXPECT_EQ(box->height(), 120);
+
+  drag(1); // the same end after rounding: refused, and back to the stored length
+  EXPECT_EQ(periods, QList<int>{90});
+  EXPECT_EQ(box->height(), 120);
+
+  drag(-2000); // stops at 5 pixels, which is 5 minutes after rounding
+  EXPECT_EQ(periods, (QList<int>{90, 5}));
+  EXPECT_GE(box->height(), PlanMetrics::BoxMinHeight - 4);
+
+  drag(3000); // stops at 1000 pixels
+  EXPECT_EQ(periods.last(), 750);
+}
+
+TEST_F(WeekPlannerTest, ContextMenuReportsItsBoxOnlyWhenThereIsOne)
+{
+  QList<QObject*> edits, deletes, adds;
+  Planner->OnPopupMenuTerminEdit = [&](QObject* s) { edits << s; };
+  Planner->OnPopupMenuTerminAdd = [&](QObject* s) { adds << s; };
+  TTerminPopupMenu* menu = Planner->TerminPopupMenu();
+  ASSERT_EQ(menu->actions().size(), 4);
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Neuer Termin..."));
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Termin bearbeiten..."));
+  EXPECT_TRUE(menu->actions()[2]->isSeparator());
+  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("Termin löschen"));
+
+  menu->PopupComponent = nullptr;
+  menu->FTerminMenuItem_Edit->trigger();
+  EXPECT_TRUE(edits.isEmpty());
+
+  TTerminItem* box = Box("000003");
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(box, &e);
+  EXPECT_EQ(menu->PopupComponent, box);
+  menu->hide();
+  menu->FTerminMenuItem_Edit->trigger();
+  menu->FTerminMenuItem_Delete->trigger(); // no handler: nothing happens
+  menu->FTerminMenuItem_Add->trigger();
+  EXPECT_EQ(edits, QList<QObject*>{box});
+  EXPECT_EQ(adds, QList<QObject*>{menu->FTerminMenuItem_Add});
+}
+
+TEST_F(WeekPlannerTest, HintShowsTheDetailsAndHidesOnTheNinthTick)
+{
+  TTerminItem* box = Box("000002");
+  const QPoint local(12, 12);
+  QEnterEvent enter{QPointF(local), QPointF(local), QPointF(box->mapToGlobal(local))};
+  QApplication::sendEvent(box, &enter);
+  TTerminHint* hint = Planner->TerminHint();
+  ASSERT_TRUE(hint->Shown());
+  EXPECT_EQ(hint->HintText(), (QStringList{QStringLiteral("Datum: 23.03.2016"), QStringLiteral("Uhrzeit: 10:00-11:00 Uhr"),
+                                           QStringLiteral("Dauer: 01:00"), QStringLiteral("Kontakt: Meier, Hans, Berlin"),
+                                           QStringLiteral("Notiz: Angebot"), QStringLiteral("Status: unerledigt")}));
+  EXPECT_TRUE(QRect(QPoint(0, 0), Planner->size()).contains(hint->geometry()));
+  for (int i = 0; i < 8; ++i)
+    hint->Tick();
+  EXPECT_TRUE(hint->Shown());
+  hint->Tick();
+  EXPECT_FALSE(hint->Shown());
+}
+
+TEST_F(WeekPlannerTest, WorkingHoursAreSetAsAPairAndShadedOutside)
+{
+  EXPECT_FALSE(Planner->SetWorkHours(18, 18));
+  EXPECT_FALSE(Planner->SetWorkHours(-1, 10));
+  EXPECT_FALSE(Planner->SetWorkHours(20, 25));
+  Planner->SetWorkHourStart(18); // not below the end of 18: ignored
+  EXPECT_EQ(Planner->WorkHourStart(), 6);
+  // The pair reaches a range that the single setters could not in this order.
+  EXPECT_TRUE(Planner->SetWorkHours(19, 24));
+  EXPECT_EQ(Planner->WorkHourStart(), 19);
+  EXPECT_EQ(Planner->WorkHourEnd(), 24);
+  Planner->RepaintPlanner(false);
+  const QImage page = Page()->Picture();
+  const int x = ColLeft(Mon) + 20;
+  EXPECT_EQ(page.pixelColor(x, YOfTime(18, 30, 80) + 5), QColor::fromRgb(0xE9EEEE));
+  EXPECT_EQ(page.pixelColor(x, YOfTime(23, 30, 80) + 5), QColor(Qt::white)); // no shading below 24
+  EXPECT_EQ(page.pixelColor(ColLeft(Sat) + 20, YOfTime(21, 0, 80) + 5), QColor::fromRgb(0xE9EEEE));
+}
+
+TEST_F(WeekPlannerTest, TooNarrowAPlannerClearsItsPageAndComesBack)
+{
+  Planner->resize(70, 400);
+  QApplication::processEvents();
+  EXPECT_FALSE(Planner->Grid().Valid);
+  EXPECT_EQ(Planner->DaysColWidth(), 0);
+  EXPECT_TRUE(Page()->Picture().isNull());
+  EXPECT_FALSE(Box("000001")->IsShown());
+  FillWeekPlanner(*Planner); // loading into a cleared page places nothing and fails nothing
+  EXPECT_EQ(Planner->GetTermineCount(), 7);
+
+  Planner->resize(800, 640);
+  QApplication::processEvents();
+  EXPECT_TRUE(Planner->Grid().Valid);
+  EXPECT_TRUE(Box("000001")->IsShown());
+}
+
+TEST_F(WeekPlannerTest, RegionAndHourStepIgnoreValuesOutsideTheirRange)
+{
+  for (int region : {-1, 18}) {
+    Planner->SetRegion(region);
+    EXPECT_EQ(Planner->Region(), 0);
+  }
+  Planner->SetRegion(17);
+  EXPECT_EQ(Planner->Region(), 17);
+  Planner->SetTimeHourStep(59);
+  EXPECT_EQ(Planner->TimeHourStep(), 60);
+  EXPECT_EQ(Box("000001")->y(), YOfTime(9, 0, 60));
+}
+
+TEST_F(WeekPlannerTest, AFileThatCannotBeReadLeavesThePlannerAsItWas)
+{
+  QList<TTermData> damaged = FixtureWeek();
+  damaged[3].Termin_Date = QStringLiteral("31.02.2016");
+  WriteTermFile(damaged);
+  EXPECT_FALSE(Guard([&] { FillWeekPlanner(*Planner); }));
+  EXPECT_EQ(Planner->GetTermineCount(), 7);
+  EXPECT_TRUE(Box("000001")->IsShown());
+}
+
+TEST_F(WeekPlannerTest, GalleryOfTheThreeViews)
+{
+  const QString dir = TestBinaryDir() + QStringLiteral("/gallery");
+  QDir().mkpath(dir);
+  Planner->ScrollToTime(QTime(7, 30));
+  struct {
+    TPlanViewMode mode;
+    const char* name;
+  } views[] = {{TPlanViewMode::vmDay, "day"},
+               {TPlanViewMode::vmWorkWeek, "workweek"},
+               {TPlanViewMode::vmCompleteWeek, "week"}};
+  for (const auto& v : views) {
+    Planner->SetViewMode(v.mode);
+    FillWeekPlanner(*Planner);
+    const QImage img = Planner->grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(dir + QStringLiteral("/WeekPlanner-%1.png").arg(QLatin1String(v.name))));
+  }
+}
+
+} // namespace
