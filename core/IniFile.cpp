@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <limits>
@@ -34,6 +35,14 @@ bool SameName(const QString& a, const QString& b)
 }
 
 // A CR counts as a blank so that a stray CR LF line in a file of LF lines reads cleanly.
+QString FoldedName(const QString& name)
+{
+  QString folded = name;
+  for (QChar& c : folded)
+    c = FoldAZ(c);
+  return folded;
+}
+
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
 // Blanks, tabs and CR only: other control characters belong to the value.
@@ -58,7 +67,8 @@ QString OneLine(QString s)
 // that is not valid UTF-8 is read that way instead of turning umlauts into replacement marks.
 QString DecodeText(const QByteArray& bytes)
 {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // The byte-order mark is taken off by the caller; a second one is text.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError())
     return text;
@@ -139,16 +149,20 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
 void TIniFile::Load(QIODevice& device)
 {
   QByteArray bytes;
-  char buffer[65536];
   for (;;) {
-    const qint64 n = device.read(buffer, sizeof buffer);
+    const qint64 room = MaxFileSize + 1 - bytes.size();
+    const qint64 want = device.isSequential() ? qMin<qint64>(room, 16384)
+                                              : qMin<qint64>(room, qMax<qint64>(device.bytesAvailable(), 1));
+    const qsizetype before = bytes.size();
+    bytes.resize(before + want);
+    const qint64 n = device.read(bytes.data() + before, want);
     if (n < 0)
       throw EReadError();
+    bytes.resize(before + n);
     if (n == 0)
       break;
-    if (bytes.size() + n > MaxFileSize)
+    if (bytes.size() > MaxFileSize)
       throw EReadError(QStringLiteral("Die Einstellungsdatei ist zu groß und wird nicht gelesen."));
-    bytes.append(buffer, n);
   }
   TIniFile parsed;
   parsed.FBom = bytes.startsWith("\xEF\xBB\xBF");
@@ -171,10 +185,12 @@ void TIniFile::ParseText(const QString& text)
   QStringList lines = text.split(u'\n');
   if (FTrailingBreak)
     lines.removeLast();
-  for (QString& line : lines) {
+  for (qsizetype n = 0; n < lines.size(); ++n) {
+    QString& line = lines[n];
     // Only a CR LF pair ends a line the Windows way; the CR goes back on write when the
-    // file uses CR LF throughout.
-    if (FLineBreak.size() == 2 && line.endsWith(u'\r'))
+    // file uses CR LF throughout. A CR at the very end without its LF is text.
+    const bool endsWithLf = n + 1 < lines.size() || FTrailingBreak;
+    if (FLineBreak.size() == 2 && endsWithLf && line.endsWith(u'\r'))
       line.chop(1);
     const QString trimmed = TrimBlanks(line);
     if (trimmed.startsWith(u'[')) {
@@ -370,15 +386,12 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 QStringList TIniFile::ReadSections() const
 {
   QStringList names;
-  for (const TSection& s : FSections) {
-    if (!s.Header)
-      continue;
-    bool seen = false;
-    for (const QString& n : names)
-      seen = seen || SameName(n, s.Name);
-    if (!seen)
+  QSet<QString> seen;
+  for (const TSection& s : FSections)
+    if (s.Header && !seen.contains(FoldedName(s.Name))) {
+      seen.insert(FoldedName(s.Name));
       names.append(s.Name);
-  }
+    }
   return names;
 }
 
@@ -388,15 +401,12 @@ QStringList TIniFile::ReadSection(const QString& section) const
   const TSection* s = FindSection(section);
   if (!s)
     return keys;
-  for (const TLine& l : s->Lines) {
-    if (l.Key.isEmpty())
-      continue;
-    bool seen = false;
-    for (const QString& k : keys)
-      seen = seen || SameName(k, l.Key);
-    if (!seen)
+  QSet<QString> seen;
+  for (const TLine& l : s->Lines)
+    if (!l.Key.isEmpty() && !seen.contains(FoldedName(l.Key))) {
+      seen.insert(FoldedName(l.Key));
       keys.append(l.Key);
-  }
+    }
   return keys;
 }
 

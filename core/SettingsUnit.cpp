@@ -54,13 +54,17 @@ TSetting NormalBounds(TSetting s)
   return s;
 }
 
-// Cut to a capacity of characters without splitting a surrogate pair.
+// Cut to a capacity of characters without splitting a surrogate pair. Blanks the cut
+// leaves at the end go too: the next load would drop them, and a setting must read the
+// same after every save.
 QString CutText(const QString& s, int maxLength)
 {
   if (maxLength <= 0 || s.size() <= maxLength)
     return s;
   qsizetype n = maxLength;
   if (s[n - 1].isHighSurrogate())
+    --n;
+  while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t'))
     --n;
   return s.left(n);
 }

@@ -40,6 +40,8 @@ struct TFormSettings {
   // Before LoadSettings: the columns' current widths, which are the defaults of their keys.
   QList<int> ContactColumns = DesignedContactColumns();
   bool PreviewOffset = false; // the documents tab's "Keine Vorschau" box
+
+  bool operator==(const TFormSettings&) const = default;
 };
 
 // One key of a section and the variable it fills.

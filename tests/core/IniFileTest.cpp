@@ -93,6 +93,8 @@ TEST(IniFile, UntouchedFileIsWrittenBackByteForByte)
       {"CR LF", "[WINDOW]\r\nLeft=5\r\nGarbage line\r\n[EXPORT]\r\nDBPath=C:\\x\r\n"},
       {"no final line break", "[A]\nk=v"},
       {"byte-order mark", "\xEF\xBB\xBF[A]\nk=v\n"},
+      {"CR at the very end", "[A]\r\nk=v\r"},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFk=v\n"},
       {"text before any section", "k=v\n[A]\nk=w\n"},
       {"empty", ""},
   };

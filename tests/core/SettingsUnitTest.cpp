@@ -161,10 +161,29 @@ TEST_F(SettingsTest, ContactColumnsAreAtLeastTwentyWide)
 
 TEST_F(SettingsTest, SelfDefinedNamesAreCutToThirtyCharacters)
 {
-  const QString longName = QString(29, u'x') + QStringLiteral("äöü");
-  Load(("[SELFDEF]\nNames2=" + longName + "\nCaption=" + longName + "\n").toUtf8());
-  EXPECT_EQ(SelfDefNames[1], QString(29, u'x') + QStringLiteral("ä"));
-  EXPECT_EQ(SelfDefCaption, longName); // the caption has no slot to fit
+  struct {
+    const char* name;
+    QString stored;
+    QString expected;
+  } rows[] = {
+      {"umlauts count one each", QString(29, u'x') + "äöü", QString(29, u'x') + "ä"},
+      {"exactly thirty", QString(30, u'y'), QString(30, u'y')},
+      // Found by the fuzzer: a cut that ends in blanks read differently after the next
+      // save, because loading drops blanks at the end of a value.
+      {"cut ends in blanks", "B" + QString(40, u'\t') + "ezirk:", "B"},
+      {"no pair split", QString(29, u'z') + QStringLiteral("\U0001F600"), QString(29, u'z')},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFormSettings form =
+        Load(("[SELFDEF]\nNames2=" + row.stored + "\nCaption=" + row.stored + "\n").toUtf8());
+    EXPECT_EQ(SelfDefNames[1], row.expected);
+    EXPECT_EQ(SelfDefCaption, row.stored); // the caption has no slot to fit
+    SaveSettings(form);
+    TFormSettings again;
+    LoadSettings(again);
+    EXPECT_EQ(SelfDefNames[1], row.expected);
+  }
 }
 
 TEST_F(SettingsTest, LowerCaseSectionIsFound)
