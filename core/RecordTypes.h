@@ -4,7 +4,10 @@
 // In memory every text is plain (unscrambled); Encode/Decode only translate between the
 // value and the packed bytes of the file. Scrambling is the record layer's business.
 
+#include "Errors.h"
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <array>
@@ -157,4 +160,25 @@ T DecodeRecord(const QByteArray& bytes)
   if (bytes.size() >= T::Size)
     DecodeRecord(bytes.constData(), r);
   return r;
+}
+
+// One record from a device at its position; false at the end of the data or when only
+// part of a record is left (a damaged tail), which is then not taken as a record.
+template <class T>
+bool ReadRecord(QIODevice& device, T& r)
+{
+  QByteArray bytes(T::Size, '\0');
+  if (device.read(bytes.data(), T::Size) != T::Size)
+    return false;
+  DecodeRecord(bytes.constData(), r);
+  return true;
+}
+
+// One record at the device's position; a short or failed write is EWriteError.
+template <class T>
+void WriteRecord(QIODevice& device, const T& r)
+{
+  const QByteArray bytes = EncodeRecord(r);
+  if (device.write(bytes) != T::Size)
+    throw EWriteError();
 }

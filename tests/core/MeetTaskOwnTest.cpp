@@ -150,3 +150,14 @@ TEST_F(OwnDataFile, ShortFileIsAReadError)
   EXPECT_THROW(LoadOwnData(), EReadError);
   EXPECT_EQ(OwnData.Firma, "bleibt");
 }
+
+TEST_F(OwnDataFile, FailedSaveIsReportedAndLeavesTheBufferPlain)
+{
+  OwnData = TOwnData();
+  OwnData.Firma = "Muster GmbH";
+  const TOwnData plain = OwnData;
+  OwnDataFileName = DataDir + "fehlt/Marlevio.adm";
+  EXPECT_THROW(SaveOwnData(), Exception);
+  EXPECT_EQ(OwnData, plain);
+  EXPECT_FALSE(QFile::exists(OwnDataFileName));
+}

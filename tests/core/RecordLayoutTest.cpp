@@ -5,6 +5,8 @@
 
 #include "Win1252.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -200,4 +202,19 @@ TEST(RecordLayout, DamagedLengthByteNeverReadsPastItsField)
   QByteArray f(504, 'x');
   f[0] = char(200); // a string[6] claiming 200 characters
   EXPECT_EQ(DecodeRecord<TTermData>(f).Termin_ID, QStringLiteral("xxxxxx"));
+}
+
+TEST(RecordLayout, DeviceReadersStopAtADamagedTailAndWritersReportFailure)
+{
+  QByteArray data = EncodeRecord(TMeetData{"14.03.2016", "09:30"}) + QByteArray(100, 'x');
+  QBuffer in(&data);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  TMeetData m;
+  EXPECT_TRUE(ReadRecord(in, m));
+  EXPECT_EQ(m.Time, QStringLiteral("09:30"));
+  EXPECT_FALSE(ReadRecord(in, m));
+
+  QBuffer readOnly(&data);
+  ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+  EXPECT_THROW(WriteRecord(readOnly, m), EWriteError);
 }
