@@ -130,8 +130,11 @@ bool HasCursor(int number)
   return CursorTable().count(number) != 0;
 }
 
-QCursor LoadResCursor(const QString& name, Qt::CursorShape fallback)
+namespace {
+
+QCursor LoadCursorResource(const QString& name, Qt::CursorShape fallback)
 {
+  const QPoint hotSpot = HotSpotOf(name);
   const QString path = QStringLiteral(":/res/") + name;
   if (!QFileInfo::exists(path))
     return QCursor(fallback);
@@ -150,18 +153,20 @@ QCursor LoadResCursor(const QString& name, Qt::CursorShape fallback)
   }
   if (image.isNull())
     return QCursor(fallback);
-  return QCursor(QPixmap::fromImage(image), HotSpotOf(name).x(), HotSpotOf(name).y());
+  return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
 }
+
+} // namespace
 
 int LoadLinkCursor()
 {
-  RegisterCursor(CursorNo::Link, LoadResCursor(QStringLiteral("QVCUR_LINK"), Qt::PointingHandCursor));
+  RegisterCursor(CursorNo::Link, LoadCursorResource(QStringLiteral("QVCUR_LINK"), Qt::PointingHandCursor));
   return CursorNo::Link;
 }
 
 int LoadHandCursor()
 {
-  RegisterCursor(CursorNo::Hand, LoadResCursor(QStringLiteral("QVCUR_HAND"), Qt::OpenHandCursor));
+  RegisterCursor(CursorNo::Hand, LoadCursorResource(QStringLiteral("QVCUR_HAND"), Qt::OpenHandCursor));
   return CursorNo::Hand;
 }
 

@@ -54,11 +54,10 @@ constexpr int Hand = 302;
 void RegisterCursor(int number, const QCursor& cursor);
 QCursor GetCursor(int number);
 bool HasCursor(int number);
-// Loads a cursor resource (":/res/<NAME>", an SVG or picture whose hot spot is given in
-// the resource or defaults to the top left); `fallback` when it cannot be loaded.
-QCursor LoadResCursor(const QString& name, Qt::CursorShape fallback);
 
-// Load "QVCUR_LINK" into number 301 / "QVCUR_HAND" into 302 and return the number.
+// Load "QVCUR_LINK" into number 301 / "QVCUR_HAND" into 302 and return the number. The
+// resources are SVG drawn at 32 x 32; when one cannot be loaded the number gets the
+// desktop's pointing or open hand instead, so a link never shows the arrow.
 int LoadLinkCursor();
 int LoadHandCursor();
 

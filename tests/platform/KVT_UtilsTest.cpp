@@ -133,7 +133,6 @@ TEST(Cursors, TableKeepsTheLastRegistrationAndAnswersArrowForUnknownNumbers)
   EXPECT_EQ(GetCursor(CursorNo::ControlLink).shape(), Qt::SizeAllCursor);
   EXPECT_FALSE(HasCursor(4711));
   EXPECT_EQ(GetCursor(4711).shape(), Qt::ArrowCursor);
-  EXPECT_EQ(LoadResCursor("NO_SUCH_CURSOR", Qt::CrossCursor).shape(), Qt::CrossCursor);
 }
 
 TEST(DialConnect, ConnectedMeansTheNetworkIsReachable)
