@@ -2,6 +2,8 @@
 
 #include "FuncUnit.h"
 #include "GermanFormats.h"
+#include "KVT_Utils.h"
+#include "MarlevioCurs.h"
 #include "Services.h"
 #include "VistaDraw.h"
 
@@ -78,7 +80,6 @@ TMarlevioCalButton::TMarlevioCalButton(QWidget* parent) : TVistaControl(parent)
   SetTabStop(false);
   resize(CellSize, CellSize);
   setFont(TahomaFont(8));
-  setCursor(Qt::PointingHandCursor);
 }
 
 void TMarlevioCalButton::SetCaption(const QString& value)
@@ -155,9 +156,11 @@ TMarlevioCalPage::TMarlevioCalPage(QWidget* parent) : TGuarded<QWidget>(parent)
   const QDate today = Services().Clock->Today();
   FMonth = today.month();
   FYear = today.year();
+  const QCursor link = GetCursor(LinkCursor());
   for (int day = 1; day <= 31; ++day) {
     auto* cell = new TMarlevioCalButton(this);
     cell->SetTag(day);
+    cell->setCursor(link);
     cell->SetColor(FPageColor);
     cell->hide();
     connect(cell, &TMarlevioCalButton::OnClick, this, [this, cell] { DayCellClick(cell); });

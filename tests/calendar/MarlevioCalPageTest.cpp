@@ -105,6 +105,7 @@ TEST(MarlevioCalPage, DefaultsFromTheClockAndCellsOfTheMonth)
   EXPECT_TRUE(page.DayCell(29)->isVisibleTo(&page));
   EXPECT_FALSE(page.DayCell(30)->isVisibleTo(&page));
   EXPECT_FALSE(page.DayCell(31)->isVisibleTo(&page));
+  EXPECT_EQ(page.DayCell(1)->cursor().shape(), Qt::BitmapCursor); // the link cursor
   EXPECT_EQ(page.DayCell(0), nullptr);
   EXPECT_EQ(page.DayCell(32), nullptr);
   EXPECT_EQ(page.DayCell(14)->CalDate(), "14.02.2024");

@@ -1,5 +1,7 @@
 #include "WPHolidays.h"
 
+#include "VarUnit.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QMap>
@@ -241,6 +243,22 @@ TEST(HolidayName, EveryDayOfEveryRegionFrom2014To2027)
       EXPECT_EQ(found, expected);
     }
   }
+}
+
+TEST(IsHoliday, ReadsTheRegionSettingAtEachCall)
+{
+  const int saved = HolidayRegion;
+  const QDate allSaints(2019, 11, 1);
+  HolidayRegion = 0;
+  EXPECT_FALSE(IsHoliday(allSaints));
+  HolidayRegion = 2;
+  EXPECT_TRUE(IsHoliday(allSaints));
+  // The Sundays of the list count in every region.
+  HolidayRegion = 7;
+  EXPECT_TRUE(IsHoliday(EasterDate(2019)));
+  EXPECT_TRUE(IsHoliday(EasterDate(2019).addDays(49)));
+  EXPECT_FALSE(IsHoliday(QDate(2019, 11, 3)));
+  HolidayRegion = saved;
 }
 
 TEST(HolidayRegionNames, ListsNoneTheStatesAlphabeticallyAndAll)
