@@ -9,6 +9,7 @@
 namespace {
 
 constexpr TColor ShadedRow = 15790320; // #F0F0F0
+constexpr TColor EdgeShadow = 0xA0A0A0;
 
 class TTermRowDelegate final : public QStyledItemDelegate {
 public:
@@ -42,7 +43,9 @@ TTermListBase::TTermListBase(int itemHeight, QWidget* parent)
 {
   setItemDelegate(new TTermRowDelegate(this));
   setUniformItemSizes(true);
-  setFrameShape(QFrame::NoFrame);
+  // A soft lowered edge of one pixel: shadow above and left, highlight below and right.
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
   setFont(TahomaFont(8));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -50,6 +53,8 @@ TTermListBase::TTermListBase(int itemHeight, QWidget* parent)
   QPalette pal = palette();
   pal.setColor(QPalette::Base, Qt::white);
   pal.setColor(QPalette::Text, Qt::black);
+  pal.setColor(QPalette::Dark, TColorToQColor(EdgeShadow));
+  pal.setColor(QPalette::Light, Qt::white);
   setPalette(pal);
   viewport()->setAutoFillBackground(true);
   // A row draws a line onto the last pixel row of the one above it, so a change of the

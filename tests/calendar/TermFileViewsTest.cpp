@@ -101,7 +101,7 @@ TEST_F(TermFileViews, TodaysListHoldsTodaysOpenAppointmentsSortedWithTheirStrips
   list.resize(240, 3 * TMarlevioList::RowHeight);
   list.show();
   QApplication::processEvents();
-  const QImage image = list.grab().toImage();
+  const QImage image = list.viewport()->grab().toImage();
   const int y = 30;
   EXPECT_EQ(image.pixel(0, y), QColor(0xFF, 0x5B, 0x5B).rgb());
   EXPECT_EQ(image.pixel(0, y + 70), QColor(0x46, 0x9F, 0x4A).rgb());

@@ -289,12 +289,12 @@ TEST(TermLists, SelectedRowIsOrangeWithFocusAndPaleWithout)
     const int top = list->ItemHeight(); // first pixel row of the second item
     FocusIn(*list);
     ASSERT_TRUE(list->Focused());
-    QImage image = list->grab().toImage();
+    QImage image = list->viewport()->grab().toImage();
     EXPECT_EQ(image.pixel(280, top), QColor(0xFF, 0xD9, 0x8F).rgb());
     EXPECT_EQ(image.pixel(280, 5), Rgb(White));
     FocusOut(*list);
     ASSERT_FALSE(list->Focused());
-    image = list->grab().toImage();
+    image = list->viewport()->grab().toImage();
     EXPECT_EQ(image.pixel(280, top), QColor(0xF0, 0xE2, 0xB9).rgb());
   }
 }
