@@ -118,8 +118,9 @@ public:
     const QString file = FileOf(resourceName);
     if (file.isEmpty())
       return;
+    // Owned by the application, so it is gone before the multimedia backend shuts down.
     if (!FEffect)
-      FEffect = std::make_unique<QSoundEffect>();
+      FEffect = new QSoundEffect(QCoreApplication::instance());
     FEffect->stop();
     FEffect->setSource(QUrl::fromLocalFile(file));
     FEffect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
@@ -155,7 +156,7 @@ private:
   }
 
   std::unique_ptr<QTemporaryDir> FDir;
-  std::unique_ptr<QSoundEffect> FEffect;
+  QPointer<QSoundEffect> FEffect;
   std::map<QString, QString> FFiles;
 };
 

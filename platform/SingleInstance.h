@@ -18,7 +18,9 @@ public:
   TSingleInstance(const TSingleInstance&) = delete;
   TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-  // True when this process now holds the lock (no other living process held it).
+  // True when this process now holds the lock (no other living process held it). A
+  // program tells the user it is already running only when HeldElsewhere() says so; a
+  // runtime folder that cannot be written is no reason to refuse the start.
   // waitMs: how long to wait for a holder that is just ending.
   bool TryAcquire(int waitMs = 0);
   bool IsHeld() const;

@@ -231,6 +231,19 @@ TEST(FakeServices, DialogsRunnerFollowsItsScript)
   EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormTermEdit", "FormTermEdit", "FormTermEdit"}));
 }
 
+TEST(Printers, RealDefaultIndexPointsIntoTheList)
+{
+  // The machine may have no printer at all; then the default is -1, never 0.
+  IPrinters* printers = RealServices().Printers;
+  const QStringList names = printers->PrinterNames();
+  const int index = printers->DefaultPrinterIndex();
+  EXPECT_GE(index, -1);
+  EXPECT_LT(index, names.size());
+  if (names.isEmpty()) {
+    EXPECT_EQ(index, -1);
+  }
+}
+
 TEST(Network, RealNetworkAnswersWithoutBlocking)
 {
   // Whether this machine is online is not ours to know; the answer must come and be stable.

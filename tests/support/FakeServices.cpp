@@ -21,7 +21,7 @@ int TFakeMessages::MessageBox(const QString& text, const QString& caption, int f
 
 int TFakeMessages::MessageDlg(const QString& text, TMsgDlgType type, int buttons)
 {
-  Boxes.push_back({text, QString(), buttons, true, type});
+  Boxes.push_back({text, MessageDlgCaption(type), buttons, true, type});
   return Answer();
 }
 

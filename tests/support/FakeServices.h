@@ -26,7 +26,7 @@ class TFakeMessages final : public IMessages {
 public:
   struct TBox {
     QString Text;
-    QString Caption;     // MessageBox: as given; MessageDlg: empty
+    QString Caption;     // MessageBox: as given; MessageDlg: the caption of its type
     int Flags = 0;       // MessageBox: MB:: flags; MessageDlg: the buttons
     bool IsDlg = false;  // true for MessageDlg
     TMsgDlgType Type = TMsgDlgType::mtCustom;
