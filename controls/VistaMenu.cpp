@@ -304,4 +304,6 @@ void TVistaMenu::resizeEvent(QResizeEvent* e)
   // The text stays right-aligned: after a resize it stands where the full repaint puts it.
   FLiveText = DateTimeText(Now());
   FLiveTextRect = DateTimeRect(FLiveText);
+  if (FOnResize)
+    FOnResize(this);
 }

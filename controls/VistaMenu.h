@@ -66,6 +66,9 @@ public:
   void SetTabIndex(int value);
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
+  // After every change of the bar's size (the main window places its right-hand bars here).
+  const TNotifyEvent& OnResize() const { return FOnResize; }
+  void SetOnResize(TNotifyEvent handler) { FOnResize = std::move(handler); }
   bool TopLine() const { return FTopLine; }
   void SetTopLine(bool value) { FTopLine = value; }
   bool ButtomLine() const { return FBottomLine; }
@@ -107,6 +110,7 @@ private:
   int FTabIndex = -1;
   QStringList FTabItems;
   TNotifyEvent FOnChange;
+  TNotifyEvent FOnResize;
   bool FTopLine = false;
   bool FBottomLine = true;
   bool FShowDate = false;

@@ -265,7 +265,7 @@ TEST(Gallery2, SnapLine)
   bar->SnapColors().SetArrowColor(0x7C5E4B);
   bar->SetShowCaption(true);
   bar->SetCaption(QStringLiteral("Pinnwand"));
-  back->show();
+  panel->show();
   Save(bar, "TKVTSnapLine-unfolded");
   Enter(bar);
   Save(bar, "TKVTSnapLine-hover");

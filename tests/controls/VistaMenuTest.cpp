@@ -140,6 +140,18 @@ TEST(VistaMenu, TabLooks)
   EXPECT_EQ(Pixel(hover, other.x() + 20, other.y() + 23), 0x7C5E4Bu);
 }
 
+TEST(VistaMenu, ResizeEventPlacesTheRightHandBars)
+{
+  TMenuForm f;
+  int right = 0;
+  f.Menu->SetOnResize([&](QObject* sender) { right = static_cast<QWidget*>(sender)->width() - 8; });
+  f.Menu->resize(700, 122);
+  EXPECT_EQ(right, 692);
+  EXPECT_EQ(f.Menu->height(), 122);
+  f.Menu->resize(700, 50);
+  EXPECT_EQ(f.Menu->height(), 122) << "the bar keeps its height";
+}
+
 TEST(VistaMenu, BarPaint)
 {
   TMenuForm f;

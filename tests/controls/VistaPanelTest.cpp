@@ -101,7 +101,26 @@ TEST(VistaQuadCap, AutoSizeLinesArrowAndRightText)
   cap.SetOrientation(TOrientation::oRight);
   cap.SetArrowStyle(TArrowStyle::qcDOWN);
   const QSize arrow = LoadResImage(QStringLiteral("VQCAP_DOWN")).size();
+  ASSERT_EQ(arrow, QSize(9, 10));
   EXPECT_EQ(cap.ArrowRect(arrow).right() + 1, 200 - 8);
   const int tw = TextWidth(cap.Font().ToQFont(), cap.Caption());
   EXPECT_EQ(cap.CaptionPos().x() + tw, 200 - 8);
+}
+
+TEST(VistaQuadCap, ArrowIsDrawnWithItsWhiteLeftOut)
+{
+  TVistaQuadCap cap;
+  cap.resize(200, 20);
+  const QImage plain = Grab(&cap);
+  cap.SetArrowStyle(TArrowStyle::qcDOWN);
+  const QRect r = cap.ArrowRect({9, 10});
+  ASSERT_EQ(r, QRect(183, 5, 9, 10));
+  QImage img = Grab(&cap);
+  EXPECT_EQ(Pixel(img, 184, 6), 0x000000u); // upper chevron, left arm
+  EXPECT_EQ(Pixel(img, 183, 5), Pixel(plain, 183, 5)) << "white is transparent";
+  EXPECT_EQ(Pixel(img, 187, 14), 0x000000u) << "tip of the lower chevron points down";
+  cap.SetArrowStyle(TArrowStyle::qcUP);
+  img = Grab(&cap);
+  EXPECT_EQ(Pixel(img, 187, 5), 0x000000u) << "tip of the upper chevron points up";
+  EXPECT_EQ(Pixel(img, 187, 14), Pixel(plain, 187, 14));
 }
