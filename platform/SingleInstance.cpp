@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int StaleLockMs = 5000;
+
 QString RuntimeFolder()
 {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -51,8 +53,10 @@ bool TSingleInstance::TryAcquire(int waitMs)
   if (!QDir().mkpath(QFileInfo(path).absolutePath()))
     return false;
   FLock = std::make_unique<QLockFile>(path);
-  // Staleness only by a dead holder: a lock held for days by a living process stays valid.
-  FLock->setStaleLockTime(0);
+  // A living holder keeps its lock file flock()ed, and QLockFile never removes a file that
+  // is locked that way, however old. The age limit only matters for a file nobody holds
+  // whose content tells no process (cut short by a crash): it is cleared after a moment.
+  FLock->setStaleLockTime(StaleLockMs);
   FHeld = FLock->tryLock(waitMs);
   if (!FHeld) {
     FHeldElsewhere = FLock->error() == QLockFile::LockFailedError;

@@ -2,7 +2,9 @@
 // process of its own, the same way the second program would.
 #include "SingleInstance.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -117,6 +119,35 @@ TEST(SingleInstance, LockOfAnEndedOrKilledProcessDoesNotBlock)
     EXPECT_TRUE(mine.IsHeld());
     mine.Release();
   }
+}
+
+TEST(SingleInstance, LivingHolderKeepsAnOldLockAndABrokenLeftoverDoesNotBlock)
+{
+  const QString path = TSingleInstance::LockPath("Marlevio");
+  {
+    TLockHolder holder("hold", "Marlevio");
+    ASSERT_EQ(holder.Answer(), "READY");
+    // Make the holder's lock look an hour old: age alone must not take it away.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    TSingleInstance mine("Marlevio");
+    EXPECT_FALSE(mine.TryAcquire());
+    EXPECT_TRUE(mine.HeldElsewhere());
+    holder.End();
+  }
+  // A lock file without a readable owner, left by a crash while it was being written.
+  QFile broken(path);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("\x01\x02");
+  ASSERT_TRUE(broken.flush());
+  ASSERT_TRUE(broken.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+  broken.close();
+  TSingleInstance mine("Marlevio");
+  EXPECT_TRUE(mine.TryAcquire());
 }
 
 TEST(WindowTitleLock, OtherProcessesSeeTheWindowWhileItExists)
