@@ -34,11 +34,20 @@ void UseDataSet(int terms)
   SetDataFolder(it->second);
 }
 
+// Reading the file once, the way every routine reads it (under the lock, in chunks),
+// doing nothing with the records.
+qsizetype CountRecords(const TRecordFile& file)
+{
+  qsizetype n = 0;
+  file.Scan([&](const char*, qsizetype) { return ++n > 0; });
+  return n;
+}
+
 void ReadTermFileOnce(benchmark::State& state)
 {
   UseDataSet(int(state.range(0)));
   for (auto _ : state)
-    benchmark::DoNotOptimize(TRecordFile(TermFileName, {0, TTermData::Size}).ReadWhole());
+    benchmark::DoNotOptimize(CountRecords(TRecordFile(TermFileName, {0, TTermData::Size})));
   state.SetComplexityN(state.range(0));
 }
 
@@ -46,7 +55,7 @@ void ReadContactFileOnce(benchmark::State& state)
 {
   UseDataSet(int(state.range(0)));
   for (auto _ : state)
-    benchmark::DoNotOptimize(TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).ReadWhole());
+    benchmark::DoNotOptimize(CountRecords(TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size})));
   state.SetComplexityN(state.range(0) / 10);
 }
 

@@ -101,16 +101,15 @@ TRecordKey MeetKey(const TMeetData& meet)
 }
 
 template <class T>
-QList<T> DecodeAll(const QByteArray& records)
+QList<T> DecodeAll(const TRecordFile& file)
 {
   QList<T> out;
-  const qsizetype count = records.size() / T::Size;
-  out.reserve(count);
-  for (qsizetype i = 0; i < count; ++i) {
+  file.Scan([&](const char* record, qsizetype) {
     T r;
-    DecodeRecord(records.constData() + i * T::Size, r);
+    DecodeRecord(record, r);
     out.append(std::move(r));
-  }
+    return true;
+  });
   return out;
 }
 
@@ -130,15 +129,15 @@ int KeyNumber(const char* field)
 }
 
 // One pass over the keys, then the lowest free numbers from `from` on.
-QStringList FreeIDs(const QByteArray& records, qint64 size, int count, int from, int last)
+QStringList FreeIDs(const TRecordFile& file, int count, int from, int last)
 {
   std::vector<bool> used(last + 1, false);
-  const qsizetype n = records.size() / size;
-  for (qsizetype i = 0; i < n; ++i) {
-    const int key = KeyNumber(records.constData() + i * size);
+  file.Scan([&](const char* record, qsizetype) {
+    const int key = KeyNumber(record);
     if (key > 0 && key <= last)
       used[key] = true;
-  }
+    return true;
+  });
   QStringList ids;
   for (int k = std::max(from, 1); k <= last && ids.size() < count; ++k)
     if (!used[k])
@@ -146,9 +145,9 @@ QStringList FreeIDs(const QByteArray& records, qint64 size, int count, int from,
   return ids;
 }
 
-QString NewID(const TRecordFile& file, qint64 size)
+QString NewID(const TRecordFile& file)
 {
-  const QStringList ids = FreeIDs(file.ReadRecords(), size, 1, 1, 100000);
+  const QStringList ids = FreeIDs(file, 1, 1, 100000);
   return ids.isEmpty() ? QString() : ids.first();
 }
 
@@ -187,9 +186,30 @@ bool SeekOnStream(QIODevice& stream, qint64 header, qint64 size, const TRecordKe
 
 // --- Dates and times of appointment records --------------------------------------------
 
-// Stored dates are "dd.mm.yyyy" nearly always; that form is read straight from the
-// bytes, anything else goes through the lenient German reading.
-QDate FieldDate(const char* field, int capacity)
+constexpr int DayKey(int y, int m, int d)
+{
+  return y * 10000 + m * 100 + d;
+}
+
+int DayKey(const QDate& date)
+{
+  return DayKey(date.year(), date.month(), date.day());
+}
+
+constexpr bool ValidDay(int y, int m, int d)
+{
+  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1)
+    return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A stored date as yyyymmdd, which orders like the dates. Stored dates are "dd.mm.yyyy"
+// nearly always; that form is read straight from the bytes (scans of large files spend
+// their time here), anything else goes through the lenient German reading, which fails
+// with the conversion error for a damaged date.
+int FieldDayKey(const char* field, int capacity)
 {
   const auto* b = reinterpret_cast<const unsigned char*>(field);
   const auto digit = [&](int i) { return b[i] >= '0' && b[i] <= '9'; };
@@ -198,11 +218,10 @@ QDate FieldDate(const char* field, int capacity)
     const int d = (b[1] - '0') * 10 + (b[2] - '0');
     const int m = (b[4] - '0') * 10 + (b[5] - '0');
     const int y = (b[7] - '0') * 1000 + (b[8] - '0') * 100 + (b[9] - '0') * 10 + (b[10] - '0');
-    const QDate date(y, m, d);
-    if (date.isValid())
-      return date;
+    if (ValidDay(y, m, d))
+      return DayKey(y, m, d);
   }
-  return StrToDate(GetShortString(field, capacity));
+  return DayKey(StrToDate(GetShortString(field, capacity)));
 }
 
 // Minutes of the day of a stored "hh:nn".
@@ -446,22 +465,24 @@ bool IsFileUnavailable(const QString& fileName)
 
 QString NewTermID()
 {
-  return NewID(TermFile(), TTermData::Size);
+  return NewID(TermFile());
 }
 
 QStringList NewTermIDs(int count, int from)
 {
-  return FreeIDs(TermFile().ReadRecords(), TTermData::Size, count, from, 999999);
+  return FreeIDs(TermFile(), count, from, 999999);
 }
 
 bool GetTermIDs(QStringList* ids)
 {
   if (!ids)
     return false;
-  const QByteArray records = TermFile().ReadRecords();
-  ids->clear();
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size)
-    ids->append(GetShortString(records.constData() + at, 6));
+  QStringList read;
+  TermFile().Scan([&](const char* record, qsizetype) {
+    read.append(GetShortString(record, 6));
+    return true;
+  });
+  *ids = read;
   return true;
 }
 
@@ -558,17 +579,16 @@ bool ClearTermRemind(const QString& id)
 
 QList<TTermData> ReadTerms()
 {
-  return DecodeAll<TTermData>(TermFile().ReadRecords());
+  return DecodeAll<TTermData>(TermFile());
 }
 
 QStringList TodayTermItems(const QDate& today)
 {
-  const QByteArray records = TermFile().ReadRecords();
+  const int todayKey = DayKey(today);
   QStringList items;
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size) {
-    const char* p = records.constData() + at;
-    if (GetBool(p + TermStampAt) || FieldDate(p + TermDateAt, 10) != today)
-      continue;
+  TermFile().Scan([&](const char* p, qsizetype) {
+    if (GetBool(p + TermStampAt) || FieldDayKey(p + TermDateAt, 10) != todayKey)
+      return true;
     TTermData r;
     DecodeRecord(p, r);
     QString item = r.Termin_ID + QLatin1Char('#') + r.Termin_Date + QLatin1Char('#') +
@@ -585,7 +605,8 @@ QStringList TodayTermItems(const QDate& today)
     item += r.Remind ? r.Remind_Date + QStringLiteral(" / ") + r.Remind_Time + QStringLiteral(" Uhr")
                      : QStringLiteral("-");
     items.append(item);
-  }
+    return true;
+  });
   return items;
 }
 
@@ -596,29 +617,30 @@ QStringList TodayTermItems()
 
 QList<TTermData> TermsBetween(const QDate& first, const QDate& last)
 {
-  const QByteArray records = TermFile().ReadRecords();
+  const int from = DayKey(first);
+  const int to = DayKey(last);
   QList<TTermData> out;
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size) {
-    const char* p = records.constData() + at;
-    const QDate date = FieldDate(p + TermDateAt, 10);
-    if (date < first || date > last)
-      continue;
+  TermFile().Scan([&](const char* p, qsizetype) {
+    const int day = FieldDayKey(p + TermDateAt, 10);
+    if (day < from || day > to)
+      return true;
     TTermData r;
     DecodeRecord(p, r);
     out.append(std::move(r));
-  }
+    return true;
+  });
   return out;
 }
 
 QList<int> TermDaysOfMonth(int year, int month)
 {
-  const QByteArray records = TermFile().ReadRecords();
   std::array<bool, 32> marked{};
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size) {
-    const QDate date = FieldDate(records.constData() + at + TermDateAt, 10);
-    if (date.year() == year && date.month() == month)
-      marked[date.day()] = true;
-  }
+  TermFile().Scan([&](const char* p, qsizetype) {
+    const int day = FieldDayKey(p + TermDateAt, 10);
+    if (day / 100 == year * 100 + month)
+      marked[day % 100] = true;
+    return true;
+  });
   QList<int> days;
   for (int d = 1; d <= 31; ++d)
     if (marked[d])
@@ -628,21 +650,20 @@ QList<int> TermDaysOfMonth(int year, int month)
 
 QString CheckTermConflict(const QString& id, const QString& date, const QString& time, int duration)
 {
-  const QDate day = StrToDate(date);
+  const int day = DayKey(StrToDate(date));
   const QTime start = StrToTime(time);
   const int s = start.hour() * 60 + start.minute();
   const int e = s + duration;
   const TRecordKey self = IdKey(id);
-  const QByteArray records = TermFile().ReadRecords();
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size) {
-    const char* p = records.constData() + at;
-    if (self.Matches(p) || FieldDate(p + TermDateAt, 10) != day)
-      continue;
+  QString result;
+  TermFile().Scan([&](const char* p, qsizetype) {
+    if (FieldDayKey(p + TermDateAt, 10) != day || self.Matches(p))
+      return true;
     const int rs = FieldMinutes(p + TermTimeAt, 5);
     const int re = rs + GetInt32(p + TermPeriodAt);
     // Half-open spans: identical spans overlap, spans that only touch do not.
     if (!(s < re && rs < e))
-      continue;
+      return true;
     TTermData r;
     DecodeRecord(p, r);
     QStringList lines{QStringLiteral("Datum: ") + r.Termin_Date,
@@ -654,20 +675,19 @@ QString CheckTermConflict(const QString& id, const QString& date, const QString&
       const QString note = NoLineBreaks(r.Description);
       lines.append(note.size() > 25 ? note.left(25) + QStringLiteral("...") : note);
     }
-    return lines.join(QLatin1Char('\n'));
-  }
-  return QString();
+    result = lines.join(QLatin1Char('\n'));
+    return false;
+  });
+  return result;
 }
 
 int CountExpiredTerms(const QDateTime& now)
 {
-  const QDate today = now.date();
+  const int today = DayKey(now.date());
   const qint64 nowMs = now.time().msecsSinceStartOfDay();
-  const QByteArray records = TermFile().ReadRecords();
   int count = 0;
-  for (qsizetype at = 0; at + TTermData::Size <= records.size(); at += TTermData::Size) {
-    const char* p = records.constData() + at;
-    const QDate date = FieldDate(p + TermDateAt, 10);
+  TermFile().Scan([&](const char* p, qsizetype) {
+    const int date = FieldDayKey(p + TermDateAt, 10);
     if (date < today) {
       ++count;
     } else if (date == today) {
@@ -676,7 +696,8 @@ int CountExpiredTerms(const QDateTime& now)
       if (endMs < nowMs)
         ++count;
     }
-  }
+    return true;
+  });
   return count;
 }
 
@@ -735,12 +756,18 @@ bool CheckStartPassword(const std::function<bool(QString&)>& askPassword)
 
 QString NewContactID()
 {
-  return NewID(ContactFile(), TContactData::Size);
+  return NewID(ContactFile());
 }
 
 bool ContactExists(const QString& id)
 {
-  return TRecordFile::Find(ContactFile().ReadRecords(), TContactData::Size, IdKey(id)) >= 0;
+  const TRecordKey key = IdKey(id);
+  bool found = false;
+  ContactFile().Scan([&](const char* record, qsizetype) {
+    found = key.Matches(record);
+    return !found;
+  });
+  return found;
 }
 
 QString ContactDisplayName(const TContactData& c)
@@ -759,7 +786,7 @@ QString ContactDisplayName(const TContactData& c)
 QList<QStringList> ContactListRows(const QString& category)
 {
   QList<QStringList> rows;
-  for (TContactData c : DecodeAll<TContactData>(ContactFile().ReadRecords())) {
+  for (TContactData c : DecodeAll<TContactData>(ContactFile())) {
     ScrambleContact(c);
     if (!category.isEmpty() && c.Category != category)
       continue;
@@ -814,7 +841,7 @@ bool DeleteContact(const QString& id)
 
 QList<TContactData> ReadContacts()
 {
-  QList<TContactData> all = DecodeAll<TContactData>(ContactFile().ReadRecords());
+  QList<TContactData> all = DecodeAll<TContactData>(ContactFile());
   for (TContactData& c : all)
     ScrambleContact(c);
   return all;
@@ -944,7 +971,7 @@ QList<QStringList> MeetListRows(const QString& contactId)
   QList<QStringList> rows;
   if (!QFile::exists(file.FileName()))
     return rows;
-  for (const TMeetData& m : DecodeAll<TMeetData>(file.ReadRecords()))
+  for (const TMeetData& m : DecodeAll<TMeetData>(file))
     rows.append({m.Date, m.Time, m.Typ, m.Way, m.User, m.Note});
   return rows;
 }
@@ -954,13 +981,13 @@ QList<QStringList> MeetListRows(const QString& contactId)
 
 QString NewTaskID()
 {
-  return NewID(TaskFile(), TTaskData::Size);
+  return NewID(TaskFile());
 }
 
 QList<QStringList> TaskListRows(const QString& priority, bool hideClosed)
 {
   QList<QStringList> rows;
-  for (const TTaskData& t : DecodeAll<TTaskData>(TaskFile().ReadRecords())) {
+  for (const TTaskData& t : DecodeAll<TTaskData>(TaskFile())) {
     if (!priority.isEmpty() && t.Priority != priority)
       continue;
     if (hideClosed && !t.CloseDate.isEmpty())
@@ -997,7 +1024,7 @@ bool DeleteTask(const QString& id)
 
 QList<TTaskData> ReadTasks()
 {
-  return DecodeAll<TTaskData>(TaskFile().ReadRecords());
+  return DecodeAll<TTaskData>(TaskFile());
 }
 
 // =======================================================================================

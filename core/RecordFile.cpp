@@ -50,7 +50,52 @@ QByteArray Body(const QByteArray& whole, const TRecordLayout& layout)
   return whole.mid(layout.Header, count * layout.Size);
 }
 
+constexpr qint64 ChunkRecords = 256;
+
+// The scan on an open file; a damaged tail is left out.
+void ScanDevice(QFile& file, const TRecordLayout& layout, const TRecordFile::TVisit& visit)
+{
+  const qint64 size = file.size();
+  if (size <= layout.Header)
+    return;
+  const qint64 count = (size - layout.Header) / layout.Size;
+  if (!file.seek(layout.Header))
+    throw EReadError();
+  QByteArray chunk(std::min(count, ChunkRecords) * layout.Size, '\0');
+  for (qint64 index = 0; index < count;) {
+    const qint64 n = std::min(ChunkRecords, count - index);
+    if (file.read(chunk.data(), n * layout.Size) != n * layout.Size)
+      throw EReadError();
+    for (qint64 i = 0; i < n; ++i)
+      if (!visit(chunk.constData() + i * layout.Size, index + i))
+        return;
+    index += n;
+  }
+}
+
+qsizetype FindOnDevice(QFile& file, const TRecordLayout& layout, const TRecordKey& key, QByteArray* record)
+{
+  qsizetype found = -1;
+  ScanDevice(file, layout, [&](const char* r, qsizetype index) {
+    if (!key.Matches(r))
+      return true;
+    found = index;
+    if (record)
+      *record = QByteArray(r, layout.Size);
+    return false;
+  });
+  return found;
+}
+
 } // namespace
+
+void TRecordFile::Scan(const TVisit& visit) const
+{
+  TDataFolderLock lock(FFileName);
+  QFile file(FFileName);
+  OpenData(file, QIODevice::ReadOnly);
+  ScanDevice(file, FLayout, visit);
+}
 
 TRecordKey& TRecordKey::Field(int offset, int capacity, const QString& text)
 {
@@ -110,11 +155,13 @@ std::optional<QByteArray> TRecordFile::ReadWhole() const
 
 bool TRecordFile::Load(const TRecordKey& key, char* out) const
 {
-  const QByteArray records = ReadRecords();
-  const qsizetype index = Find(records, FLayout.Size, key);
-  if (index < 0)
+  TDataFolderLock lock(FFileName);
+  QFile file(FFileName);
+  OpenData(file, QIODevice::ReadOnly);
+  QByteArray record;
+  if (FindOnDevice(file, FLayout, key, &record) < 0)
     return false;
-  std::memcpy(out, records.constData() + index * FLayout.Size, FLayout.Size);
+  std::memcpy(out, record.constData(), FLayout.Size);
   return true;
 }
 
@@ -124,16 +171,13 @@ void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfM
   QFile file(FFileName);
   OpenData(file, createIfMissing && !file.exists() ? QIODevice::ReadWrite | QIODevice::NewOnly
                                                    : QIODevice::ReadWrite);
-  const QByteArray whole = ReadAllChecked(file);
-  const QByteArray records = Body(whole, FLayout);
-  const qsizetype index = Find(records, FLayout.Size, key);
+  if (file.size() < FLayout.Header)
+    throw EReadError();
+  const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
   // Appending starts behind the last whole record, so a damaged tail is overwritten
   // instead of shifting every later record out of step.
-  const qint64 slot = index >= 0 ? index : records.size() / FLayout.Size;
-  const qint64 pos = std::max<qint64>(FLayout.Header, 0) + slot * FLayout.Size;
-  if (whole.size() < FLayout.Header)
-    throw EReadError();
-  WriteAt(file, pos, record, FLayout.Size);
+  const qint64 slot = index >= 0 ? index : (file.size() - FLayout.Header) / FLayout.Size;
+  WriteAt(file, FLayout.Header + slot * FLayout.Size, record, FLayout.Size);
 }
 
 bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>& change) const
@@ -141,13 +185,13 @@ bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>&
   TDataFolderLock lock(FFileName);
   QFile file(FFileName);
   OpenData(file, QIODevice::ReadWrite);
-  const QByteArray records = Body(ReadAllChecked(file), FLayout);
-  const qsizetype index = Find(records, FLayout.Size, key);
+  QByteArray original;
+  const qsizetype index = FindOnDevice(file, FLayout, key, &original);
   if (index < 0)
     return false;
-  QByteArray record = records.mid(index * FLayout.Size, FLayout.Size);
+  QByteArray record = original;
   change(record.data());
-  if (record != records.mid(index * FLayout.Size, FLayout.Size))
+  if (record != original)
     WriteAt(file, FLayout.Header + index * FLayout.Size, record.constData(), FLayout.Size);
   return true;
 }

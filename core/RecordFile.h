@@ -40,6 +40,10 @@ public:
 
   const QString& FileName() const { return FFileName; }
 
+  // Calls visit(record, index) for every whole record behind the header, in file order,
+  // until it answers false. Reads in chunks: one pass, little memory. The file must exist.
+  using TVisit = std::function<bool(const char* record, qsizetype index)>;
+  void Scan(const TVisit& visit) const;
   // The whole records behind the header. The file must exist.
   QByteArray ReadRecords() const;
   // The header bytes (shorter when the file is).
