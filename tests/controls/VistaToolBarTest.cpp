@@ -267,6 +267,9 @@ TEST(VistaToolButton, SymbolCentreLineAndGreyWhenDisabled)
   // One-line caption: centred on row 23 (rows 7..38); with '#': on row 17 (rows 1..32).
   EXPECT_EQ(f.B(0)->SymbolRect({32, 32}), QRect(m0 - 16, 7, 32, 32));
   EXPECT_EQ(f.B(1)->SymbolRect({32, 32}), QRect(m1 - 16, 1, 32, 32));
+  f.B(0)->SetPopButton(true); // the drop-down mark needs the room below as well
+  EXPECT_EQ(f.B(0)->SymbolRect({32, 32}), QRect(m0 - 16, 1, 32, 32));
+  f.B(0)->SetPopButton(false);
   EXPECT_EQ(f.At(0, m0 - 12, 36), Red);
   EXPECT_EQ(f.At(0, m0 - 12, 5), BarBandTop);
   EXPECT_EQ(f.At(1, m1 - 12, 5), Red);
