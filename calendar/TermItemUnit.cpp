@@ -128,6 +128,12 @@ QString MakeTermsListboxItem(const QString& id, const QString& date, const QStri
     QLatin1Char('#'));
 }
 
+QString MakeTermsListboxItem(const TTermData& term)
+{
+  return MakeTermsListboxItem(term.Termin_ID, term.Termin_Date, term.Termin_Time, term.Period,
+                              term.Contact, term.Description);
+}
+
 TStripColors StripColors(TTermState state)
 {
   switch (state) {

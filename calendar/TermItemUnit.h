@@ -10,6 +10,8 @@
 // item, or one whose date, time or duration does not read, is still shown, only without
 // a time state.
 
+#include "RecordTypes.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -52,6 +54,7 @@ void SortTermItems(QStringList& items);
 // and note cut to 100 characters plus "...", the note on one line, "-" for an empty one.
 QString MakeTermsListboxItem(const QString& id, const QString& date, const QString& time,
                              int period, const QString& contact, const QString& description);
+QString MakeTermsListboxItem(const TTermData& term);
 
 // The note on one line: every line feed becomes a blank, carriage returns are removed.
 QString OneLineNote(const QString& description);

@@ -98,7 +98,7 @@ TEST_F(TermFileViews, TodaysListHoldsTodaysOpenAppointmentsSortedWithTheirStrips
   EXPECT_EQ(TermsLegendText(list.count()), "Es liegen 3 Termine vor");
 
   // At 09:00 the first is over, the second running, the third coming.
-  list.resize(240, 3 * TMarlevioList::RowHeight);
+  list.resize(242, 3 * TMarlevioList::RowHeight + 2);
   list.show();
   QApplication::processEvents();
   const QImage image = list.viewport()->grab().toImage();

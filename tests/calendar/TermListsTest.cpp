@@ -146,6 +146,18 @@ TEST(TermItem, ListboxItemCutsContactAndNoteAndJoinsLines)
   }
 }
 
+TEST(TermItem, ListboxItemOfARecordUsesItsFields)
+{
+  TTermData term;
+  term.Termin_ID = "000042";
+  term.Termin_Date = "05.03.2016";
+  term.Termin_Time = "09:05";
+  term.Period = 45;
+  term.Contact = "Müller, Anna";
+  term.Description = "a\r\nb";
+  EXPECT_EQ(MakeTermsListboxItem(term), "000042#05.03.2016#09:05#45#Müller, Anna#a b");
+}
+
 TEST(SortTermItems, DateBeforeTimeStableOnTiesAndUnreadableLast)
 {
   QStringList items = {
@@ -360,7 +372,7 @@ TEST(TermListsGallery, WritesPicturesOfBothLists)
   ASSERT_TRUE(QDir().mkpath(dir));
 
   TMarlevioList list;
-  list.resize(220, 4 * TMarlevioList::RowHeight);
+  list.resize(222, 4 * TMarlevioList::RowHeight + 2);
   list.SetItems({"000001#03.01.2017#08:00#60#Meier, Hans, Berlin#Angebot besprechen#-",
                  "000002#03.01.2017#10:00#30#Schulz GmbH, Hamburg#Telefonat wegen Liefer...#"
                  "03.01.2017 / 09:45 Uhr",
@@ -375,7 +387,7 @@ TEST(TermListsGallery, WritesPicturesOfBothLists)
   EXPECT_TRUE(list.grab().save(dir + "/TMarlevioList-unfocused.png"));
 
   TMarlevioListbox box;
-  box.resize(420, 4 * TMarlevioListbox::RowHeight);
+  box.resize(422, 4 * TMarlevioListbox::RowHeight + 2);
   box.SetItems({MakeTermsListboxItem("000001", "02.01.2017", "09:00", 60, "Meier, Hans, Berlin",
                                      "Angebot besprechen"),
                 MakeTermsListboxItem("000002", "03.01.2017", "10:00", 30, "", "Zwei\r\nZeilen"),
