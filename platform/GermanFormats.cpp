@@ -64,6 +64,8 @@ int ExpandTwoDigitYear(int yy)
   return year;
 }
 
+QString FormatParts(const QString& format, const QDate& d, const QTime& t);
+
 QString Quoted(const QString& text)
 {
   return QLatin1Char('\'') + text + QLatin1Char('\'');
@@ -140,15 +142,20 @@ QString LongDateToStr(const QDate& date)
 
 QString FormatDateTime(const QString& format, const QDate& date)
 {
-  return FormatDateTime(format, QDateTime(date, QTime(0, 0)));
+  // Date and time stay apart: midnight does not exist on some days in some time zones,
+  // and a date must still format there.
+  return date.isValid() ? FormatParts(format, date, QTime(0, 0)) : QString();
 }
 
 QString FormatDateTime(const QString& format, const QDateTime& dateTime)
 {
-  if (!dateTime.isValid())
-    return {};
-  const QDate d = dateTime.date();
-  const QTime t = dateTime.time();
+  return dateTime.isValid() ? FormatParts(format, dateTime.date(), dateTime.time()) : QString();
+}
+
+namespace {
+
+QString FormatParts(const QString& format, const QDate& d, const QTime& t)
+{
   QString out;
   int i = 0;
   const int n = format.size();
@@ -216,6 +223,8 @@ QString FormatDateTime(const QString& format, const QDateTime& dateTime)
   return out;
 }
 
+} // namespace
+
 bool TryStrToDate(const QString& text, QDate& date)
 {
   const QString s = text.trimmed();
@@ -282,7 +291,17 @@ bool TryStrToDateTime(const QString& text, QDateTime& dateTime)
   } else if (!TryStrToDate(s.left(blank), date) || !TryStrToTime(s.mid(blank + 1), time)) {
     return false;
   }
-  dateTime = QDateTime(date, time);
+  QDateTime result(date, time);
+  // A wall time that the clock skips (the hour of the spring change) means the moment the
+  // same time after midnight has passed, which lies just behind the gap.
+  if (!result.isValid())
+    result = QDateTime(date, QTime(0, 0)).addSecs(time.msecsSinceStartOfDay() / 1000);
+  // Where midnight itself is skipped, the hour after the wall time.
+  if (!result.isValid() && time.hour() < 23)
+    result = QDateTime(date, time.addSecs(3600));
+  if (!result.isValid())
+    return false;
+  dateTime = result;
   return true;
 }
 
@@ -356,6 +375,13 @@ bool IsValidDateText(const QString& text)
 
 std::int64_t RoundHalfEven(double value)
 {
+  // Beyond what 64 bits hold the conversion below would be undefined.
+  if (std::isnan(value))
+    return 0;
+  if (value >= 9.2e18)
+    return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9.2e18)
+    return std::numeric_limits<std::int64_t>::min();
   const double floor = std::floor(value);
   const double diff = value - floor;
   double result;

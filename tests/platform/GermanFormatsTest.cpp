@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <time.h>
 
 namespace {
 
@@ -192,6 +193,34 @@ TEST_F(GermanFormatsTest, BadInputRaisesTheConversionErrorWithTheGermanText)
   EXPECT_EQ(StrToDate("5.3.2016"), QDate(2016, 3, 5));
   EXPECT_EQ(StrToDateTime("5.3.2016 9:05"), QDateTime(QDate(2016, 3, 5), QTime(9, 5)));
   EXPECT_EQ(StrToDateTime("5.3.2016"), QDateTime(QDate(2016, 3, 5), QTime(0, 0)));
+}
+
+TEST_F(GermanFormatsTest, TimesInTheSpringGapStillReadAndDatesStillFormat)
+{
+  // Tests run in Europe/Berlin: on 29.03.2026 the clock jumps from 02:00 to 03:00.
+  QDateTime at;
+  ASSERT_TRUE(TryStrToDateTime("29.03.2026 02:30", at));
+  ASSERT_TRUE(at.isValid());
+  EXPECT_EQ(at, QDateTime(QDate(2026, 3, 29), QTime(3, 30)));
+  EXPECT_EQ(DateTimeToStr(at), "29.03.2026 03:30");
+  // Where midnight does not exist (São Paulo, 04.11.2018), the date still writes and reads.
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "America/Sao_Paulo");
+  ::tzset();
+  ASSERT_FALSE(QDateTime(QDate(2018, 11, 4), QTime(0, 0)).isValid()) << "the zone must have the gap";
+  EXPECT_EQ(DateToStr(QDate(2018, 11, 4)), "04.11.2018");
+  EXPECT_EQ(LongDateToStr(QDate(2018, 11, 4)), "Sonntag, 4. November 2018");
+  EXPECT_TRUE(TryStrToDateTime("04.11.2018", at));
+  EXPECT_TRUE(at.isValid());
+  qputenv("TZ", oldTz);
+  ::tzset();
+}
+
+TEST(Rounding, FarOutValuesDoNotOverflow)
+{
+  EXPECT_EQ(RoundHalfEven(1e300), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(RoundHalfEven(-1e300), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST_F(GermanFormatsTest, IntegersWithinThirtyTwoBits)
