@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -150,8 +151,13 @@ QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, c
 {
   const int W = std::max(size.width(), 1);
   const int H = std::max(size.height(), 1);
-  QImage img = NewImage(W, H);
+  // Transparent outside the rounded outline, so the grid shows in the corners.
+  QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
   QPainter p(&img);
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(0, 0, W, H), 2, 2);
+  p.setClipPath(outline);
   const TTermColors colors = TermColors(TermState(d.Stamp, d.Termin_Date, d.Termin_Time, d.Period, now));
   const QColor line = C(hovered ? colors.LineHover : colors.Line);
 
@@ -367,7 +373,6 @@ void TResizeGrip::mouseReleaseEvent(QMouseEvent* e)
 TTerminItem::TTerminItem(QWidget* parent) : QWidget(parent)
 {
   resize(76, 76);
-  setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
   FResizeShape = new TResizeGrip(this);
   FResizeShape->setGeometry(0, height() - GripHeight, width(), GripHeight);
@@ -380,6 +385,18 @@ void TTerminItem::SetResizeEnabled(bool value)
   FResizeShape->setVisible(value);
 }
 
+void TTerminItem::Reset()
+{
+  SetShown(false);
+  FTerminData = TTerminData();
+  FItemBitmap = QImage();
+  FHint.clear();
+  FEnter = FDragging = FResized = FIsDblClick = FPressed = false;
+  SetDragEnabled(true);
+  SetResizeEnabled(true);
+  TabLevel = 0;
+}
+
 void TTerminItem::SetShown(bool shown)
 {
   FShown = shown;
@@ -388,13 +405,21 @@ void TTerminItem::SetShown(bool shown)
 
 void TTerminItem::RefreshTermin()
 {
-  Render();
+  // Rendered when next painted: a reload resizes many boxes before any is drawn.
+  FItemBitmap = QImage();
   update();
 }
 
 void TTerminItem::Render()
 {
   FItemBitmap = RenderTerminItem(FTerminData, size(), FEnter, Now());
+}
+
+const QImage& TTerminItem::ItemBitmap()
+{
+  if (FItemBitmap.size() != size())
+    Render();
+  return FItemBitmap;
 }
 
 void TTerminItem::Fire(const TItemEvent& event)
@@ -417,12 +442,8 @@ void TTerminItem::paintEvent(QPaintEvent*)
 void TTerminItem::resizeEvent(QResizeEvent*)
 {
   Guard([&] {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, width(), height()), 2, 2);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
     FResizeShape->setGeometry(0, height() - GripHeight, width(), GripHeight);
-    Render();
-    update();
+    RefreshTermin();
   });
 }
 
@@ -1064,12 +1085,13 @@ TWeekPlanner::TWeekPlanner(QWidget* parent) : QWidget(parent)
 TWeekPlanner::~TWeekPlanner()
 {
   FTimer.stop();
-  for (TTerminItem* box : FPlanItems)
+  for (TTerminItem* box : FPlanItems + FSpareItems)
     if (box->Busy())
       box->deleteLater();
     else
       delete box;
   FPlanItems.clear();
+  FSpareItems.clear();
 }
 
 void TWeekPlanner::Loaded()
@@ -1382,9 +1404,14 @@ void TWeekPlanner::AddTermin(const QString& Termin_ID, const QDate& Termin_Date,
 
 void TWeekPlanner::AddTerminData(const TTerminData& ATerminData, bool LiveUpdate)
 {
-  auto* box = new TTerminItem(FPlanPage);
-  box->SetShown(false);
-  WireItem(box);
+  TTerminItem* box = nullptr;
+  if (!FSpareItems.isEmpty()) {
+    box = FSpareItems.takeLast();
+  } else {
+    box = new TTerminItem(FPlanPage);
+    box->SetShown(false);
+    WireItem(box);
+  }
   box->TerminData() = ATerminData;
   BuildTerminHint(box);
   FPlanItems.append(box);
@@ -1479,7 +1506,9 @@ void TWeekPlanner::ClearTermine()
       box->SetShown(false);
       box->deleteLater();
     } else {
-      delete box;
+      // Kept for the next load: a week switch then makes no widgets anew.
+      box->Reset();
+      FSpareItems.append(box);
     }
   }
   FPlanItems.clear();
@@ -1499,8 +1528,18 @@ void TWeekPlanner::UpdateTermine()
 
   BeginUpdate(true);
   try {
+    // Placing the boxes one by one lays out a box's day each time, and the last box of a
+    // day lays out the whole day in list order; laying out each day once in list order
+    // gives the same result without resizing every shown box again and again.
+    QMap<QDate, QList<TTerminItem*>> days;
     for (TTerminItem* box : FPlanItems)
-      PlaceTerminItem(box, false);
+      if (FGrid.Valid && IsDateInView(FViewMode, FPlanDate, box->TerminData().Termin_Date))
+        days[box->TerminData().Termin_Date].append(box);
+    for (auto it = days.cbegin(); it != days.cend(); ++it) {
+      for (TTerminItem* box : it.value())
+        SetVerticalPlace(box);
+      LayoutDay(it.value());
+    }
   } catch (...) {
     Services().Messages->Beep();
     Services().Messages->MessageDlg(QStringLiteral("Fehler beim Aktualisieren der Termine!"),
@@ -1519,6 +1558,35 @@ TTerminItem* TWeekPlanner::FindTermin(const QString& id) const
   return nullptr;
 }
 
+void TWeekPlanner::SetVerticalPlace(TTerminItem* box)
+{
+  const TTerminData& d = box->TerminData();
+  const TBoxSpan span = BoxVerticalSpan(d.Termin_Time, d.Period, FGrid.Step);
+  box->setGeometry(box->x(), span.Top, box->width(), std::max(span.Height, 1));
+}
+
+void TWeekPlanner::LayoutDay(const QList<TTerminItem*>& day)
+{
+  if (day.isEmpty())
+    return;
+  QList<TDayBox> input;
+  input.reserve(day.size());
+  for (TTerminItem* item : day) {
+    const TTerminData& t = item->TerminData();
+    input.append({MinutesOfDay(t.Termin_Time.isValid() ? t.Termin_Time : QTime(0, 0)),
+                  LaneEndMinutes(t.Termin_Time, t.Period, FGrid.Step), item->y(), item->height()});
+  }
+  const QDate date = day.first()->TerminData().Termin_Date;
+  const QList<TBoxSlot> placed = LayoutDayBoxes(input, DayLeftEdge(FViewMode, date, FDaysColWidth),
+                                                FDaysColWidth);
+  for (qsizetype i = 0; i < day.size(); ++i) {
+    TTerminItem* item = day[i];
+    item->TabLevel = placed[i].Lane;
+    item->setGeometry(placed[i].Left, item->y(), placed[i].Width, item->height());
+    item->SetShown(true);
+  }
+}
+
 void TWeekPlanner::PlaceTerminItem(TTerminItem* box, bool AExclude)
 {
   if (!box)
@@ -1528,32 +1596,14 @@ void TWeekPlanner::PlaceTerminItem(TTerminItem* box, bool AExclude)
     box->SetShown(false);
     return;
   }
-  const int step = FGrid.Step;
-  const TBoxSpan span = BoxVerticalSpan(d.Termin_Time, d.Period, step);
-  box->setGeometry(box->x(), span.Top, box->width(), std::max(span.Height, 1));
-
+  SetVerticalPlace(box);
   QList<TTerminItem*> day;
   for (TTerminItem* other : FPlanItems)
     if (other != box && other->IsShown() && other->TerminData().Termin_Date == d.Termin_Date)
       day.append(other);
   if (!AExclude)
     day.append(box);
-
-  QList<TDayBox> input;
-  input.reserve(day.size());
-  for (TTerminItem* item : day) {
-    const TTerminData& t = item->TerminData();
-    input.append({MinutesOfDay(t.Termin_Time.isValid() ? t.Termin_Time : QTime(0, 0)),
-                  LaneEndMinutes(t.Termin_Time, t.Period, step), item->y(), item->height()});
-  }
-  const QList<TBoxSlot> placed = LayoutDayBoxes(input, DayLeftEdge(FViewMode, d.Termin_Date, FDaysColWidth),
-                                                FDaysColWidth);
-  for (qsizetype i = 0; i < day.size(); ++i) {
-    TTerminItem* item = day[i];
-    item->TabLevel = placed[i].Lane;
-    item->setGeometry(placed[i].Left, item->y(), placed[i].Width, item->height());
-    item->SetShown(true);
-  }
+  LayoutDay(day);
 }
 
 void TWeekPlanner::TerminDragEnd(TTerminItem* box)

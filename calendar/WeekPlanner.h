@@ -91,10 +91,13 @@ public:
   QPoint LastGlobalPos() const { return FLastGlobal; }
   // Busy while one of its own event handlers runs: a reload then frees it later.
   bool Busy() const { return FBusy > 0; }
-  const QImage& ItemBitmap() const { return FItemBitmap; }
+  // The rendering as painted (made now when the box has not been painted at its size).
+  const QImage& ItemBitmap();
 
   // Renders the box again from its data; the owner calls it after changing TerminData.
   void RefreshTermin();
+  // Back to a new box's state, for use with other data.
+  void Reset();
 
   int TabLevel = 0; // lane within its day
 
@@ -411,6 +414,8 @@ private:
   void PlanBoxResized();
   int ScrollBarWidth() const;
   void ClearPage();
+  void SetVerticalPlace(TTerminItem* box);
+  void LayoutDay(const QList<TTerminItem*>& day);
 
   QDate FPlanDate;
   QPoint FLastDown{-1, -1};
@@ -433,7 +438,8 @@ private:
   bool FAutoFocused = true;
   bool FIsLoadedTermine = false;
   TPlanHintDesign FHintDesign = TPlanHintDesign::hdBlue;
-  QList<TTerminItem*> FPlanItems; // owned; freed by ClearTermine
+  QList<TTerminItem*> FPlanItems;  // owned; taken off by ClearTermine
+  QList<TTerminItem*> FSpareItems; // hidden boxes kept for the next load
   TTerminData FTerminData;
   TPlanViewMode FViewMode = TPlanViewMode::vmCompleteWeek;
   TTerminPopupMenu* FTerminPopupMenu = nullptr;

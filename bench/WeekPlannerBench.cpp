@@ -1,0 +1,138 @@
+// The week planner's reload: one week of a 50,000-appointment file placed as boxes, and
+// the step to the next week (new date, grid rebuilt, boxes reloaded), each measured with
+// the planner shown and painted once, beside one plain read of the file.
+// The argument is the number of appointments.
+#include "DataGenerator.h"
+
+#include "FuncUnit.h"
+
+#include "RecordFile.h"
+#include "RecordTypes.h"
+#include "Services.h"
+#include "VarUnit.h"
+#include "WeekPlanner.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+const QDate BenchToday(2016, 3, 16);
+
+class TBenchClock final : public IClock {
+public:
+  QDateTime Now() override { return QDateTime(BenchToday, QTime(10, 30)); }
+};
+
+void UseDataSet(int terms)
+{
+  static QTemporaryDir root;
+  static std::map<int, QString> folders;
+  auto it = folders.find(terms);
+  if (it == folders.end()) {
+    const QString folder = root.path() + QStringLiteral("/n%1").arg(terms);
+    GenerateDataFolder(folder, TDataSetSize{terms, 10, 10}, BenchToday);
+    it = folders.emplace(terms, folder).first;
+  }
+  SetDataFolder(it->second);
+}
+
+std::unique_ptr<TWeekPlanner> ShownPlanner()
+{
+  auto planner = std::make_unique<TWeekPlanner>();
+  planner->resize(1024, 700);
+  planner->show();
+  QApplication::processEvents();
+  planner->SetViewMode(TPlanViewMode::vmCompleteWeek);
+  return planner;
+}
+
+void ReadTermFileOnce(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TRecordFile(TermFileName, {0, TTermData::Size}).ReadWhole());
+  state.SetComplexityN(state.range(0));
+}
+
+void FillWeekPlannerOneWeek(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  auto planner = ShownPlanner();
+  for (auto _ : state) {
+    FillWeekPlanner(*planner);
+    QApplication::processEvents(); // the one paint at the end
+  }
+  state.counters["boxes"] = planner->GetTermineCount();
+  state.SetComplexityN(state.range(0));
+}
+
+// The planner's own share: the week's records already read, boxes made, placed, painted.
+void FillFromRecordsOneWeek(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  auto planner = ShownPlanner();
+  const QList<TTermData> records = TermsBetween(planner->FirstDateOfView(), planner->LastDateOfView());
+  for (auto _ : state) {
+    FillWeekPlanner(*planner, records);
+    QApplication::processEvents();
+  }
+  state.counters["boxes"] = planner->GetTermineCount();
+  state.SetComplexityN(state.range(0));
+}
+
+// The record layer's share: the week's records read from the file.
+void ReadWeekRecords(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(TermsBetween(MondayOf(BenchToday), MondayOf(BenchToday).addDays(6)));
+  state.SetComplexityN(state.range(0));
+}
+
+void SwitchToNextWeek(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  auto planner = ShownPlanner();
+  FillWeekPlanner(*planner);
+  int weeks = 0;
+  long long boxes = 0;
+  for (auto _ : state) {
+    // Forward week by week through the generated years, then back to the start.
+    planner->SetPlanDate(++weeks % 200 == 0 ? BenchToday : planner->PlanDate().addDays(7));
+    FillWeekPlanner(*planner);
+    QApplication::processEvents();
+    boxes += planner->GetTermineCount();
+  }
+  state.counters["boxes"] = benchmark::Counter(double(boxes), benchmark::Counter::kAvgIterations);
+  state.SetComplexityN(state.range(0));
+}
+
+#define PLANNER_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+
+BENCHMARK(ReadTermFileOnce) PLANNER_SIZES;
+BENCHMARK(FillWeekPlannerOneWeek) PLANNER_SIZES;
+BENCHMARK(SwitchToNextWeek) PLANNER_SIZES;
+BENCHMARK(ReadWeekRecords) PLANNER_SIZES;
+BENCHMARK(FillFromRecordsOneWeek) PLANNER_SIZES;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  TBenchClock clock;
+  TServices services = Services();
+  services.Clock = &clock;
+  TScopedServices scope(services);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
