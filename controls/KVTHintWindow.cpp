@@ -117,8 +117,10 @@ void TKVTHintWindow::paintEvent(QPaintEvent*)
   const QFont font = HintFont();
   p.setFont(font);
   p.setPen(TColorToQColor(FHintFontColor));
+  // Wrap at the width the size was measured with, so the lines are the same.
   const QRect r = TextRectFor(font, FCaption);
-  p.drawText(QRect(r.left(), r.top(), width() - 10, r.height()),
+  const int wrap = std::min(TextWidth(font, FCaption), MaxWidth - 8);
+  p.drawText(QRect(r.left(), r.top(), std::max(wrap, 1), r.height()),
              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FCaption);
   p.setPen(TColorToQColor(FHintLineColor));
   p.setBrush(Qt::NoBrush);
