@@ -2,7 +2,10 @@
 
 #include "Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -199,4 +202,19 @@ void DialPhoneNumber(const QString& number)
     return;
   if (IShell* shell = Services().Shell)
     shell->OpenUrl(url);
+}
+
+bool InstallGermanQtTranslation()
+{
+  static QTranslator* translator = nullptr;
+  if (translator)
+    return true;
+  auto* candidate = new QTranslator(QCoreApplication::instance());
+  if (!candidate->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+      || !QCoreApplication::installTranslator(candidate)) {
+    delete candidate;
+    return false;
+  }
+  translator = candidate;
+  return true;
 }

@@ -61,6 +61,10 @@ bool HasCursor(int number);
 int LoadLinkCursor();
 int LoadHandCursor();
 
+// Loads Qt's own German texts (file dialogs, edit menus, standard buttons) into the
+// application; false when the translation is not installed (the texts stay English).
+bool InstallGermanQtTranslation();
+
 // Asks the desktop to call a number: a tel: address made by QUrl from the digits, "+",
 // "*" and "#" of the text (blanks, dashes, slashes and brackets dropped). Nothing when no
 // digit is left. The result is not examined, as the callers do not report it.

@@ -172,12 +172,12 @@ public:
   QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, QtFileFilter(filter));
   }
   QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter));
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
   {
@@ -363,6 +363,26 @@ QString HelpPagePath(int context)
     return {};
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
   return context == 0 ? dir + QStringLiteral("index.html") : dir + QStringLiteral("%1.html").arg(context);
+}
+
+QString QtFileFilter(const QString& filter)
+{
+  if (!filter.contains(QLatin1Char('|')))
+    return filter;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
+    if (patterns.isEmpty())
+      continue;
+    // Qt reads the patterns from the brackets of the description.
+    if (description.contains(QLatin1Char('(')) && description.endsWith(QLatin1Char(')')))
+      entries << description;
+    else
+      entries << (description.isEmpty() ? patterns : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return entries.join(QStringLiteral(";;"));
 }
 
 bool AnyInterfaceUp()

@@ -164,6 +164,11 @@ bool IsOpenableFile(const QString& path);
 // empty for a negative context.
 QString HelpPagePath(int context);
 
+// File-dialog filters as the callers write them, "Textdatei (*.txt)|*.txt|Alle (*.*)|*.*",
+// in Qt's form "Textdatei (*.txt);;Alle (*.*)". A description without its patterns in
+// brackets gets them appended; a filter without "|" is taken to be in Qt's form already.
+QString QtFileFilter(const QString& filter);
+
 // True when any network interface other than loopback is up and running.
 bool AnyInterfaceUp();
 

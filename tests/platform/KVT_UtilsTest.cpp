@@ -3,6 +3,7 @@
 #include "KVT_Utils.h"
 #include "TestMain.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -172,4 +173,11 @@ TEST(DialPhoneNumber, BuildsATelAddressFromTheDigitsOnly)
       EXPECT_TRUE(fake.Shell.Urls.isEmpty());
     }
   }
+}
+
+TEST(Translation, QtsOwnTextsBecomeGerman)
+{
+  ASSERT_TRUE(InstallGermanQtTranslation()) << "qt6-translations-l10n is one of our packages";
+  EXPECT_TRUE(InstallGermanQtTranslation()) << "a second call changes nothing";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }

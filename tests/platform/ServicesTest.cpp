@@ -251,3 +251,23 @@ TEST(Network, RealNetworkAnswersWithoutBlocking)
   const bool first = network->IsOnline();
   EXPECT_EQ(network->IsOnline(), first);
 }
+
+TEST(FileDialogs, FiltersAreTakenInEitherForm)
+{
+  const struct {
+    const char* Given;
+    const char* Qt;
+  } rows[] = {
+      {"Textdatei (*.txt)|*.txt", "Textdatei (*.txt)"},
+      {"Word-Tabelle (*.doc)|*.doc|Excel-Tabelle (*.xls)|*.xls", "Word-Tabelle (*.doc);;Excel-Tabelle (*.xls)"},
+      {"Bilder|*.jpg;*.png", "Bilder (*.jpg *.png)"},
+      {"|*.csv", "*.csv"},
+      {"Ohne Muster|", ""},
+      {"Textdatei (*.txt);;Alle Dateien (*)", "Textdatei (*.txt);;Alle Dateien (*)"},
+      {"", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Given);
+    EXPECT_EQ(QtFileFilter(QString::fromUtf8(row.Given)), QString::fromUtf8(row.Qt));
+  }
+}
