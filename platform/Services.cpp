@@ -313,6 +313,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& 
 {
   auto box = std::make_unique<QMessageBox>(IconOf(flags & 0xF0), caption, text,
                                            QMessageBox::NoButton, QApplication::activeWindow());
+  // Messages carry names the user typed; "<b>" in a contact name is text, never markup or a link.
+  box->setTextFormat(Qt::PlainText);
   const int buttons = flags & 0x0F;
   const auto rows = ButtonRows(buttons);
   for (const TButtonRow& row : rows)

@@ -140,6 +140,7 @@ TEST(Messages, BoxesHaveGermanButtonsAndAnswerByTheirNumbers)
     auto box = MakeMessageBox("Text", "Bestätigung", MB::ICONQUESTION | row.Buttons);
     EXPECT_EQ(box->windowTitle(), "Bestätigung");
     EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText) << "texts with user data are never markup";
     EXPECT_EQ(box->buttons().size(), qsizetype(row.Pressed.size()));
     // Nothing pressed (Escape, title bar) gives the gentlest answer.
     EXPECT_EQ(MessageBoxAnswer(*box, row.Buttons), row.EscapeId);
