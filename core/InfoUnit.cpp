@@ -1,0 +1,128 @@
+#include "InfoUnit.h"
+
+#include "GraphUnit.h"
+#include "Guard.h"
+#include "KVTLinkLabel.h"
+#include "KVTMailLabel.h"
+#include "KVTUrlLabel.h"
+#include "KVT_Utils.h"
+#include "Services.h"
+#include "VistaQuadButton.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace {
+
+constexpr QRgb InfoBack = qRgb(205, 222, 240);
+constexpr QRgb VersionText = qRgb(77, 94, 122);
+constexpr QRgb VersionBack = qRgb(208, 223, 242);
+constexpr QRgb PlainText = qRgb(75, 94, 124);
+constexpr QRgb LinkText = qRgb(44, 122, 89);
+constexpr QRgb NoticeBack = qRgb(217, 229, 245);
+
+QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& place, const QFont& font, QRgb color,
+                 std::optional<QRgb> back, Qt::Alignment align)
+{
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setAlignment(align);
+  QString style = QStringLiteral("color: %1;").arg(QColor(color).name());
+  if (back)
+    style += QStringLiteral("background: %1;").arg(QColor(*back).name());
+  label->setStyleSheet(style);
+  if (place.width() > 0)
+    label->setGeometry(place);
+  else {
+    label->adjustSize();
+    label->move(place.topLeft());
+  }
+  return label;
+}
+
+QFont Font(const QString& family, int points, bool bold = false)
+{
+  QFont f(family);
+  f.setPointSize(points);
+  f.setBold(bold);
+  return f;
+}
+
+} // namespace
+
+TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+  setObjectName(QStringLiteral("FormInfo"));
+  setWindowTitle(QStringLiteral("Information"));
+  setFixedSize(400, 400);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(InfoBack));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFont(Font(QStringLiteral("Tahoma"), 8));
+
+  ImageBanner = new QLabel(this);
+  ImageBanner->setGeometry(0, 0, 400, 400);
+  ImageBanner->setScaledContents(true);
+  const QFont arial = Font(QStringLiteral("Arial"), 8);
+  Label_Version = NewLabel(this, QStringLiteral("Version"), QRect(200, 70, 184, 20), Font(QStringLiteral("Arial"), 12, true),
+                           VersionText, VersionBack, Qt::AlignRight | Qt::AlignVCenter);
+  Label_BS = NewLabel(this, QStringLiteral("Für Linux"), QRect(200, 90, 184, 20), Font(QStringLiteral("Arial"), 10),
+                      VersionText, VersionBack, Qt::AlignRight | Qt::AlignVCenter);
+  Label1 = NewLabel(this, QStringLiteral("Lesen Sie bitte auch die"), QRect(15, 294, 0, 0), font(), PlainText,
+                    std::nullopt, Qt::AlignLeft);
+  KVTLinkLizenz = new TKVTLinkLabel(this);
+  KVTLinkLizenz->SetCaption(QStringLiteral("Lizenzvereinbarung"));
+  KVTLinkLizenz->move(132, 294);
+  KVTLinkLizenz->adjustSize();
+  Label4 = NewLabel(this, QStringLiteral("E-Mail:"), QRect(27, 320, 0, 0), font(), PlainText, std::nullopt, Qt::AlignLeft);
+  KVTMailLabel1 = new TKVTMailLabel(this);
+  KVTMailLabel1->SetCaption(QString::fromLatin1(ProgramMakerMail));
+  KVTMailLabel1->SetMailAdress(QString::fromLatin1(ProgramMakerMail));
+  KVTMailLabel1->move(65, 320);
+  KVTMailLabel1->adjustSize();
+  Label5 = NewLabel(this, QStringLiteral("Internet:"), QRect(15, 336, 0, 0), font(), PlainText, std::nullopt, Qt::AlignLeft);
+  KVTUrlLabel1 = new TKVTUrlLabel(this);
+  KVTUrlLabel1->SetCaption(QString::fromLatin1(ProgramMakerWeb).mid(8));
+  KVTUrlLabel1->SetUrl(QString::fromLatin1(ProgramMakerWeb));
+  KVTUrlLabel1->move(65, 336);
+  KVTUrlLabel1->adjustSize();
+  LabelNotice = NewLabel(this,
+                         QStringLiteral("© Marlevio. Alle Rechte vorbehalten.\nNutzung gemäß der Lizenzvereinbarung."),
+                         QRect(65, 364, 272, 30), arial, VersionText, NoticeBack, Qt::AlignCenter);
+  btnOK = new TVistaQuadButton(this);
+  btnOK->setGeometry(289, 296, 82, 24);
+  btnOK->SetCaption(QStringLiteral("OK"));
+  btnOK->SetDefault(true);
+  btnOK->SetCancel(true);
+  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
+  GuardedConnect(KVTLinkLizenz, &TKVTLinkLabel::OnClick, this, [this] { KVTLinkLizenzClick(); });
+  Guard([this] { FormCreate(); });
+}
+
+TFormInfo::~TFormInfo()
+{
+  ImageBanner->clear();
+}
+
+void TFormInfo::FormCreate()
+{
+  LoadJpgResource(*ImageBanner, QStringLiteral("JPG_INFOWIN"));
+  Label_Version->setText(QString::fromLatin1(ProgramVersionText));
+}
+
+void TFormInfo::btnOKClick()
+{
+  done(MR::OK);
+}
+
+void TFormInfo::reject()
+{
+  done(MR::Cancel);
+}
+
+void TFormInfo::KVTLinkLizenzClick()
+{
+  ShowHelpTopic(1033);
+}

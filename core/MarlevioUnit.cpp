@@ -1,0 +1,495 @@
+#include "MarlevioUnit.h"
+
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "Guard.h"
+#include "InfoUnit.h"
+#include "KVTHintWindow.h"
+#include "KVT_Utils.h"
+#include "PassUnit.h"
+#include "Services.h"
+#include "SetPassUnit.h"
+#include "SingleInstance.h"
+#include "VarUnit.h"
+#include "VistaCap.h"
+#include "VistaDraw.h"
+#include "VistaGradPanel.h"
+#include "VistaMenu.h"
+#include "VistaPopMenu.h"
+#include "VistaPopupMenu.h"
+#include "VistaQuadToolBar.h"
+#include "VistaSimpleToolBar.h"
+#include "VistaTitleBar.h"
+#include "VistaToolBar.h"
+#include "VistaToolButton16.h"
+#include "VistaToolButton32.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TFormMarlevio* FormMarlevio = nullptr;
+
+namespace {
+
+// Colours of the frame, given as the platform's colour numbers ($00BBGGRR).
+constexpr TColor FormBack = 15592941;   // red 237, green 237, blue 237
+constexpr TColor StatusBack = 14261615; // red 111, green 157, blue 217
+constexpr TColor PagesBack = 16767935;  // red 191, green 219, blue 255
+constexpr TColor HeaderFont = 15985888; // red 224, green 236, blue 243
+constexpr TColor HeaderStart = 16771804;
+constexpr TColor HeaderEnd = 16765873;
+constexpr TColor HeaderLine = 8150603;  // red 75, green 94, blue 124
+
+constexpr int MenuHeight = 122;
+constexpr int HeaderHeight = 21;
+constexpr int StatusHeight = 19;
+constexpr int StatusCountWidth = 274;
+
+void Fill(QWidget* w, TColor color)
+{
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, TColorToQColor(color));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+// Makes a main folder with its parents; false when it does not exist afterwards.
+bool MakeFolder(const QString& path)
+{
+  if (path.isEmpty())
+    return false;
+  QDir().mkpath(path);
+  return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+bool TakeInstanceGuard(TSingleInstance& guard)
+{
+  if (guard.TryAcquire())
+    return true;
+  Services().Messages->MessageDlg(QString::fromUtf8(SecondInstanceText), TMsgDlgType::mtCustom, MB::OK);
+  return false;
+}
+
+TFormMarlevio::TFormMarlevio(QWidget* parent) : QMainWindow(parent)
+{
+  setObjectName(QStringLiteral("FormMarlevio"));
+  RegisterLibraryFonts();
+  FTitleLock = std::make_unique<TWindowTitleLock>(QString::fromUtf8(ApplicationTitleText));
+  setWindowTitle(QString::fromUtf8(ApplicationTitleText));
+  setMinimumSize(MainMinWidth, MainMinHeight);
+  resize(Settings.Width, Settings.Height);
+
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  Fill(central, FormBack);
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(8);
+  central->setFont(font);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  MarlevioMenu = new TVistaMenu(central);
+  MarlevioMenu->setObjectName(QStringLiteral("MarlevioMenu"));
+  MarlevioMenu->setFixedHeight(MenuHeight);
+  MarlevioMenu->SetTabItems({QStringLiteral("Termine"), QStringLiteral("Kontakte"), QStringLiteral("Aufgaben"),
+                             QStringLiteral("Dokumente")});
+  MarlevioMenu->SetShowDate(true);
+  MarlevioMenu->SetShowTime(true);
+  MarlevioMenu->SetShowKW(true);
+  MarlevioMenu->installEventFilter(this);
+  column->addWidget(MarlevioMenu);
+
+  VCapHeader = new TVistaGradPanel(central);
+  VCapHeader->setObjectName(QStringLiteral("VCapHeader"));
+  VCapHeader->setFixedHeight(HeaderHeight);
+  VCapHeader->SetCaption(QStringLiteral(" Termine"));
+  VCapHeader->SetFont(MakeFont(QStringLiteral("Tahoma"), 10, true, HeaderFont));
+  VCapHeader->SetGradStyle(TGradStyle::gsDARKBLUE);
+  VCapHeader->SetGradOrientation(TGradOrientation::goRightToLeft);
+  VCapHeader->SetStartColor(HeaderStart);
+  VCapHeader->SetEndColor(HeaderEnd);
+  VCapHeader->SetLineColor(HeaderLine);
+  VCapHeader->SetTopLine(false);
+  VCapHeader->SetLeftLine(false);
+  VCapHeader->SetRightLine(false);
+  VCapHeader->SetButtomLine(true);
+  column->addWidget(VCapHeader);
+
+  PanelBack = new QWidget(central);
+  PanelBack->setObjectName(QStringLiteral("PanelBack"));
+  Fill(PanelBack, PagesBack);
+  column->addWidget(PanelBack, 1);
+  auto* pages = new QGridLayout(PanelBack);
+  pages->setContentsMargins(4, 4, 4, 4);
+  for (QWidget** page : {&PanelWeekPlan, &PanelContact, &PanelTasks, &PanelDocuments}) {
+    *page = new QWidget(PanelBack);
+    pages->addWidget(*page, 0, 0);
+  }
+  PanelWeekPlan->setObjectName(QStringLiteral("PanelWeekPlan"));
+  PanelContact->setObjectName(QStringLiteral("PanelContact"));
+  PanelTasks->setObjectName(QStringLiteral("PanelTasks"));
+  PanelDocuments->setObjectName(QStringLiteral("PanelDocuments"));
+
+  PanelStatus = new QWidget(central);
+  PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
+  PanelStatus->setFixedHeight(StatusHeight);
+  Fill(PanelStatus, StatusBack);
+  auto* status = new QHBoxLayout(PanelStatus);
+  status->setContentsMargins(0, 0, 0, 0);
+  status->setSpacing(0);
+  LabelStatusInfo = new TVistaCap(PanelStatus);
+  LabelStatusInfo->SetCaption(QStringLiteral(" Kein Kontakt gewählt"));
+  LabelStatusInfo->SetOrientation(TOrientation::oLeft);
+  LabelStatusCount = new TVistaCap(PanelStatus);
+  LabelStatusCount->SetCaption(QStringLiteral("Keine Kontakte vorhanden"));
+  LabelStatusCount->SetOrientation(TOrientation::oCenter);
+  LabelStatusCount->setFixedWidth(StatusCountWidth);
+  status->addWidget(LabelStatusInfo, 1);
+  status->addWidget(LabelStatusCount);
+  column->addWidget(PanelStatus);
+
+  BuildCommonToolBars();
+  BuildTermine();
+  BuildKontakte();
+  BuildAufgaben();
+  BuildDokumente();
+
+  MarlevioMenu->SetOnChange([this](QObject*) { Guard([this] { MarlevioMenuChange(); }); });
+  Timer1.setInterval(300);
+  GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  Timer1.start();
+}
+
+TFormMarlevio::~TFormMarlevio()
+{
+  Timer1.stop();
+  Guard([this] { FormDestroy(); });
+  if (FormMarlevio == this)
+    FormMarlevio = nullptr;
+}
+
+QWidget* TFormMarlevio::NewPane(QWidget* parent, TVistaTitleBar*& title, const QString& caption,
+                                const QString& legend, const QString& symbol)
+{
+  auto* pane = new QWidget(parent);
+  auto* column = new QVBoxLayout(pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  title = new TVistaTitleBar(pane);
+  title->SetCaption(caption);
+  title->SetLegende(legend);
+  if (!symbol.isEmpty()) {
+    // Title bars key out the colour of the symbol's top-left pixel: lay it on magenta.
+    const QImage picture = Symbol(QStringLiteral("MB32_") + symbol);
+    QImage keyed(picture.size(), QImage::Format_RGB32);
+    keyed.fill(QColor(255, 0, 255));
+    QPainter p(&keyed);
+    p.drawImage(0, 0, picture);
+    p.end();
+    title->SetSymbol(keyed);
+  }
+  title->setFixedHeight(title->sizeHint().height());
+  column->addWidget(title);
+  auto* area = new QFrame(pane);
+  area->setObjectName(QStringLiteral("PaneArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setStyleSheet(QStringLiteral("QFrame#PaneArea { background: white; border: 1px solid #9CB8DE; border-top: none; }"));
+  column->addWidget(area, 1);
+  return pane;
+}
+
+QImage TFormMarlevio::Symbol(const QString& name)
+{
+  return QImage(QStringLiteral(":/res/") + name);
+}
+
+bool TFormMarlevio::CreateMainFolders()
+{
+  // Each main folder that cannot be made ends the program before a file is touched.
+  const struct {
+    const QString& dir;
+    const char* failure;
+  } folders[] = {{AppDir, AppDirFailedText}, {DataDir, DataDirFailedText}, {DocDir, DocDirFailedText}};
+  for (const auto& f : folders)
+    if (!MakeFolder(f.dir)) {
+      Services().Messages->MessageDlg(QString::fromUtf8(f.failure), TMsgDlgType::mtError, MB::OK);
+      return false;
+    }
+  for (const char* name : {"Bilder", "Entwürfe", "Formulare", "Kontakte", "Korrespondenz", "Papierkorb"})
+    MakeFolder(DocDir + QString::fromUtf8(name) + QLatin1Char('/'));
+  return true;
+}
+
+bool TFormMarlevio::FormCreate()
+{
+  SetGermanFormatSettings();
+  InstallKVTHintWindow();
+  InitMainMenus();
+  for (QWidget* menu : std::initializer_list<QWidget*>{VPopMenuContactExport, VPopMenuGroups, VPopMenuPinBoard,
+                                                       VPopMenuDocuScan})
+    if (menu)
+      menu->hide();
+
+  try {
+    InitFolderNames();
+  } catch (const Exception&) {
+    // No folder to put the settings in: the same end as a folder that cannot be made.
+    Services().Messages->MessageDlg(QString::fromUtf8(AppDirFailedText), TMsgDlgType::mtError, MB::OK);
+    FStartFailed = true;
+    return false;
+  }
+  if (!CreateMainFolders()) {
+    FStartFailed = true;
+    return false;
+  }
+
+  HelpFileName = ExeDir + QStringLiteral("help/index.html");
+  if (!QFileInfo(HelpFileName).isFile())
+    Services().Messages->MessageDlg(QString::fromUtf8(HelpMissingMessage), TMsgDlgType::mtError, MB::OK);
+
+  IniFileName = AppDir + QStringLiteral("Marlevio.ini");
+  FCreated = true;
+  LoadSettings(Settings);
+  ApplySettingsToWindow();
+
+  setWindowTitle(QString::fromUtf8(MainWindowCaption));
+
+  StartPassword.clear();
+  if (QFileInfo::exists(ContactFileName)) {
+    if (QFileInfo(ContactFileName).size() < PasswordHeaderSize)
+      WritePasswordHeader(); // a file cut short holds no contact: it gets the empty header
+    else
+      ReadPasswordHeader();
+  }
+  CreateMissingDataFiles();
+
+  LoadLinkCursor();
+  LoadHandCursor();
+
+  MarlevioMenu->SetTabIndex(0);
+  FirstActivation = true;
+  return true;
+}
+
+bool TFormMarlevio::FormShow()
+{
+  return AskStartPassword();
+}
+
+void TFormMarlevio::FormActivate()
+{
+  if (isMaximized()) {
+    // Lays the window out again for the screen it is on now.
+    showNormal();
+    showMaximized();
+  }
+  if (FirstActivation) {
+    // The start-up checks of past appointments and birthdays join here with the
+    // appointment clean-up and the birthday window.
+  }
+  FirstActivation = false;
+}
+
+bool TFormMarlevio::FormClose()
+{
+  PlayWarningSound();
+  return Services().Messages->MessageDlg(QString::fromUtf8(CloseQuestionText), TMsgDlgType::mtConfirmation,
+                                         MB::YESNO) == ID::YES;
+}
+
+void TFormMarlevio::FormDestroy()
+{
+  // A start that ended before the settings were read writes nothing at all.
+  if (FDestroyed || !FCreated)
+    return;
+  FDestroyed = true;
+  ReadWindowToSettings();
+  SaveSettings(Settings);
+}
+
+void TFormMarlevio::ApplySettingsToWindow()
+{
+  const QRect wanted(Settings.Left, Settings.Top, qMax(Settings.Width, MainMinWidth),
+                     qMax(Settings.Height, MainMinHeight));
+  resize(wanted.size());
+  // Only a place that lies on a screen is taken, so the window never opens out of sight.
+  if (QScreen* screen = QGuiApplication::screenAt(wanted.topLeft() + QPoint(20, 20)))
+    if (screen->availableGeometry().intersects(wanted))
+      move(wanted.topLeft());
+  if (Settings.Maximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormMarlevio::ReadWindowToSettings()
+{
+  Settings.Maximized = isMaximized();
+  if (!isMaximized() && !isMinimized()) {
+    const QRect r = geometry();
+    Settings.Left = r.left();
+    Settings.Top = r.top();
+    Settings.Width = r.width();
+    Settings.Height = r.height();
+  }
+}
+
+void TFormMarlevio::closeEvent(QCloseEvent* e)
+{
+  bool close = false;
+  Guard([&] { close = FCloseConfirmed || FormClose(); });
+  if (close)
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TFormMarlevio::changeEvent(QEvent* e)
+{
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    Guard([this] { FormActivate(); });
+}
+
+void TFormMarlevio::resizeEvent(QResizeEvent* e)
+{
+  QMainWindow::resizeEvent(e);
+}
+
+bool TFormMarlevio::eventFilter(QObject* watched, QEvent* e)
+{
+  if (watched == MarlevioMenu && e->type() == QEvent::Resize)
+    Guard([this] { MarlevioMenuResize(); });
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TFormMarlevio::MarlevioMenuChange()
+{
+  const int tab = MarlevioMenu->TabIndex();
+  // Tool bars first, then the pages, so the page never shows under the wrong bars.
+  const QList<QWidget*> tabBars[] = {
+      {VToolBarTerms, VToolBarTermsConfig}, {VToolBarContact}, {VToolBarTasks}, {VToolBarDocuRoot, VToolBarDocuFiles}};
+  for (int i = 0; i < 4; ++i)
+    if (i != tab)
+      for (QWidget* bar : tabBars[i])
+        bar->hide();
+  if (tab >= 0 && tab < 4)
+    for (QWidget* bar : tabBars[tab])
+      bar->show();
+  QWidget* pages[] = {PanelWeekPlan, PanelContact, PanelTasks, PanelDocuments};
+  for (int i = 0; i < 4; ++i)
+    if (i != tab)
+      pages[i]->hide();
+  if (tab >= 0 && tab < 4)
+    pages[tab]->show();
+  const QStringList& items = MarlevioMenu->TabItems();
+  if (tab >= 0 && tab < items.size())
+    VCapHeader->SetCaption(QLatin1Char(' ') + items.at(tab));
+}
+
+void TFormMarlevio::MarlevioMenuResize()
+{
+  const int w = MarlevioMenu->width();
+  VToolBarClose->move(w - VToolBarClose->width() - 8, VToolBarClose->y());
+  VToolBarHelp->move(VToolBarClose->x() - VToolBarHelp->width() - 4, VToolBarHelp->y());
+  VToolBarExtras->move(VToolBarHelp->x() - VToolBarExtras->width() - 4, VToolBarExtras->y());
+  VToolBarSQLite->move(VToolBarExtras->x() - VToolBarSQLite->width() - 4, VToolBarSQLite->y());
+  VToolBarAdmin->move(VToolBarSQLite->x() - VToolBarAdmin->width() - 4, VToolBarAdmin->y());
+}
+
+TMainWindowState TFormMarlevio::CurrentState() const
+{
+  TMainWindowState s;
+  s.Tab = static_cast<TMainTab>(qBound(0, MarlevioMenu->TabIndex(), 3));
+  // The lists of each tab report their counts here once their tab is built.
+  s.ContactPhone1 = CurrentContact.TelNumbers[0];
+  s.ContactWebsite = CurrentContact.Website;
+  s.ContactPLZ = CurrentContact.PLZ;
+  s.ContactPlace = CurrentContact.Place;
+  s.ContactExportMenuVisible = VPopMenuContactExport && VPopMenuContactExport->isVisible();
+  s.DocuScanMenuVisible = VPopMenuDocuScan && VPopMenuDocuScan->isVisible();
+  return s;
+}
+
+TVistaControl* TFormMarlevio::CommandControl(TMainCommand command) const
+{
+  using C = TMainCommand;
+  auto bar = [](TVistaToolBar* b, int i) -> TVistaControl* { return b ? b->FToolButton[i] : nullptr; };
+  switch (command) {
+  case C::TermDelete: return bar(VToolBarTerms, 4);
+  case C::ContactEdit: return mContactEdit;
+  case C::ContactPrint: return mContactPrint;
+  case C::ContactTerms: return mContactTerms;
+  case C::ContactDelete: return mContactDelete;
+  case C::CommPhone: return mCommPhone;
+  case C::CommMail: return mCommMail;
+  case C::CommWeb: return mCommWeb;
+  case C::CommMaps: return mCommMaps;
+  case C::ContactLetter: return mContactLetter;
+  case C::ContactExport: return mContactExport;
+  case C::TasksEdit: return bar(VToolBarTasks, 1);
+  case C::TasksPrint: return bar(VToolBarTasks, 2);
+  case C::TasksDelete: return bar(VToolBarTasks, 3);
+  case C::DocuRootAdd: return bar(VToolBarDocuRoot, 0);
+  case C::DocuRootEdit: return bar(VToolBarDocuRoot, 1);
+  case C::DocuRootDelete: return bar(VToolBarDocuRoot, 3);
+  case C::DocuFilesScan: return bar(VToolBarDocuFiles, 0);
+  case C::DocuFilesView: return bar(VToolBarDocuFiles, 1);
+  case C::DocuFilesThumbs: return bar(VToolBarDocuFiles, 2);
+  default: return nullptr; // the lists, edits and pane buttons of the tabs
+  }
+}
+
+void TFormMarlevio::ApplyCommandState(const TCommandState& state)
+{
+  TVistaControl* control = CommandControl(state.Command);
+  if (!control)
+    return;
+  if (control->Enabled() != state.Enabled) {
+    control->SetEnabled(state.Enabled);
+    ++FStateWrites;
+  }
+  if (state.Downed)
+    if (auto* button = qobject_cast<TVistaCommandButton*>(control))
+      if (button->Downed() != *state.Downed) {
+        button->SetDowned(*state.Downed);
+        ++FStateWrites;
+      }
+}
+
+void TFormMarlevio::Timer1Timer()
+{
+  for (const TCommandState& state : MainCommandStates(CurrentState()))
+    ApplyCommandState(state);
+}
+
+void TFormMarlevio::mSetPassClick()
+{
+  RunSetPassDialog(this);
+}
+
+void TFormMarlevio::mHelpClick()
+{
+  static constexpr int contexts[] = {1001, 1008, 1017, 1022};
+  ShowHelpTopic(contexts[qBound(0, MarlevioMenu->TabIndex(), 3)]);
+}
+
+void TFormMarlevio::mInfoClick()
+{
+  TFormInfo form(this);
+  Services().Dialogs->RunModal(form);
+}
+
+void TFormMarlevio::mCloseClick()
+{
+  close();
+}

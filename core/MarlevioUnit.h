@@ -1,0 +1,202 @@
+#pragma once
+
+// The organizer's main window: four tabs under one tab bar that carries every tool bar.
+// The frame (this file's MarlevioUnit.cpp) builds the window, runs start-up and shut-down
+// and the enabling timer; MarlevioMenus wires the commands; each tab has a file of its own
+// (MarlevioTermine.cpp, MarlevioKontakte.cpp, MarlevioAufgaben.cpp, MarlevioDokumente.cpp)
+// with its Build...() and Wire...().
+
+#include "MarlevioCommands.h"
+#include "SettingsUnit.h"
+#include "VistaDefs.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class TVistaCap;
+class TVistaCommandButton;
+class TVistaControl;
+class TVistaGradPanel;
+class TVistaMenu;
+class TVistaPopMenu;
+class TVistaPopupMenu;
+class TVistaQuadToolBar;
+class TVistaSimpleToolBar;
+class TVistaTitleBar;
+class TVistaToolBar;
+class TVistaToolButton16;
+class TVistaToolButton32;
+class TWindowTitleLock;
+
+// The application title, which the reminder program looks for, and the window caption.
+inline constexpr char ApplicationTitleText[] = "Marlevio Organizer";
+inline constexpr char MainWindowCaption[] = "Marlevio Organizer (64-bit)";
+inline constexpr char CloseQuestionText[] = "Möchten Sie Marlevio Organizer beenden?";
+inline constexpr char SecondInstanceText[] = "Das Programm wurde bereits gestartet!";
+inline constexpr char AppDirFailedText[] = "Verzeichnis für Programmdaten konnte nicht angelegt werden!";
+inline constexpr char DataDirFailedText[] = "Verzeichnis für Daten konnte nicht angelegt werden!";
+inline constexpr char DocDirFailedText[] = "Verzeichnis für Dokumente konnte nicht angelegt werden!";
+inline constexpr char HelpMissingMessage[] = "Die Hilfedatei wurde nicht gefunden!";
+
+constexpr int MainMinWidth = 1000;
+constexpr int MainMinHeight = 700;
+
+class TFormMarlevio : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TFormMarlevio(QWidget* parent = nullptr);
+  ~TFormMarlevio() override;
+
+  // --- Life cycle, in the order the program runs them ---
+  // False when the program must end (a main folder could not be made); nothing has been
+  // written then, and the window writes nothing when it is destroyed.
+  bool FormCreate();
+  // False when the program must end (wrong or cancelled start-up password).
+  bool FormShow();
+  void FormActivate();
+  // True when the window may close.
+  bool FormClose();
+  void FormDestroy();
+
+  bool StartFailed() const { return FStartFailed; }
+  bool FirstActivation = false;
+  bool GroupsModified = false;
+  bool PinBoardModified = false;
+  TFormSettings Settings;
+
+  // --- Frame ---
+  TVistaMenu* MarlevioMenu = nullptr;
+  TVistaGradPanel* VCapHeader = nullptr;
+  QWidget* PanelStatus = nullptr;
+  TVistaCap* LabelStatusInfo = nullptr;
+  TVistaCap* LabelStatusCount = nullptr;
+  QWidget* PanelBack = nullptr;
+  QTimer Timer1;
+
+  // --- Common tool bars (every tab) ---
+  TVistaToolBar* VToolBarAdmin = nullptr;
+  TVistaToolBar* VToolBarSQLite = nullptr;
+  TVistaQuadToolBar* VToolBarExtras = nullptr;
+  TVistaToolBar* VToolBarHelp = nullptr;
+  TVistaToolBar* VToolBarClose = nullptr;
+
+  // --- Termine ---
+  QWidget* PanelWeekPlan = nullptr;
+  TVistaToolBar* VToolBarTerms = nullptr;
+  TVistaToolBar* VToolBarTermsConfig = nullptr;
+  QWidget* PanelTermsList = nullptr;
+  TVistaTitleBar* VTitleTermsList = nullptr;
+  QWidget* SplitterTermsList = nullptr;
+  QWidget* PanelPlanner = nullptr;
+  QWidget* PanelCalPages = nullptr;
+
+  // --- Kontakte ---
+  QWidget* PanelContact = nullptr;
+  TVistaSimpleToolBar* VToolBarContact = nullptr;
+  TVistaToolButton32* mContactAdd = nullptr;
+  TVistaToolButton32* mContactEdit = nullptr;
+  TVistaToolButton32* mContactDelete = nullptr;
+  TVistaToolButton16* mContactPrint = nullptr;
+  TVistaToolButton16* mContactTerms = nullptr;
+  TVistaToolButton16* mContactLetter = nullptr;
+  TVistaToolButton16* mCommMail = nullptr;
+  TVistaToolButton16* mCommPhone = nullptr;
+  TVistaToolButton16* mCommWeb = nullptr;
+  TVistaToolButton16* mCommMaps = nullptr;
+  TVistaToolButton16* mContactImport = nullptr;
+  TVistaToolButton16* mContactExport = nullptr;
+  TVistaToolButton16* mBirthday = nullptr;
+  TVistaPopMenu* VPopMenuContactExport = nullptr;
+  QWidget* PanelDetails = nullptr;
+  TVistaTitleBar* VTitleDetails = nullptr;
+  TVistaTitleBar* VTitleContacts = nullptr;
+  TVistaTitleBar* VTitleMeet = nullptr;
+  QWidget* PanelGroups = nullptr;
+  TVistaTitleBar* VTitleGroups = nullptr;
+  TVistaPopupMenu* VPopMenuGroups = nullptr;
+
+  // --- Aufgaben ---
+  QWidget* PanelTasks = nullptr;
+  TVistaToolBar* VToolBarTasks = nullptr;
+  TVistaTitleBar* VTitleTasks = nullptr;
+  QWidget* PanelPinBoard = nullptr;
+  TVistaTitleBar* VTitlePinBoard = nullptr;
+  TVistaPopupMenu* VPopMenuPinBoard = nullptr;
+
+  // --- Dokumente ---
+  QWidget* PanelDocuments = nullptr;
+  TVistaToolBar* VToolBarDocuRoot = nullptr;
+  TVistaToolBar* VToolBarDocuFiles = nullptr;
+  TVistaTitleBar* DocumentsTitle = nullptr;
+  TVistaTitleBar* FilesTitle = nullptr;
+  QWidget* PanelPreView = nullptr;
+  TVistaTitleBar* VTitlePreView = nullptr;
+  TVistaPopMenu* VPopMenuDocuScan = nullptr;
+
+  // --- Frame events and the commands that belong to no tab ---
+  void MarlevioMenuChange();
+  void MarlevioMenuResize();
+  void Timer1Timer();
+  void mSetPassClick();
+  void mHelpClick();
+  void mInfoClick();
+  void mCloseClick();
+
+  // What the enabling rules read of the window now.
+  TMainWindowState CurrentState() const;
+  // The control a command's state is written to (null while its tab content is not built).
+  TVistaControl* CommandControl(TMainCommand command) const;
+  // How often Timer1Timer wrote a control: ticks without a change write nothing.
+  int StateWrites() const { return FStateWrites; }
+
+  // The symbols of the tool bars, by resource name ("MB32_TERM_NEW").
+  static QImage Symbol(const QString& name);
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  // MarlevioMenus.cpp
+  void InitMainMenus();
+  // One per tab file.
+  void BuildTermine();
+  void BuildKontakte();
+  void BuildAufgaben();
+  void BuildDokumente();
+  void BuildCommonToolBars();
+  // A pane of a page: its title bar over a white area that the tab's content fills.
+  static QWidget* NewPane(QWidget* parent, TVistaTitleBar*& title, const QString& caption,
+                          const QString& legend, const QString& symbol);
+
+  bool CreateMainFolders();
+  void ApplySettingsToWindow();
+  void ReadWindowToSettings();
+  void ApplyCommandState(const TCommandState& state);
+
+  std::unique_ptr<TWindowTitleLock> FTitleLock;
+  std::map<const TVistaToolBar*, TImageList> FBarImages;
+  std::map<const QObject*, TImageList> FMenuImages;
+  bool FStartFailed = false;
+  bool FCreated = false;
+  bool FDestroyed = false;
+  bool FCloseConfirmed = false;
+  int FStateWrites = 0;
+};
+
+// The form object of the running program.
+extern TFormMarlevio* FormMarlevio;
+
+// The single-instance guard of the program entry: takes the "Marlevio" lock, or tells the
+// user that the program runs already and gives false.
+class TSingleInstance;
+bool TakeInstanceGuard(TSingleInstance& guard);

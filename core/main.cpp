@@ -1,0 +1,39 @@
+// Marlevio Organizer: one instance per user, the main window and the progress window.
+#include "Guard.h"
+#include "MarlevioUnit.h"
+#include "ProgressUnit.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+  QApplication app(argc, argv);
+  // The application title, which error boxes carry. It is not set as the display name,
+  // which the desktop would append to every window title.
+  QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));
+
+  TSingleInstance instance(QStringLiteral("Marlevio"));
+  if (!TakeInstanceGuard(instance))
+    return 0;
+
+  int result = 0;
+  {
+    TFormMarlevio form;
+    FormMarlevio = &form;
+    // A main folder that cannot be made ends the program; any other failure of the start
+    // has been shown by the guard, and the program goes on without the step that failed.
+    Guard([&] { form.FormCreate(); });
+    if (form.StartFailed())
+      return 0;
+    TFormProgress progress;
+    FormProgress = &progress;
+    form.show();
+    bool allowed = false;
+    Guard([&] { allowed = form.FormShow(); });
+    if (allowed)
+      result = app.exec();
+    FormProgress = nullptr;
+  }
+  return result;
+}

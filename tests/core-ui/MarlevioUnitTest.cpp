@@ -1,0 +1,374 @@
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "InfoUnit.h"
+#include "MarlevioUnit.h"
+#include "PassUnit.h"
+#include "SetPassUnit.h"
+#include "SingleInstance.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaGradPanel.h"
+#include "VistaMenu.h"
+#include "VistaQuadToolBar.h"
+#include "VistaQuadButton.h"
+#include "VistaSimpleToolBar.h"
+#include "VistaToolBar.h"
+#include "VistaToolButton16.h"
+#include "VistaToolButton32.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString Documents() { return TestHome() + "/Documents/"; }
+QString Config() { return TestHome() + "/.config/"; }
+QString Data() { return Documents() + "Marlevio/Daten/"; }
+
+// Every file under a folder with its bytes: what "the data are unchanged" compares.
+std::map<QString, QByteArray> Snapshot(const QString& root)
+{
+  std::map<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith(".lck"))
+      continue; // the folder lock's own file
+    QFile f(path);
+    files[path] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  return files;
+}
+
+// A click on the i-th button of a tool bar, as the user gives it.
+template <typename Bar>
+void VToolBarClick(Bar* bar, int i)
+{
+  ASSERT_NE(bar->FToolButton[i], nullptr);
+  bar->FToolButton[i]->PerformClick();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  MainWindowTest() { fake.Printers.Names = {"PDF"}; }
+
+  // The start says so once when no help pages lie beside the program (here: the test).
+  static bool OnlyHelpNotice(const TFakeMessages& m)
+  {
+    const size_t expected = QFileInfo(ExeDir + "help/index.html").isFile() ? 0 : 1;
+    if (m.Boxes.size() != expected)
+      return false;
+    return expected == 0 || m.Boxes[0].Text == QString::fromUtf8(HelpMissingMessage);
+  }
+
+  TFakeServices fake;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDataFiles)
+{
+  {
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_EQ(form.windowTitle(), "Marlevio Organizer (64-bit)");
+    EXPECT_TRUE(form.FormShow()) << "no password on a first start";
+    EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+    EXPECT_TRUE(OnlyHelpNotice(fake.Messages)) << fake.Messages.Texts().join(" | ").toStdString();
+    form.FormDestroy();
+  }
+  for (const QString& dir : {Config() + "Marlevio", Data(), Documents() + "Marlevio/Dokumente"})
+    EXPECT_TRUE(QFileInfo(dir).isDir()) << dir.toStdString();
+  for (const char* sub : {"Bilder", "Entwürfe", "Formulare", "Kontakte", "Korrespondenz", "Papierkorb"})
+    EXPECT_TRUE(QFileInfo(Documents() + "Marlevio/Dokumente/" + QString::fromUtf8(sub)).isDir()) << sub;
+  struct {
+    const char* name;
+    qint64 size;
+  } files[] = {{"Marlevio.pcs", 0}, {"Marlevio.ter", 0}, {"Marlevio.tas", 0}, {"Marlevio.con", 21}};
+  for (const auto& f : files) {
+    const QFileInfo info(Data() + f.name);
+    EXPECT_TRUE(info.isFile()) << f.name;
+    EXPECT_EQ(info.size(), f.size) << f.name;
+  }
+  for (const char* absent : {"Marlevio.adm", "Marlevio.gps", "Marlevio.pns"})
+    EXPECT_FALSE(QFileInfo::exists(Data() + absent)) << absent << " appears on its first save";
+  EXPECT_TRUE(QFileInfo(Config() + "Marlevio/Marlevio.ini").isFile()) << "settings written at exit";
+}
+
+TEST_F(MainWindowTest, FolderThatCannotBeCreatedEndsTheStartWritingNothing)
+{
+  // A plain file where a folder must go: the folder cannot be made below it.
+  QFile blocker(TestHome() + "/blocker");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  struct {
+    const char* name;
+    int csidl;
+    const char* message;
+  } rows[] = {
+      {"settings", CSIDL::APPDATA, AppDirFailedText},
+      {"data and documents", CSIDL::PERSONAL, DataDirFailedText},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fake.Messages.Boxes.clear();
+    fake.Folders.Paths.clear();
+    fake.Folders.Paths[r.csidl] = TestHome() + "/blocker/";
+    const auto before = Snapshot(TestHome());
+    {
+      TFormMarlevio form;
+      EXPECT_FALSE(form.FormCreate());
+      EXPECT_TRUE(form.StartFailed());
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(r.message));
+      EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
+    }
+    EXPECT_EQ(Snapshot(TestHome()), before) << "no file written, not even the settings";
+    EXPECT_FALSE(QFileInfo::exists(Data() + "Marlevio.ter"));
+  }
+}
+
+TEST_F(MainWindowTest, SecondInstanceIsToldAndEnds)
+{
+  TSingleInstance first("Marlevio");
+  ASSERT_TRUE(TakeInstanceGuard(first));
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+
+  TSingleInstance second("Marlevio");
+  EXPECT_FALSE(TakeInstanceGuard(second));
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Das Programm wurde bereits gestartet!");
+  EXPECT_EQ(fake.Messages.Last().Flags, MB::OK);
+  EXPECT_TRUE(first.IsHeld()) << "the running instance is not touched";
+}
+
+TEST_F(MainWindowTest, MainWindowHoldsItsTitleWhileItExists)
+{
+  EXPECT_FALSE(IsWindowTitleOpen("Marlevio Organizer"));
+  {
+    TFormMarlevio form;
+    EXPECT_TRUE(IsWindowTitleOpen("Marlevio Organizer"));
+  }
+  EXPECT_FALSE(IsWindowTitleOpen("Marlevio Organizer"));
+}
+
+TEST_F(MainWindowTest, NoToTheClosingQuestionKeepsTheWindowAndWritesNothing)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.show();
+  const QString ini = Config() + "Marlevio/Marlevio.ini";
+  ASSERT_FALSE(QFileInfo::exists(ini));
+  const auto before = Snapshot(TestHome());
+  fake.Messages.Boxes.clear();
+
+  fake.Messages.Answers.push_back(ID::NO);
+  form.mCloseClick();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Möchten Sie Marlevio Organizer beenden?");
+  EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNO);
+  EXPECT_FALSE(fake.Sound.Plays.empty()) << "the warning sound comes before the question";
+  EXPECT_EQ(Snapshot(TestHome()), before);
+
+  fake.Messages.Answers.push_back(ID::YES);
+  form.mCloseClick();
+  EXPECT_FALSE(form.isVisible());
+  form.FormDestroy();
+  EXPECT_TRUE(QFileInfo(ini).isFile()) << "Yes ends the program, which writes the settings";
+}
+
+TEST_F(MainWindowTest, SetPasswordIsAskedAtTheNextStartAndAWrongOneEndsItUnchanged)
+{
+  {
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    form.show();
+    fake.Dialogs.Push([](QDialog& d) {
+      auto& f = dynamic_cast<TFormSetPass&>(d);
+      f.FormShow();
+      f.EditCode->setText("Sesam");
+      f.EditCodeCheck->setText("Sesam");
+      emit f.EditCode->textEdited("Sesam");
+      f.btnOKClick();
+      return f.result();
+    });
+    VToolBarClick(form.VToolBarExtras, 0);
+    ASSERT_FALSE(StartPassword.isEmpty());
+    form.FormDestroy();
+  }
+  StartPassword.clear();
+  const auto before = Snapshot(Data());
+
+  struct {
+    const char* name;
+    QString typed;
+    int result;
+    bool starts;
+  } rows[] = {{"wrong", "sesam", MR::OK, false}, {"cancelled", "Sesam", MR::Cancel, false}, {"right", "Sesam", MR::OK, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    fake.Dialogs.Shown.clear();
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& f = dynamic_cast<TFormPass&>(d);
+      f.FormShow();
+      f.EditCode->setText(r.typed);
+      if (r.result == MR::OK)
+        f.btnOKClick();
+      return r.result;
+    });
+    EXPECT_EQ(form.FormShow(), r.starts);
+    EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormPass"});
+    form.FormDestroy();
+    EXPECT_EQ(Snapshot(Data()), before) << "the data files are unchanged";
+  }
+}
+
+TEST_F(MainWindowTest, WindowCannotShrinkBelowItsMinimum)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  EXPECT_GE(form.width(), MainMinWidth) << "the default size is at least the minimum";
+  EXPECT_GE(form.height(), MainMinHeight);
+  form.show();
+  form.resize(640, 480);
+  EXPECT_EQ(form.size(), QSize(MainMinWidth, MainMinHeight));
+  EXPECT_EQ(form.minimumSize(), QSize(MainMinWidth, MainMinHeight));
+  EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "no maximum";
+}
+
+TEST_F(MainWindowTest, TabSwitchShowsOnePageAndItsToolBars)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.show();
+  QWidget* pages[] = {form.PanelWeekPlan, form.PanelContact, form.PanelTasks, form.PanelDocuments};
+  const QList<QWidget*> bars[] = {{form.VToolBarTerms, form.VToolBarTermsConfig},
+                                  {form.VToolBarContact},
+                                  {form.VToolBarTasks},
+                                  {form.VToolBarDocuRoot, form.VToolBarDocuFiles}};
+  const char* captions[] = {" Termine", " Kontakte", " Aufgaben", " Dokumente"};
+  const QList<QWidget*> common = {form.VToolBarAdmin, form.VToolBarSQLite, (QWidget*)form.VToolBarExtras,
+                                  form.VToolBarHelp, form.VToolBarClose};
+  for (int tab : {1, 2, 3, 0, 0}) {
+    SCOPED_TRACE(tab);
+    form.MarlevioMenu->SetTabIndex(tab);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(pages[i]->isVisible(), i == tab);
+      for (QWidget* bar : bars[i])
+        EXPECT_EQ(bar->isVisible(), i == tab);
+    }
+    for (QWidget* bar : common)
+      EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(form.VCapHeader->Caption(), captions[tab]);
+  }
+  // The common bars stand right-aligned, 8 pixels from the edge and 4 apart.
+  const int right = form.MarlevioMenu->width();
+  EXPECT_EQ(form.VToolBarClose->geometry().right() + 1, right - 8);
+  EXPECT_EQ(form.VToolBarHelp->geometry().right() + 1, form.VToolBarClose->x() - 4);
+  EXPECT_EQ(form.VToolBarAdmin->geometry().right() + 1, form.VToolBarSQLite->x() - 4);
+}
+
+TEST_F(MainWindowTest, TimerWritesOnlyChangedStatesOfTheTabShown)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  auto* termDelete = form.VToolBarTerms->FToolButton[4];
+  auto* tasksEdit = form.VToolBarTasks->FToolButton[1];
+  ASSERT_TRUE(termDelete->Enabled()) << "controls start enabled, as laid out";
+
+  form.Timer1Timer();
+  EXPECT_FALSE(termDelete->Enabled()) << "no row of today's list selected";
+  EXPECT_TRUE(tasksEdit->Enabled()) << "another tab's control keeps its state";
+  const int writes = form.StateWrites();
+  form.Timer1Timer();
+  EXPECT_EQ(form.StateWrites(), writes) << "a tick without a change writes nothing";
+
+  form.MarlevioMenu->SetTabIndex(2);
+  form.Timer1Timer();
+  EXPECT_FALSE(tasksEdit->Enabled());
+  EXPECT_FALSE(termDelete->Enabled()) << "left as it was";
+
+  form.MarlevioMenu->SetTabIndex(1);
+  form.Timer1Timer();
+  EXPECT_FALSE(form.mCommMail->Enabled()) << "no contact listed";
+  EXPECT_FALSE(form.mContactExport->Enabled());
+  EXPECT_TRUE(form.mContactAdd->Enabled()) << "not governed by the timer";
+  EXPECT_TRUE(form.mBirthday->Enabled());
+}
+
+TEST_F(MainWindowTest, WiringGivesHotKeysHintsAndTheFrameCommands)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  struct {
+    TVistaCommandButton* button;
+    TVBHotKey key;
+    const char* hint;
+  } rows[] = {
+      {form.VToolBarTerms->FToolButton[0], TVBHotKey::Alt_N, "Neuen Termin erstellen (Alt+N)"},
+      {form.VToolBarTermsConfig->FToolButton[0], TVBHotKey::Alt_C, "Kalender-Einstellungen (Alt+C)"},
+      {form.VToolBarTasks->FToolButton[3], TVBHotKey::Alt_E, "Gewählte Aufgaben entfernen (Alt+E)"},
+      {form.VToolBarDocuRoot->FToolButton[1], TVBHotKey::Alt_U, "Gewählten Ordner umbenennen (Alt+U)"},
+      {form.VToolBarDocuFiles->FToolButton[0], TVBHotKey::Alt_C,
+       "Dokumente einscannen und als Bild-\noder PDF-Datei speichern (Alt+C)"},
+      {form.mContactDelete, TVBHotKey::Alt_R, "Gewählten Kontakt entfernen (Alt+R)"},
+      {form.mContactExport, TVBHotKey::Alt_X, "Kontaktdaten exportieren (Alt+X)"},
+      {form.mCommMaps, TVBHotKey::None, "Standortsuche über Google-Maps"},
+      {form.VToolBarExtras->FToolButton[1], TVBHotKey::None, "Daten sichern und wieder herstellen"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.hint);
+    ASSERT_NE(r.button, nullptr);
+    EXPECT_EQ(r.button->HotKey(), r.key);
+    EXPECT_EQ(r.button->Hint(), QString::fromUtf8(r.hint));
+  }
+  EXPECT_TRUE(form.VToolBarDocuFiles->FToolButton[0]->PopButton());
+  EXPECT_TRUE(form.mContactExport->PopButton());
+
+  form.show();
+
+  const int contexts[] = {1001, 1008, 1017, 1022};
+  for (int tab = 0; tab < 4; ++tab) {
+    form.MarlevioMenu->SetTabIndex(tab);
+    VToolBarClick(form.VToolBarHelp, 0);
+    ASSERT_FALSE(fake.Help.Contexts.empty());
+    EXPECT_EQ(fake.Help.Contexts.back(), contexts[tab]);
+  }
+  VToolBarClick(form.VToolBarHelp, 1);
+  EXPECT_EQ(fake.Dialogs.Shown.back(), "FormInfo");
+}
+
+TEST_F(MainWindowTest, AboutBoxClosesOnReturnAndEscapeAndOpensTheLicence)
+{
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    TFormInfo box;
+    box.show();
+    box.activateWindow();
+    QTest::keyClick(&box, static_cast<Qt::Key>(key));
+    EXPECT_NE(box.result(), MR::None);
+    EXPECT_FALSE(box.isVisible());
+  }
+  TFormInfo box;
+  box.show();
+  box.KVTLinkLizenzClick();
+  ASSERT_FALSE(fake.Help.Contexts.empty());
+  EXPECT_EQ(fake.Help.Contexts.back(), 1033);
+  EXPECT_TRUE(box.isVisible()) << "the about box stays open";
+  EXPECT_EQ(box.Label_Version->text(), "Version 3.2.1 (64-bit)");
+  EXPECT_EQ(box.Label_BS->text(), "Für Linux");
+  ASSERT_FALSE(box.ImageBanner->pixmap().isNull());
+}
