@@ -33,6 +33,18 @@ void TVistaControl::SetTabStop(bool value)
   update();
 }
 
+void TVistaControl::SetHint(const QString& value)
+{
+  FHint = value;
+  setToolTip(FShowHint ? FHint : QString());
+}
+
+void TVistaControl::SetShowHint(bool value)
+{
+  FShowHint = value;
+  setToolTip(FShowHint ? FHint : QString());
+}
+
 bool TVistaControl::ClickAllowed() const
 {
   if (!FEnabled)

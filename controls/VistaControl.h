@@ -50,6 +50,15 @@ public:
   // True while the control has the keyboard focus and its own Enabled is on.
   bool HasOwnFocus() const { return FFocused; }
 
+  // A number the forms keep with the control (items of containers carry their index).
+  int Tag() const { return FTag; }
+  void SetTag(int value) { FTag = value; }
+  // The hint text, shown as the tooltip while ShowHint is on.
+  QString Hint() const { return FHint; }
+  void SetHint(const QString& value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value);
+
   // Fires a click as if the user had clicked; the derived class decides what it does.
   void PerformClick() { Click(); }
 
@@ -80,6 +89,9 @@ private:
 
   bool FEnabled = true;
   bool FTabStop = true;
+  int FTag = 0;
+  QString FHint;
+  bool FShowHint = true;
   bool FEnter = false;
   bool FDown = false;
   bool FFocused = false;

@@ -28,8 +28,6 @@ public:
   const QImage& Symbol() const { return FSymbol; }
   void SetSymbol(const QImage& value);
   bool Enter() const { return MouseInside(); }
-  int Tag() const { return FTag; }
-  void SetTag(int value) { FTag = value; }
 
   // Bold caption width + 20 + symbol width.
   int GetTabWidth() const;
@@ -62,7 +60,6 @@ private:
   QString FCaption;
   bool FActive = false;
   QImage FSymbol;
-  int FTag = 0;
 };
 
 class TVistaQTabsControl : public TVistaControl {

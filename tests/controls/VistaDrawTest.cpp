@@ -1,3 +1,6 @@
+#include "Errors.h"
+#include "FakeServices.h"
+#include "VistaControl.h"
 #include "VistaDefs.h"
 #include "VistaDraw.h"
 
@@ -98,4 +101,36 @@ TEST(VistaDraw, MissingResourcesGiveNullPicturesAndTheArrow)
 {
   EXPECT_TRUE(LoadResPixmap("NO_SUCH_PICTURE").isNull());
   EXPECT_EQ(LoadResCursor("NO_SUCH_CURSOR", {0, 0}).shape(), Qt::ArrowCursor);
+}
+
+namespace {
+
+// A control whose paint fails, as a bug in a handler would.
+class TFailingControl : public TVistaControl {
+protected:
+  void paintEvent(QPaintEvent*) override { throw EReadError(); }
+};
+
+} // namespace
+
+TEST(VistaControl, ExceptionInAnEventIsShownAndStopsThere)
+{
+  TFakeServices fake;
+  TFailingControl control;
+  control.resize(20, 20);
+  const QImage img = control.grab().toImage(); // must not unwind through Qt
+  EXPECT_FALSE(img.isNull());
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Stream-Lesefehler"));
+}
+
+TEST(VistaControl, HintIsTheTooltipWhileShowHintIsOn)
+{
+  TFailingControl control;
+  control.SetHint("Neuer Termin");
+  EXPECT_EQ(control.toolTip(), QStringLiteral("Neuer Termin"));
+  control.SetShowHint(false);
+  EXPECT_TRUE(control.toolTip().isEmpty());
+  control.SetShowHint(true);
+  EXPECT_EQ(control.toolTip(), QStringLiteral("Neuer Termin"));
 }

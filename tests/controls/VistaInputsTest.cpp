@@ -301,6 +301,11 @@ TEST(VistaProgress, ValuesAreClampedWhenWritten)
   bar.SetMax(5);
   EXPECT_EQ(bar.Position(), 10);
   EXPECT_EQ(bar.FilledRect().width(), 100);
+  // Min raised above Max later: Max stays, the bar is empty rather than overfull.
+  bar.SetMin(20);
+  EXPECT_EQ(bar.Max(), 5);
+  EXPECT_EQ(bar.FilledRect().width(), 0);
+  bar.SetMin(0);
   // Beyond 32 bits.
   bar.SetMax(std::int64_t(1) << 40);
   bar.SetPosition(std::int64_t(1) << 39);

@@ -6,6 +6,7 @@
 #include "KVTMailLabel.h"
 #include "KVTUrlLabel.h"
 #include "VistaDraw.h"
+#include "VistaLibrary.h"
 #include "VistaListView.h"
 #include "VistaQTabsControl.h"
 #include "WheelScrollBox.h"
@@ -186,7 +187,7 @@ TEST(KVTHintWindow, StyleSetsTheFourColours)
 
 TEST(KVTHintWindow, InstalledItShowsEveryToolTip)
 {
-  InstallKVTHintWindow();
+  InitControlLibrary();
   QWidget window;
   auto* label = new QLabel("x", &window);
   label->setToolTip("Nachricht an Korvanta...");
