@@ -310,9 +310,9 @@ struct TPhotoEntry {
   qsizetype End() const { return Offset + 4 + Length; }
 };
 
-// Entry boundaries are plausible when the length fits the file, the two strings' length
-// bytes fit their fields and the picture starts like a JPEG.
-bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+// The start of an entry is plausible when its length fits the file, the two strings'
+// length bytes fit their fields and the picture starts like a JPEG.
+bool PlausibleStart(const QByteArray& file, qsizetype pos, qsizetype* length)
 {
   if (pos + 4 + TPhotoData::Size + 2 > file.size())
     return false;
@@ -326,7 +326,23 @@ bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
   return true;
 }
 
-// Every sound entry in file order. A damaged stretch is stepped over byte by byte up to
+// A whole entry is plausible when, besides its start, its end is one too: the picture
+// ends like a JPEG, or the file ends, or another entry starts there. A length damaged
+// into a larger one thus cannot swallow the entries behind it.
+bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  if (!PlausibleStart(file, pos, length))
+    return false;
+  const qsizetype end = pos + 4 + *length;
+  if (end == file.size())
+    return true;
+  if (static_cast<unsigned char>(file[end - 2]) == 0xFF && static_cast<unsigned char>(file[end - 1]) == 0xD9)
+    return true;
+  qsizetype next = 0;
+  return PlausibleStart(file, end, &next);
+}
+
+// Every plausible entry in file order. A damaged stretch is stepped over byte by byte up to
 // the next plausible entry, so it never takes the entries behind it along.
 std::vector<TPhotoEntry> PhotoEntries(const QByteArray& file)
 {

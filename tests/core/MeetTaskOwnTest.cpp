@@ -42,7 +42,9 @@ TEST_F(ContactLog, FirstEntryCreatesTheFileAndDateWithTimeIsTheKey)
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], (QStringList{"14.03.2016", "09:30", "Telefonat", "Eingang", "Anna", "geändert"}));
 
-  CurrentMeet = TMeetData{"14.03.2016", "10:00"};
+  CurrentMeet = TMeetData();
+  CurrentMeet.Date = "14.03.2016";
+  CurrentMeet.Time = "10:00";
   ASSERT_TRUE(LoadMeet("000012"));
   EXPECT_EQ(CurrentMeet, Meet("14.03.2016", "10:00"));
   EXPECT_TRUE(DeleteMeet("000012"));

@@ -113,6 +113,10 @@ TEST_F(PhotoStore, DamagedEntryIsSkippedWithoutLosingTheOnesBehindIt)
       {"negative length", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), -5); return e; }()},
       {"length too small", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), 10); return e; }()},
       {"garbage", QByteArray(300, char(0x55))},
+      {"length reaching into the next entry", [] {
+         QByteArray e = Entry("000001", "a", Qt::red);
+         PutInt32(e.data(), GetInt32(e.constData()) + 300);
+         return e; }()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

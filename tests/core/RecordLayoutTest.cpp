@@ -206,7 +206,9 @@ TEST(RecordLayout, DamagedLengthByteNeverReadsPastItsField)
 
 TEST(RecordLayout, DeviceReadersStopAtADamagedTailAndWritersReportFailure)
 {
-  QByteArray data = EncodeRecord(TMeetData{"14.03.2016", "09:30"}) + QByteArray(100, 'x');
+  TMeetData entry;
+  entry.Time = "09:30";
+  QByteArray data = EncodeRecord(entry) + QByteArray(100, 'x');
   QBuffer in(&data);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   TMeetData m;

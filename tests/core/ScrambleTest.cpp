@@ -91,8 +91,11 @@ TEST(ScrambleText, DependsOnlyOnThePositionAndChangesPrintableCharacters)
   // position 2 on (so every non-empty scrambled field differs from its plain bytes).
   const QString same = ScrambleText(QString(64, 'e'));
   EXPECT_GT(QSet<QChar>(same.begin(), same.end()).size(), 20);
-  for (int position = 2; position <= 130; ++position)
-    for (int b = 0x20; b < 256; ++b)
-      if (!IsUndefined(b) && b != 0x7F)
+  for (int position = 2; position <= 130; ++position) {
+    for (int b = 0x20; b < 256; ++b) {
+      if (!IsUndefined(b) && b != 0x7F) {
         ASSERT_NE(At(static_cast<unsigned char>(b), position), b) << b << " at " << position;
+      }
+    }
+  }
 }
