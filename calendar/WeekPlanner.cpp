@@ -132,16 +132,16 @@ QDateTime Now()
 // ---------------------------------------------------------------------------------------
 // Renderings
 
-TTermColors TermColors(TTermState state)
+TBoxColors BoxColors(TBoxState state)
 {
   switch (state) {
-  case TTermState::Done:
+  case TBoxState::Done:
     return {0xEAE9EB, 0xD8D8D8, 0x868686, 0x4E4E4E};
-  case TTermState::Past:
+  case TBoxState::Past:
     return {0xFFE6E6, 0xFFBFBF, 0xCA5555, 0x8E2D2D};
-  case TTermState::Running:
+  case TBoxState::Running:
     return {0xDCEFDC, 0xA8D9A9, 0x4B8754, 0x38653F};
-  case TTermState::Coming:
+  case TBoxState::Coming:
     break;
   }
   return {0xE0ECF5, 0xBDD1EA, 0x4872B0, 0x38598B};
@@ -158,7 +158,7 @@ QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, c
   QPainterPath outline;
   outline.addRoundedRect(QRectF(0, 0, W, H), 2, 2);
   p.setClipPath(outline);
-  const TTermColors colors = TermColors(TermState(d.Stamp, d.Termin_Date, d.Termin_Time, d.Period, now));
+  const TBoxColors colors = BoxColors(BoxState(d.Stamp, d.Termin_Date, d.Termin_Time, d.Period, now));
   const QColor line = C(hovered ? colors.LineHover : colors.Line);
 
   if (d.Stamp)

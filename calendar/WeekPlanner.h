@@ -42,10 +42,10 @@ struct TTerminData {
 };
 
 // Colours of the boxes by state: body gradient, line and text, line and text while hovered.
-struct TTermColors {
+struct TBoxColors {
   QRgb BodyTop, BodyBottom, Line, LineHover;
 };
-TTermColors TermColors(TTermState state);
+TBoxColors BoxColors(TBoxState state);
 
 // The rendering of one box, as its paintEvent copies it.
 QImage RenderTerminItem(const TTerminData& data, const QSize& size, bool hovered,
@@ -277,7 +277,6 @@ protected:
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  bool focusNextPrevChild(bool) override { return false; }
 
 private:
   int FScrollStep = 15;

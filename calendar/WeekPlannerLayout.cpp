@@ -315,11 +315,11 @@ TFreePlace ComputeFreePlace(int x, int y, const TPlanGrid& grid, TPlanViewMode m
   return place;
 }
 
-TTermState TermState(bool stamp, const QDate& date, const QTime& start, int period,
+TBoxState BoxState(bool stamp, const QDate& date, const QTime& start, int period,
                      const QDateTime& now)
 {
   if (stamp)
-    return TTermState::Done;
+    return TBoxState::Done;
   const QDate today = now.date();
   const qint64 nowSecs = now.time().msecsSinceStartOfDay() / 1000;
   const qint64 startSecs = start.isValid() ? start.msecsSinceStartOfDay() / 1000 : 0;
@@ -327,10 +327,10 @@ TTermState TermState(bool stamp, const QDate& date, const QTime& start, int peri
   // not past while it runs.
   const qint64 endSecs = startSecs + qint64(std::max(period, 0)) * 60;
   if (date < today || (date == today && endSecs < nowSecs))
-    return TTermState::Past;
+    return TBoxState::Past;
   if (date == today && nowSecs >= startSecs && nowSecs <= endSecs)
-    return TTermState::Running;
-  return TTermState::Coming;
+    return TBoxState::Running;
+  return TBoxState::Coming;
 }
 
 namespace {

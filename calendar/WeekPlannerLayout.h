@@ -158,8 +158,8 @@ TFreePlace ComputeFreePlace(int x, int y, const TPlanGrid& grid, TPlanViewMode m
                             const QDate& planDate);
 
 // State of an appointment at a moment, for its colours.
-enum class TTermState { Done, Past, Running, Coming };
-TTermState TermState(bool stamp, const QDate& date, const QTime& start, int period,
+enum class TBoxState { Done, Past, Running, Coming };
+TBoxState BoxState(bool stamp, const QDate& date, const QTime& start, int period,
                      const QDateTime& now);
 
 // The detail lines of a box's hint, each ending with CR LF.

@@ -441,21 +441,21 @@ TEST(PlanBoxState, DoneWinsAndTheEndMinuteStillRuns)
     QTime start;
     int period;
     QTime now;
-    TTermState state;
+    TBoxState state;
   } rows[] = {
-      {"at the start", false, today, QTime(10, 0), 60, QTime(10, 0), TTermState::Running},
-      {"at the end", false, today, QTime(10, 0), 60, QTime(11, 0), TTermState::Running},
-      {"a minute after", false, today, QTime(10, 0), 60, QTime(11, 1), TTermState::Past},
-      {"before", false, today, QTime(10, 0), 60, QTime(9, 59), TTermState::Coming},
-      {"yesterday", false, today.addDays(-1), QTime(23, 0), 30, QTime(0, 5), TTermState::Past},
-      {"tomorrow", false, today.addDays(1), QTime(0, 0), 30, QTime(23, 0), TTermState::Coming},
-      {"done in the past", true, today.addDays(-3), QTime(10, 0), 60, QTime(12, 0), TTermState::Done},
-      {"done while running", true, today, QTime(10, 0), 60, QTime(10, 30), TTermState::Done},
-      {"running past midnight", false, today, QTime(23, 0), 120, QTime(23, 45), TTermState::Running},
+      {"at the start", false, today, QTime(10, 0), 60, QTime(10, 0), TBoxState::Running},
+      {"at the end", false, today, QTime(10, 0), 60, QTime(11, 0), TBoxState::Running},
+      {"a minute after", false, today, QTime(10, 0), 60, QTime(11, 1), TBoxState::Past},
+      {"before", false, today, QTime(10, 0), 60, QTime(9, 59), TBoxState::Coming},
+      {"yesterday", false, today.addDays(-1), QTime(23, 0), 30, QTime(0, 5), TBoxState::Past},
+      {"tomorrow", false, today.addDays(1), QTime(0, 0), 30, QTime(23, 0), TBoxState::Coming},
+      {"done in the past", true, today.addDays(-3), QTime(10, 0), 60, QTime(12, 0), TBoxState::Done},
+      {"done while running", true, today, QTime(10, 0), 60, QTime(10, 30), TBoxState::Done},
+      {"running past midnight", false, today, QTime(23, 0), 120, QTime(23, 45), TBoxState::Running},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(TermState(r.stamp, r.date, r.start, r.period, QDateTime(today, r.now)), r.state);
+    EXPECT_EQ(BoxState(r.stamp, r.date, r.start, r.period, QDateTime(today, r.now)), r.state);
   }
 }
 

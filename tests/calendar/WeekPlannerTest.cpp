@@ -147,19 +147,19 @@ TEST_F(WeekPlannerTest, BoxColoursFollowTheStateAndTheBellMarksAReminder)
 {
   struct {
     const char* id;
-    TTermState state;
-  } rows[] = {{"000001", TTermState::Past},
-              {"000002", TTermState::Running},
-              {"000004", TTermState::Coming},
-              {"000005", TTermState::Done}};
+    TBoxState state;
+  } rows[] = {{"000001", TBoxState::Past},
+              {"000002", TBoxState::Running},
+              {"000004", TBoxState::Coming},
+              {"000005", TBoxState::Done}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
     const QImage img = Box(r.id)->grab().toImage();
-    const TTermColors c = TermColors(r.state);
+    const TBoxColors c = BoxColors(r.state);
     const int x = img.width() - 6;
     EXPECT_EQ(img.pixelColor(x, 1), GradientColor(QColor::fromRgb(c.BodyTop), QColor::fromRgb(c.BodyBottom), 1, img.height()));
     // The strip at the left is white only for a done appointment.
-    EXPECT_EQ(img.pixelColor(1, img.height() / 2) == QColor(Qt::white), r.state == TTermState::Done);
+    EXPECT_EQ(img.pixelColor(1, img.height() / 2) == QColor(Qt::white), r.state == TBoxState::Done);
   }
 
   auto hasBell = [](TTerminItem* box) {
@@ -266,6 +266,46 @@ TEST_F(WeekPlannerTest, KeysAndWheelScrollThePlanBox)
   wheel(-120);
   wheel(-120);
   EXPECT_EQ(box->ScrollPos(), 320);
+}
+
+TEST_F(WeekPlannerTest, PanningTheGridAndScrollingToTheCurrentTime)
+{
+  TPlanBox* box = Planner->PlanBox();
+  box->SetScrollPos(400);
+  const QPoint start = PageGlobal(ColLeft(Tue) + 10, 800);
+  Send(Page(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  Send(Page(), QEvent::MouseMove, start + QPoint(0, -50), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(box->ScrollPos(), 450); // the grid follows the mouse up
+  Send(Page(), QEvent::MouseButtonRelease, start + QPoint(0, -50), Qt::LeftButton, Qt::NoButton);
+  Send(Page(), QEvent::MouseMove, start + QPoint(0, -150), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(box->ScrollPos(), 450); // released: no more panning
+
+  // The current time (10:30) comes to the top only when it is out of sight.
+  box->SetScrollPos(YOfTime(10, 0, 80));
+  Planner->ActualTimeScroll();
+  EXPECT_EQ(box->ScrollPos(), YOfTime(10, 0, 80));
+  box->SetScrollPos(YOfTime(12, 0, 80));
+  Planner->ActualTimeScroll();
+  EXPECT_EQ(box->ScrollPos(), YOfTime(10, 30, 80));
+  box->SetScrollPos(0);
+  Planner->SetPlanDate(Mon.addDays(7)); // another week: nothing
+  box->SetScrollPos(0);
+  Planner->ActualTimeScroll();
+  EXPECT_EQ(box->ScrollPos(), 0);
+}
+
+TEST_F(WeekPlannerTest, CaptionShowsWhetherThePlanBoxHasTheFocus)
+{
+  QWidget other;
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.show();
+  Planner->activateWindow();
+  Planner->PlanBox()->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(Planner->PlanTitle()->Focused());
+  Planner->PlanBox()->clearFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(Planner->PlanTitle()->Focused());
 }
 
 TEST_F(WeekPlannerTest, SwitchingTheViewKeepsTheTimeAtTheTop)
