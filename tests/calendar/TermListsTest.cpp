@@ -88,6 +88,15 @@ TEST(TermItem, StateAtSetTimesOfADay)
   }
 }
 
+TEST(TermItem, AnAppointmentPastMidnightRunsToTheEndOfItsDay)
+{
+  const TTermItem item = ParseTermItem("000001#03.01.2017#23:00#120#-#-#-", 6);
+  ASSERT_TRUE(item.Valid);
+  EXPECT_EQ(item.SpanText(), "23:00-01:00 Uhr");
+  EXPECT_EQ(TermState(item, QDateTime(Day, QTime(23, 59, 59))), TTermState::tsRunning);
+  EXPECT_EQ(TermState(item, QDateTime(Day.addDays(1), QTime(0, 30))), TTermState::tsOver);
+}
+
 TEST(TermItem, ItemsThatDoNotReadHaveNoState)
 {
   const char* rows[] = {
