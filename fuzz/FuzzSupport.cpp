@@ -16,7 +16,10 @@
 
 namespace {
 QString DataFolder;
-}
+QString LastError;
+} // namespace
+
+const QString& FuzzLastError() { return LastError; }
 
 void FuzzInit(int* argc, char*** argv)
 {
@@ -55,10 +58,12 @@ void FuzzRemoveFile(const QString& path) { QFile::remove(path); }
 
 bool FuzzRun(const char* what, const std::function<void()>& fn)
 {
+  LastError.clear();
   try {
     fn();
     return true;
   } catch (const Exception& e) {
+    LastError = e.Message();
     if (e.Message().trimmed().isEmpty())
       FuzzFail(__FILE__, __LINE__, what, QStringLiteral("exception without a text"));
     return false;
@@ -72,6 +77,8 @@ bool FuzzRun(const char* what, const std::function<void()>& fn)
 void FuzzFail(const char* file, int line, const char* what, const QString& detail)
 {
   std::fprintf(stderr, "\n*** fuzz check failed at %s:%d: %s %s\n", file, line, what, qPrintable(detail));
+  if (!LastError.isEmpty())
+    std::fprintf(stderr, "*** last exception: %s\n", qPrintable(LastError));
   std::fflush(stderr);
   std::abort();
 }

@@ -26,9 +26,19 @@ void FuzzWriteFile(const QString& path, const QByteArray& bytes);
 QByteArray FuzzReadFile(const QString& path);
 void FuzzRemoveFile(const QString& path);
 
+// The string field at `at` of a record image holds a length its capacity allows: only
+// then can a key built from the decoded text find the record again.
+inline bool FuzzCanonicalString(const QByteArray& bytes, qsizetype at, int capacity)
+{
+  return at < bytes.size() && static_cast<unsigned char>(bytes[at]) <= capacity;
+}
+
 // Runs fn. A damaged input may end it with one of our exceptions, which must carry a
 // German text for the error box; the answer is then false. Any other exception is a fault.
 bool FuzzRun(const char* what, const std::function<void()>& fn);
+// The text of the exception that ended the last FuzzRun (empty when it ran through);
+// failed checks print it.
+const QString& FuzzLastError();
 
 [[noreturn]] void FuzzFail(const char* file, int line, const char* what, const QString& detail = {});
 

@@ -4,12 +4,14 @@
 
 #include "FuzzSupport.h"
 
+#include "FuncUnit.h"
 #include "IniFile.h"
 #include "SettingsUnit.h"
 #include "VarUnit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <cstdio>
 #include <functional>
@@ -51,6 +53,157 @@ void SettingsSeeds()
   Seed("fuzz_settings", "legacy-codepage.ini", "[SELFDEF]\nNames1=Gr\xF6\xDF" "e \x80\n[WINDOW]\nTop=-50\n");
 }
 
+// The data folder's files are the seeds: each group starts from an empty folder.
+void FreshDataFolder()
+{
+  for (const QString& name : QDir(DataDir).entryList(QDir::Files))
+    QFile::remove(DataDir + name);
+  StartPassword.clear();
+  CreateMissingDataFiles();
+}
+
+void TermSeeds()
+{
+  FreshDataFolder();
+  Seed("fuzz_terms", "empty", FuzzReadFile(TermFileName));
+  const struct {
+    const char* id;
+    const char* date;
+    const char* time;
+    int period;
+    const char* contact;
+    const char* text;
+    bool remind;
+  } terms[] = {
+      {"000001", "15.12.2026", "09:30", 60, "Müller, Hans, Köln", "Besprechung\r\nZeile 2 € „x“", true},
+      {"000002", "15.12.2026", "10:00", 30, "", "Überschneidung", false},
+      {"000003", "01.02.1970", "00:00", 1440, "Firma GmbH, Berlin", "Ganzer Tag", false},
+  };
+  for (const auto& t : terms) {
+    CurrentTerm = TTermData();
+    CurrentTerm.Termin_ID = t.id;
+    CurrentTerm.Termin_Date = t.date;
+    CurrentTerm.Termin_Time = t.time;
+    CurrentTerm.Period = t.period;
+    CurrentTerm.Contact = QString::fromUtf8(t.contact);
+    CurrentTerm.Description = QString::fromUtf8(t.text);
+    CurrentTerm.Remind = t.remind;
+    CurrentTerm.Remind_Date = t.remind ? QStringLiteral("15.12.2026") : QString();
+    CurrentTerm.Remind_Time = t.remind ? QStringLiteral("09:15") : QString();
+    SaveTerm(t.id);
+  }
+  const QByteArray three = FuzzReadFile(TermFileName);
+  Seed("fuzz_terms", "three", three);
+  Seed("fuzz_terms", "damaged-tail", three + three.left(100));
+}
+
+TContactData SampleContact(const char* id, const char* firma, const char* last)
+{
+  TContactData c;
+  c.IDNr = id;
+  c.Activ = true;
+  c.Category = QStringLiteral("Kunde");
+  c.Priority = QStringLiteral("Hoch");
+  c.Firma = QString::fromUtf8(firma);
+  c.FirstName = QStringLiteral("Jürgen");
+  c.LastName = QString::fromUtf8(last);
+  c.Street = QStringLiteral("Hauptstraße 1");
+  c.PLZ = QStringLiteral("50667");
+  c.Place = QStringLiteral("Köln");
+  c.TelNames[0] = QStringLiteral("Telefon");
+  c.TelNumbers[0] = QStringLiteral("+49 221 123456");
+  c.EMail = QStringLiteral("j.mueller@example.org");
+  c.Description = QStringLiteral("Notiz\r\nzweite Zeile");
+  c.SelfDef[0] = QStringLiteral("K-4711");
+  c.Create = QStringLiteral("01.03.2026");
+  return c;
+}
+
+void ContactSeeds()
+{
+  FreshDataFolder();
+  Seed("fuzz_contacts", "empty-no-password", FuzzReadFile(ContactFileName));
+  for (const auto& c : {SampleContact("000001", "", "Müller"), SampleContact("000002", "Firma & Söhne", "")}) {
+    CurrentContact = c;
+    SaveContact(c.IDNr);
+  }
+  Seed("fuzz_contacts", "two-no-password", FuzzReadFile(ContactFileName));
+  SetStartPassword(QStringLiteral("geheim"));
+  WritePasswordHeader();
+  Seed("fuzz_contacts", "two-with-password", FuzzReadFile(ContactFileName));
+}
+
+void PhotoSeeds()
+{
+  FreshDataFolder();
+  QImage picture(125, 125, QImage::Format_RGB888);
+  picture.fill(Qt::white);
+  for (const char* id : {"000001", "000002"}) {
+    CurrentContact = SampleContact(id, "", "Müller");
+    CurrentPhoto.Link = QStringLiteral("C:\\Bilder\\%1.jpg").arg(id);
+    SavePhoto(id, picture);
+  }
+  const QByteArray two = FuzzReadFile(PhotoFileName);
+  Seed("fuzz_photos", "two", two);
+  Seed("fuzz_photos", "damaged-between", two.left(300) + two);
+}
+
+void MeetSeeds()
+{
+  FreshDataFolder();
+  const QString id = QStringLiteral("004711");
+  for (const char* time : {"09:00", "14:30"}) {
+    CurrentMeet = TMeetData();
+    CurrentMeet.Date = QStringLiteral("15.12.2026");
+    CurrentMeet.Time = time;
+    CurrentMeet.Typ = QStringLiteral("Telefonat");
+    CurrentMeet.Way = QStringLiteral("Eingang");
+    CurrentMeet.User = QStringLiteral("Jürgen");
+    CurrentMeet.Note = QStringLiteral("Rückruf erbeten");
+    SaveMeet(id);
+  }
+  Seed("fuzz_meets", "two", FuzzReadFile(MeetFileName));
+}
+
+void TaskSeeds()
+{
+  FreshDataFolder();
+  Seed("fuzz_tasks", "empty", FuzzReadFile(TaskFileName));
+  const struct {
+    const char* id;
+    const char* priority;
+    const char* complete;
+    const char* close;
+  } tasks[] = {{"000001", "Normal", "0 %", ""}, {"000002", "Dringend", "100 %", "14.12.2026"}};
+  for (const auto& t : tasks) {
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = t.id;
+    CurrentTask.Description = QStringLiteral("Angebot für Müller schreiben");
+    CurrentTask.Priority = t.priority;
+    CurrentTask.Complete = t.complete;
+    CurrentTask.TaskDate = QStringLiteral("10.12.2026");
+    CurrentTask.CloseDate = t.close;
+    SaveTask(t.id);
+  }
+  Seed("fuzz_tasks", "two", FuzzReadFile(TaskFileName));
+}
+
+void OwnDataSeeds()
+{
+  FreshDataFolder();
+  OwnData = TOwnData();
+  OwnData.Firma = QStringLiteral("Beispiel GmbH");
+  OwnData.Name = QStringLiteral("Jürgen Müller");
+  OwnData.Street = QStringLiteral("Hauptstraße 1");
+  OwnData.Place = QStringLiteral("50667 Köln");
+  OwnData.Mail = QStringLiteral("info@example.org");
+  OwnData.FaxLogo = QStringLiteral("C:\\Logo.bmp");
+  OwnData.Host = QStringLiteral("smtp.example.org");
+  OwnData.User = QStringLiteral("info");
+  SaveOwnData();
+  Seed("fuzz_owndata", "one", FuzzReadFile(OwnDataFileName));
+}
+
 void Win1252Seeds()
 {
   QByteArray all;
@@ -81,6 +234,12 @@ int main(int argc, char** argv)
   FuzzInit(&argc, &argv);
   Out = QString::fromLocal8Bit(argv[1]);
   SettingsSeeds();
+  TermSeeds();
+  ContactSeeds();
+  PhotoSeeds();
+  MeetSeeds();
+  TaskSeeds();
+  OwnDataSeeds();
   Win1252Seeds();
   DateSeeds();
   return 0;

@@ -1,0 +1,72 @@
+// The contacts file "Marlevio.con": arbitrary bytes as the file, its password header
+// and records read by every routine that reads them.
+
+#include "FuzzSupport.h"
+
+#include "FuncUnit.h"
+#include "RecordTypes.h"
+#include "VarUnit.h"
+
+#include <QHash>
+
+namespace {
+
+void Check(const QByteArray& input)
+{
+  FuzzWriteFile(ContactFileName, input);
+
+  const bool headerRead = FuzzRun("ReadPasswordHeader", [] { ReadPasswordHeader(); });
+  // Only a file shorter than its header fails, and then with the read failure.
+  FUZZ_CHECK_EQ(headerRead, input.size() >= PasswordHeaderSize);
+  // The check derives a slow hash on purpose; one input in 32 is enough to keep the
+  // reading of the stored form under test without slowing every run down.
+  if (headerRead && qHash(input) % 32 == 0) {
+    FUZZ_CHECK(StartPassword.size() <= 20);
+    FUZZ_CHECK(FuzzRun("CheckStartPassword", [] {
+      (void)CheckStartPassword([](QString& typed) {
+        typed = QStringLiteral("geheim");
+        return true;
+      });
+    }));
+  }
+
+  const qsizetype body = qMax<qsizetype>(0, input.size() - PasswordHeaderSize);
+  const qsizetype count = body / TContactData::Size;
+  QList<TContactData> contacts;
+  if (!FuzzRun("ReadContacts", [&] { contacts = ReadContacts(); }))
+    return;
+  FUZZ_CHECK_EQ(contacts.size(), count);
+  for (qsizetype i = 0; i < count; ++i) {
+    TContactData stored = DecodeRecord<TContactData>(
+        input.mid(PasswordHeaderSize + i * TContactData::Size, TContactData::Size));
+    ScrambleContact(stored);
+    FUZZ_CHECK(contacts[i] == stored);
+    // Scrambling is its own inverse, so the plain record goes back as it was stored.
+    TContactData again = stored;
+    ScrambleContact(again);
+    ScrambleContact(again);
+    FUZZ_CHECK(again == stored);
+    FUZZ_CHECK(DecodeRecord<TContactData>(EncodeRecord(contacts[i])) == contacts[i]);
+  }
+
+  QList<QStringList> rows;
+  FUZZ_CHECK(FuzzRun("ContactListRows", [&] { rows = ContactListRows(QString()); }));
+  FUZZ_CHECK_EQ(rows.size(), count);
+  for (const QStringList& row : rows)
+    FUZZ_CHECK_EQ(row.size(), 11);
+  const QString fresh = NewContactID();
+  FUZZ_CHECK(fresh.isEmpty() || !ContactExists(fresh));
+
+  if (count == 0 || !FuzzCanonicalString(input, PasswordHeaderSize, 6))
+    return;
+  const TContactData first = contacts[0];
+  bool found = false;
+  FUZZ_CHECK(LoadContact(first.IDNr, &found));
+  FUZZ_CHECK(found);
+  FUZZ_CHECK(CurrentContact == first);
+  FUZZ_CHECK(ContactExists(first.IDNr));
+}
+
+} // namespace
+
+MARLEVIO_FUZZ_TARGET(Check)
