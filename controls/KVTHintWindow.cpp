@@ -143,6 +143,8 @@ public:
     HideTimer.setSingleShot(true);
     QObject::connect(&HideTimer, &QTimer::timeout, this, [this] { Hide(); });
   }
+  // The hint window is a top-level window of its own; it goes with the application.
+  ~THintManager() override { delete Window.data(); }
 
   void Hide()
   {
