@@ -53,3 +53,14 @@ QMetaObject::Connection GuardedConnect(Sender* sender, Signal signal, QObject* c
     Guard([&] { GuardDetail::CallWithLeading<sizeof...(args)>(fn, tuple); });
   });
 }
+
+// The same for a member function of the receiver: GuardedConnect(button, &TButton::OnClick,
+// this, &TForm::btnOKClick).
+template <typename Sender, typename Signal, typename Receiver, typename R, typename... A>
+QMetaObject::Connection GuardedConnect(Sender* sender, Signal signal, Receiver* receiver,
+                                       R (Receiver::*method)(A...))
+{
+  return GuardedConnect(sender, signal, receiver, [receiver, method](A... args) {
+    (receiver->*method)(std::forward<A>(args)...);
+  });
+}

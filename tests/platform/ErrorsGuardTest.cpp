@@ -99,3 +99,29 @@ TEST_F(GuardTest, GuardedSlotReceivesTheSignalArguments)
   sender.setObjectName("Termine");
   EXPECT_EQ(seen, "Termine");
 }
+
+namespace {
+
+struct TForm : QObject {
+  QString Seen;
+  void NameChanged(const QString& name)
+  {
+    if (name == "kaputt")
+      throw EReadError();
+    Seen = name;
+  }
+};
+
+} // namespace
+
+TEST_F(GuardTest, GuardedConnectTakesAMemberFunction)
+{
+  QObject sender;
+  TForm form;
+  GuardedConnect(&sender, &QObject::objectNameChanged, &form, &TForm::NameChanged);
+  sender.setObjectName("kaputt");
+  sender.setObjectName("Kontakte");
+  EXPECT_EQ(form.Seen, "Kontakte");
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(Fake.Messages.Last().Text, "Stream-Lesefehler");
+}
