@@ -71,8 +71,9 @@ TEST(VistaMenu, TabsArePlacedAtTheBoldPitch)
     EXPECT_EQ(f.Tab(j)->size(), QSize(W(MainTabs[j]) + 24, 24));
     EXPECT_FALSE(f.Tab(j)->Active());
     x += f.Tab(j)->GetTabWidth() + 10;
-    if (j > 0)
+    if (j > 0) {
       EXPECT_LE(f.Tab(j - 1)->geometry().right(), f.Tab(j)->x()) << "neighbours never overlap";
+    }
   }
   EXPECT_EQ(f.Menu->TabIndex(), -1);
 
