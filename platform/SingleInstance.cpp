@@ -5,16 +5,19 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int StaleLockMs = 5000;
 
 QString RuntimeFolder()
 {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty())
-    dir = QDir::tempPath();
-  return dir + QStringLiteral("/marlevio-locks");
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!dir.isEmpty())
+    return dir + QStringLiteral("/marlevio-locks");
+  // A folder shared by all users must not let one user's lock stand for another's.
+  return QDir::tempPath() + QStringLiteral("/marlevio-locks-%1").arg(::getuid());
 }
 
 QString SafeName(const QString& name)
