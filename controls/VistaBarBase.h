@@ -14,9 +14,6 @@
 #include <QStringList>
 #include <QWidget>
 
-// The pictures a bar or menu gives its items, by index; not owned by the controls.
-using TImageList = QList<QImage>;
-
 namespace VistaBarColors {
 constexpr TColor Back = 0xFEDBBF;
 constexpr TColor BandTop = 0xF2E3D7;
