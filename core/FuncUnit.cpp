@@ -746,6 +746,10 @@ void WritePasswordHeader()
 
 void SetStartPassword(const QString& plain)
 {
+  // The password dialog starts with the stored form in its edits: handed back unchanged,
+  // it keeps the password instead of becoming a password itself.
+  if (!plain.isEmpty() && plain == StartPassword)
+    return;
   StartPassword = plain.isEmpty() ? QString() : HashForm(plain.left(20));
 }
 

@@ -81,7 +81,8 @@ constexpr int PasswordHeaderSize = 21;
 void ReadPasswordHeader();  // sets StartPassword
 void WritePasswordHeader(); // writes StartPassword
 // Sets StartPassword to the stored form of a new password (its first 20 characters);
-// empty text removes the password. WritePasswordHeader stores it.
+// empty text removes the password; StartPassword itself given back keeps it unchanged.
+// WritePasswordHeader stores it.
 void SetStartPassword(const QString& plain);
 bool VerifyStartPassword(const QString& typed);
 // True when the program may start: no password, or askPassword (the password dialog:

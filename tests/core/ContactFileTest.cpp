@@ -201,3 +201,12 @@ TEST_F(ContactFile, OldPlainHeaderIsAcceptedAndReplacedOnTheNextChange)
   EXPECT_TRUE(VerifyStartPassword("neu"));
   EXPECT_FALSE(VerifyStartPassword("alt-Passwort"));
 }
+
+TEST_F(ContactFile, StoredFormHandedBackUnchangedKeepsThePassword)
+{
+  SetStartPassword("Geheim123");
+  const QString stored = StartPassword;
+  SetStartPassword(stored); // the password dialog closed with OK without a change
+  EXPECT_EQ(StartPassword, stored);
+  EXPECT_TRUE(VerifyStartPassword("Geheim123"));
+}

@@ -305,3 +305,14 @@ TEST_F(TermFile, SeekOnACallersStream)
   EXPECT_FALSE(SeekTerm(f, "000003"));
   EXPECT_EQ(f.pos(), 1008);
 }
+
+TEST_F(TermFile, UnsetDataFolderNeverBecomesARelativePath)
+{
+  const QString cwdFile = QDir::current().filePath("Marlevio.ter");
+  TermFileName.clear();
+  EXPECT_THROW(SaveTerm("000001"), EFOpenError);
+  TermFileName = "Marlevio.ter";
+  EXPECT_THROW(NewTermID(), EFOpenError);
+  EXPECT_FALSE(QFile::exists(cwdFile));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath("Marlevio.lck")));
+}
