@@ -34,7 +34,7 @@ void DrawHotKeyText(QPainter& p, const QFont& font, int x, int top, const QStrin
   const int start = fm.horizontalAdvance(text.left(mark));
   const int end = start + fm.horizontalAdvance(text.at(mark));
   const int y = top + TextHeight(font);
-  // The line ends on the first pixel after the character, as the platform's line did.
+  // The line spans the marked character's advance, its end pixel left out.
   p.fillRect(QRect(x + start, y, end - start, 1), color);
 }
 
