@@ -58,8 +58,9 @@ QString TestHome()
 
 QString TestBinaryDir()
 {
+  // The environment wins so a run by hand can send the pictures elsewhere.
   const char* dir = std::getenv("MARLEVIO_BINARY_DIR");
-  return dir ? QString::fromLocal8Bit(dir) : QDir::currentPath();
+  return dir && *dir ? QString::fromLocal8Bit(dir) : QStringLiteral(MARLEVIO_BINARY_DIR);
 }
 
 int main(int argc, char** argv)
