@@ -64,7 +64,7 @@ QString CutText(const QString& s, int maxLength)
   qsizetype n = maxLength;
   if (s[n - 1].isHighSurrogate())
     --n;
-  while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t'))
+  while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t' || s[n - 1] == u'\r'))
     --n;
   return s.left(n);
 }

@@ -27,8 +27,10 @@ void Check(const QByteArray& input)
     (void)TaskListRows(QStringLiteral("Dringend"), true);
   }));
   const QString fresh = NewTaskID();
-  for (const TTaskData& t : tasks)
-    FUZZ_CHECK(fresh.isEmpty() || t.TaskID != fresh);
+  // A damaged length byte longer than the field: see the appointment target.
+  for (qsizetype i = 0; i < count; ++i)
+    if (FuzzCanonicalString(input, i * TTaskData::Size, 6))
+      FUZZ_CHECK(fresh.isEmpty() || tasks[i].TaskID != fresh);
 
   if (count == 0 || !FuzzCanonicalString(input, 0, 6))
     return;

@@ -171,6 +171,7 @@ TEST_F(SettingsTest, SelfDefinedNamesAreCutToThirtyCharacters)
       // Found by the fuzzer: a cut that ends in blanks read differently after the next
       // save, because loading drops blanks at the end of a value.
       {"cut ends in blanks", "B" + QString(40, u'\t') + "ezirk:", "B"},
+      {"cut ends in CRs", "Ku" + QString(40, u'\r') + "ndennummer:", "Ku"},
       {"no pair split", QString(29, u'z') + QStringLiteral("\U0001F600"), QString(29, u'z')},
   };
   for (const auto& row : rows) {
