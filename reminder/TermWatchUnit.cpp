@@ -1,0 +1,270 @@
+#include "TermWatchUnit.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "Services.h"
+#include "SingleInstance.h"
+#include "VarUnit.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+const QString TTermWatch::MissingFileNotice =
+    QStringLiteral("Die Termindatei wurde nicht gefunden. Die Terminliste bleibt leer, bis die Datei wieder vorhanden ist.");
+
+TTermFileStamp ReadTermFileStamp(const QString& fileName)
+{
+  TTermFileStamp stamp;
+  struct stat st {};
+  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return stamp;
+  stamp.Exists = true;
+  stamp.MTimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.Size = st.st_size;
+  stamp.Inode = st.st_ino;
+  return stamp;
+}
+
+QString TermFileStampText(const TTermFileStamp& stamp)
+{
+  if (!stamp.Exists)
+    return {};
+  return QDateTime::fromMSecsSinceEpoch(stamp.MTimeNs / 1000000).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+bool IsMainProgramActive()
+{
+  return IsWindowTitleOpen(QStringLiteral("Marlevio Organizer"));
+}
+
+namespace {
+
+QString CutPart(const QString& text)
+{
+  if (text.isEmpty())
+    return QStringLiteral("-");
+  return text.size() > 100 ? text.left(100) + QStringLiteral("...") : text;
+}
+
+// The note on one line: line breaks vanish, they do not become blanks.
+QString NotePart(const QString& description)
+{
+  if (description.isEmpty())
+    return QStringLiteral("-");
+  QString note = description;
+  note.remove(QLatin1Char('\n'));
+  note.remove(QLatin1Char('\r'));
+  return note.size() > 100 ? note.left(100) + QStringLiteral("...") : note;
+}
+
+struct TEntry {
+  QDate Day;
+  QTime Start;
+  QString Item;
+};
+
+} // namespace
+
+QString ReminderListItem(const TTermData& term)
+{
+  return term.Termin_ID + QLatin1Char('#') + term.Termin_Date + QLatin1Char('#') + term.Termin_Time +
+         QLatin1Char('#') + QString::number(term.Period) + QLatin1Char('#') + CutPart(term.Contact) +
+         QLatin1Char('#') + NotePart(term.Description);
+}
+
+bool SameAlarmIdentity(const TTermData& shown, const TTermData& stored)
+{
+  return stored.Remind && !stored.Stamp && stored.Termin_ID == shown.Termin_ID &&
+         stored.Termin_Date == shown.Termin_Date && stored.Termin_Time == shown.Termin_Time &&
+         stored.Remind_Date == shown.Remind_Date && stored.Remind_Time == shown.Remind_Time;
+}
+
+bool AcknowledgeAlarm(const TTermData& shown)
+{
+  // One lock around the check and the write: nobody can replace the record in between.
+  TDataFolderLock lock(TermFileName);
+  const TTermData keep = CurrentTerm;
+  const bool found = LoadTerm(shown.Termin_ID);
+  const TTermData stored = CurrentTerm;
+  CurrentTerm = keep;
+  if (!found || !SameAlarmIdentity(shown, stored))
+    return false;
+  return ClearTermRemind(shown.Termin_ID);
+}
+
+QDate TTermWatch::Today() const
+{
+  return Services().Clock ? Services().Clock->Today() : QDate::currentDate();
+}
+
+void TTermWatch::Clear()
+{
+  FItems.clear();
+  FDueList.clear();
+}
+
+bool TTermWatch::TermsFileChanged()
+{
+  const TTermFileStamp stamp = ReadTermFileStamp(TermFileName);
+  const QDate today = Today();
+  if (!stamp.Exists) {
+    if (FValid && !FStamp.Exists && FListDate == today)
+      return false;
+    FPending = stamp;
+    return true;
+  }
+  if (FValid && stamp == FStamp && FListDate == today)
+    return false;
+  FPending = stamp;
+  return true;
+}
+
+bool TTermWatch::FillTodayList()
+{
+  const QDate today = Today();
+  if (!QFile::exists(TermFileName)) {
+    Clear();
+    FStamp = TTermFileStamp{};
+    FListDate = today;
+    FValid = true;
+    if (!FMissingNoticed) {
+      FMissingNoticed = true;
+      if (OnNotice)
+        OnNotice(MissingFileNotice);
+    }
+    if (OnListChanged)
+      OnListChanged();
+    return true;
+  }
+  FMissingNoticed = false;
+  QList<TTermData> terms;
+  TTermFileStamp stamp;
+  try {
+    TDataFolderLock lock(TermFileName);
+    // The stamp is read under the lock: a write after it is seen by the next tick.
+    stamp = ReadTermFileStamp(TermFileName);
+    terms = ReadTerms();
+  } catch (const Exception&) {
+    return false; // locked or vanished meanwhile: the next tick tries again
+  }
+  std::vector<TEntry> entries;
+  QStringList due;
+  for (const TTermData& t : terms) {
+    if (!t.Remind || t.Stamp)
+      continue;
+    QDate day;
+    QTime start;
+    const bool termOk = TryStrToDate(t.Termin_Date, day) && TryStrToTime(t.Termin_Time, start);
+    if (!termOk)
+      continue; // a record that does not convert is neither listed nor due
+    if (day == today)
+      entries.push_back({day, start, ReminderListItem(t)});
+    QDate remindDay;
+    QTime remindTime;
+    if (TryStrToDate(t.Remind_Date, remindDay) && TryStrToTime(t.Remind_Time, remindTime) &&
+        remindDay == today)
+      due.append(t.Termin_ID + QLatin1Char('#') + t.Remind_Date + QLatin1Char('#') + t.Remind_Time);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+    return a.Day != b.Day ? a.Day < b.Day : a.Start < b.Start;
+  });
+  FItems.clear();
+  for (const TEntry& e : entries)
+    FItems.append(e.Item);
+  FDueList = due;
+  FStamp = stamp;
+  FListDate = today;
+  FValid = true;
+  if (OnListChanged)
+    OnListChanged();
+  return true;
+}
+
+QString TTermWatch::GetDueTermID() const
+{
+  if (!Services().Clock && FDueList.isEmpty())
+    return {};
+  const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+  for (const QString& entry : FDueList) {
+    const QStringList parts = entry.split(QLatin1Char('#'));
+    if (parts.size() < 3)
+      continue;
+    QDate day;
+    QTime time;
+    if (!TryStrToDate(parts[1], day) || !TryStrToTime(parts[2], time))
+      continue;
+    if (day == now.date() && now.time() >= time)
+      return parts[0];
+  }
+  return {};
+}
+
+bool TTermWatch::ShowAlarm(const QString& id)
+{
+  TTermData term;
+  bool found = false;
+  {
+    TDataFolderLock lock(TermFileName);
+    const TTermData keep = CurrentTerm;
+    found = LoadTerm(id);
+    term = CurrentTerm;
+    if (!found)
+      CurrentTerm = keep;
+  }
+  // Only a record that is still there, still reminding, rings; anything else means our
+  // lists are behind the file.
+  if (!found || !term.Remind || term.Stamp) {
+    Invalidate();
+    return false;
+  }
+  ++FAlarms;
+  if (OnAlarm)
+    OnAlarm(term);
+  try {
+    AcknowledgeAlarm(term);
+  } catch (const EFOpenError&) {
+    // Held too long by the other program: written at a later tick, never rung twice.
+    FPendingAcks.append(term);
+  }
+  // Whatever became of the record, this entry has rung; the rebuild after the write
+  // takes the file's word for the rest.
+  FDueList.removeIf([&](const QString& e) { return e.startsWith(id + QLatin1Char('#')); });
+  Invalidate();
+  return true;
+}
+
+TTermWatch::TTickResult TTermWatch::Tick()
+{
+  try {
+    // A file held by the organizer right now is looked at again next second.
+    if (QFile::exists(TermFileName) && !TDataFolderLock::TryLockNow(TermFileName))
+      return TTickResult::Skipped;
+    while (!FPendingAcks.isEmpty()) {
+      AcknowledgeAlarm(FPendingAcks.first());
+      FPendingAcks.removeFirst();
+      Invalidate();
+    }
+    if (TermsFileChanged()) {
+      if (!FillTodayList())
+        return TTickResult::Skipped;
+      return QFile::exists(TermFileName) ? TTickResult::Rebuilt : TTickResult::Missing;
+    }
+    if (!QFile::exists(TermFileName))
+      return TTickResult::Missing;
+    if (!MonitorActive)
+      return TTickResult::Idle;
+    const QString id = GetDueTermID();
+    if (id.isEmpty())
+      return TTickResult::Idle;
+    return ShowAlarm(id) ? TTickResult::Alarm : TTickResult::Rebuilt;
+  } catch (const EFOpenError&) {
+    // The organizer held the file beyond the lock's short wait: next second again.
+    return TTickResult::Skipped;
+  }
+}

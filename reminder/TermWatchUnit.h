@@ -1,0 +1,102 @@
+#pragma once
+
+// The reminder's watch on the shared appointment file, free of widgets so that tests and
+// benchmarks drive it with a fake clock. Tick() is the one-second poll: it rebuilds
+// today's list when the file (or the day) changed, otherwise it asks whether a reminder
+// is due and runs the alarm road for it. The file is never created here and no ID is ever
+// made: new appointments come only from the organizer.
+
+#include "RecordTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Identity of the file as a whole: a full-resolution modification time, the size and the
+// inode. Two writes in one second, a replace by rename or a cut are all seen.
+struct TTermFileStamp {
+  bool Exists = false;
+  qint64 MTimeNs = 0;
+  qint64 Size = 0;
+  quint64 Inode = 0;
+  bool operator==(const TTermFileStamp&) const = default;
+};
+TTermFileStamp ReadTermFileStamp(const QString& fileName);
+
+// The "dd.mm.yyyy hh:nn:ss" text of a stamp, for display only.
+QString TermFileStampText(const TTermFileStamp& stamp);
+
+// True while the organizer's main window exists (its window-title lock is held).
+bool IsMainProgramActive();
+
+// A list-box item of a record: ID#date#start#minutes#contact#note.
+QString ReminderListItem(const TTermData& term);
+
+// The alarm shown for a record must still be that record when it is acknowledged: same
+// ID, day, start and reminder, reminder still on. Anything else was changed or replaced
+// by someone else meanwhile.
+bool SameAlarmIdentity(const TTermData& shown, const TTermData& stored);
+
+// Clears the reminder flag of the record that was alarmed, in place, under the data
+// folder's lock. Writes nothing and answers false when the record is gone or is no longer
+// the one that was shown.
+bool AcknowledgeAlarm(const TTermData& shown);
+
+class TTermWatch {
+public:
+  enum class TTickResult { Idle, Rebuilt, Skipped, Alarm, Missing };
+
+  // Shows the alarm for the loaded record and returns once the user closed it. The
+  // program opens its alarm window modally here; tests answer at once.
+  std::function<void(const TTermData& term)> OnAlarm;
+  // A short notice for the user (tray balloon); at most one per missing-file episode.
+  std::function<void(const QString& text)> OnNotice;
+  // Called after every rebuild of the lists.
+  std::function<void()> OnListChanged;
+
+  // Alarms ring only while monitoring is on; the list keeps being kept up to date.
+  bool MonitorActive = true;
+
+  TTickResult Tick();
+
+  // True when the file's stamp or the day differs from the last rebuild. A missing file
+  // counts as a change once (the lists are emptied); a locked file is no change.
+  bool TermsFileChanged();
+  // Rebuilds Items and DueList from the file; false when the file could not be read now
+  // (locked or gone), leaving both as they were.
+  bool FillTodayList();
+  // ID of the first due entry of DueList, or empty.
+  QString GetDueTermID() const;
+  // The alarm road for one due ID: load, show, acknowledge. Answers whether an alarm was
+  // shown.
+  bool ShowAlarm(const QString& id);
+
+  // Today's appointments with an active reminder, not done, sorted by date and start.
+  const QStringList& Items() const { return FItems; }
+  // ID#reminder date#reminder time of every active reminder that rings today, file order.
+  const QStringList& DueList() const { return FDueList; }
+  QString TermFileStamp() const { return TermFileStampText(FStamp); }
+  int AlarmsShown() const { return FAlarms; }
+
+  // Forgets the stamp so that the next tick rebuilds (after an own edit or delete).
+  void Invalidate() { FValid = false; }
+
+  static const QString MissingFileNotice;
+
+private:
+  QDate Today() const;
+  void Clear();
+
+  QStringList FItems;
+  QStringList FDueList;
+  TTermFileStamp FStamp;
+  QDate FListDate;
+  bool FValid = false;
+  bool FMissingNoticed = false;
+  TTermFileStamp FPending;
+  int FAlarms = 0;
+  QList<TTermData> FPendingAcks;
+};
