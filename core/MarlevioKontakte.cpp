@@ -33,50 +33,45 @@ void TFormMarlevio::BuildKontakte()
   large(mContactEdit, QStringLiteral("B&earbeiten"), "CONTACT_EDIT");
   large(mContactDelete, QStringLiteral("Entfe&rnen"), "CONTACT_DELETE");
 
-  // The small buttons stand in columns of three; the caption-less communication buttons
-  // share one column of their own.
+  // The small buttons stand in columns of two rows above the group caption; the three
+  // caption-less communication buttons share the last row.
   struct TSmall {
     TVistaToolButton16** Button;
     const char* Caption;
     const char* Symbol;
   };
   const std::vector<std::vector<TSmall>> columns = {
-      {{&mContactPrint, "&Drucken", "CONTACT_PRINT"},
-       {&mContactTerms, "&Termine", "CONTACT_TERMS"},
-       {&mContactLetter, "&Brief-Assistent", "CONTACT_LETTER"}},
-      {{&mCommMail, "E-Mail senden", "COMM_MAIL"},
-       {&mContactImport, "&Import", "CONTACT_IMPORT"},
-       {&mContactExport, "E&xport", "CONTACT_EXPORT"}},
-      {{&mBirthday, "&Geburtstage", "BIRTHDAY"}},
+      {{&mContactPrint, "&Drucken", "CONTACT_PRINT"}, {&mContactTerms, "&Termine", "CONTACT_TERMS"}},
+      {{&mContactLetter, "&Brief-Assistent", "CONTACT_LETTER"}, {&mCommMail, "E-Mail senden", "COMM_MAIL"}},
+      {{&mContactImport, "&Import", "CONTACT_IMPORT"}, {&mContactExport, "E&xport", "CONTACT_EXPORT"}},
+      {{&mBirthday, "&Geburtstage", "BIRTHDAY"},
+       {&mCommPhone, "", "COMM_PHONE"},
+       {&mCommWeb, "", "COMM_WEB"},
+       {&mCommMaps, "", "COMM_MAPS"}},
   };
+  constexpr int rowTops[] = {6, 31};
   x += 4;
   for (const auto& column : columns) {
     int widest = 0;
-    int y = 3;
-    for (const TSmall& s : column) {
+    int rowX = x;
+    for (size_t i = 0; i < column.size(); ++i) {
+      const TSmall& s = column[i];
       auto* button = new TVistaToolButton16(VToolBarContact);
       button->SetCaption(QString::fromUtf8(s.Caption));
       button->SetSymbol(Symbol(QStringLiteral("MB16_") + QString::fromLatin1(s.Symbol)));
+      button->SetPopButton(s.Button == &mContactExport);
       button->resize(button->ButtonSize());
-      button->move(x, y);
-      y += button->height();
-      widest = qMax(widest, button->width());
+      const int row = i == 0 ? 0 : 1;
+      if (i == 1)
+        rowX = x;
+      button->move(rowX, rowTops[row]);
+      if (row == 1)
+        rowX += button->width();
+      widest = qMax(widest, row == 0 ? button->width() : rowX - x);
       *s.Button = button;
     }
-    x += widest + 2;
+    x += widest + 4;
   }
-  // The birthday column also holds the three symbol-only communication buttons in a row.
-  int cx = mBirthday->x();
-  for (auto [button, symbol] : {std::pair{&mCommPhone, "COMM_PHONE"}, {&mCommWeb, "COMM_WEB"}, {&mCommMaps, "COMM_MAPS"}}) {
-    *button = new TVistaToolButton16(VToolBarContact);
-    (*button)->SetCaption(QString());
-    (*button)->SetSymbol(Symbol(QStringLiteral("MB16_") + QString::fromLatin1(symbol)));
-    (*button)->resize((*button)->ButtonSize());
-    (*button)->move(cx, mBirthday->y() + mBirthday->height());
-    cx += (*button)->width();
-  }
-  x = qMax(x, cx + 2);
-  mContactExport->SetPopButton(true);
   VToolBarContact->resize(x + 4, VToolBarContact->height());
 
   VPopMenuContactExport = new TVistaPopMenu(this);
