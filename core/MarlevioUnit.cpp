@@ -289,10 +289,13 @@ bool TFormMarlevio::FormShow()
 
 void TFormMarlevio::FormActivate()
 {
-  if (isMaximized()) {
-    // Lays the window out again for the screen it is on now.
+  if (isMaximized() && !FRelayout) {
+    // Lays the window out again for the screen it is on now; the activations this causes
+    // do not start it again.
+    FRelayout = true;
     showNormal();
     showMaximized();
+    FRelayout = false;
   }
   if (FirstActivation) {
     // The start-up checks of past appointments and birthdays join here with the

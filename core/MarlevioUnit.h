@@ -190,6 +190,7 @@ private:
   bool FCreated = false;
   bool FDestroyed = false;
   bool FCloseConfirmed = false;
+  bool FRelayout = false;
   int FStateWrites = 0;
 };
 
