@@ -76,6 +76,9 @@ bool TakeInstanceGuard(TSingleInstance& guard)
 {
   if (guard.TryAcquire())
     return true;
+  // A runtime folder that cannot be written is no second copy: start without the guard.
+  if (!guard.HeldElsewhere())
+    return true;
   Services().Messages->MessageDlg(QString::fromUtf8(SecondInstanceText), TMsgDlgType::mtCustom, MB::OK);
   return false;
 }
