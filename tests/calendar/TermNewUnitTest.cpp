@@ -1,0 +1,273 @@
+#include "TermNewUnit.h"
+
+#include "DataFolderLock.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "KVTMaskEdit.h"
+#include "Services.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaQuadButton.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TermNewDialog : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    SetDataFolder(dir);
+    EmptyFile();
+    ShowLapInfo = true;
+    HolidayRegion = 0;
+  }
+
+  static void EmptyFile()
+  {
+    QFile file(TermFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  }
+
+  void Put(const QString& id, const QString& date, const QString& time, int minutes)
+  {
+    TTermData r;
+    r.Termin_ID = id;
+    r.Termin_Date = date;
+    r.Termin_Time = time;
+    r.Period = minutes;
+    r.Description = "vorhanden " + id;
+    r.Remind_Date = date;
+    r.Remind_Time = time;
+    AppendTerms({r});
+  }
+
+  static QByteArray FileBytes()
+  {
+    QFile file(TermFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Runs the dialog through the dialogs service; the script fills it and clicks.
+  int Run(const std::function<void(TFormTermNew&)>& fill)
+  {
+    TFormTermNew form;
+    form.NewTermDate = QDate(2017, 12, 15);
+    form.NewTermTime = QTime(9, 30);
+    fake.Dialogs.Push([&](QDialog&) {
+      form.FormShow();
+      fill(form);
+      if (form.result() == 0)
+        form.btnOKClick();
+      return form.result();
+    });
+    return Services().Dialogs->RunModal(form);
+  }
+
+  TFakeServices fake;
+};
+
+TEST_F(TermNewDialog, ShowFillsTheFieldsFromTheOpener)
+{
+  Put("000001", "01.01.2017", "08:00", 30);
+  TFormTermNew form;
+  form.NewTermDate = QDate(2017, 12, 15);
+  form.NewTermTime = QTime(23, 30);
+  form.FormShow();
+  EXPECT_EQ(form.windowTitle(), "Neuer Termin");
+  EXPECT_EQ(form.TermID(), "000002");
+  EXPECT_EQ(form.EditStartTime->text(), "23:30");
+  // The end runs past midnight: no duration, and the save is refused.
+  EXPECT_EQ(form.EditEndTime->text(), "00:30");
+  EXPECT_EQ(form.LabelPeriodTime->text(), "00:00");
+  EXPECT_EQ(form.ComboTermRepeatDays->currentText(), "werktags");
+  EXPECT_EQ(form.EditTermRepeatDate->date(), QDate(2017, 12, 29));
+  EXPECT_EQ(form.LabelNotizCount->text(), "(Noch 255 Zeichen)");
+  EXPECT_FALSE(form.EditRemindDate->isEnabled());
+  EXPECT_FALSE(form.ComboTermRepeatDays->isEnabled());
+  const QByteArray before = FileBytes();
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), 0);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Bitte überprüfen Sie die Zeitangaben"));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(TermNewDialog, SavesOneAppointmentWithAllFields)
+{
+  const int result = Run([](TFormTermNew& f) {
+    f.EditStartTime->setText("10:15");
+    f.EditEndTime->setText("11:45");
+    f.ComboContact->setEditText("Berger, Anna, Kiel");
+    f.MemoNotiz->setPlainText("Zeile 1\nZeile 2");
+    f.CheckRemind->SetChecked(true);
+    f.EditRemindDate->setDate(QDate(2017, 12, 14));
+    f.EditRemindTime->setText("18:00");
+  });
+  EXPECT_EQ(result, MR::OK);
+  const QList<TTermData> all = ReadTerms();
+  ASSERT_EQ(all.size(), 1);
+  TTermData expected;
+  expected.Termin_ID = "000001";
+  expected.Termin_Date = "15.12.2017";
+  expected.Termin_Time = "10:15";
+  expected.Period = 90;
+  expected.Contact = "Berger, Anna, Kiel";
+  expected.Description = "Zeile 1\r\nZeile 2";
+  expected.Remind = true;
+  expected.Remind_Date = "14.12.2017";
+  expected.Remind_Time = "18:00";
+  EXPECT_EQ(all[0], expected);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(TermNewDialog, CancelWritesNothing)
+{
+  const int result = Run([](TFormTermNew& f) {
+    f.MemoNotiz->setPlainText("verworfen");
+    emit f.btnCancel->OnClick();
+  });
+  EXPECT_EQ(result, MR::Cancel);
+  EXPECT_TRUE(FileBytes().isEmpty());
+}
+
+TEST_F(TermNewDialog, WithoutAFreeNumberNothingIsWritten)
+{
+  QList<TTermData> full;
+  for (int n = 1; n <= 100000; ++n) {
+    TTermData r;
+    r.Termin_ID = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    r.Termin_Date = "01.01.2000";
+    r.Termin_Time = "08:00";
+    r.Period = 10;
+    full.append(r);
+  }
+  AppendTerms(full);
+  const QByteArray before = FileBytes();
+  const int result = Run([](TFormTermNew&) {});
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Es ist keine freie Termin-Nummer mehr vorhanden."));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(TermNewDialog, BlankReminderTimeStoresTheEndTime)
+{
+  Run([](TFormTermNew& f) { f.EditRemindTime->setText(""); });
+  const QList<TTermData> all = ReadTerms();
+  ASSERT_EQ(all.size(), 1);
+  EXPECT_EQ(all[0].Remind_Time, "10:30");
+}
+
+TEST_F(TermNewDialog, WorkDaySeriesIsWrittenInOneAppendAroundChristmas)
+{
+  Put("000001", "01.01.2017", "08:00", 30);
+  Put("100000", "02.01.2017", "08:00", 30);
+  const QByteArray before = FileBytes();
+  const int result = Run([](TFormTermNew& f) {
+    f.VCheckTermRepeat->SetChecked(true);
+    f.ComboTermRepeatDays->setCurrentIndex(int(TTermRepeat::WorkDays));
+    f.EditTermRepeatDate->setDate(QDate(2017, 12, 29));
+  });
+  EXPECT_EQ(result, MR::OK);
+  const QByteArray after = FileBytes();
+  ASSERT_TRUE(after.startsWith(before)); // the old records stay as they were
+  const QList<TTermData> all = ReadTerms();
+  ASSERT_EQ(all.size(), 2 + 9);
+  QStringList ids, dates;
+  for (qsizetype i = 2; i < all.size(); ++i) {
+    ids.append(all[i].Termin_ID);
+    dates.append(all[i].Termin_Date.left(2));
+  }
+  EXPECT_EQ(ids, (QStringList{"000002", "100001", "100002", "100003", "100004", "100005",
+                              "100006", "100007", "100008"}));
+  EXPECT_EQ(dates, (QStringList{"15", "18", "19", "20", "21", "22", "27", "28", "29"}));
+}
+
+TEST_F(TermNewDialog, TooEarlyUntilDateIsRefusedAndNothingWritten)
+{
+  const int result = Run([](TFormTermNew& f) {
+    f.VCheckTermRepeat->SetChecked(true);
+    f.ComboTermRepeatDays->setCurrentIndex(int(TTermRepeat::Weekly));
+    f.EditTermRepeatDate->setDate(QDate(2017, 12, 21));
+  });
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(UntilDateError));
+  EXPECT_TRUE(FileBytes().isEmpty());
+}
+
+TEST_F(TermNewDialog, OverlapAsksOnlyWhenTheSettingIsOn)
+{
+  struct Case {
+    const char* name;
+    bool setting;
+    int answer;
+    int expectedBoxes;
+    int expectedRecords;
+  };
+  const Case cases[] = {
+      {"setting on, answer no", true, ID::NO, 1, 1},
+      {"setting on, answer yes", true, ID::YES, 1, 2},
+      {"setting off", false, ID::NO, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyFile();
+    Put("000001", "15.12.2017", "09:00", 60);
+    ShowLapInfo = c.setting;
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {c.answer};
+    Run([](TFormTermNew&) {}); // 09:30..10:30 against 09:00..10:00
+    ASSERT_EQ(int(fake.Messages.Boxes.size()), c.expectedBoxes);
+    if (c.expectedBoxes)
+      EXPECT_TRUE(fake.Messages.Last().Text.startsWith(
+          "Es wurde eine Terminüberschneidung festgestellt!\n\n"));
+    EXPECT_EQ(ReadTerms().size(), c.expectedRecords);
+  }
+}
+
+TEST_F(TermNewDialog, LockedFolderLeavesTheFileUnchangedAndSaysSo)
+{
+  Put("000001", "01.01.2017", "08:00", 30);
+  const QByteArray before = FileBytes();
+  TFormTermNew form;
+  form.NewTermDate = QDate(2017, 12, 15);
+  form.NewTermTime = QTime(9, 30);
+  form.FormShow();
+  const QString flock = QStandardPaths::findExecutable("flock");
+  if (flock.isEmpty())
+    GTEST_SKIP() << "flock(1) is not installed";
+  QProcess holder;
+  holder.start(flock, {TDataFolderLock::LockFileName(TermFileName), "sleep", "20"});
+  ASSERT_TRUE(holder.waitForStarted());
+  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
+    QThread::msleep(10);
+  ASSERT_FALSE(TDataFolderLock::TryLockNow(TermFileName));
+
+  form.btnOKClick();
+  holder.kill();
+  holder.waitForFinished();
+
+  EXPECT_EQ(form.result(), 0);
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"))
+      << fake.Messages.Last().Text.toStdString();
+  EXPECT_TRUE(form.btnCancel->isEnabled());
+  EXPECT_EQ(FileBytes(), before);
+}
+
+} // namespace
