@@ -1,0 +1,42 @@
+// Chimewell: the tray reminder of Marlevio. One instance per user.
+#include "ChimewellUnit.h"
+#include "Errors.h"
+#include "GermanFormats.h"
+#include "Guard.h"
+#include "Services.h"
+#include "SingleInstance.h"
+#include "VarUnit.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv)
+{
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Chimewell"));
+  // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  TSingleInstance instance(QStringLiteral("Chimewell"));
+  if (!instance.TryAcquire(500) && instance.HeldElsewhere()) {
+    Services().Messages->MessageDlg(QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
+                                    TMsgDlgType::mtInformation, MB::OK);
+    return 0;
+  }
+  SetGermanFormatSettings();
+  bool ok = Guard([] { InitFolderNames(); });
+  if (!ok)
+    return 1;
+  if (!QDir().mkpath(AppDir)) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(QStringLiteral("Verzeichnis für Programmdaten konnte nicht angelegt werden!"),
+                                    TMsgDlgType::mtError, MB::OK);
+    return 1;
+  }
+  IniFileName = AppDir + QStringLiteral("Chimewell.ini");
+  std::unique_ptr<TFormChimewell> form;
+  Guard([&] { form = std::make_unique<TFormChimewell>(); });
+  if (!form)
+    return 1;
+  return app.exec();
+}
