@@ -252,7 +252,9 @@ TEST_F(TermNewDialog, LockedFolderLeavesTheFileUnchangedAndSaysSo)
   if (flock.isEmpty())
     GTEST_SKIP() << "flock(1) is not installed";
   QProcess holder;
-  holder.start(flock, {TDataFolderLock::LockFileName(TermFileName), "sleep", "20"});
+  // The shell becomes the sleeping holder itself, so killing it frees the lock.
+  holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
+                           TDataFolderLock::LockFileName(TermFileName)});
   ASSERT_TRUE(holder.waitForStarted());
   for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
     QThread::msleep(10);

@@ -1,0 +1,209 @@
+#include "TermEditUnit.h"
+
+#include "DataFolderLock.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "Guard.h"
+#include "KVTMaskEdit.h"
+#include "Services.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaQuadButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TTermData Term(const QString& id, const QString& date, const QString& time, int minutes)
+{
+  TTermData r;
+  r.Termin_ID = id;
+  r.Termin_Date = date;
+  r.Termin_Time = time;
+  r.Period = minutes;
+  r.Contact = "Kontakt " + id;
+  r.Description = "Notiz\r\n" + id;
+  r.Remind_Date = date;
+  r.Remind_Time = time;
+  return r;
+}
+
+class TermEditDialog : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    SetDataFolder(dir);
+    QFile file(TermFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    ShowLapInfo = true;
+    AppendTerms({Term("000001", "10.06.2024", "09:00", 60), Term("000002", "10.06.2024", "11:00", 30),
+                 Term("000003", "11.06.2024", "23:00", 120)});
+  }
+
+  static QStringList IdsInFile()
+  {
+    QStringList ids;
+    GetTermIDs(&ids);
+    return ids;
+  }
+
+  static QByteArray FileBytes()
+  {
+    QFile file(TermFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Loads the record as the openers do and runs the dialog through the dialogs service.
+  int Run(TFormTermEdit& form, const QString& id, const std::function<void(TFormTermEdit&)>& act)
+  {
+    EXPECT_TRUE(LoadTerm(id));
+    fake.Dialogs.Push([&](QDialog&) {
+      form.FormShow();
+      act(form);
+      return form.result();
+    });
+    return Services().Dialogs->RunModal(form);
+  }
+
+  TFakeServices fake;
+};
+
+TEST_F(TermEditDialog, SaveIsOneReplaceThatMovesTheRecordLast)
+{
+  TFormTermEdit form;
+  const int result = Run(form, "000001", [](TFormTermEdit& f) {
+    EXPECT_EQ(f.windowTitle(), "Termin bearbeiten");
+    EXPECT_EQ(f.EditEndTime->text(), "10:00");
+    EXPECT_EQ(f.MemoNotiz->toPlainText(), "Notiz\n000001");
+    EXPECT_EQ(f.LabelNotizCount->text(), "(Noch 242 Zeichen)");
+    f.CheckStamp->SetChecked(true);
+    f.btnOKClick();
+  });
+  EXPECT_EQ(result, MR::OK);
+  EXPECT_EQ(form.Outcome(), TTermEditOutcome::Changed);
+  EXPECT_EQ(IdsInFile(), (QStringList{"000002", "000003", "000001"}));
+  ASSERT_TRUE(LoadTerm("000001"));
+  TTermData expected = Term("000001", "10.06.2024", "09:00", 60);
+  expected.Stamp = true;
+  EXPECT_EQ(CurrentTerm, expected);
+  // An appointment never overlaps with itself.
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(TermEditDialog, PastMidnightEndCannotBeSavedUnchanged)
+{
+  TFormTermEdit form;
+  const QByteArray before = FileBytes();
+  const int result = Run(form, "000003", [](TFormTermEdit& f) {
+    EXPECT_EQ(f.EditEndTime->text(), "01:00");
+    f.btnOKClick();
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fake.Messages.Beeps, 1);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Bitte überprüfen Sie die Zeitangaben"));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(TermEditDialog, DeleteAsksFirst)
+{
+  struct Case {
+    int answer;
+    int result;
+    TTermEditOutcome outcome;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {ID::NO, 0, TTermEditOutcome::None, {"000001", "000002", "000003"}},
+      {ID::YES, MR::OK, TTermEditOutcome::Deleted, {"000001", "000003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fake.Messages.Answers = {c.answer};
+    TFormTermEdit form;
+    EXPECT_EQ(Run(form, "000002", [](TFormTermEdit& f) { f.btnDeleteClick(); }), c.result);
+    EXPECT_EQ(form.Outcome(), c.outcome);
+    EXPECT_EQ(fake.Messages.Last().Text, "Soll dieser Termin wirklich entfernt werden?");
+    EXPECT_EQ(IdsInFile(), c.ids);
+  }
+}
+
+TEST_F(TermEditDialog, RecordGoneMeanwhileWritesNothingAndSaysSo)
+{
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "save");
+    SetUp();
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::YES};
+    TFormTermEdit form;
+    const int result = Run(form, "000002", [&](TFormTermEdit& f) {
+      ASSERT_TRUE(DeleteTerm("000002")); // another program removes it
+      if (deleting)
+        f.btnDeleteClick();
+      else
+        f.btnOKClick();
+    });
+    EXPECT_EQ(result, MR::OK); // so the opener refreshes
+    EXPECT_EQ(form.Outcome(), TTermEditOutcome::Gone);
+    EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(TermGoneText));
+    EXPECT_EQ(IdsInFile(), (QStringList{"000001", "000003"}));
+  }
+}
+
+TEST_F(TermEditDialog, OverlapWithAnotherAppointmentAsks)
+{
+  fake.Messages.Answers = {ID::NO};
+  TFormTermEdit form;
+  const QByteArray before = FileBytes();
+  Run(form, "000002", [](TFormTermEdit& f) {
+    f.EditStartTime->setText("09:30");
+    f.EditEndTime->setText("10:30");
+    f.btnOKClick();
+  });
+  EXPECT_EQ(form.result(), 0);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Es wurde eine Terminüberschneidung festgestellt!"));
+  EXPECT_EQ(fake.Sound.Plays.size(), 1u);
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(TermEditDialog, LockedFolderLeavesTheFileUnchanged)
+{
+  const QString flock = QStandardPaths::findExecutable("flock");
+  if (flock.isEmpty())
+    GTEST_SKIP() << "flock(1) is not installed";
+  ShowLapInfo = false;
+  const QByteArray before = FileBytes();
+  ASSERT_TRUE(LoadTerm("000001"));
+  TFormTermEdit form;
+  form.FormShow();
+  QProcess holder;
+  // The shell becomes the sleeping holder itself, so killing it frees the lock.
+  holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
+                           TDataFolderLock::LockFileName(TermFileName)});
+  ASSERT_TRUE(holder.waitForStarted());
+  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
+    QThread::msleep(10);
+  const bool saved = Guard([&] { form.btnOKClick(); });
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(form.result(), 0);
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+} // namespace
