@@ -57,7 +57,30 @@ void DailySeriesOverTenYears(benchmark::State& state)
   }
 }
 
+// The dialog's own share without the write: the IDs in use and the series in memory.
+void DailySeriesComputeOnly(benchmark::State& state)
+{
+  static QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/data");
+  GenerateDataFolder(folder, TDataSetSize{50000, 10, 10}, QDate(2016, 3, 14));
+  SetDataFolder(folder);
+  TTermData first;
+  first.Termin_ID = NewTermID();
+  first.Termin_Date = QStringLiteral("01.01.2020");
+  first.Termin_Time = QStringLiteral("08:00");
+  first.Period = 30;
+  first.Remind_Date = first.Termin_Date;
+  first.Remind_Time = first.Termin_Time;
+  for (auto _ : state) {
+    QStringList used;
+    GetTermIDs(&used);
+    benchmark::DoNotOptimize(
+        BuildTermSeries(first, TTermRepeat::Daily, QDate(2029, 12, 29), used, nullptr));
+  }
+}
+
 BENCHMARK(DailySeriesOverTenYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(DailySeriesComputeOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
