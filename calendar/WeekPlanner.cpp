@@ -1084,6 +1084,10 @@ TWeekPlanner::TWeekPlanner(QWidget* parent) : QWidget(parent)
 
 TWeekPlanner::~TWeekPlanner()
 {
+  // The children outlive this body: the focus leaving the plan box while Qt deletes them
+  // must not call back into a planner that is no longer one.
+  FPlanBox->FocusChange = nullptr;
+  FPlanBox->OnResize = nullptr;
   FTimer.stop();
   for (TTerminItem* box : FPlanItems + FSpareItems)
     if (box->Busy())
