@@ -22,9 +22,11 @@ QString EndTime(const QString& start, int period)
 
 void Symbol(QPainter& p, int x, int y, const QColor& colour)
 {
+  p.save();
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
   p.drawRoundedRect(QRect(x, y, 12, 12), 3, 3);
+  p.restore();
 }
 
 } // namespace

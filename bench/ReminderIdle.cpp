@@ -1,0 +1,126 @@
+// Two figures of the reminder on a 50,000-appointment file:
+// - idle cost: the real one-second poll for a while (default 60 s) on a file that does
+//   not change, CPU seconds of the process scaled to one hour;
+// - alarm latency: from the reminder minute to the alarm shown, over many poll ticks whose
+//   phase against the minute is spread over the second; each sample adds the measured
+//   time of the tick that shows the alarm.
+// Usage: bench_reminder_idle [seconds]
+#include "DataGenerator.h"
+#include "FuncUnit.h"
+#include "Services.h"
+#include "TermWatchUnit.h"
+#include "VarUnit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+double CpuSeconds()
+{
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class TStepClock final : public IClock {
+public:
+  QDateTime NowValue;
+  QDateTime Now() override { return NowValue; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/";
+  const QDate today = QDate::currentDate();
+  GenerateDataFolder(folder, TDataSetSize{}, today);
+  SetDataFolder(folder);
+
+  // --- alarm latency ---
+  {
+    TStepClock clock;
+    TServices bundle = Services();
+    bundle.Clock = &clock;
+    TScopedServices scope(bundle);
+    // The generated reminders of today would ring first; only the measured ones remind.
+    RewriteTerms([](TTermData& r) {
+      r.Remind = false;
+      return true;
+    });
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> phase(0, 999);
+    std::vector<double> latencies;
+    const int samples = 200;
+    for (int i = 0; i < samples; ++i) {
+      const QDateTime minute(today, QTime(10 + i / 60, i % 60));
+      TTermData t;
+      t.Termin_ID = QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0'));
+      t.Termin_Date = today.toString("dd.MM.yyyy");
+      t.Termin_Time = minute.time().toString("hh:mm");
+      t.Period = 15;
+      t.Remind = true;
+      t.Remind_Date = t.Termin_Date;
+      t.Remind_Time = t.Termin_Time;
+      CurrentTerm = t;
+      SaveTerm(t.Termin_ID);
+      TTermWatch watch;
+      QDateTime shownAt;
+      double tickMs = 0;
+      watch.OnAlarm = [&](const TTermData& shown) {
+        if (shown.Termin_ID == t.Termin_ID)
+          shownAt = clock.NowValue;
+      };
+      clock.NowValue = minute.addMSecs(-3000 - phase(random));
+      watch.Tick(); // the rebuild after start
+      for (int k = 0; k < 10 && !shownAt.isValid(); ++k) {
+        clock.NowValue = clock.NowValue.addMSecs(1000);
+        QElapsedTimer timer;
+        timer.start();
+        watch.Tick();
+        tickMs = timer.nsecsElapsed() / 1e6;
+      }
+      latencies.push_back(shownAt.isValid() ? minute.msecsTo(shownAt) + tickMs : 1e9);
+      DeleteTerm(t.Termin_ID);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("alarm latency over %d alarms: median %.0f ms, max %.0f ms (target: at most 1000 ms)\n",
+                samples, latencies[samples / 2], latencies.back());
+  }
+
+  // --- idle cost ---
+  TTermWatch watch;
+  watch.MonitorActive = false; // the idle case: nothing due
+  watch.Tick();
+  int ticks = 0;
+  const double cpuBefore = CpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  QTimer poll;
+  poll.setInterval(1000);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    watch.Tick();
+    if (++ticks >= seconds)
+      app.quit();
+  });
+  poll.start();
+  app.exec();
+  const double cpu = CpuSeconds() - cpuBefore;
+  const double wallS = wall.elapsed() / 1000.0;
+  std::printf("idle poll on 50000 appointments: %d ticks in %.1f s, %.4f CPU s, %.3f CPU s per hour\n",
+              ticks, wallS, cpu, cpu * 3600.0 / wallS);
+  return 0;
+}
