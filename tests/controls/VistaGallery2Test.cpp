@@ -308,4 +308,11 @@ TEST(Gallery2, PanelAndStepCaptions)
   Enter(hover);
   Save(hover, "TVistaQuadCap-hover-right");
   Save(panel, "TVistaPanel-normal");
+  Leave(hover);
+  hover->SetStyle(TVistaQuadCap::TStyle::sSILVER);
+  hover->SetLeftLine(true);
+  hover->SetRightLine(true);
+  hover->SetTopLine(true);
+  hover->SetButtomLine(true);
+  Save(hover, "TVistaQuadCap-silver-framed");
 }

@@ -178,6 +178,17 @@ TEST(VistaGallery, GradPanel)
   cancel->move(210, 8);
   cancel->show();
   Save(bar, "TVistaGradPanel", "button-bar");
+  // All four edge lines, in the line colour of a style that has its own.
+  auto* framed = new TVistaGradPanel(&s.Window);
+  framed->show();
+  framed->resize(160, 22);
+  framed->SetGradStyle(TGradStyle::gsSILVER);
+  framed->SetCaption("Rahmen");
+  framed->SetLeftLine(true);
+  framed->SetRightLine(true);
+  framed->SetTopLine(true);
+  framed->SetButtomLine(true);
+  Save(framed, "TVistaGradPanel", "silver-framed");
 }
 
 TEST(VistaGallery, TitleBarAndCap)
@@ -194,6 +205,10 @@ TEST(VistaGallery, TitleBarAndCap)
   Save(title, "TVistaTitleBar", "blue-symbol");
   title->SetStyle(TVistaTitleBar::TStyle::sYELLOW);
   Save(title, "TVistaTitleBar", "yellow-symbol");
+  title->SetLeftLine(true);
+  title->SetRightLine(true);
+  title->SetTopLine(true);
+  Save(title, "TVistaTitleBar", "yellow-framed");
 
   auto* cap = new TVistaCap(&s.Window);
   cap->show();
@@ -208,6 +223,10 @@ TEST(VistaGallery, TitleBarAndCap)
   cap->SetLeftLine(true);
   cap->SetCaption("Keine Kontakte vorhanden");
   Save(cap, "TVistaCap", "yellow-center");
+  cap->SetRightLine(true);
+  cap->SetButtomLine(true);
+  cap->SetOrientation(TOrientation::oRight);
+  Save(cap, "TVistaCap", "yellow-right-framed");
 }
 
 TEST(VistaGallery, TabStrip)
