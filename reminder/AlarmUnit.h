@@ -2,7 +2,7 @@
 
 // The alarm card: a borderless, rounded, always-on-top window in the bottom right corner
 // that may slide in from below while the looped alarm sound plays. Enter, Escape or a
-// click close it; the caller then acknowledges the reminder.
+// click close it; the caller then acknowledges the reminder. Also the reminder's sounds.
 
 #include "RecordTypes.h"
 
@@ -10,7 +10,15 @@
 #include <QImage>
 #include <QTimer>
 
-class QPushButton;
+class QFont;
+class QPainter;
+class TImageButton;
+
+// The looped alarm when the sound is on; otherwise nothing.
+void PlayAlarmSound(bool soundOn);
+void StopSound();
+// The reminder's short warning before its questions and its notice.
+void PlayChimewellWarning();
 
 class TFormAlarm : public QDialog {
   Q_OBJECT
@@ -30,8 +38,13 @@ public:
   void SlideStep();
   int RestingTop() const { return FRestingTop; }
   bool Sliding() const { return FTimer.isActive(); }
-  QPushButton* StopButton() const { return FStop; }
+  TImageButton* StopButton() const { return btnStopSound; }
+  // The picture "JPG_ALARM" with the appointment's details drawn over it.
   static QImage DrawCard(const TTermData& term);
+  // Where the baseline of a detail line starts below the top of its box. Qt's ascent
+  // leaves out the accents of capitals (the dots of "Ö"), which the box's clip would
+  // cut off; the line is set low enough for them, as the original look has it.
+  static int DetailBaseline(const QFont& font, int top);
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -45,5 +58,5 @@ private:
   QImage FCard;
   QTimer FTimer;
   int FRestingTop = 0;
-  QPushButton* FStop = nullptr;
+  TImageButton* btnStopSound = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ChimewellUnit.h"
 
 #include "AlarmUnit.h"
+#include "ChimewellTermEditUnit.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -8,93 +9,127 @@
 #include "MarlevioListbox.h"
 #include "Services.h"
 #include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaDatePanel.h"
+#include "VistaDraw.h"
+#include "VistaGradPanel.h"
+#include "VistaGroupBox.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusInterface>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSessionManager>
-#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace {
 
-// The tray symbol is drawn: a bell, orange while monitoring, grey while off.
-QIcon BellIcon(bool active)
+// Image list of the tray: entry 0 while monitoring, entry 1 while switched off.
+QIcon TrayIcon(bool active)
 {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x4B, 0x5E, 0x7C), 1.5));
-  p.setBrush(active ? QColor(0xF0, 0x9A, 0x1E) : QColor(0xA8, 0xA8, 0xA8));
-  QPainterPath bell;
-  bell.moveTo(8, 24);
-  bell.cubicTo(8, 4, 24, 4, 24, 24);
-  bell.lineTo(28, 27);
-  bell.lineTo(4, 27);
-  bell.closeSubpath();
-  p.drawPath(bell);
-  p.drawEllipse(QPointF(16, 28.5), 3, 3);
-  return QIcon(pm);
+  return QIcon(LoadResPixmap(active ? QStringLiteral("CWICO_ACTIVE") : QStringLiteral("CWICO_INACTIVE")));
+}
+
+void SetBackground(QWidget* w)
+{
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+TVistaGradPanel* ButtonBar(QWidget* parent, const QRect& place)
+{
+  auto* bar = new TVistaGradPanel(parent);
+  bar->SetCaption(QString());
+  bar->SetGradStyle(TGradStyle::gsBLUE);
+  bar->SetGradOrientation(TGradOrientation::goTopToBottom);
+  bar->SetTopLine(true);
+  bar->setGeometry(place);
+  return bar;
+}
+
+TVistaQuadButton* Button(const QString& caption, QWidget* parent, const QRect& place)
+{
+  auto* button = new TVistaQuadButton(parent);
+  button->SetCaption(caption);
+  button->setGeometry(place);
+  return button;
+}
+
+TVistaCheckBox* CheckBox(const QString& caption, QWidget* parent, int x, int y)
+{
+  auto* box = new TVistaCheckBox(parent);
+  box->SetCaption(caption);
+  box->move(x, y);
+  return box;
 }
 
 } // namespace
+
+TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("TFormConfig"));
+  setWindowTitle(QStringLiteral("Einstellungen"));
+  setFixedSize(259, 260);
+  setFont(TahomaFont(8));
+  SetBackground(this);
+  auto* autostart = new TVistaGroupBox(this);
+  autostart->setObjectName(QStringLiteral("GroupBox_Autostart"));
+  autostart->SetCaption(QStringLiteral("Autostart"));
+  autostart->setGeometry(8, 8, 243, 54);
+  CheckAutostart = CheckBox(QStringLiteral("Automatisch mit Windows starten"), autostart, 14, 24);
+  auto* watch = new TVistaGroupBox(this);
+  watch->setObjectName(QStringLiteral("GroupBox_Ueberwachung"));
+  watch->SetCaption(QStringLiteral("Überwachung"));
+  watch->setGeometry(8, 70, 243, 142);
+  CheckActivate = CheckBox(QStringLiteral("Überwachen der Termine aktivieren"), watch, 14, 26);
+  CheckAlarmton = CheckBox(QStringLiteral("Alarmton bei Benachrichtigung"), watch, 14, 62);
+  CheckAnimate = CheckBox(QStringLiteral("Alarmfenster mit Einblendeffekt"), watch, 14, 98);
+  QWidget* bar = ButtonBar(this, QRect(0, 225, 259, 35));
+  btnSave = Button(QStringLiteral("Speichern"), bar, QRect(64, 6, 89, 24));
+  btnSave->SetDefault(true);
+  btnCancel = Button(QStringLiteral("Abbrechen"), bar, QRect(162, 6, 89, 24));
+  btnCancel->SetCancel(true);
+  GuardedConnect(btnSave, &TVistaQuadButton::OnClick, this, [this] { accept(); });
+  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { reject(); });
+}
 
 TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("TFormChimewell"));
   setWindowTitle(QStringLiteral("Chimewell"));
   setFixedSize(569, 444);
-  setStyleSheet(QStringLiteral("TFormChimewell { background: #EBE9E2; }"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  FDate = new QLabel(this);
-  FDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  FDate->setFixedHeight(17);
-  FDate->setStyleSheet(QStringLiteral("QLabel { color: #4B5E7C; padding-right: 4px;"
-                                      " background: qlineargradient(x1:1, x2:0, stop:0 #DCE9FF, stop:1 #B1D3FF); }"));
-  layout->addWidget(FDate);
-  auto* title = new QLabel(QStringLiteral("<b>Aktuelle Termine</b>"), this);
-  title->setFixedHeight(22);
-  title->setStyleSheet(QStringLiteral("QLabel { color: #132C51; padding-left: 8px; }"));
-  layout->addWidget(title);
-  FLegend = new QLabel(this);
-  FLegend->setStyleSheet(QStringLiteral("QLabel { color: #4B5E7C; padding-left: 8px; }"));
-  layout->addWidget(FLegend);
-  FList = new TMarlevioListbox(this);
-  FList->SetDrawMods(true);
-  auto* listBox = new QHBoxLayout;
-  listBox->setContentsMargins(8, 4, 8, 4);
-  listBox->addWidget(FList);
-  layout->addLayout(listBox, 1);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 5, 8, 6);
-  auto* settingsButton = new QPushButton(QStringLiteral("Einstellungen"), this);
-  auto* closeButton = new QPushButton(QStringLiteral("Schließen"), this);
-  bar->addWidget(settingsButton);
-  bar->addStretch(1);
-  bar->addWidget(closeButton);
-  layout->addLayout(bar);
-  GuardedConnect(settingsButton, &QPushButton::clicked, this, [this] { ShowSettingsDialog(); });
-  GuardedConnect(closeButton, &QPushButton::clicked, this, [this] {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-      hide();
-    else
-      showMinimized();
-  });
+  setFont(TahomaFont(8));
+  SetBackground(this);
+  FDatePanel = new TVistaDatePanel(this);
+  FDatePanel->setGeometry(0, 0, 569, 17);
+  FDatePanel->SetGradStyle(TVistaDatePanel::TGradStyle::sBLUE);
+  FDatePanel->SetGradOrientation(TGradOrientation::goRightToLeft);
+  FDatePanel->SetOrientation(TOrientation::oRight);
+  FTitleBar = new TVistaTitleBar(this);
+  FTitleBar->setGeometry(0, 17, 569, 38);
+  FTitleBar->SetCaption(QStringLiteral("Aktuelle Termine"));
+  FTitleBar->SetLegende(QStringLiteral("Es liegen heute keine Termine vor"));
+  FTitleBar->SetTopLine(true);
+  FTitleBar->SetButtomLine(true);
+  FTitleBar->SetStyle(TVistaTitleBar::TStyle::sBLUE);
+  ListboxTerms = new TMarlevioListbox(this);
+  ListboxTerms->setGeometry(8, 61, 553, 342);
+  ListboxTerms->SetDrawMods(true);
+  ListboxTerms->installEventFilter(this);
+  FButtonBar = ButtonBar(this, QRect(0, 409, 569, 35));
+  auto* settingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
+  auto* closeButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
+  closeButton->SetCancel(true);
+  GuardedConnect(settingsButton, &TVistaQuadButton::OnClick, this, [this] { ShowSettingsDialog(); });
+  GuardedConnect(closeButton, &TVistaQuadButton::OnClick, this, [this] { HideMain(); });
+  GuardedConnect(ListboxTerms, &QListWidget::itemDoubleClicked, this, [this] { EditSelected(); });
 
   // Settings: read once, written at the end.
   try {
@@ -107,9 +142,7 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
 
   FMenu = new QMenu(this);
   QAction* open = FMenu->addAction(QStringLiteral("Chimewell öffnen"));
-  QFont bold = open->font();
-  bold.setBold(true);
-  open->setFont(bold);
+  FMenu->setDefaultAction(open);
   FMenu->addSeparator();
   FAutostart = FMenu->addAction(QStringLiteral("Automatisch mit Windows starten"));
   FActivate = FMenu->addAction(QStringLiteral("Überwachen der Termine aktivieren"));
@@ -151,19 +184,13 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   FWatch.OnAlarm = [this](const TTermData& t) { ShowAlarmWindow(t); };
   FWatch.OnNotice = [this](const QString& text) { Notify(QStringLiteral("Chimewell"), text); };
   FWatch.OnListChanged = [this] {
-    FList->SetItems(FWatch.Items());
+    ListboxTerms->SetItems(FWatch.Items());
     UpdateLegend();
   };
   FWatch.Tick();
   UpdateLegend();
   FTimer.setInterval(1000);
-  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] {
-    const QDateTime now = Services().Clock->Now();
-    FDate->setText(QLocale(QLocale::German).toString(now.date(), QStringLiteral("dddd, dd. MMMM yyyy")) +
-                   QStringLiteral("  (%1. KW)").arg(now.date().weekNumber()) + QStringLiteral("  ") +
-                   now.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" Uhr"));
-    FWatch.Tick();
-  });
+  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] { FWatch.Tick(); });
   FTimer.start();
 
   if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -178,7 +205,7 @@ TFormChimewell::~TFormChimewell() = default;
 
 QString TFormChimewell::Legend() const
 {
-  const int n = FList->count();
+  const int n = ListboxTerms->count();
   if (n == 0)
     return QStringLiteral("Es liegen heute keine Termine vor");
   if (n == 1)
@@ -188,7 +215,7 @@ QString TFormChimewell::Legend() const
 
 void TFormChimewell::UpdateLegend()
 {
-  FLegend->setText(Legend());
+  FTitleBar->SetLegende(Legend());
 }
 
 void TFormChimewell::RefreshMenuChecks()
@@ -202,10 +229,10 @@ void TFormChimewell::RefreshMenuChecks()
 
 void TFormChimewell::UpdateTrayIcon()
 {
-  FTray->setIcon(BellIcon(FSettings.MonitorActive));
+  FTray->setIcon(TrayIcon(FSettings.MonitorActive));
   FTray->setToolTip(FSettings.MonitorActive ? QStringLiteral("Chimewell ist aktiviert")
                                             : QStringLiteral("Chimewell ist deaktiviert"));
-  setWindowIcon(BellIcon(true));
+  setWindowIcon(TrayIcon(true));
 }
 
 void TFormChimewell::Notify(const QString& title, const QString& text)
@@ -246,20 +273,59 @@ void TFormChimewell::ShowMain()
   activateWindow();
 }
 
-void TFormChimewell::DeleteSelected()
+void TFormChimewell::HideMain()
 {
-  QListWidgetItem* row = FList->currentItem();
-  if (!row || IsMainProgramActive())
+  // Without a notification area there is nothing to hide into: the window goes down to
+  // the task bar instead, as any application's would.
+  if (QSystemTrayIcon::isSystemTrayAvailable())
+    hide();
+  else
+    showMinimized();
+}
+
+void TFormChimewell::Refresh()
+{
+  FWatch.Invalidate();
+  FWatch.Tick();
+}
+
+void TFormChimewell::EditSelected()
+{
+  QListWidgetItem* row = ListboxTerms->currentItem();
+  if (!row)
     return;
+  // The row's ID, not what the buffer held before: the list may be behind the file.
+  const QString id = row->text().left(6);
   FTimer.stop();
   Guard([&] {
-    Services().Sound->Play(QStringLiteral("WAVE_WARNING"));
+    const TTermData keep = CurrentTerm;
+    if (!LoadTerm(id)) {
+      CurrentTerm = keep;
+      Refresh(); // gone meanwhile: the list catches up, nothing else happens
+      return;
+    }
+    Chimewell::TFormTermEdit editor(this);
+    editor.HideAttention = &FSettings.HideAttention;
+    if (Services().Dialogs->RunModal(editor) == MR::OK)
+      Refresh();
+  });
+  FTimer.start();
+}
+
+void TFormChimewell::DeleteSelected()
+{
+  QListWidgetItem* row = ListboxTerms->currentItem();
+  if (!row || IsMainProgramActive())
+    return;
+  const QString id = row->text().left(6);
+  FTimer.stop();
+  Guard([&] {
+    PlayChimewellWarning();
     if (Services().Messages->MessageDlg(QStringLiteral("Soll dieser Termin wirklich entfernt werden?"),
                                         TMsgDlgType::mtConfirmation, MB::YESNO) == ID::YES) {
       // The row's ID, not the buffer: a record gone meanwhile only refreshes the list.
-      DeleteTerm(row->text().left(6));
-      FWatch.Invalidate();
-      FWatch.Tick();
+      DeleteTerm(id);
+      Refresh();
     }
   });
   FTimer.start();
@@ -267,39 +333,17 @@ void TFormChimewell::DeleteSelected()
 
 void TFormChimewell::ShowSettingsDialog()
 {
-  QDialog dlg(this);
-  dlg.setObjectName(QStringLiteral("TFormConfig"));
-  dlg.setWindowTitle(QStringLiteral("Einstellungen"));
-  auto* v = new QVBoxLayout(&dlg);
-  auto* g1 = new QGroupBox(QStringLiteral("Autostart"), &dlg);
-  auto* autostart = new QCheckBox(QStringLiteral("Automatisch mit Windows starten"), g1);
-  (new QVBoxLayout(g1))->addWidget(autostart);
-  auto* g2 = new QGroupBox(QStringLiteral("Überwachung"), &dlg);
-  auto* activate = new QCheckBox(QStringLiteral("Überwachen der Termine aktivieren"), g2);
-  auto* sound = new QCheckBox(QStringLiteral("Alarmton bei Benachrichtigung"), g2);
-  auto* animate = new QCheckBox(QStringLiteral("Alarmfenster mit Einblendeffekt"), g2);
-  auto* l2 = new QVBoxLayout(g2);
-  l2->addWidget(activate);
-  l2->addWidget(sound);
-  l2->addWidget(animate);
-  v->addWidget(g1);
-  v->addWidget(g2);
-  auto* buttons = new QDialogButtonBox(&dlg);
-  buttons->addButton(QStringLiteral("Speichern"), QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  v->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  autostart->setChecked(AutostartOn);
-  activate->setChecked(FSettings.MonitorActive);
-  sound->setChecked(FSettings.AlarmSoundOn);
-  animate->setChecked(FSettings.AlarmAnimated);
+  TFormConfig dlg(this);
+  dlg.CheckAutostart->SetChecked(AutostartOn);
+  dlg.CheckActivate->SetChecked(FSettings.MonitorActive);
+  dlg.CheckAlarmton->SetChecked(FSettings.AlarmSoundOn);
+  dlg.CheckAnimate->SetChecked(FSettings.AlarmAnimated);
   if (Services().Dialogs->RunModal(dlg) == MR::OK) {
-    AutostartOn = autostart->isChecked();
-    FSettings.MonitorActive = activate->isChecked();
+    AutostartOn = dlg.CheckAutostart->Checked();
+    FSettings.MonitorActive = dlg.CheckActivate->Checked();
     FWatch.MonitorActive = FSettings.MonitorActive;
-    FSettings.AlarmSoundOn = sound->isChecked();
-    FSettings.AlarmAnimated = animate->isChecked();
+    FSettings.AlarmSoundOn = dlg.CheckAlarmton->Checked();
+    FSettings.AlarmAnimated = dlg.CheckAnimate->Checked();
     UpdateTrayIcon();
   }
 }
@@ -330,11 +374,27 @@ void TFormChimewell::closeEvent(QCloseEvent* e)
 void TFormChimewell::keyPressEvent(QKeyEvent* e)
 {
   Guard([&] {
-    if (e->key() == Qt::Key_Delete)
-      DeleteSelected();
-    else if (e->key() == Qt::Key_Escape)
-      hide();
+    if (e->key() == Qt::Key_Escape)
+      HideMain();
     else
       QWidget::keyPressEvent(e);
   });
+}
+
+bool TFormChimewell::eventFilter(QObject* watched, QEvent* e)
+{
+  bool handled = false;
+  if (watched == ListboxTerms && e->type() == QEvent::KeyPress) {
+    Guard([&] {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Delete) {
+        DeleteSelected();
+        handled = true;
+      } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ListboxTerms->currentItem()) {
+        EditSelected();
+        handled = true;
+      }
+    });
+  }
+  return handled || QWidget::eventFilter(watched, e);
 }

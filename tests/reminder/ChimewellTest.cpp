@@ -1,15 +1,45 @@
 #include "TermWatchFixture.h"
 
 #include "AlarmUnit.h"
+#include "AttentionUnit.h"
+#include "ChimewellTermEditUnit.h"
 #include "ChimewellUnit.h"
+#include "ImageButton.h"
 #include "IniFile.h"
+#include "MarlevioListbox.h"
 #include "ReminderSettings.h"
+#include "SingleInstance.h"
+#include "VistaCheckBox.h"
+#include "VistaTitleBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+
+namespace {
+
+void ClickAt(QWidget* w, const QPoint& at)
+{
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+void PressKey(QWidget* w, int key)
+{
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+} // namespace
 
 TEST(ReminderSettings, DefaultsWithoutAFileAndOtherKeysKeptOnSave)
 {
@@ -93,7 +123,7 @@ TEST(AlarmWindow, SlidesUpInStepsOfThreeToItsRestingPlace)
     EXPECT_EQ(alarm.y(), animated ? 831 : 833);
     EXPECT_EQ(fake.Sound.Current, "WAVE_ALARM");
     EXPECT_TRUE(fake.Sound.Plays.back().Loop);
-    alarm.StopButton()->click();
+    ClickAt(alarm.StopButton(), QPoint(8, 8));
     EXPECT_FALSE(fake.Sound.Playing);
     EXPECT_FALSE(alarm.StopButton()->isEnabled());
   }
@@ -125,4 +155,147 @@ TEST_F(TTermWatchFixture, MainWindowRingsAndWritesItsSettingsAtTheEnd)
   form.ApplyAlarmSettings();
   EXPECT_FALSE(LoadAlarmSettings(IniFileName).AlarmAnimated);
   EXPECT_TRUE(Fake.Messages.Boxes.empty());
+}
+
+// The Delete key on a row of the list: the question first, the row's record removed on
+// Yes, nothing at all while the organizer runs.
+TEST_F(TTermWatchFixture, DeleteKeyInTheListRemovesTheRowAfterTheQuestion)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  struct TCase {
+    const char* Name;
+    bool Organizer;
+    int Answer;
+    bool Asked, Removed;
+  } cases[] = {
+      {"yes", false, ID::YES, true, true},
+      {"no", false, ID::NO, true, false},
+      {"organizer runs", true, ID::YES, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "11:00"));
+    Put(Term("000002", "15.12.2026", "12:00", "15.12.2026", "13:00"));
+    TFormChimewell form;
+    ASSERT_EQ(form.List()->count(), 2);
+    form.List()->setCurrentRow(1);
+    std::unique_ptr<TWindowTitleLock> organizer;
+    if (c.Organizer)
+      organizer = std::make_unique<TWindowTitleLock>(QStringLiteral("Marlevio Organizer"));
+    Fake.Messages.Boxes.clear();
+    Fake.Sound.Plays.clear();
+    Fake.Messages.Answers = {c.Answer};
+    PressKey(form.List(), Qt::Key_Delete);
+    EXPECT_EQ(Fake.Messages.Boxes.size(), c.Asked ? 1u : 0u);
+    if (c.Asked) {
+      EXPECT_EQ(Fake.Messages.Last().Text, "Soll dieser Termin wirklich entfernt werden?");
+      EXPECT_EQ(Fake.Sound.Plays.front().Name, "WAVE_WARNING");
+    }
+    EXPECT_EQ(ReadTerms().size(), c.Removed ? 1 : 2);
+    EXPECT_EQ(form.List()->count(), c.Removed ? 1 : 2);
+    EXPECT_EQ(form.TitleBar()->Legende(), c.Removed ? "Es liegt heute 1 unerledigter Termin vor"
+                                                    : "Es liegen heute 2 unerledigte Termine vor");
+    EXPECT_TRUE(form.Polling());
+    Fake.Messages.Answers.clear();
+    form.Settings() = TAlarmSettings{};
+  }
+}
+
+// Enter on a row opens the reminder's editor on that row's record with the poll stopped;
+// a save rebuilds the list. A row whose record is gone opens nothing and refreshes.
+TEST_F(TTermWatchFixture, EnterOnARowEditsItsRecordAndTheListFollows)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "11:00"));
+  Put(Term("000002", "15.12.2026", "12:00", "15.12.2026", "13:00"));
+  TFormChimewell form;
+  form.List()->setCurrentRow(0);
+  bool polling = true;
+  QString editedId;
+  Fake.Dialogs.Push([&](QDialog& d) {
+    auto& ed = static_cast<Chimewell::TFormTermEdit&>(d);
+    polling = form.Polling();
+    ed.FormShow();
+    editedId = ed.TermID;
+    ed.CheckStamp->SetChecked(true); // done: drops out of today's list
+    ed.btnSaveClick();
+    return ed.result();
+  });
+  PressKey(form.List(), Qt::Key_Return);
+  EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"TFormTermEdit"});
+  EXPECT_FALSE(polling);
+  EXPECT_EQ(editedId, "000001");
+  EXPECT_TRUE(Stored("000001").Stamp);
+  EXPECT_EQ(form.List()->count(), 1);
+  EXPECT_TRUE(form.Polling());
+
+  // The other program removed the last row's record: no editor, the list catches up.
+  form.List()->setCurrentRow(0);
+  ASSERT_TRUE(DeleteTerm("000002"));
+  PressKey(form.List(), Qt::Key_Return);
+  EXPECT_EQ(Fake.Dialogs.Shown.size(), 1);
+  EXPECT_EQ(form.List()->count(), 0);
+  EXPECT_EQ(form.TitleBar()->Legende(), "Es liegen heute keine Termine vor");
+  EXPECT_TRUE(Fake.Messages.Boxes.empty());
+  form.Settings() = TAlarmSettings{};
+}
+
+// The test platform has no notification area: the window shows like a normal program,
+// "Schließen" puts it down to the task bar, and alarms still pop up.
+TEST_F(TTermWatchFixture, WithoutATrayTheWindowShowsAndAlarmsStillPopUp)
+{
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
+  At(QTime(9, 29, 59));
+  TFormChimewell form;
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.Tray()->isVisible());
+  PressKey(&form, Qt::Key_Escape);
+  EXPECT_TRUE(form.isMinimized() || form.windowState().testFlag(Qt::WindowMinimized));
+  form.Watch().Tick();
+  EXPECT_TRUE(Fake.Dialogs.Shown.isEmpty());
+  At(QTime(9, 30));
+  Fake.Dialogs.PushResult(MR::OK);
+  form.Watch().Tick();
+  EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"TFormAlarm"});
+  EXPECT_FALSE(Stored("000001").Remind);
+  form.Settings() = TAlarmSettings{};
+}
+
+// The notice's answer is kept in the settings file, so a later start does not show it.
+TEST_F(TTermWatchFixture, NoticeSwitchedOffStaysOffAfterARestart)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "11:00"));
+  TWindowTitleLock organizer(QStringLiteral("Marlevio Organizer"));
+  auto editorThen = [&](bool tickNotice) {
+    Fake.Dialogs.Push([](QDialog& d) {
+      static_cast<Chimewell::TFormTermEdit&>(d).FormShow();
+      return int(MR::Cancel);
+    });
+    if (tickNotice)
+      Fake.Dialogs.Push([](QDialog& d) {
+        auto& notice = static_cast<TFormAttention&>(d);
+        notice.CheckBoxAttention->SetChecked(true);
+        notice.done(MR::OK);
+        return int(MR::OK);
+      });
+  };
+  {
+    TFormChimewell form;
+    form.List()->setCurrentRow(0);
+    editorThen(true);
+    form.EditSelected();
+    EXPECT_EQ(Fake.Dialogs.Shown, (QStringList{"TFormTermEdit", "TFormAttention"}));
+    form.ApplyAlarmSettings();
+  }
+  EXPECT_TRUE(LoadAlarmSettings(IniFileName).HideAttention);
+  Fake.Dialogs.Shown.clear();
+  TFormChimewell again;
+  again.List()->setCurrentRow(0);
+  editorThen(false);
+  again.EditSelected();
+  EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"TFormTermEdit"});
+  again.Settings() = TAlarmSettings{};
 }

@@ -1,0 +1,331 @@
+#include "ChimewellTermEditUnit.h"
+
+#include "AlarmUnit.h"
+#include "AttentionUnit.h"
+#include "DataFolderLock.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "Guard.h"
+#include "KVTMaskEdit.h"
+#include "Services.h"
+#include "TermSeries.h"
+#include "TermWatchUnit.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaDraw.h"
+#include "VistaGradPanel.h"
+#include "VistaGroupBox.h"
+#include "VistaQuadButton.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <cmath>
+
+namespace Chimewell {
+
+namespace {
+
+bool ParseTime(const QString& text, QTime& time)
+{
+  return TryStrToTime(text.trimmed(), time) && time.isValid();
+}
+
+int MinuteOfDay(const QTime& time)
+{
+  return int(std::lround(time.msecsSinceStartOfDay() / 60000.0));
+}
+
+QLabel* Caption(const QString& text, QWidget* parent, int x, int y)
+{
+  auto* label = new QLabel(text, parent);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QDateEdit* NewDateEdit(QWidget* parent, const QRect& place)
+{
+  auto* edit = new QDateEdit(parent);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  edit->setGeometry(place);
+  return edit;
+}
+
+TKVTMaskEdit* NewTimeEdit(QWidget* parent, const QRect& place)
+{
+  auto* edit = new TKVTMaskEdit(parent);
+  edit->SetEditMask(QStringLiteral("!90:00;1;_"));
+  edit->setMaxLength(5);
+  edit->SetShowError(false);
+  edit->setGeometry(place);
+  return edit;
+}
+
+TVistaQuadButton* NewButton(const QString& caption, QWidget* parent, const QRect& place)
+{
+  auto* button = new TVistaQuadButton(parent);
+  button->SetCaption(caption);
+  button->setGeometry(place);
+  return button;
+}
+
+void ErrorBox(const QString& text)
+{
+  Services().Messages->Beep();
+  Services().Messages->MessageDlg(text, TMsgDlgType::mtError, MB::OK);
+}
+
+} // namespace
+
+int PeriodMinutes(const QString& startText, const QString& endText)
+{
+  QTime start, end;
+  if (!ParseTime(startText, start) || !ParseTime(endText, end))
+    return 0;
+  const int minutes = MinuteOfDay(end) - MinuteOfDay(start);
+  return minutes > 0 ? minutes : 0; // an appointment cannot run past midnight
+}
+
+QString PeriodLabelText(int minutes)
+{
+  return minutes > 0 ? QTime(0, 0).addSecs(qint64(minutes) * 60).toString(QStringLiteral("hh:mm"))
+                     : QStringLiteral("00:00");
+}
+
+TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("TFormTermEdit"));
+  setWindowTitle(QStringLiteral("Termin"));
+  setFixedSize(409, 383);
+  setFont(TahomaFont(8));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  PanelTermin = new TVistaGroupBox(this);
+  PanelTermin->SetCaption(QStringLiteral("Termin"));
+  PanelTermin->setGeometry(8, 6, 393, 236);
+  Caption(QStringLiteral("Datum:"), PanelTermin, 14, 26);
+  EditTermDate = NewDateEdit(PanelTermin, QRect(92, 22, 104, 21));
+  Caption(QStringLiteral("Beginn:"), PanelTermin, 14, 54);
+  EditStartTime = NewTimeEdit(PanelTermin, QRect(92, 50, 44, 21));
+  Caption(QStringLiteral("Uhr"), PanelTermin, 140, 54);
+  Caption(QStringLiteral("Ende:"), PanelTermin, 172, 54);
+  EditEndTime = NewTimeEdit(PanelTermin, QRect(206, 50, 44, 21));
+  Caption(QStringLiteral("Uhr"), PanelTermin, 254, 54);
+  Caption(QStringLiteral("Dauer:"), PanelTermin, 290, 54);
+  LabelPeriodTime = Caption(QStringLiteral("00:00"), PanelTermin, 330, 54);
+  Caption(QStringLiteral("Kontakt:"), PanelTermin, 14, 82);
+  ComboContact = new QComboBox(PanelTermin);
+  ComboContact->setEditable(true);
+  ComboContact->setInsertPolicy(QComboBox::NoInsert);
+  ComboContact->setGeometry(92, 78, 287, 21);
+  Caption(QStringLiteral("Beschreibung:"), PanelTermin, 14, 108);
+  LabelNotizCount = new QLabel(QStringLiteral("(Noch 255 Zeichen)"), PanelTermin);
+  LabelNotizCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LabelNotizCount->setGeometry(200, 106, 179, 16);
+  LabelNotizCount->setStyleSheet(QStringLiteral("color: grey"));
+  MemoNotiz = new QPlainTextEdit(PanelTermin);
+  MemoNotiz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoNotiz->setGeometry(14, 126, 365, 98);
+
+  PanelRemind = new TVistaGroupBox(this);
+  PanelRemind->SetCaption(QStringLiteral("Erinnerung"));
+  PanelRemind->setGeometry(8, 248, 393, 58);
+  CheckRemind = new TVistaCheckBox(PanelRemind);
+  CheckRemind->SetCaption(QStringLiteral("Aktiv"));
+  CheckRemind->move(14, 26);
+  Caption(QStringLiteral("Datum:"), PanelRemind, 92, 27);
+  EditRemindDate = NewDateEdit(PanelRemind, QRect(136, 23, 104, 21));
+  Caption(QStringLiteral("Uhrzeit:"), PanelRemind, 256, 27);
+  EditRemindTime = NewTimeEdit(PanelRemind, QRect(302, 23, 44, 21));
+  EditRemindTime->setText(QStringLiteral("09:00"));
+  Caption(QStringLiteral("Uhr"), PanelRemind, 350, 27);
+
+  CheckStamp = new TVistaCheckBox(this);
+  CheckStamp->SetCaption(QStringLiteral("Erledigungsvermerk"));
+  CheckStamp->move(22, 318);
+
+  PanelButtons = new TVistaGradPanel(this);
+  PanelButtons->SetCaption(QString());
+  PanelButtons->SetGradStyle(TGradStyle::gsBLUE);
+  PanelButtons->SetGradOrientation(TGradOrientation::goTopToBottom);
+  PanelButtons->SetTopLine(true);
+  PanelButtons->setGeometry(0, 348, 409, 35);
+  btnDelete = NewButton(QStringLiteral("Entfernen"), PanelButtons, QRect(10, 6, 89, 24));
+  btnSave = NewButton(QStringLiteral("Speichern"), PanelButtons, QRect(214, 6, 89, 24));
+  btnSave->SetDefault(true);
+  btnCancel = NewButton(QStringLiteral("Abbrechen"), PanelButtons, QRect(310, 6, 89, 24));
+  btnCancel->SetCancel(true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(300);
+
+  GuardedConnect(EditStartTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
+  GuardedConnect(EditEndTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
+  GuardedConnect(MemoNotiz, &QPlainTextEdit::textChanged, this,
+                 [this] { LabelNotizCount->setText(TermNoteCountText(MemoNotiz->toPlainText())); });
+  GuardedConnect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  GuardedConnect(btnSave, &TVistaQuadButton::OnClick, this, [this] { btnSaveClick(); });
+  GuardedConnect(btnDelete, &TVistaQuadButton::OnClick, this, [this] { btnDeleteClick(); });
+  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { done(MR::Cancel); });
+}
+
+void TFormTermEdit::showEvent(QShowEvent* e)
+{
+  QDialog::showEvent(e);
+  if (!e->spontaneous())
+    Guard([this] { FormShow(); });
+}
+
+void TFormTermEdit::closeEvent(QCloseEvent* e)
+{
+  Timer1->stop();
+  QDialog::closeEvent(e);
+}
+
+void TFormTermEdit::FormShow()
+{
+  const TTermData& t = CurrentTerm;
+  TermID = t.Termin_ID;
+  FOutcome = TOutcome::None;
+  ComboContact->setEditText(t.Contact);
+  QDate date;
+  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : Services().Clock->Today());
+  EditStartTime->setText(t.Termin_Time);
+  QTime start;
+  EditEndTime->setText(ParseTime(t.Termin_Time, start)
+                           ? start.addSecs(qint64(t.Period) * 60).toString(QStringLiteral("hh:mm"))
+                           : QString());
+  MemoNotiz->setPlainText(QString(t.Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  LabelNotizCount->setText(TermNoteCountText(MemoNotiz->toPlainText()));
+  QDate remind;
+  EditRemindDate->setDate(TryStrToDate(t.Remind_Date, remind) ? remind : EditTermDate->date());
+  EditRemindTime->setText(t.Remind_Time);
+  CheckRemind->SetChecked(t.Remind);
+  CheckStamp->SetChecked(t.Stamp);
+  CheckStamp->SetEnabled(true);
+  UpdatePeriodLabel();
+  Timer1Timer();
+  Timer1->start();
+  if (IsMainProgramActive() && HideAttention && !*HideAttention)
+    ShowAttention(*HideAttention, this);
+}
+
+int TFormTermEdit::GetPeriodMinutes() const
+{
+  return PeriodMinutes(EditStartTime->text(), EditEndTime->text());
+}
+
+void TFormTermEdit::UpdatePeriodLabel()
+{
+  LabelPeriodTime->setText(PeriodLabelText(GetPeriodMinutes()));
+  LabelPeriodTime->adjustSize();
+}
+
+void TFormTermEdit::Timer1Timer()
+{
+  const bool remind = CheckRemind->Checked();
+  if (EditRemindDate->isEnabled() != remind)
+    EditRemindDate->setEnabled(remind);
+  if (EditRemindTime->isEnabled() != EditRemindDate->isEnabled())
+    EditRemindTime->setEnabled(EditRemindDate->isEnabled());
+  const bool free = !IsMainProgramActive();
+  if (btnDelete->isVisibleTo(this) != free)
+    btnDelete->setVisible(free);
+  if (btnSave->isVisibleTo(this) != free)
+    btnSave->setVisible(free);
+  QTime t;
+  const bool times = ParseTime(EditStartTime->text(), t) && ParseTime(EditEndTime->text(), t);
+  if (btnSave->Enabled() != (free && times))
+    btnSave->SetEnabled(free && times);
+}
+
+void TFormTermEdit::Finish(TOutcome outcome)
+{
+  FOutcome = outcome;
+  Timer1->stop();
+  done(MR::OK);
+}
+
+void TFormTermEdit::btnSaveClick()
+{
+  // The organizer may have started since the last state tick: it alone writes then.
+  if (IsMainProgramActive()) {
+    Timer1Timer();
+    return;
+  }
+  const QDate date = EditTermDate->date();
+  if (!date.isValid()) {
+    ErrorBox(QStringLiteral("Es wurde kein gültiges Datum eingegeben!"));
+    return;
+  }
+  const int minutes = GetPeriodMinutes();
+  if (minutes == 0) {
+    ErrorBox(QStringLiteral("Bitte überprüfen Sie die Zeitangaben des Termins!\n\n"
+                            "Beachten Sie auch, das das Ende nicht vor dem Beginn liegt."));
+    return;
+  }
+  TTermData r;
+  r.Termin_ID = TermID;
+  r.Termin_Date = DateToStr(date);
+  r.Termin_Time = EditStartTime->text().trimmed();
+  r.Period = minutes;
+  r.Contact = ComboContact->currentText().left(200);
+  r.Description = StoredTermNote(MemoNotiz->toPlainText());
+  const QDate remindDate = EditRemindDate->date();
+  r.Remind_Date = remindDate.isValid() ? DateToStr(remindDate) : r.Termin_Date;
+  QTime remindTime;
+  r.Remind_Time = ParseTime(EditRemindTime->text(), remindTime) ? EditRemindTime->text().trimmed()
+                                                                : EditEndTime->text().trimmed();
+  r.Remind = CheckRemind->Checked();
+  r.Stamp = CheckStamp->Checked();
+
+  const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
+  if (!other.isEmpty()) {
+    PlayChimewellWarning();
+    if (Services().Messages->MessageDlg(QStringLiteral("Es wurde eine Terminüberschneidung festgestellt!\n\n") + other +
+                                            QStringLiteral("\n\nSoll der Termin trotzdem gespeichert werden?"),
+                                        TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+      return;
+  }
+  bool written = false;
+  {
+    // The test and the write under one lock: a record deleted meanwhile is not brought
+    // back by appending it, and the one that is there keeps its place in the file.
+    TDataFolderLock lock(TermFileName);
+    const TTermData keep = CurrentTerm;
+    if (LoadTerm(TermID)) {
+      CurrentTerm = r;
+      SaveTerm(TermID);
+      written = true;
+    } else {
+      CurrentTerm = keep;
+    }
+  }
+  // A record gone meanwhile: nothing written, the caller's list is refreshed.
+  Finish(written ? TOutcome::Saved : TOutcome::Gone);
+}
+
+void TFormTermEdit::btnDeleteClick()
+{
+  if (IsMainProgramActive()) {
+    Timer1Timer();
+    return;
+  }
+  PlayChimewellWarning();
+  if (Services().Messages->MessageDlg(QStringLiteral("Soll dieser Termin wirklich entfernt werden?"),
+                                      TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+    return;
+  // The editor's ID, never the buffer: a record gone meanwhile leaves the file alone.
+  Finish(DeleteTerm(TermID) ? TOutcome::Deleted : TOutcome::Gone);
+}
+
+} // namespace Chimewell
