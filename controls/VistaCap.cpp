@@ -4,17 +4,9 @@
 
 #include <QPainter>
 
-TVistaCap::TVistaCap(QWidget* parent) : TVistaControl(parent)
+TVistaCap::TVistaCap(QWidget* parent) : TVistaCaptionBase(parent, QStringLiteral("VistaCap"))
 {
   resize(100, 18);
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void TVistaCap::SetCaption(const QString& value)
-{
-  FCaption = value;
-  ApplyAutoSize();
-  update();
 }
 
 void TVistaCap::SetFont(const TFont& value)
@@ -26,16 +18,13 @@ void TVistaCap::SetFont(const TFont& value)
 
 void TVistaCap::SetOrientation(TOrientation value)
 {
-  if (FOrientation != value) {
-    FOrientation = value;
+  if (AssignChanged(FOrientation, value))
     update();
-  }
 }
 
 void TVistaCap::SetAutoSize(bool value)
 {
-  if (FAutoSize != value) {
-    FAutoSize = value;
+  if (AssignChanged(FAutoSize, value)) {
     ApplyAutoSize();
     update();
   }
@@ -43,10 +32,8 @@ void TVistaCap::SetAutoSize(bool value)
 
 void TVistaCap::SetStyle(TStyle value)
 {
-  if (FStyle != value) {
-    FStyle = value;
+  if (AssignChanged(FStyle, value))
     update();
-  }
 }
 
 std::pair<TColor, TColor> TVistaCap::StyleColors(TStyle style)
@@ -83,23 +70,14 @@ QRect TVistaCap::CaptionRect() const
   return QRect(left, height() / 2 - th / 2, tw, th);
 }
 
-void TVistaCap::paintEvent(QPaintEvent*)
+void TVistaCap::PaintGround(QPainter& p)
 {
-  QPainter p(this);
   const auto [top, bottom] = StyleColors(FStyle);
   FillGradientV(p, rect(), TColorToQColor(top), TColorToQColor(bottom));
+}
 
-  p.setPen(TColorToQColor(LineColor));
-  const int w = width(), h = height();
-  if (FLeftLine)
-    p.drawLine(0, 0, 0, h - 1);
-  if (FRightLine)
-    p.drawLine(w - 1, 0, w - 1, h - 1);
-  if (FTopLine)
-    p.drawLine(0, 0, w - 1, 0);
-  if (FButtomLine)
-    p.drawLine(0, h - 1, w - 1, h - 1);
-
+void TVistaCap::PaintContent(QPainter& p)
+{
   p.setFont(FFont.ToQFont());
   p.setPen(FFont.QtColor());
   p.drawText(CaptionRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FCaption);

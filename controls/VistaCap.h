@@ -2,32 +2,21 @@
 
 // One-line caption and status field on a light gradient (" Kein Kontakt gewählt").
 
-#include "VistaControl.h"
-#include "VistaDefs.h"
+#include "VistaCaptionBase.h"
 
-class TVistaCap : public TVistaControl {
+class TVistaCap : public TVistaCaptionBase {
   Q_OBJECT
 
 public:
   enum class TStyle { sBLUE, sYELLOW };
-  static constexpr TColor LineColor = 0x7C5E4B;
+  static constexpr TColor LineColor = VistaColors::Frame;
 
   explicit TVistaCap(QWidget* parent = nullptr);
 
-  QString Caption() const { return FCaption; }
-  void SetCaption(const QString& value);
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& value);
   TOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TOrientation value);
-  bool LeftLine() const { return FLeftLine; }
-  void SetLeftLine(bool value) { FLeftLine = value; }
-  bool RightLine() const { return FRightLine; }
-  void SetRightLine(bool value) { FRightLine = value; }
-  bool TopLine() const { return FTopLine; }
-  void SetTopLine(bool value) { FTopLine = value; }
-  bool ButtomLine() const { return FButtomLine; }
-  void SetButtomLine(bool value) { FButtomLine = value; }
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value);
   TStyle Style() const { return FStyle; }
@@ -41,20 +30,14 @@ public:
 
   QSize sizeHint() const override;
 
-signals:
-  void OnClick();
-
 protected:
-  void Click() override { emit OnClick(); }
-  void paintEvent(QPaintEvent* e) override;
+  void ApplyAutoSize() override;
+  void PaintGround(QPainter& p) override;
+  void PaintContent(QPainter& p) override;
 
 private:
-  void ApplyAutoSize();
-
-  QString FCaption = QStringLiteral("VistaCap");
   TFont FFont = MakeFont(QStringLiteral("Tahoma"), 8, true, 0x000000);
   TStyle FStyle = TStyle::sBLUE;
   TOrientation FOrientation = TOrientation::oCenter;
-  bool FLeftLine = false, FRightLine = false, FTopLine = false, FButtomLine = false;
   bool FAutoSize = false;
 };

@@ -90,6 +90,16 @@ inline TFont MakeFont(const QString& name, int size, bool bold, TColor color)
   return f;
 }
 
+// Stores value in field and says whether that changed it: the setters repaint only then.
+template <typename T>
+bool AssignChanged(T& field, const T& value)
+{
+  if (field == value)
+    return false;
+  field = value;
+  return true;
+}
+
 // Shared colours of the library's look.
 namespace VistaColors {
 constexpr TColor Frame = 0x7C5E4B;          // frame and line colour

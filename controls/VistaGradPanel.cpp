@@ -17,19 +17,12 @@ QDateTime Now()
 
 } // namespace
 
-TVistaGradPanel::TVistaGradPanel(QWidget* parent) : TVistaControl(parent)
+TVistaGradPanel::TVistaGradPanel(QWidget* parent)
+    : TVistaCaptionBase(parent, QStringLiteral("VistaGradPanel"))
 {
   resize(100, 18);
-  setFocusPolicy(Qt::NoFocus);
   FTimer.setInterval(1000);
   GuardedConnect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
-}
-
-void TVistaGradPanel::SetCaption(const QString& value)
-{
-  FCaption = value;
-  ApplyAutoSize();
-  update();
 }
 
 void TVistaGradPanel::SetFont(const TFont& value)
@@ -41,26 +34,20 @@ void TVistaGradPanel::SetFont(const TFont& value)
 
 void TVistaGradPanel::SetGradStyle(TGradStyle value)
 {
-  if (FGradStyle != value) {
-    FGradStyle = value;
+  if (AssignChanged(FGradStyle, value))
     update();
-  }
 }
 
 void TVistaGradPanel::SetGradOrientation(TGradOrientation value)
 {
-  if (FGradOrientation != value) {
-    FGradOrientation = value;
+  if (AssignChanged(FGradOrientation, value))
     update();
-  }
 }
 
 void TVistaGradPanel::SetOrientation(TOrientation value)
 {
-  if (FOrientation != value) {
-    FOrientation = value;
+  if (AssignChanged(FOrientation, value))
     update();
-  }
 }
 
 void TVistaGradPanel::SetPicIdle(const QImage& value)
@@ -72,26 +59,20 @@ void TVistaGradPanel::SetPicIdle(const QImage& value)
 
 void TVistaGradPanel::SetShowDate(bool value)
 {
-  if (FShowDate != value) {
-    FShowDate = value;
+  if (AssignChanged(FShowDate, value))
     DateFlagsChanged();
-  }
 }
 
 void TVistaGradPanel::SetShowTime(bool value)
 {
-  if (FShowTime != value) {
-    FShowTime = value;
+  if (AssignChanged(FShowTime, value))
     DateFlagsChanged();
-  }
 }
 
 void TVistaGradPanel::SetShowKW(bool value)
 {
-  if (FShowKW != value) {
-    FShowKW = value;
+  if (AssignChanged(FShowKW, value))
     DateFlagsChanged();
-  }
 }
 
 void TVistaGradPanel::DateFlagsChanged()
@@ -106,16 +87,13 @@ void TVistaGradPanel::DateFlagsChanged()
 
 void TVistaGradPanel::SetWordBreak(bool value)
 {
-  if (FWordBreak != value) {
-    FWordBreak = value;
+  if (AssignChanged(FWordBreak, value))
     update();
-  }
 }
 
 void TVistaGradPanel::SetAutoSize(bool value)
 {
-  if (FAutoSize != value) {
-    FAutoSize = value;
+  if (AssignChanged(FAutoSize, value)) {
     ApplyAutoSize();
     update();
   }
@@ -129,7 +107,7 @@ void TVistaGradPanel::SetAlign(TAlign value)
 
 TVistaGradPanel::TStyleColors TVistaGradPanel::StyleColors(TGradStyle style)
 {
-  constexpr TColor Line = 0x7C5E4B;
+  constexpr TColor Line = VistaColors::Frame;
   switch (style) {
   case TGradStyle::gsBLUE: return {0xFFEADC, 0xFFD3B1, Line};
   case TGradStyle::gsYELLOW: return {0xCCE8EF, 0x6ECEF6, Line};
@@ -242,23 +220,14 @@ void TVistaGradPanel::Tick()
   }
 }
 
-void TVistaGradPanel::paintEvent(QPaintEvent*)
+void TVistaGradPanel::PaintGround(QPainter& p)
 {
-  QPainter p(this);
   const TStyleColors c = StyleColors();
   FillGradient(p, rect(), TColorToQColor(c.Start), TColorToQColor(c.End), FGradOrientation);
+}
 
-  p.setPen(TColorToQColor(c.Line));
-  const int w = width(), h = height();
-  if (FLeftLine)
-    p.drawLine(0, 0, 0, h - 1);
-  if (FRightLine)
-    p.drawLine(w - 1, 0, w - 1, h - 1);
-  if (FTopLine)
-    p.drawLine(0, 0, w - 1, 0);
-  if (FButtomLine)
-    p.drawLine(0, h - 1, w - 1, h - 1);
-
+void TVistaGradPanel::PaintContent(QPainter& p)
+{
   if (!FPicIdle.isNull())
     DrawTransparent(p, PictureRect().topLeft(), FPicIdle.convertToFormat(QImage::Format_RGB32));
 

@@ -3,15 +3,14 @@
 // The gradient panel: button bar at the foot of the dialogs, coloured heading strip and,
 // with its date options, a live date, calendar-week and clock strip. Children sit on it.
 
-#include "VistaControl.h"
-#include "VistaDefs.h"
+#include "VistaCaptionBase.h"
 
 #include <QDate>
 #include <QImage>
 #include <QTime>
 #include <QTimer>
 
-class TVistaGradPanel : public TVistaControl {
+class TVistaGradPanel : public TVistaCaptionBase {
   Q_OBJECT
 
 public:
@@ -21,8 +20,6 @@ public:
 
   explicit TVistaGradPanel(QWidget* parent = nullptr);
 
-  QString Caption() const { return FCaption; }
-  void SetCaption(const QString& value);
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& value);
   TGradStyle GradStyle() const { return FGradStyle; }
@@ -31,14 +28,6 @@ public:
   void SetGradOrientation(TGradOrientation value);
   TOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TOrientation value);
-  bool LeftLine() const { return FLeftLine; }
-  void SetLeftLine(bool value) { FLeftLine = value; }
-  bool RightLine() const { return FRightLine; }
-  void SetRightLine(bool value) { FRightLine = value; }
-  bool TopLine() const { return FTopLine; }
-  void SetTopLine(bool value) { FTopLine = value; }
-  bool ButtomLine() const { return FButtomLine; }
-  void SetButtomLine(bool value) { FButtomLine = value; }
   TColor StartColor() const { return FStartColor; }
   void SetStartColor(TColor value) { FStartColor = value; }
   TColor EndColor() const { return FEndColor; }
@@ -79,24 +68,20 @@ public:
 
   QSize sizeHint() const override;
 
-signals:
-  void OnClick();
-
 protected:
-  void Click() override { emit OnClick(); }
-  void paintEvent(QPaintEvent* e) override;
+  void ApplyAutoSize() override;
+  void PaintGround(QPainter& p) override;
+  TColor EdgeLineColor() const override { return StyleColors().Line; }
+  void PaintContent(QPainter& p) override;
 
 private:
   void DateFlagsChanged();
-  void ApplyAutoSize();
 
-  QString FCaption = QStringLiteral("VistaGradPanel");
   TFont FFont = MakeFont(QStringLiteral("MS Sans Serif"), 9, true, 0x000000);
   TGradStyle FGradStyle = TGradStyle::gsBLUE;
   TGradOrientation FGradOrientation = TGradOrientation::goLeftToRigth;
   TOrientation FOrientation = TOrientation::oLeft;
-  bool FLeftLine = false, FRightLine = false, FTopLine = false, FButtomLine = false;
-  TColor FStartColor = 0xFFEADC, FEndColor = 0xFFD3B1, FLineColor = 0x7C5E4B;
+  TColor FStartColor = 0xFFEADC, FEndColor = 0xFFD3B1, FLineColor = VistaColors::Frame;
   QImage FPicIdle;
   bool FShowDate = false, FShowTime = false, FShowKW = false;
   bool FWordBreak = false;

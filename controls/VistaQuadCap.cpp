@@ -121,15 +121,7 @@ void TVistaQuadCap::paintEvent(QPaintEvent*)
   FillGradientV(p, QRect(0, h / 3, w, h - h / 3),
                 TColorToQColor(hover ? HoverBottomStart : c.BottomStart),
                 TColorToQColor(hover ? HoverBottomEnd : c.BottomEnd));
-  const QColor pen = TColorToQColor(c.Pen);
-  if (FLeftLine)
-    p.fillRect(QRect(0, 0, 1, h), pen);
-  if (FRightLine)
-    p.fillRect(QRect(w - 1, 0, 1, h), pen);
-  if (FTopLine)
-    p.fillRect(QRect(0, 0, w, 1), pen);
-  if (FButtomLine)
-    p.fillRect(QRect(0, h - 1, w, 1), pen);
+  DrawEdgeLines(p, rect(), TColorToQColor(c.Pen));
   if (FArrowStyle != TArrowStyle::qcNONE) {
     const QImage& arrow = ArrowPicture(FArrowStyle);
     if (!arrow.isNull())

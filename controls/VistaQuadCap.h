@@ -5,6 +5,7 @@
 // and an optional double-chevron arrow at the right that shows whether the step is open.
 
 #include "VistaButtonBase.h"
+#include "VistaCaptionBase.h"
 #include "VistaControl.h"
 #include "VistaDefs.h"
 
@@ -12,7 +13,7 @@
 
 enum class TArrowStyle { qcDOWN, qcUP, qcNONE };
 
-class TVistaQuadCap : public TGuarded<QWidget> {
+class TVistaQuadCap : public TGuarded<QWidget>, public TEdgeLines {
   Q_OBJECT
 
 public:
@@ -25,14 +26,6 @@ public:
   void SetStyle(TStyle value);
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& value);
-  bool LeftLine() const { return FLeftLine; }
-  void SetLeftLine(bool value) { FLeftLine = value; }
-  bool RightLine() const { return FRightLine; }
-  void SetRightLine(bool value) { FRightLine = value; }
-  bool TopLine() const { return FTopLine; }
-  void SetTopLine(bool value) { FTopLine = value; }
-  bool ButtomLine() const { return FButtomLine; }
-  void SetButtomLine(bool value) { FButtomLine = value; }
   bool EnterMode() const { return FEnterMode; }
   void SetEnterMode(bool value) { FEnterMode = value; }
   bool AutoSize() const { return FAutoSize; }
@@ -68,10 +61,6 @@ private:
 
   TStyle FStyle = TStyle::sBLUE;
   QString FCaption;
-  bool FLeftLine = false;
-  bool FRightLine = false;
-  bool FTopLine = false;
-  bool FButtomLine = false;
   bool FEnter = false;
   bool FEnterMode = false;
   bool FAutoSize = false;

@@ -4,16 +4,10 @@
 
 #include <QPainter>
 
-TVistaTitleBar::TVistaTitleBar(QWidget* parent) : TVistaControl(parent)
+TVistaTitleBar::TVistaTitleBar(QWidget* parent)
+    : TVistaCaptionBase(parent, QStringLiteral("VistaTitleBar"))
 {
   resize(100, 38);
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void TVistaTitleBar::SetCaption(const QString& value)
-{
-  FCaption = value;
-  update();
 }
 
 void TVistaTitleBar::SetLegende(const QString& value)
@@ -33,10 +27,8 @@ void TVistaTitleBar::SetSymbol(const QImage& value)
 
 void TVistaTitleBar::SetStyle(TStyle value)
 {
-  if (FStyle != value) {
-    FStyle = value;
+  if (AssignChanged(FStyle, value))
     update();
-  }
 }
 
 TVistaTitleBar::TStyleColors TVistaTitleBar::StyleColors(TStyle style)
@@ -70,24 +62,15 @@ QRect TVistaTitleBar::LegendeRect() const
   return QRect(TextLeft(), 20, TextWidth(f, FLegende), TextHeight(f));
 }
 
-void TVistaTitleBar::paintEvent(QPaintEvent*)
+void TVistaTitleBar::PaintGround(QPainter& p)
 {
-  QPainter p(this);
   const TStyleColors c = StyleColors(FStyle);
   FillGradientV(p, UpperRect(), TColorToQColor(c.UpperTop), TColorToQColor(c.UpperBottom));
   FillGradientV(p, LowerRect(), TColorToQColor(c.LowerTop), TColorToQColor(c.LowerBottom));
+}
 
-  p.setPen(TColorToQColor(LineColor));
-  const int w = width(), h = height();
-  if (FLeftLine)
-    p.drawLine(0, 0, 0, h - 1);
-  if (FRightLine)
-    p.drawLine(w - 1, 0, w - 1, h - 1);
-  if (FTopLine)
-    p.drawLine(0, 0, w - 1, 0);
-  if (FButtomLine)
-    p.drawLine(0, h - 1, w - 1, h - 1);
-
+void TVistaTitleBar::PaintContent(QPainter& p)
+{
   if (!FSymbol.isNull())
     DrawTransparent(p, SymbolRect().topLeft(), FSymbol);
 
