@@ -1,12 +1,109 @@
 // The appointments tab: today's list on the left, the week planner in the middle, the
-// month pages on the right. Their content comes with the calendar.
+// three month pages on the right, and every appointments command. The planner never
+// writes the file; the handlers here write through the record layer and then bring the
+// views up to date, always planner first, then the month pages, today's list, its legend.
 #include "MarlevioUnit.h"
 
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "Guard.h"
+#include "KVT_Utils.h"
+#include "MarlevioCalPage.h"
+#include "MarlevioList.h"
+#include "Services.h"
+#include "TermEditUnit.h"
+#include "TermNewUnit.h"
+#include "TermSearchUnit.h"
+#include "TermsCheckUnit.h"
+#include "TermsCleanerUnit.h"
+#include "TermsConfigUnit.h"
+#include "VarUnit.h"
 #include "VistaMenu.h"
-
 #include "VistaTitleBar.h"
+#include "VistaToolBar.h"
+#include "VistaToolButton16.h"
+#include "WeekPlanner.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char DeleteTermQuestion[] = "Soll dieser Termin wirklich entfernt werden?";
+constexpr char PrintLaterText[] = "Das Drucken von Terminen folgt mit dem Druckmodul.";
+constexpr TColor CalPageColor = 16314087; // red 231, green 238, blue 248
+constexpr int CalPagesWidth = 172;
+constexpr int TermsListWidth = 200;
+constexpr int CalPageLeft = 10;
+constexpr int CalPageTop = 6;
+
+// The navigation buttons carry symbols drawn here: an arrow to the left or right, or a
+// dot for "now". Magenta is the key colour the buttons leave out.
+enum class TNavSymbol { Back, Now, Next };
+
+QImage NavSymbol(TNavSymbol kind)
+{
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x1E, 0x4E, 0x9A));
+  switch (kind) {
+  case TNavSymbol::Back: p.drawPolygon(QPolygon({QPoint(11, 3), QPoint(11, 13), QPoint(4, 8)})); break;
+  case TNavSymbol::Next: p.drawPolygon(QPolygon({QPoint(5, 3), QPoint(5, 13), QPoint(12, 8)})); break;
+  case TNavSymbol::Now: p.drawEllipse(QRect(4, 4, 8, 8)); break;
+  }
+  p.end();
+  return image;
+}
+
+bool AskDeleteTerm()
+{
+  PlayWarningSound();
+  return ShowMessageBox(QString::fromUtf8(DeleteTermQuestion), MB::ICONQUESTION, MB::YESNO) == ID::YES;
+}
+
+// The date an appointment record names; invalid when its text is no date.
+QDate RecordDate(const QString& text)
+{
+  QDate date;
+  return TryStrToDate(text, date) ? date : QDate();
+}
+
+QDate MonthStep(int year, int month, int by)
+{
+  return QDate(year, month, 1).addMonths(by);
+}
+
+// Return and Delete of today's list reach the main window's handler; other keys stay
+// the list's own.
+class TTermsListKeys : public QObject {
+public:
+  TTermsListKeys(TFormMarlevio* form, QObject* parent) : QObject(parent), FForm(form) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    if (e->type() != QEvent::KeyPress)
+      return QObject::eventFilter(watched, e);
+    bool handled = false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    Guard([&] { handled = FForm->TermsListKeyDown(key); });
+    return handled;
+  }
+
+private:
+  TFormMarlevio* FForm;
+};
+
+} // namespace
 
 void TFormMarlevio::BuildTermine()
 {
@@ -15,17 +112,526 @@ void TFormMarlevio::BuildTermine()
   row->setSpacing(0);
   PanelTermsList = NewPane(PanelWeekPlan, VTitleTermsList, QStringLiteral("Aktuelle Termine"),
                            QStringLiteral("Es liegen keine Termine vor"), QStringLiteral("TERM_NEW"));
-  PanelTermsList->setFixedWidth(200);
+  PanelTermsList->setObjectName(QStringLiteral("PanelTermsList"));
+  PanelTermsList->setFixedWidth(TermsListWidth);
+  auto* listArea = PanelTermsList->findChild<QFrame*>(QStringLiteral("PaneArea"));
+  auto* listColumn = new QVBoxLayout(listArea);
+  listColumn->setContentsMargins(1, 0, 1, 1);
+  TermsList = new TMarlevioList(listArea);
+  TermsList->setObjectName(QStringLiteral("TermsList"));
+  TermsList->setFrameShape(QFrame::NoFrame);
+  listColumn->addWidget(TermsList);
   row->addWidget(PanelTermsList);
+
   SplitterTermsList = new QWidget(PanelWeekPlan);
+  SplitterTermsList->setObjectName(QStringLiteral("SplitterTermsList"));
   SplitterTermsList->setFixedWidth(4);
   row->addWidget(SplitterTermsList);
-  TVistaTitleBar* plannerTitle = nullptr;
-  PanelPlanner = NewPane(PanelWeekPlan, plannerTitle, QStringLiteral("Terminplaner"), QString(), QStringLiteral("TERM_SEARCH"));
+
+  PanelPlanner = new QWidget(PanelWeekPlan);
+  PanelPlanner->setObjectName(QStringLiteral("PanelPlanner"));
+  auto* plannerColumn = new QVBoxLayout(PanelPlanner);
+  plannerColumn->setContentsMargins(0, 0, 0, 0);
+  TermWeekPlan = new TWeekPlanner(PanelPlanner);
+  TermWeekPlan->setObjectName(QStringLiteral("TermWeekPlan"));
+  plannerColumn->addWidget(TermWeekPlan);
   row->addWidget(PanelPlanner, 1);
-  TVistaTitleBar* calTitle = nullptr;
-  PanelCalPages = NewPane(PanelWeekPlan, calTitle, QStringLiteral("Kalender"), QString(), QStringLiteral("CONTACT_TERMS"));
-  PanelCalPages->setFixedWidth(172);
+
+  // The view buttons lie on the planner's caption at its left, the week buttons at its
+  // right (kept there by TermWeekPlanResize).
+  auto button = [this](TVistaToolButton16*& b, const QString& caption, const QImage& symbol, const QString& hint,
+                       int tag) {
+    b = new TVistaToolButton16(TermWeekPlan);
+    b->SetCaption(caption);
+    b->SetSymbol(symbol);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->SetTag(tag);
+    b->resize(b->ButtonSize());
+  };
+  button(btnViewDayPlan, QStringLiteral("Tagesansicht"), QImage(), QString(), 0);
+  button(btnViewWorkWeekPlan, QStringLiteral("Arbeitswoche"), QImage(), QString(), 1);
+  button(btnViewCompleteWeekPlan, QStringLiteral("Ganze Woche"), QImage(), QString(), 2);
+  int x = 4;
+  for (TVistaToolButton16* b : {btnViewDayPlan, btnViewWorkWeekPlan, btnViewCompleteWeekPlan}) {
+    b->move(x, 2);
+    x += b->width() + 2;
+  }
+  button(btnWeekBack, QString(), NavSymbol(TNavSymbol::Back), QStringLiteral("1 Woche zurück"), 0);
+  button(btnWeekNow, QString(), NavSymbol(TNavSymbol::Now), QStringLiteral("Aktuelle Woche"), 0);
+  button(btnWeekNext, QString(), NavSymbol(TNavSymbol::Next), QStringLiteral("1 Woche vor"), 0);
+  for (TVistaToolButton16* b : {btnWeekBack, btnWeekNow, btnWeekNext})
+    b->move(b->x(), 2);
+
+  PanelCalPages = new QFrame(PanelWeekPlan);
+  PanelCalPages->setObjectName(QStringLiteral("PanelCalPages"));
+  PanelCalPages->setStyleSheet(QStringLiteral("QFrame#PanelCalPages { background: white; border: 1px solid #9CB8DE; }"));
+  PanelCalPages->setFixedWidth(CalPagesWidth);
+  auto calButton = [this](TVistaToolButton16*& b, TNavSymbol symbol, const QString& hint) {
+    b = new TVistaToolButton16(PanelCalPages);
+    b->SetSymbol(NavSymbol(symbol));
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->resize(b->ButtonSize());
+  };
+  calButton(btnCalBack, TNavSymbol::Back, QStringLiteral("1 Monat zurück"));
+  calButton(btnCalNow, TNavSymbol::Now, QStringLiteral("Aktueller Monat"));
+  calButton(btnCalNext, TNavSymbol::Next, QStringLiteral("1 Monat vor"));
   row->addSpacing(4);
   row->addWidget(PanelCalPages);
+
+  WireTermine();
+}
+
+void TFormMarlevio::WireTermine()
+{
+  // The tool bar's commands; the delete command asks its enabling rule again.
+  const struct {
+    int Index;
+    void (TFormMarlevio::*Handler)();
+    bool Rule;
+  } commands[] = {
+      {0, &TFormMarlevio::mTermAddClick, false},    {1, &TFormMarlevio::mTermSearchClick, false},
+      {2, &TFormMarlevio::mTermPrintClick, false},  {3, &TFormMarlevio::mTermCleanClick, false},
+      {4, &TFormMarlevio::mTermDeleteClick, true},
+  };
+  for (const auto& c : commands)
+    VToolBarTerms->FToolButton[c.Index]->SetOnClick([this, handler = c.Handler, rule = c.Rule](QObject*) {
+      Guard([&] {
+        if (!rule || MainCommandEnabled(TMainCommand::TermDelete, CurrentState()))
+          (this->*handler)();
+      });
+    });
+  VToolBarTermsConfig->FToolButton[0]->SetOnClick([this](QObject*) { Guard([this] { mTermConfigClick(); }); });
+
+  for (TVistaToolButton16* b : {btnViewDayPlan, btnViewWorkWeekPlan, btnViewCompleteWeekPlan})
+    b->SetOnClick([this, b](QObject*) { Guard([&] { SetPlanViewMode(b->Tag()); }); });
+  btnWeekBack->SetOnClick([this](QObject*) { Guard([this] { btnWeekBackClick(); }); });
+  btnWeekNow->SetOnClick([this](QObject*) { Guard([this] { btnWeekNowClick(); }); });
+  btnWeekNext->SetOnClick([this](QObject*) { Guard([this] { btnWeekNextClick(); }); });
+  btnCalBack->SetOnClick([this](QObject*) { Guard([this] { btnCalBackClick(); }); });
+  btnCalNow->SetOnClick([this](QObject*) { Guard([this] { btnCalNowClick(); }); });
+  btnCalNext->SetOnClick([this](QObject*) { Guard([this] { btnCalNextClick(); }); });
+
+  GuardedConnect(TermsList, &QListWidget::itemDoubleClicked, this, [this] { TermsListDblClick(); });
+  TermsList->installEventFilter(new TTermsListKeys(this, TermsList));
+
+  // The boxes the planner hands over live until its next reload; every handler copies
+  // what it needs before it reloads.
+  auto box = [](QObject* sender) { return dynamic_cast<TTerminItem*>(sender); };
+  TermWeekPlan->OnDataFromDblClick = [this](QObject*) { Guard([this] { TermWeekPlanDataFromDblClick(); }); };
+  TermWeekPlan->OnTerminDblClick = [this](TTerminItem* t) { Guard([&] { TermWeekPlanTerminDblClick(t); }); };
+  TermWeekPlan->OnPopupMenuTerminAdd = [this](QObject*) { Guard([this] { mTermAddClick(); }); };
+  TermWeekPlan->OnPopupMenuTerminEdit = [this, box](QObject* s) {
+    Guard([&] { TermWeekPlanTerminDblClick(box(s)); });
+  };
+  TermWeekPlan->OnPopupMenuTerminDelete = [this, box](QObject* s) {
+    Guard([&] { TermWeekPlanPopupMenuTerminDelete(box(s)); });
+  };
+  TermWeekPlan->OnTerminAfterDrag = [this](TTerminItem* t) { Guard([&] { TermWeekPlanTerminAfterDrag(t); }); };
+  TermWeekPlan->OnTerminAfterResize = TermWeekPlan->OnTerminAfterDrag;
+  TermWeekPlan->OnResize = [this] { Guard([this] { TermWeekPlanResize(); }); };
+  TermWeekPlanResize();
+}
+
+void TFormMarlevio::InitTermine()
+{
+  TermWeekPlan->SetPlanDate(Services().Clock->Today());
+  TermWeekPlan->SetRegion(HolidayRegion);
+  TermWeekPlan->SetSpecialDays(ShowSpecialDays);
+  TermWeekPlan->ActualTimeScroll();
+  if (PlannerHintDesign == 1)
+    TermWeekPlan->SetHintDesign(TPlanHintDesign::hdBlue);
+  else if (PlannerHintDesign == 2)
+    TermWeekPlan->SetHintDesign(TPlanHintDesign::hdGray);
+  TermWeekPlan->SetAutoFocused(PlannerAutoFocus);
+  // As a pair: the stored range is taken whatever range the planner has now.
+  TermWeekPlan->SetWorkHours(WorkStart, WorkEnd);
+  TermWeekPlan->show();
+  if (ShowTermsList != PanelTermsList->isVisibleTo(PanelWeekPlan)) {
+    SplitterTermsList->setVisible(ShowTermsList);
+    PanelTermsList->setVisible(ShowTermsList);
+  }
+  if (ShowCalPages != PanelCalPages->isVisibleTo(PanelWeekPlan))
+    PanelCalPages->setVisible(ShowCalPages);
+
+  CreateCalendarPages();
+  SetPlanViewMode(PlanViewMode);
+  FillTodayTerms(*TermsList);
+  UpdateTermsLegend();
+}
+
+bool TFormMarlevio::TermsListSelected() const
+{
+  if (!TermsList)
+    return false;
+  const QListWidgetItem* item = TermsList->currentItem();
+  return item && item->isSelected();
+}
+
+// --- Refreshing the views ---
+
+void TFormMarlevio::RefreshAllTerms()
+{
+  FillWeekPlanner(*TermWeekPlan);
+  for (int i = 1; i <= 3; ++i)
+    MarkCalendarPage(*CalenderPage[i]);
+  FillTodayTerms(*TermsList);
+  UpdateTermsLegend();
+}
+
+void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner)
+{
+  if (reloadPlanner)
+    FillWeekPlanner(*TermWeekPlan);
+  for (int i = 1; i <= 3; ++i)
+    if (D.isValid() && CalenderPage[i]->Month() == D.month() && CalenderPage[i]->Year() == D.year())
+      MarkCalendarPage(*CalenderPage[i]);
+  FillTodayTerms(*TermsList);
+  UpdateTermsLegend();
+}
+
+void TFormMarlevio::UpdateTermsLegend()
+{
+  VTitleTermsList->SetLegende(TermsLegendText(TermsList->count()));
+}
+
+// --- Commands of the tool bar ---
+
+void TFormMarlevio::NewTermAt(const QDate& date, const QTime& time)
+{
+  TFormTermNew dlg(this);
+  dlg.NewTermDate = date;
+  dlg.NewTermTime = time;
+  if (Services().Dialogs->RunModal(dlg) != MR::OK)
+    return;
+  dlg.hide();
+  RefreshAllTerms();
+}
+
+void TFormMarlevio::mTermAddClick()
+{
+  const QTime now = Services().Clock->Now().time();
+  QTime rounded = now;
+  TWeekPlanner::RoundATimeMinutes(now, rounded);
+  NewTermAt(Services().Clock->Today(), rounded);
+}
+
+void TFormMarlevio::mTermSearchClick()
+{
+  TFormTermSearch dlg(this);
+  Services().Dialogs->RunModal(dlg);
+  if (!dlg.SearchTermsChange)
+    return;
+  dlg.hide();
+  RefreshAllTerms();
+}
+
+void TFormMarlevio::mTermPrintClick()
+{
+  ShowMessageBox(QString::fromUtf8(PrintLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mTermCleanClick()
+{
+  TFormTermsCleaner dlg(this);
+  if (Services().Dialogs->RunModal(dlg) != MR::OK)
+    return;
+  dlg.hide();
+  RefreshAllTerms();
+}
+
+void TFormMarlevio::mTermDeleteClick()
+{
+  if (!TermsListSelected())
+    return;
+  const QString id = TermsList->currentItem()->text().left(6);
+  if (!AskDeleteTerm())
+    return;
+  if (!LoadTerm(id)) {
+    // Removed meanwhile (by the reminder, say): the list shows what is no longer there.
+    RefreshAllTerms();
+    return;
+  }
+  const QDate D = RecordDate(CurrentTerm.Termin_Date);
+  DeleteTerm(id);
+  RefreshTermViews(D, true);
+}
+
+void TFormMarlevio::mTermConfigClick()
+{
+  TFormTermsConfig dlg(this);
+  if (Services().Dialogs->RunModal(dlg) != MR::OK)
+    return;
+  ApplyTermsSettings();
+}
+
+void TFormMarlevio::ApplyTermsSettings()
+{
+  TermWeekPlan->SetRegion(HolidayRegion);
+  TermWeekPlan->SetSpecialDays(ShowSpecialDays);
+  for (int i = 1; i <= 3; ++i) {
+    CalenderPage[i]->SetRegion(HolidayRegion);
+    MarkCalendarPage(*CalenderPage[i]);
+  }
+  if (PlannerHintDesign == 1)
+    TermWeekPlan->SetHintDesign(TPlanHintDesign::hdBlue);
+  else if (PlannerHintDesign == 2)
+    TermWeekPlan->SetHintDesign(TPlanHintDesign::hdGray);
+  if (ShowTermsList != PanelTermsList->isVisibleTo(PanelWeekPlan)) {
+    SplitterTermsList->setVisible(ShowTermsList);
+    PanelTermsList->setVisible(ShowTermsList);
+  }
+  if (ShowCalPages != PanelCalPages->isVisibleTo(PanelWeekPlan))
+    PanelCalPages->setVisible(ShowCalPages);
+  TermWeekPlan->SetAutoFocused(PlannerAutoFocus);
+  // One call for both ends: taken one after the other, a new start at or above the old
+  // end would be refused and only the end would change.
+  TermWeekPlan->SetWorkHours(WorkStart, WorkEnd);
+  TermWeekPlan->RepaintPlanner(false);
+}
+
+void TFormMarlevio::CheckExpiredTerms()
+{
+  RunTermsCheck(this, [this] { mTermCleanClick(); });
+}
+
+// --- Planner views and navigation ---
+
+void TFormMarlevio::SetPlanViewMode(int Mode)
+{
+  if (TermWeekPlan->IsLoadedTermine())
+    return;
+  try {
+    btnViewDayPlan->SetDowned(Mode == 0);
+    btnViewWorkWeekPlan->SetDowned(Mode == 1);
+    btnViewCompleteWeekPlan->SetDowned(Mode == 2);
+    const bool day = Mode == 0;
+    btnWeekBack->SetHint(day ? QStringLiteral("1 Tag zurück") : QStringLiteral("1 Woche zurück"));
+    btnWeekNow->SetHint(day ? QStringLiteral("Heute") : QStringLiteral("Aktuelle Woche"));
+    btnWeekNext->SetHint(day ? QStringLiteral("1 Tag vor") : QStringLiteral("1 Woche vor"));
+    if (Mode >= 0 && Mode <= 2) {
+      TermWeekPlan->SetViewMode(static_cast<TPlanViewMode>(Mode));
+      PlanViewMode = Mode;
+    }
+  } catch (...) {
+    // The planner shows the file again also when one of the steps failed.
+    FillWeekPlanner(*TermWeekPlan);
+    throw;
+  }
+  FillWeekPlanner(*TermWeekPlan);
+}
+
+void TFormMarlevio::btnWeekBackClick()
+{
+  const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
+  TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(-days));
+  FillWeekPlanner(*TermWeekPlan);
+}
+
+void TFormMarlevio::btnWeekNextClick()
+{
+  const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
+  TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(days));
+  FillWeekPlanner(*TermWeekPlan);
+}
+
+void TFormMarlevio::btnWeekNowClick()
+{
+  TermWeekPlan->SetPlanDate(Services().Clock->Today());
+  FillWeekPlanner(*TermWeekPlan);
+}
+
+void TFormMarlevio::TermWeekPlanResize()
+{
+  const int w = TermWeekPlan->width();
+  btnWeekNext->move(w - btnWeekNext->width() - 2, btnWeekNext->y());
+  btnWeekNow->move(btnWeekNext->x() - btnWeekNow->width() - 2, btnWeekNow->y());
+  btnWeekBack->move(btnWeekNow->x() - btnWeekBack->width() - 2, btnWeekBack->y());
+}
+
+// --- Month pages ---
+
+TMarlevioCalPage* TFormMarlevio::CalendarPage(int i) const
+{
+  return i >= 1 && i <= 3 ? CalenderPage[i] : nullptr;
+}
+
+void TFormMarlevio::CreateCalendarPages()
+{
+  QDate month = MonthStep(Services().Clock->Today().year(), Services().Clock->Today().month(), -1);
+  int top = CalPageTop;
+  for (int i = 1; i <= 3; ++i) {
+    auto* page = new TMarlevioCalPage(PanelCalPages);
+    CalenderPage[i] = page;
+    page->setObjectName(QStringLiteral("CalenderPage%1").arg(i));
+    page->SetFrame(true);
+    page->SetPageColor(CalPageColor);
+    page->SetRegion(HolidayRegion);
+    page->resize(page->sizeHint());
+    page->move(CalPageLeft, top);
+    GuardedConnect(page, &TMarlevioCalPage::OnItemClick, this, [this, page] { CalendarPageDayClick(page); });
+    page->show();
+    page->SetMonth(month.month());
+    page->SetYear(month.year());
+    month = month.addMonths(1);
+    top += page->height() + 2;
+    MarkCalendarPage(*page);
+  }
+  TMarlevioCalPage* first = CalenderPage[1];
+  TMarlevioCalPage* last = CalenderPage[3];
+  btnCalNext->move(CalPageLeft + first->width() - btnCalNext->width(), last->y() + last->height() + 4);
+  btnCalNow->move(btnCalNext->x() - btnCalNow->width() - 2, btnCalNext->y());
+  btnCalBack->move(btnCalNow->x() - btnCalBack->width() - 2, btnCalNext->y());
+}
+
+void TFormMarlevio::SetCalendarMonth(int page, int year, int month)
+{
+  CalenderPage[page]->SetMonth(month);
+  CalenderPage[page]->SetYear(year);
+  MarkCalendarPage(*CalenderPage[page]);
+}
+
+void TFormMarlevio::btnCalBackClick()
+{
+  const QDate first = MonthStep(CalenderPage[1]->Year(), CalenderPage[1]->Month(), -1);
+  for (int i = 1; i <= 3; ++i) {
+    const QDate m = first.addMonths(i - 1);
+    SetCalendarMonth(i, m.year(), m.month());
+  }
+}
+
+void TFormMarlevio::btnCalNextClick()
+{
+  const QDate last = MonthStep(CalenderPage[3]->Year(), CalenderPage[3]->Month(), 1);
+  for (int i = 3; i >= 1; --i) {
+    const QDate m = last.addMonths(i - 3);
+    SetCalendarMonth(i, m.year(), m.month());
+  }
+}
+
+void TFormMarlevio::btnCalNowClick()
+{
+  const QDate today = Services().Clock->Today();
+  const QDate last = MonthStep(today.year(), today.month(), 1);
+  for (int i = 3; i >= 1; --i) {
+    const QDate m = last.addMonths(i - 3);
+    SetCalendarMonth(i, m.year(), m.month());
+  }
+}
+
+void TFormMarlevio::CalendarPageDayClick(TMarlevioCalPage* Sender)
+{
+  // The pages belong to the appointments tab; elsewhere a click means nothing.
+  if (!Sender || MarlevioMenu->TabIndex() != 0)
+    return;
+  const TMarlevioCalButton* cell = Sender->DayCell(Sender->ItemIndex());
+  if (!cell)
+    return;
+  TermWeekPlan->SetPlanDate(StrToDate(cell->CalDate()));
+  FillWeekPlanner(*TermWeekPlan);
+}
+
+// --- Today's list ---
+
+void TFormMarlevio::EditTerm(const QString& id)
+{
+  if (!LoadTerm(id)) {
+    // The record went away behind the view's back: show the file as it is now.
+    RefreshAllTerms();
+    return;
+  }
+  const QDate before = RecordDate(CurrentTerm.Termin_Date);
+  TFormTermEdit dlg(this);
+  if (Services().Dialogs->RunModal(dlg) != MR::OK)
+    return;
+  dlg.hide();
+  switch (dlg.Outcome()) {
+  case TTermEditOutcome::Changed: RefreshTermViews(RecordDate(CurrentTerm.Termin_Date), true); break;
+  case TTermEditOutcome::Deleted: RefreshTermViews(before, true); break;
+  default: RefreshAllTerms(); break;
+  }
+}
+
+void TFormMarlevio::TermsListDblClick()
+{
+  if (!TermsListSelected())
+    return;
+  EditTerm(TermsList->currentItem()->text().left(6));
+}
+
+bool TFormMarlevio::TermsListKeyDown(int Key)
+{
+  if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    if (TermsListSelected())
+      TermsListDblClick();
+    return true;
+  }
+  if (Key == Qt::Key_Delete) {
+    if (TermsListSelected())
+      mTermDeleteClick();
+    return true;
+  }
+  return false;
+}
+
+// --- Events of the planner ---
+
+void TFormMarlevio::TermWeekPlanDataFromDblClick()
+{
+  const TTerminData place = TermWeekPlan->TerminData();
+  NewTermAt(place.Termin_Date, place.Termin_Time);
+}
+
+void TFormMarlevio::TermWeekPlanTerminDblClick(TTerminItem* ATermin)
+{
+  if (!ATermin)
+    return;
+  EditTerm(ATermin->TerminData().Termin_ID.left(6));
+}
+
+void TFormMarlevio::TermWeekPlanPopupMenuTerminDelete(TTerminItem* Sender)
+{
+  if (!Sender)
+    return;
+  const QString id = Sender->TerminData().Termin_ID.left(6);
+  const QDate D = Sender->TerminData().Termin_Date;
+  if (!AskDeleteTerm())
+    return;
+  if (!DeleteTerm(id)) {
+    RefreshAllTerms();
+    return;
+  }
+  RefreshTermViews(D, true);
+}
+
+void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
+{
+  if (!ATermin)
+    return;
+  const TTerminData moved = ATermin->TerminData();
+  const QString id = moved.Termin_ID.left(6);
+  bool gone = false;
+  {
+    // Read and write under one hold of the folder, so a record that another program
+    // deletes meanwhile is never written back.
+    TDataFolderLock lock(TermFileName);
+    gone = !LoadTerm(id);
+    if (!gone) {
+      CurrentTerm.Termin_ID = id;
+      CurrentTerm.Termin_Date = DateToStr(moved.Termin_Date);
+      CurrentTerm.Termin_Time = TimeToStr(moved.Termin_Time);
+      CurrentTerm.Period = moved.Period;
+      CurrentTerm.Remind_Date = DateToStr(moved.Remind_Date);
+      CurrentTerm.Remind_Time = TimeToStr(moved.Remind_Time);
+      SaveTerm(id);
+    }
+  }
+  if (gone) {
+    // The box shows an appointment that is no longer in the file: nothing is written,
+    // the views show the file instead.
+    RefreshAllTerms();
+    return;
+  }
+  RefreshTermViews(moved.Termin_Date, false);
 }

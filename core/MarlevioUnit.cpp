@@ -281,6 +281,7 @@ bool TFormMarlevio::FormCreate()
   LoadHandCursor();
 
   MarlevioMenu->SetTabIndex(0);
+  InitTermine();
   FirstActivation = true;
   return true;
 }
@@ -303,6 +304,7 @@ void TFormMarlevio::FormActivate()
   if (FirstActivation) {
     // The start-up checks of past appointments and birthdays join here with the
     // appointment clean-up and the birthday window.
+    CheckExpiredTerms();
   }
   FirstActivation = false;
 }
@@ -417,6 +419,7 @@ TMainWindowState TFormMarlevio::CurrentState() const
   TMainWindowState s;
   s.Tab = static_cast<TMainTab>(qBound(0, MarlevioMenu->TabIndex(), 3));
   // The lists of each tab report their counts here once their tab is built.
+  s.TermsListSelected = TermsListSelected();
   s.ContactPhone1 = CurrentContact.TelNumbers[0];
   s.ContactWebsite = CurrentContact.Website;
   s.ContactPLZ = CurrentContact.PLZ;

@@ -33,6 +33,10 @@ class TVistaToolBar;
 class TVistaToolButton16;
 class TVistaToolButton32;
 class TWindowTitleLock;
+class TMarlevioCalPage;
+class TMarlevioList;
+class TTerminItem;
+class TWeekPlanner;
 
 // The application title, which the reminder program looks for, and the window caption.
 inline constexpr char ApplicationTitleText[] = "Marlevio Organizer";
@@ -96,7 +100,67 @@ public:
   QWidget* SplitterTermsList = nullptr;
   QWidget* PanelPlanner = nullptr;
   QWidget* PanelCalPages = nullptr;
+  TMarlevioList* TermsList = nullptr;
+  TWeekPlanner* TermWeekPlan = nullptr;
+  TVistaToolButton16* btnViewDayPlan = nullptr;
+  TVistaToolButton16* btnViewWorkWeekPlan = nullptr;
+  TVistaToolButton16* btnViewCompleteWeekPlan = nullptr;
+  TVistaToolButton16* btnWeekBack = nullptr;
+  TVistaToolButton16* btnWeekNow = nullptr;
+  TVistaToolButton16* btnWeekNext = nullptr;
+  TVistaToolButton16* btnCalBack = nullptr;
+  TVistaToolButton16* btnCalNow = nullptr;
+  TVistaToolButton16* btnCalNext = nullptr;
 
+  // The appointments tab's commands and events (MarlevioTermine.cpp). Every handler that
+  // changes the appointment file brings the planner, the month pages, today's list and
+  // its legend up to date in that order.
+  void mTermAddClick();
+  void mTermSearchClick();
+  void mTermPrintClick();
+  void mTermCleanClick();
+  void mTermDeleteClick();
+  void mTermConfigClick();
+  // The settings of the calendar as the settings dialog leaves them, in their fixed order.
+  void ApplyTermsSettings();
+  void SetPlanViewMode(int Mode);
+  void CreateCalendarPages();
+  // Page 1 ... 3 (page 1 the earliest month); null for any other number.
+  TMarlevioCalPage* CalendarPage(int i) const;
+  void CalendarPageDayClick(TMarlevioCalPage* Sender);
+  void btnCalBackClick();
+  void btnCalNextClick();
+  void btnCalNowClick();
+  void btnWeekBackClick();
+  void btnWeekNextClick();
+  void btnWeekNowClick();
+  void UpdateTermsLegend();
+  void TermsListDblClick();
+  // True when the key was one of the list's (Return, Delete).
+  bool TermsListKeyDown(int Key);
+  void TermWeekPlanDataFromDblClick();
+  void TermWeekPlanTerminDblClick(TTerminItem* ATermin);
+  void TermWeekPlanPopupMenuTerminDelete(TTerminItem* Sender);
+  void TermWeekPlanTerminAfterDrag(TTerminItem* ATermin);
+  void TermWeekPlanResize();
+  // Start-up of the tab: the planner's settings, the panels, the pages, the view mode and
+  // today's list. Runs once, from FormCreate.
+  void InitTermine();
+  // The past-appointments check of the first activation.
+  void CheckExpiredTerms();
+  bool TermsListSelected() const;
+
+private:
+  void WireTermine();
+  void RefreshAllTerms();
+  void RefreshTermViews(const QDate& D, bool reloadPlanner);
+  void EditTerm(const QString& id);
+  void NewTermAt(const QDate& date, const QTime& time);
+  void SetCalendarMonth(int page, int year, int month);
+  // Index 1 ... 3; slot 0 stays empty so the page numbers are the indexes.
+  TMarlevioCalPage* CalenderPage[4] = {};
+
+public:
   // --- Kontakte ---
   QWidget* PanelContact = nullptr;
   TVistaSimpleToolBar* VToolBarContact = nullptr;

@@ -26,6 +26,7 @@ add_library(marlevio_core STATIC
 target_include_directories(marlevio_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(marlevio_core PUBLIC
   marlevio_base
+  marlevio_calendar
   marlevio_controls
   Qt6::Gui
   Qt6::Widgets

@@ -1,0 +1,634 @@
+// The appointments tab of the real main window, offscreen, on small appointment files
+// written before the window starts.
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "KVTMaskEdit.h"
+#include "MarlevioCalPage.h"
+#include "MarlevioList.h"
+#include "MarlevioUnit.h"
+#include "TermEditUnit.h"
+#include "TermNewUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
+#include "VistaTitleBar.h"
+#include "VistaToolBar.h"
+#include "VistaToolButton16.h"
+#include "WeekPlanner.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+// Wednesday; the clock says 09:03, which a new appointment rounds to 09:05.
+const QDate Today(2026, 12, 16);
+
+TTermData Term(const QString& id, const QString& date, const QString& time = "10:00", int minutes = 60)
+{
+  TTermData t;
+  t.Termin_ID = id;
+  t.Termin_Date = date;
+  t.Termin_Time = time;
+  t.Period = minutes;
+  t.Contact = "Berger, Anna, Kiel";
+  t.Description = "Notiz " + id;
+  t.Remind = true;
+  t.Remind_Date = date;
+  t.Remind_Time = "09:45";
+  return t;
+}
+
+QStringList FileIds()
+{
+  QStringList ids;
+  for (const TTermData& t : ReadTerms())
+    ids << t.Termin_ID;
+  return ids;
+}
+
+QByteArray FileBytes()
+{
+  QFile f(Data() + "Marlevio.ter");
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+TTermData Stored(const QString& id)
+{
+  for (const TTermData& t : ReadTerms())
+    if (t.Termin_ID == id)
+      return t;
+  return {};
+}
+
+// Month and year of the three pages, as "12/2026 1/2027 2/2027".
+QString PageMonths(const TFormMarlevio& form)
+{
+  QStringList months;
+  for (int i = 1; i <= 3; ++i)
+    months << QStringLiteral("%1/%2").arg(form.CalendarPage(i)->Month()).arg(form.CalendarPage(i)->Year());
+  return months.join(' ');
+}
+
+// The page that shows the month of a date, or null.
+TMarlevioCalPage* PageOf(const TFormMarlevio& form, const QDate& d)
+{
+  for (int i = 1; i <= 3; ++i)
+    if (form.CalendarPage(i)->Month() == d.month() && form.CalendarPage(i)->Year() == d.year())
+      return form.CalendarPage(i);
+  return nullptr;
+}
+
+bool Marked(const TFormMarlevio& form, const QDate& d)
+{
+  TMarlevioCalPage* page = PageOf(form, d);
+  return page && page->DayCell(d.day())->Termin();
+}
+
+void SelectRow(TFormMarlevio& form, int row)
+{
+  form.TermsList->setCurrentRow(row);
+  form.TermsList->item(row)->setSelected(true);
+}
+
+class TermsTab : public ::testing::Test {
+protected:
+  TermsTab()
+  {
+    fake.Printers.Names = {"PDF"};
+    fake.Clock.Set(Today, QTime(9, 3));
+  }
+
+  // Writes the appointment file and the settings file (none when ini is empty), then
+  // starts and shows the main window on them.
+  std::unique_ptr<TFormMarlevio> Start(const QList<TTermData>& records, const QByteArray& ini = {})
+  {
+    const QString iniName = TestHome() + "/.config/Marlevio/Marlevio.ini";
+    QFile::remove(iniName);
+    if (!ini.isEmpty()) {
+      EXPECT_TRUE(QDir().mkpath(TestHome() + "/.config/Marlevio"));
+      QFile f(iniName);
+      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(ini);
+    }
+    EXPECT_TRUE(QDir().mkpath(Data()));
+    SetDataFolder(Data());
+    QFile file(TermFileName);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    if (!records.isEmpty())
+      AppendTerms(records);
+    auto form = std::make_unique<TFormMarlevio>();
+    EXPECT_TRUE(form->FormCreate());
+    form->resize(1200, 800);
+    form->show();
+    fake.Messages.Boxes.clear();
+    return form;
+  }
+
+  TFakeServices fake;
+};
+
+TEST_F(TermsTab, LegendCountsTodaysOpenAppointments)
+{
+  TTermData done = Term("000009", "16.12.2026", "07:00");
+  done.Stamp = true;
+  const struct {
+    const char* name;
+    QList<TTermData> records;
+    const char* legend;
+  } rows[] = {
+      {"none today", {Term("000001", "15.12.2026")}, "Es liegen keine Termine vor"},
+      {"one, a done one does not count", {Term("000001", "16.12.2026"), done}, "Es liegt 1 Termin vor"},
+      {"three",
+       {Term("000001", "16.12.2026", "08:00"), Term("000002", "16.12.2026", "12:00"),
+        Term("000003", "17.12.2026"), Term("000004", "16.12.2026", "18:00")},
+       "Es liegen 3 Termine vor"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start(r.records);
+    EXPECT_EQ(form->VTitleTermsList->Legende(), QString::fromUtf8(r.legend));
+  }
+}
+
+TEST_F(TermsTab, StartShowsTodaysWeekAndMarksTheMonthPages)
+{
+  auto form = Start({Term("000001", "14.12.2026"), Term("000002", "31.12.2026"), Term("000003", "05.01.2027"),
+                     Term("000004", "21.12.2026")},
+                    "[TERMS]\r\nViewMode=1\r\nWorkStart=19\r\nWorkEnd=22\r\n");
+  EXPECT_EQ(PageMonths(*form), "11/2026 12/2026 1/2027");
+  EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
+  EXPECT_TRUE(Marked(*form, QDate(2026, 12, 31)));
+  EXPECT_TRUE(Marked(*form, QDate(2027, 1, 5)));
+  EXPECT_FALSE(Marked(*form, QDate(2026, 12, 15)));
+  EXPECT_EQ(form->TermWeekPlan->PlanDate(), Today);
+  EXPECT_EQ(form->TermWeekPlan->ViewMode(), TPlanViewMode::vmWorkWeek);
+  EXPECT_TRUE(form->btnViewWorkWeekPlan->Downed());
+  EXPECT_EQ(form->TermWeekPlan->WorkHourStart(), 19) << "stored hours as a pair, above the default end";
+  EXPECT_EQ(form->TermWeekPlan->WorkHourEnd(), 22);
+  EXPECT_NE(form->TermWeekPlan->FindTermin("000001"), nullptr);
+  EXPECT_EQ(form->TermWeekPlan->FindTermin("000004"), nullptr) << "next week";
+  // The buttons stand where the layout puts them: view buttons left, week buttons right.
+  EXPECT_EQ(form->btnWeekNext->geometry().right(), form->TermWeekPlan->width() - 3);
+  const QRect page3 = form->CalendarPage(3)->geometry();
+  EXPECT_EQ(form->btnCalNext->y(), page3.bottom() + 1 + 4);
+  EXPECT_EQ(form->btnCalNext->geometry().right() + 1, 10 + form->CalendarPage(1)->width());
+}
+
+// Removing the only appointment of a day clears the day's mark, whichever way it goes
+// and wherever the record stood in the file; a "No" changes nothing.
+TEST_F(TermsTab, DeletingTheLastAppointmentOfADayClearsItsMark)
+{
+  enum class Way { ListCommand, DeleteKey, BoxPopup, EditDialog };
+  const struct {
+    const char* name;
+    Way way;
+    int answer;
+    bool deleted;
+  } rows[] = {
+      {"tool bar command", Way::ListCommand, ID::YES, true},
+      {"tool bar command, answered No", Way::ListCommand, ID::NO, false},
+      {"Delete key in today's list", Way::DeleteKey, ID::YES, true},
+      {"pop-up menu of the box", Way::BoxPopup, ID::YES, true},
+      {"pop-up menu of the box, answered No", Way::BoxPopup, ID::NO, false},
+      {"delete button of the edit dialog", Way::EditDialog, ID::YES, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start({Term("000001", "14.12.2026"), Term("000002", "16.12.2026"), Term("000003", "18.12.2026")});
+    ASSERT_EQ(form->TermsList->count(), 1);
+    ASSERT_TRUE(Marked(*form, Today));
+    const QByteArray before = FileBytes();
+    fake.Messages.Answers = {r.answer};
+    switch (r.way) {
+    case Way::ListCommand:
+      SelectRow(*form, 0);
+      form->Timer1Timer();
+      form->VToolBarTerms->FToolButton[4]->PerformClick();
+      break;
+    case Way::DeleteKey:
+      SelectRow(*form, 0);
+      QTest::keyClick(form->TermsList, Qt::Key_Delete);
+      break;
+    case Way::BoxPopup:
+      form->TermWeekPlan->OnPopupMenuTerminDelete(form->TermWeekPlan->FindTermin("000002"));
+      break;
+    case Way::EditDialog:
+      fake.Dialogs.Push([](QDialog& d) {
+        auto& edit = dynamic_cast<TFormTermEdit&>(d);
+        edit.FormShow();
+        edit.btnDeleteClick();
+        return edit.result();
+      });
+      SelectRow(*form, 0);
+      QTest::keyClick(form->TermsList, Qt::Key_Return);
+      break;
+    }
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(fake.Messages.Last().Text, "Soll dieser Termin wirklich entfernt werden?");
+    EXPECT_EQ(fake.Messages.Last().Flags, MB::ICONQUESTION | MB::YESNO);
+    if (r.deleted) {
+      EXPECT_EQ(FileIds(), QStringList({"000001", "000003"}));
+      EXPECT_FALSE(Marked(*form, Today));
+      EXPECT_EQ(form->TermsList->count(), 0);
+      EXPECT_EQ(form->VTitleTermsList->Legende(), "Es liegen keine Termine vor");
+      EXPECT_EQ(form->TermWeekPlan->FindTermin("000002"), nullptr);
+    } else {
+      EXPECT_EQ(FileBytes(), before);
+      EXPECT_TRUE(Marked(*form, Today));
+      EXPECT_EQ(form->TermsList->count(), 1);
+    }
+    EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
+    EXPECT_TRUE(Marked(*form, QDate(2026, 12, 18)));
+  }
+}
+
+TEST_F(TermsTab, DeleteCommandWithoutSelectedRowAsksNothing)
+{
+  auto form = Start({Term("000001", "16.12.2026")});
+  form->TermsList->setCurrentRow(-1);
+  form->Timer1Timer();
+  EXPECT_FALSE(form->VToolBarTerms->FToolButton[4]->Enabled());
+  form->VToolBarTerms->FToolButton[4]->PerformClick();
+  form->mTermDeleteClick();
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(FileIds(), QStringList({"000001"}));
+}
+
+TEST_F(TermsTab, DragKeepsTheRecordsPlaceEditMovesItToTheEnd)
+{
+  auto form = Start({Term("000001", "14.12.2026"), Term("000002", "15.12.2026"), Term("000003", "18.12.2026")});
+  TTerminItem* box = form->TermWeekPlan->FindTermin("000002");
+  ASSERT_NE(box, nullptr);
+  TTerminData& d = box->TerminData();
+  d.Termin_Date = QDate(2026, 12, 17);
+  d.Termin_Time = QTime(14, 0);
+  d.Period = 45;
+  d.Remind_Date = QDate(2026, 12, 17);
+  d.Remind_Time = QTime(13, 30);
+  form->TermWeekPlanTerminAfterDrag(box);
+
+  EXPECT_EQ(FileIds(), QStringList({"000001", "000002", "000003"}));
+  TTermData moved = Term("000002", "17.12.2026", "14:00", 45);
+  moved.Remind_Time = "13:30";
+  EXPECT_EQ(Stored("000002"), moved) << "contact, note and reminder flag keep their stored values";
+  EXPECT_EQ(form->TermWeekPlan->FindTermin("000002"), box) << "the planner is not reloaded after a drag";
+  EXPECT_TRUE(Marked(*form, QDate(2026, 12, 17)));
+  EXPECT_FALSE(Marked(*form, QDate(2026, 12, 15)));
+
+  // A resize goes the same way: the duration changes in place.
+  TTerminItem* first = form->TermWeekPlan->FindTermin("000001");
+  first->resize(first->width(), first->height() + 20);
+  form->TermWeekPlan->TerminResizeEnd(first);
+  EXPECT_EQ(FileIds(), QStringList({"000001", "000002", "000003"}));
+  EXPECT_GT(Stored("000001").Period, 60);
+  EXPECT_EQ(Stored("000001").Description, "Notiz 000001");
+
+  fake.Dialogs.Push([](QDialog& dlg) {
+    auto& edit = dynamic_cast<TFormTermEdit&>(dlg);
+    edit.FormShow();
+    edit.EditStartTime->setText("15:00");
+    edit.EditEndTime->setText("16:30");
+    edit.btnOKClick();
+    return edit.result();
+  });
+  form->TermWeekPlan->OnTerminDblClick(form->TermWeekPlan->FindTermin("000002"));
+  EXPECT_EQ(FileIds(), QStringList({"000001", "000003", "000002"}));
+  EXPECT_EQ(Stored("000002").Termin_Time, "15:00");
+  EXPECT_EQ(Stored("000002").Period, 90);
+  ASSERT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
+  EXPECT_EQ(form->TermWeekPlan->FindTermin("000002")->TerminData().Period, 90) << "reloaded after the edit";
+}
+
+TEST_F(TermsTab, EditIntoAnotherMonthMarksOnlyTheNewMonthsPage)
+{
+  auto form = Start({Term("000001", "16.12.2026")});
+  fake.Dialogs.Push([](QDialog& dlg) {
+    auto& edit = dynamic_cast<TFormTermEdit&>(dlg);
+    edit.FormShow();
+    edit.EditTermDate->setDate(QDate(2027, 1, 12));
+    edit.btnOKClick();
+    return edit.result();
+  });
+  SelectRow(*form, 0);
+  form->TermsListDblClick();
+  EXPECT_EQ(Stored("000001").Termin_Date, "12.01.2027");
+  EXPECT_TRUE(Marked(*form, QDate(2027, 1, 12)));
+  EXPECT_TRUE(Marked(*form, Today)) << "the old month's page keeps its mark until it is marked again";
+  EXPECT_EQ(form->TermsList->count(), 0);
+  form->btnCalNowClick();
+  EXPECT_FALSE(Marked(*form, Today));
+}
+
+// A box whose record another program removed meanwhile writes nothing: the views show
+// the file as it is.
+TEST_F(TermsTab, DragOrResizeOfARecordDeletedMeanwhileWritesNothing)
+{
+  for (const char* how : {"drag", "resize"}) {
+    SCOPED_TRACE(how);
+    auto form = Start({Term("000001", "14.12.2026"), Term("000002", "16.12.2026")});
+    TTerminItem* box = form->TermWeekPlan->FindTermin("000002");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(DeleteTerm("000002"));
+    const QByteArray before = FileBytes();
+    if (QByteArray(how) == "drag") {
+      box->TerminData().Termin_Date = QDate(2026, 12, 17);
+      form->TermWeekPlan->OnTerminAfterDrag(box);
+    } else {
+      box->resize(box->width(), box->height() + 20);
+      form->TermWeekPlan->TerminResizeEnd(box);
+    }
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(form->TermWeekPlan->FindTermin("000002"), nullptr) << "the planner shows the file again";
+    EXPECT_FALSE(Marked(*form, Today));
+    EXPECT_FALSE(Marked(*form, QDate(2026, 12, 17)));
+    EXPECT_EQ(form->TermsList->count(), 0);
+    EXPECT_TRUE(fake.Messages.Boxes.empty());
+  }
+}
+
+TEST_F(TermsTab, MonthPagesAcrossYearEnds)
+{
+  enum Step { Back, Next, Now };
+  const struct {
+    const char* name;
+    QDate today;
+    QList<Step> steps;
+    const char* months;
+  } rows[] = {
+      {"January starts with December of the year before", {2027, 1, 15}, {}, "12/2026 1/2027 2/2027"},
+      {"February", {2027, 2, 1}, {}, "1/2027 2/2027 3/2027"},
+      {"December starts with November", {2026, 12, 31}, {}, "11/2026 12/2026 1/2027"},
+      {"1 Monat vor with December on page 3", {2026, 11, 15}, {Next}, "11/2026 12/2026 1/2027"},
+      {"1 Monat zurück from a January page 1", {2027, 2, 10}, {Back}, "12/2026 1/2027 2/2027"},
+      {"zurück twice over the year end", {2027, 1, 15}, {Back, Back}, "10/2026 11/2026 12/2026"},
+      {"Aktueller Monat after walking away", {2027, 1, 15}, {Next, Next, Next, Now}, "12/2026 1/2027 2/2027"},
+      {"Aktueller Monat after walking back", {2026, 12, 1}, {Back, Back, Back, Now}, "11/2026 12/2026 1/2027"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fake.Clock.Set(r.today, QTime(9, 3));
+    auto form = Start({Term("000001", "31.12.2026"), Term("000002", "01.01.2027"), Term("000003", "30.11.2026")});
+    for (Step s : r.steps) {
+      TVistaToolButton16* b = s == Back ? form->btnCalBack : s == Next ? form->btnCalNext : form->btnCalNow;
+      b->PerformClick();
+    }
+    EXPECT_EQ(PageMonths(*form), r.months);
+    // Every page shown is marked for its own month.
+    for (const QDate d : {QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2026, 11, 30)})
+      if (PageOf(*form, d))
+        EXPECT_TRUE(Marked(*form, d)) << d.toString().toStdString();
+    for (int i = 1; i <= 3; ++i) {
+      TMarlevioCalPage* page = form->CalendarPage(i);
+      int marked = 0;
+      for (int day = 1; day <= 31; ++day)
+        marked += page->DayCell(day)->Termin() ? 1 : 0;
+      const int expected = (page->Month() == 12 && page->Year() == 2026) || (page->Month() == 1 && page->Year() == 2027) ||
+                                   (page->Month() == 11 && page->Year() == 2026)
+                               ? 1
+                               : 0;
+      EXPECT_EQ(marked, expected) << "page " << i;
+    }
+  }
+}
+
+TEST_F(TermsTab, WeekNavigationInEachViewMode)
+{
+  enum Button { Back, Next, Now };
+  const struct {
+    const char* name;
+    int mode;
+    QDate planDate;
+    QList<Button> buttons;
+    QDate first, last;
+  } rows[] = {
+      {"day: 1 Tag vor", 0, Today, {Next}, {2026, 12, 17}, {2026, 12, 17}},
+      {"day: 1 Tag zurück over the month end", 0, {2026, 12, 1}, {Back}, {2026, 11, 30}, {2026, 11, 30}},
+      {"day: Heute", 0, {2026, 12, 1}, {Next, Now}, Today, Today},
+      {"work week: vor from Wednesday", 1, Today, {Next}, {2026, 12, 21}, {2026, 12, 25}},
+      {"work week: vor from Monday", 1, {2026, 12, 14}, {Next}, {2026, 12, 21}, {2026, 12, 25}},
+      {"work week: vor from Sunday", 1, {2026, 12, 20}, {Next}, {2026, 12, 21}, {2026, 12, 25}},
+      {"work week: zurück from Friday", 1, {2026, 12, 18}, {Back}, {2026, 12, 7}, {2026, 12, 11}},
+      {"work week: over the year end", 1, {2026, 12, 30}, {Next}, {2027, 1, 4}, {2027, 1, 8}},
+      {"full week: vor", 2, Today, {Next}, {2026, 12, 21}, {2026, 12, 27}},
+      {"full week: zurück twice", 2, Today, {Back, Back}, {2026, 11, 30}, {2026, 12, 6}},
+      {"full week: Aktuelle Woche", 2, Today, {Next, Next, Now}, {2026, 12, 14}, {2026, 12, 20}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start({Term("000001", "22.12.2026"), Term("000002", "16.12.2026")});
+    TVistaToolButton16* views[] = {form->btnViewDayPlan, form->btnViewWorkWeekPlan, form->btnViewCompleteWeekPlan};
+    views[r.mode]->PerformClick();
+    form->TermWeekPlan->SetPlanDate(r.planDate);
+    for (Button b : r.buttons)
+      (b == Back ? form->btnWeekBack : b == Next ? form->btnWeekNext : form->btnWeekNow)->PerformClick();
+    EXPECT_EQ(form->TermWeekPlan->FirstDateOfView(), r.first);
+    EXPECT_EQ(form->TermWeekPlan->LastDateOfView(), r.last);
+    EXPECT_EQ(PlanViewMode, r.mode);
+    for (int m = 0; m < 3; ++m)
+      EXPECT_EQ(views[m]->Downed(), m == r.mode) << "button " << m;
+    const bool day = r.mode == 0;
+    EXPECT_EQ(form->btnWeekBack->Hint(), day ? "1 Tag zurück" : "1 Woche zurück");
+    EXPECT_EQ(form->btnWeekNow->Hint(), day ? "Heute" : "Aktuelle Woche");
+    EXPECT_EQ(form->btnWeekNext->Hint(), day ? "1 Tag vor" : "1 Woche vor");
+    // The planner holds the appointments of the range it shows now.
+    const QDate a(2026, 12, 22);
+    EXPECT_EQ(form->TermWeekPlan->FindTermin("000001") != nullptr, a >= r.first && a <= r.last);
+    EXPECT_EQ(form->TermWeekPlan->FindTermin("000002") != nullptr, Today >= r.first && Today <= r.last);
+  }
+}
+
+TEST_F(TermsTab, DayClickMovesThePlannerOnlyOnTheAppointmentsTab)
+{
+  const struct {
+    const char* name;
+    int tab;
+    QDate planDate;
+  } rows[] = {
+      {"appointments tab", 0, {2027, 1, 28}},
+      {"contacts tab", 1, Today},
+      {"documents tab", 3, Today},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start({Term("000001", "28.01.2027")});
+    form->MarlevioMenu->SetTabIndex(r.tab);
+    TMarlevioCalPage* january = form->CalendarPage(3);
+    ASSERT_EQ(january->Month(), 1);
+    january->SetItemIndex(28);
+    emit january->OnItemClick();
+    EXPECT_EQ(form->TermWeekPlan->PlanDate(), r.planDate);
+    EXPECT_EQ(form->TermWeekPlan->FindTermin("000001") != nullptr, r.tab == 0);
+  }
+}
+
+TEST_F(TermsTab, NewAppointmentOpenersHandOverDateAndTime)
+{
+  enum class Opener { ToolBar, BoxPopup, FreePlace };
+  const struct {
+    const char* name;
+    Opener opener;
+    QDate date;
+    QTime time;
+  } rows[] = {
+      {"tool bar: today, the clock rounded to 5 minutes", Opener::ToolBar, Today, {9, 5}},
+      {"box pop-up: today and the clock, not the box's place", Opener::BoxPopup, Today, {9, 5}},
+      {"double click on a free place: that place", Opener::FreePlace, {2026, 12, 18}, {14, 30}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start({Term("000001", "18.12.2026", "08:00")});
+    const QByteArray before = FileBytes();
+    const qsizetype shown = fake.Dialogs.Shown.size();
+    QDate shownDate;
+    QTime shownTime;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& dlg = dynamic_cast<TFormTermNew&>(d);
+      shownDate = dlg.NewTermDate;
+      shownTime = dlg.NewTermTime;
+      return MR::Cancel;
+    });
+    switch (r.opener) {
+    case Opener::ToolBar: form->VToolBarTerms->FToolButton[0]->PerformClick(); break;
+    case Opener::BoxPopup: form->TermWeekPlan->OnPopupMenuTerminAdd(form->TermWeekPlan->FindTermin("000001")); break;
+    case Opener::FreePlace:
+      form->TermWeekPlan->TerminData() = TTerminData();
+      form->TermWeekPlan->TerminData().Termin_Date = r.date;
+      form->TermWeekPlan->TerminData().Termin_Time = r.time;
+      form->TermWeekPlan->OnDataFromDblClick(form->TermWeekPlan->PlanPage());
+      break;
+    }
+    EXPECT_EQ(fake.Dialogs.Shown.size(), shown + 1);
+    EXPECT_EQ(shownDate, r.date);
+    EXPECT_EQ(shownTime, r.time);
+    EXPECT_EQ(FileBytes(), before) << "cancelled";
+  }
+}
+
+TEST_F(TermsTab, SavedNewAppointmentReachesEveryView)
+{
+  auto form = Start({});
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermNew&>(d);
+    dlg.FormShow();
+    dlg.EditEndTime->setText("10:35");
+    dlg.MemoNotiz->setPlainText("Zahnarzt");
+    dlg.btnOKClick();
+    return dlg.result();
+  });
+  form->mTermAddClick();
+  ASSERT_EQ(FileIds(), QStringList({"000001"}));
+  EXPECT_EQ(Stored("000001").Termin_Time, "09:05");
+  EXPECT_NE(form->TermWeekPlan->FindTermin("000001"), nullptr);
+  EXPECT_EQ(form->TermsList->count(), 1);
+  EXPECT_EQ(form->VTitleTermsList->Legende(), "Es liegt 1 Termin vor");
+  EXPECT_TRUE(Marked(*form, Today));
+}
+
+// Working hours reach the planner as one pair: a new start at or above the old end is
+// not refused, as it would be if start and end were set one after the other.
+TEST_F(TermsTab, SettingsGiveTheWorkingHoursAsAPair)
+{
+  const struct {
+    const char* name;
+    int start, end;
+    int result;
+    int wantStart, wantEnd;
+  } rows[] = {
+      {"start above the old end", 19, 22, MR::OK, 19, 22},
+      {"start equal to the old end", 18, 20, MR::OK, 18, 20},
+      {"end below the old start", 2, 5, MR::OK, 2, 5},
+      {"an inverted pair is not taken", 20, 10, MR::OK, 6, 18},
+      {"cancelled", 19, 22, MR::Cancel, 6, 18},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    WorkStart = 6;
+    WorkEnd = 18;
+    auto form = Start({});
+    ASSERT_EQ(form->TermWeekPlan->WorkHourStart(), 6);
+    WorkStart = r.start;
+    WorkEnd = r.end;
+    fake.Dialogs.PushResult(r.result);
+    const qsizetype shown = fake.Dialogs.Shown.size();
+    form->VToolBarTermsConfig->FToolButton[0]->PerformClick();
+    EXPECT_EQ(fake.Dialogs.Shown.size(), shown + 1);
+    EXPECT_EQ(form->TermWeekPlan->WorkHourStart(), r.wantStart);
+    EXPECT_EQ(form->TermWeekPlan->WorkHourEnd(), r.wantEnd);
+  }
+  WorkStart = 6;
+  WorkEnd = 18;
+}
+
+TEST_F(TermsTab, SettingsReachPlannerPagesAndPanels)
+{
+  auto form = Start({Term("000001", "16.12.2026")});
+  ASSERT_TRUE(form->PanelTermsList->isVisible());
+  HolidayRegion = 2;
+  ShowSpecialDays = false;
+  PlannerHintDesign = 2;
+  ShowTermsList = false;
+  ShowCalPages = false;
+  PlannerAutoFocus = false;
+  form->ApplyTermsSettings();
+  EXPECT_EQ(form->TermWeekPlan->Region(), 2);
+  EXPECT_FALSE(form->TermWeekPlan->SpecialDays());
+  EXPECT_EQ(form->TermWeekPlan->HintDesign(), TPlanHintDesign::hdGray);
+  EXPECT_FALSE(form->TermWeekPlan->AutoFocused());
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(form->CalendarPage(i)->Region(), 2);
+  EXPECT_FALSE(form->PanelTermsList->isVisible());
+  EXPECT_FALSE(form->SplitterTermsList->isVisible());
+  EXPECT_FALSE(form->PanelCalPages->isVisible());
+  EXPECT_TRUE(Marked(*form, Today));
+
+  // A design number other than 1 and 2 leaves the planner's design.
+  PlannerHintDesign = 7;
+  ShowTermsList = true;
+  ShowCalPages = true;
+  form->ApplyTermsSettings();
+  EXPECT_EQ(form->TermWeekPlan->HintDesign(), TPlanHintDesign::hdGray);
+  EXPECT_TRUE(form->PanelTermsList->isVisible());
+  EXPECT_TRUE(form->SplitterTermsList->isVisible());
+  EXPECT_TRUE(form->PanelCalPages->isVisible());
+  HolidayRegion = 0;
+  ShowSpecialDays = true;
+  PlannerHintDesign = 1;
+  PlannerAutoFocus = true;
+}
+
+TEST_F(TermsTab, PrintSaysItComesWithThePrintModule)
+{
+  auto form = Start({Term("000001", "16.12.2026")});
+  const QByteArray before = FileBytes();
+  form->VToolBarTerms->FToolButton[2]->PerformClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Das Drucken von Terminen folgt mit dem Druckmodul.");
+  EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONINFORMATION);
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(TermsTab, EditOfARecordGoneMeanwhileRefreshesInsteadOfOpening)
+{
+  auto form = Start({Term("000001", "16.12.2026"), Term("000002", "17.12.2026")});
+  ASSERT_TRUE(DeleteTerm("000001"));
+  SelectRow(*form, 0);
+  form->TermsListDblClick();
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty()) << "no dialog on another appointment's data";
+  EXPECT_EQ(form->TermsList->count(), 0);
+  EXPECT_EQ(form->TermWeekPlan->FindTermin("000001"), nullptr);
+  EXPECT_FALSE(Marked(*form, Today));
+}
+
+} // namespace
