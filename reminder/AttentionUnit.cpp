@@ -33,7 +33,7 @@ TFormAttention::TFormAttention(QWidget* parent) : QDialog(parent)
   first->setGeometry(16, 12, 332, 32);
   auto* second = new QLabel(AdviceText, this);
   second->setWordWrap(true);
-  second->setGeometry(16, 50, 332, 18);
+  second->setGeometry(16, 50, 332, 32);
   CheckBoxAttention = new TVistaCheckBox(this);
   CheckBoxAttention->SetCaption(QStringLiteral("Diesen Hinweis nicht mehr zeigen"));
   CheckBoxAttention->SetCheckSymbol(TVistaCheckBox::TCheckSymbol::sCross);

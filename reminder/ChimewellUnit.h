@@ -66,6 +66,8 @@ public:
   void UpdateLegend();
   void ShowAlarmWindow(const TTermData& term);
   void RefreshMenuChecks();
+  // "Chimewell öffnen" and a click on the tray icon.
+  void ShowMain();
   // The selected row in the reminder's editor (double click, Enter).
   void EditSelected();
   // The selected row removed after the question (Delete key); nothing while the
@@ -80,7 +82,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-  void ShowMain();
   void HideMain();
   void ShowSettingsDialog();
   void Notify(const QString& title, const QString& text);

@@ -1,7 +1,10 @@
-// Pictures of the tray menu and of the alarm card for a person to look at, taken on a
-// display with a notification area (run under xvfb-run with trayer).
+// Pictures of the tray menu, the alarm card, the main window, the editor and the notice
+// for a person to look at, taken on a display with a notification area (run under
+// xvfb-run with trayer).
 // Usage: chimewell_shots <output folder>
 #include "AlarmUnit.h"
+#include "AttentionUnit.h"
+#include "ChimewellTermEditUnit.h"
 #include "ChimewellUnit.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -54,6 +57,15 @@ int main(int argc, char** argv)
   t.Remind_Time = "00:00";
   CurrentTerm = t;
   SaveTerm(t.Termin_ID);
+  TTermData second = t;
+  second.Termin_ID = "000002";
+  second.Termin_Time = "16:00";
+  second.Period = 90;
+  second.Contact = "Ärztehaus Übersee, Dr. Weiß";
+  second.Description = "Kontrolltermin";
+  second.Remind_Time = "23:59";
+  CurrentTerm = second;
+  SaveTerm(second.Termin_ID);
 
   TFormChimewell form;
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -82,6 +94,25 @@ int main(int argc, char** argv)
   for (int i = 0; i < 300 && !shot; ++i)
     Settle(10);
   std::printf("alarm shot: %s\n", shot ? "yes" : "no");
+
+  form.ShowMain();
+  Settle(400);
+  form.grab().save(out + "/main-window.png");
+  LoadTerm("000002");
+  {
+    Chimewell::TFormTermEdit editor;
+    bool hide = true;
+    editor.HideAttention = &hide;
+    editor.show();
+    Settle(400);
+    editor.grab().save(out + "/editor.png");
+  }
+  {
+    TFormAttention notice;
+    notice.show();
+    Settle(300);
+    notice.grab().save(out + "/notice.png");
+  }
   form.Settings() = TAlarmSettings{};
   return shot ? 0 : 1;
 }

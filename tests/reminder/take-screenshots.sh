@@ -1,6 +1,7 @@
 #!/bin/sh
-# Takes the screenshots of the tray menu and the alarm card on a virtual display with a
-# notification area. Usage: take-screenshots.sh <build folder>
+# Takes the screenshots of the tray menu, the alarm card, the main window, the editor and
+# the notice on a virtual display with a notification area.
+# Usage: take-screenshots.sh <build folder>
 set -e
 build=$(cd "${1:?build folder}" && pwd)
 home=$(mktemp -d)
