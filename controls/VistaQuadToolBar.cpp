@@ -42,67 +42,22 @@ void TVistaQuadToolButton::paintEvent(QPaintEvent*)
 
 // --- TVistaQuadToolBar -----------------------------------------------------------------
 
-TVistaQuadToolBar::TVistaQuadToolBar(QWidget* parent) : TVistaBarBase(parent) {}
+TVistaQuadToolBar::TVistaQuadToolBar(QWidget* parent) : TVistaItemBar(parent) {}
 
 TVistaQuadToolBar::~TVistaQuadToolBar() = default;
 
-void TVistaQuadToolBar::SetItems(const QStringList& lines)
+int TVistaQuadToolBar::LayoutButtons()
 {
-  FItems = lines;
-  RebuildButtons();
-}
-
-void TVistaQuadToolBar::SetItemIndex(int value)
-{
-  FIndex = value;
-  if (FOnChange)
-    FOnChange(this);
-}
-
-void TVistaQuadToolBar::SetImages(const TImageList* images)
-{
-  if (images == FImageList)
-    return;
-  FImageList = images;
-  RebuildButtons();
-}
-
-void TVistaQuadToolBar::RebuildButtons()
-{
-  for (auto*& b : FToolButton) {
-    if (b) {
-      b->hide();
-      b->deleteLater();
-    }
-    b = nullptr;
-  }
-  FCount = std::min<int>(FItems.size(), MaxButtons);
-  FIndex = -1;
-  if (FCount == 0)
-    return;
-  for (int i = 0; i < FCount; ++i) {
-    auto* b = new TVistaQuadToolButton(this);
-    b->SetTag(i);
-    b->SetCaption(FItems.at(i));
-    b->SetSymbol(ImageOf(FImageList, i));
-    b->SetOnClick([this](QObject* sender) { ButtonClick(sender); });
-    FToolButton[i] = b;
-  }
-  auto widthOf = [&](int i) { return i < FCount ? FToolButton[i]->GetButtonWidth() : 0; };
+  // Two columns of two; each column as wide as its wider button.
+  const int count = Count();
+  auto widthOf = [&](int i) { return i < count ? FToolButton[i]->GetButtonWidth() : 0; };
   const int c1 = std::max(widthOf(0), widthOf(1));
   const int c2 = std::max(widthOf(2), widthOf(3));
-  for (int i = 0; i < FCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     const int left = i < 2 ? 2 : c1 + 4;
     const int top = i % 2 == 0 ? 8 : 34;
     FToolButton[i]->move(left, top);
     FToolButton[i]->show();
   }
-  if (FBarAutoSize)
-    resize(FCount <= 2 ? c1 + 4 : c1 + c2 + 6, height());
-}
-
-void TVistaQuadToolBar::ButtonClick(QObject* sender)
-{
-  if (auto* b = qobject_cast<TVistaCommandButton*>(sender))
-    SetItemIndex(b->Tag());
+  return count <= 2 ? c1 + 4 : c1 + c2 + 6;
 }

@@ -92,65 +92,20 @@ void TVistaToolButton::paintEvent(QPaintEvent*)
 
 // --- TVistaToolBar ---------------------------------------------------------------------
 
-TVistaToolBar::TVistaToolBar(QWidget* parent) : TVistaBarBase(parent)
+TVistaToolBar::TVistaToolBar(QWidget* parent) : TVistaItemBar(parent)
 {
   move(x(), BarAutoTop);
 }
 
 TVistaToolBar::~TVistaToolBar() = default;
 
-void TVistaToolBar::SetItems(const QStringList& lines)
+int TVistaToolBar::LayoutButtons()
 {
-  FItems = lines;
-  RebuildButtons();
-}
-
-void TVistaToolBar::SetItemIndex(int value)
-{
-  FIndex = value;
-  if (FOnChange)
-    FOnChange(this);
-}
-
-void TVistaToolBar::SetImages(const TImageList* images)
-{
-  if (images == FImageList)
-    return;
-  FImageList = images;
-  RebuildButtons();
-}
-
-void TVistaToolBar::RebuildButtons()
-{
-  for (auto*& b : FToolButton) {
-    if (b) {
-      b->hide();
-      b->deleteLater(); // a button may be rebuilt away from inside its own click
-    }
-    b = nullptr;
-  }
-  FCount = std::min<int>(FItems.size(), MaxButtons);
-  FIndex = -1;
-  if (FCount == 0)
-    return;
   int x = 2;
-  for (int i = 0; i < FCount; ++i) {
-    auto* b = new TVistaToolButton(this);
-    b->move(x, 2);
-    b->SetTag(i);
-    b->SetCaption(FItems.at(i));
-    b->SetSymbol(ImageOf(FImageList, i));
-    b->SetOnClick([this](QObject* sender) { ButtonClick(sender); });
-    b->show();
-    FToolButton[i] = b;
-    x += b->GetButtonWidth() + 2;
+  for (int i = 0; i < Count(); ++i) {
+    FToolButton[i]->move(x, 2);
+    FToolButton[i]->show();
+    x += FToolButton[i]->GetButtonWidth() + 2;
   }
-  if (FBarAutoSize)
-    resize(x, height());
-}
-
-void TVistaToolBar::ButtonClick(QObject* sender)
-{
-  if (auto* b = qobject_cast<TVistaCommandButton*>(sender))
-    SetItemIndex(b->Tag());
+  return x;
 }

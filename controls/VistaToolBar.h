@@ -1,12 +1,10 @@
 #pragma once
 
 // The command group of the main window: a row of large picture buttons made from the
-// lines of Items, the group caption under them. The bar alone creates, numbers (Tag) and
-// frees its buttons; a form binds handlers, hot keys and hints on FToolButton after Items
-// and Images are final, because every change of them makes new buttons.
+// lines of Items, the group caption under them.
 
-#include "VistaBarBase.h"
 #include "VistaButtonBase.h"
+#include "VistaItemBar.h"
 
 #include <array>
 
@@ -32,39 +30,13 @@ protected:
 // The width rule of the large buttons, for a caption as stored (with '&' and '#').
 int ToolButtonWidth(const QString& caption);
 
-class TVistaToolBar : public TVistaBarBase {
+class TVistaToolBar : public TVistaItemBar<TVistaToolButton, 20> {
   Q_OBJECT
 
 public:
-  static constexpr int MaxButtons = 20;
-
   explicit TVistaToolBar(QWidget* parent = nullptr);
   ~TVistaToolBar() override;
 
-  bool BarAutoSize() const { return FBarAutoSize; }
-  void SetBarAutoSize(bool value) { FBarAutoSize = value; }
-  const QStringList& Items() const { return FItems; }
-  void SetItems(const QStringList& lines);
-  int ItemIndex() const { return FIndex; }
-  // Stores the index and fires OnChange, also when it is unchanged.
-  void SetItemIndex(int value);
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
-  const TImageList* Images() const { return FImageList; }
-  void SetImages(const TImageList* images);
-  int Count() const { return FCount; }
-
-  // Slots 0..Count()-1 hold the current buttons, the rest are null.
-  std::array<TVistaToolButton*, MaxButtons> FToolButton{};
-
-private:
-  void RebuildButtons();
-  void ButtonClick(QObject* sender);
-
-  bool FBarAutoSize = true;
-  int FCount = 0;
-  int FIndex = -1;
-  QStringList FItems;
-  TNotifyEvent FOnChange;
-  const TImageList* FImageList = nullptr;
+protected:
+  int LayoutButtons() override;
 };
