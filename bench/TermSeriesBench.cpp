@@ -1,7 +1,8 @@
 // A daily appointment over ten years (3,650 records) computed and appended to a file of
 // 50,000 appointments, the way the new-appointment dialog does it: read the IDs in use,
 // build the series in memory, write it in one locked append. The file is put back
-// outside the timed part, so every pass appends to the same 50,000 records.
+// outside the timed part, so every pass appends to the same 50,000 records; it is put on
+// the disk there too, so a pass does not wait for the flush of the previous restore.
 #include "DataGenerator.h"
 #include "FuncUnit.h"
 #include "TermSeries.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +53,8 @@ void DailySeriesOverTenYears(benchmark::State& state)
     if (records.size() != 3651)
       state.SkipWithError("wrong series size");
     QFile file(TermFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(original) != original.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(original) != original.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0)
       state.SkipWithError("could not restore the file");
     file.close();
     state.ResumeTiming();
@@ -79,8 +83,46 @@ void DailySeriesComputeOnly(benchmark::State& state)
   }
 }
 
+// The write alone: the series built once, appended to the same 50,000 records each pass
+// (the duplicate-key check, the copy of the old bytes, the flush to the disk, the rename).
+void DailySeriesWriteOnly(benchmark::State& state)
+{
+  static QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/data");
+  GenerateDataFolder(folder, TDataSetSize{50000, 10, 10}, QDate(2016, 3, 14));
+  SetDataFolder(folder);
+  QByteArray original;
+  {
+    QFile file(TermFileName);
+    if (file.open(QIODevice::ReadOnly))
+      original = file.readAll();
+  }
+  TTermData first;
+  first.Termin_ID = NewTermID();
+  first.Termin_Date = QStringLiteral("01.01.2020");
+  first.Termin_Time = QStringLiteral("08:00");
+  first.Period = 30;
+  first.Remind_Date = first.Termin_Date;
+  first.Remind_Time = first.Termin_Time;
+  QStringList used;
+  GetTermIDs(&used);
+  const QList<TTermData> records =
+      BuildTermSeries(first, TTermRepeat::Daily, QDate(2029, 12, 29), used, nullptr);
+  for (auto _ : state) {
+    AppendTerms(records);
+    state.PauseTiming();
+    QFile file(TermFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(original) != original.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0)
+      state.SkipWithError("could not restore the file");
+    file.close();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(DailySeriesOverTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(DailySeriesComputeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(DailySeriesWriteOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,9 +3,9 @@
 #include "Errors.h"
 #include "GermanFormats.h"
 
-#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 QStringList TermRepeatNames()
 {
@@ -104,20 +104,19 @@ QStringList RepeatTermIDs(const QStringList& used, const QString& firstId, int c
   QStringList ids;
   if (count <= 0)
     return ids;
-  QSet<int> taken;
-  taken.reserve(used.size() + 1);
-  bool ok = false;
-  for (const QString& id : used) {
-    const int n = id.trimmed().toInt(&ok);
-    if (ok)
-      taken.insert(n);
-  }
-  const int first = firstId.trimmed().toInt(&ok);
-  if (ok)
-    taken.insert(first);
+  std::vector<bool> taken(LastRepeatTermID + 1, false);
+  const auto take = [&](const QString& id) {
+    bool ok = false;
+    const int n = QStringView(id).trimmed().toInt(&ok);
+    if (ok && n >= FirstRepeatTermID && n <= LastRepeatTermID)
+      taken[n] = true;
+  };
+  for (const QString& id : used)
+    take(id);
+  take(firstId);
   ids.reserve(count);
   for (int n = FirstRepeatTermID; n <= LastRepeatTermID && ids.size() < count; ++n) {
-    if (!taken.contains(n))
+    if (!taken[n])
       ids.append(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
   }
   if (ids.size() < count)

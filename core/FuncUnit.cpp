@@ -113,10 +113,17 @@ QList<T> DecodeAll(const TRecordFile& file)
   return out;
 }
 
-// The six-digit number of a key field, or 0 when it is not six digits.
+// The stored text of a key field as every reader lists it: a damaged length byte beyond
+// the six places reads as six.
+QByteArray KeyBytes(const char* field)
+{
+  return QByteArray::fromRawData(field + 1, std::min<int>(static_cast<unsigned char>(field[0]), 6));
+}
+
+// The six-digit number of a key field as it is listed, or 0 when that is not six digits.
 int KeyNumber(const char* field)
 {
-  if (static_cast<unsigned char>(field[0]) != 6)
+  if (std::min<int>(static_cast<unsigned char>(field[0]), 6) != 6)
     return 0;
   int n = 0;
   for (int i = 1; i <= 6; ++i) {
@@ -154,15 +161,7 @@ QString NewID(const TRecordFile& file)
 // Deletes the first record of the key through a rewrite; false when it was not there.
 bool DeleteFirst(const TRecordFile& file, const TRecordKey& key)
 {
-  bool done = false;
-  file.Rewrite([&](char* record) {
-    if (!done && key.Matches(record)) {
-      done = true;
-      return false;
-    }
-    return true;
-  });
-  return done;
+  return file.Remove(key);
 }
 
 // Seek on a stream the caller opened: record by record from `header`.
@@ -530,48 +529,52 @@ int DeleteTerms(const QSet<QString>& ids)
 {
   if (ids.isEmpty())
     return 0;
-  return TermFile().Rewrite(
-      [&](char* record) { return !ids.contains(GetShortString(record, 6)); });
+  // Compared as stored bytes, so the scan makes no text of the records it keeps.
+  QSet<QByteArray> stored;
+  for (const QString& id : ids) {
+    const QByteArray bytes = ToWin1252(id);
+    if (bytes.size() <= 6 && FromWin1252(bytes) == id)
+      stored.insert(bytes);
+  }
+  if (stored.isEmpty())
+    return 0;
+  return TermFile().Rewrite([&](char* record) { return !stored.contains(KeyBytes(record)); });
 }
 
 bool ReplaceTerm(const QString& id, const TTermData& record)
 {
   // One locked step: the record leaves its place and the new one ends the file, or
   // nothing is written when the record is gone.
-  TDataFolderLock lock(TermFileName);
-  const TRecordFile file = TermFile();
-  const QByteArray records = file.ReadRecords();
-  const qsizetype index = TRecordFile::Find(records, TTermData::Size, IdKey(id));
-  if (index < 0)
-    return false;
-  QByteArray content = records.left(index * TTermData::Size);
-  content.append(records.mid((index + 1) * TTermData::Size));
-  content.append(EncodeRecord(record));
-  file.WriteWhole(content);
-  return true;
+  return TermFile().Replace(IdKey(id), EncodeRecord(record).constData());
 }
 
 void AppendTerms(const QList<TTermData>& records)
 {
   if (records.isEmpty())
     return;
-  TDataFolderLock lock(TermFileName);
-  const TRecordFile file = TermFile();
-  const QByteArray existing = file.ReadRecords();
-  QSet<QString> used;
-  for (qsizetype at = 0; at + TTermData::Size <= existing.size(); at += TTermData::Size)
-    used.insert(GetShortString(existing.constData() + at, 6));
   QByteArray appended;
   appended.reserve(records.size() * TTermData::Size);
+  // The keys as they will be stored (a longer text is cut), checked against each other
+  // and against every record of the file: the layer never writes a second record of one key.
+  QSet<QByteArray> fresh;
+  fresh.reserve(records.size());
+  const auto refuse = [](const QByteArray& key) {
+    throw Exception(QStringLiteral("Die Termin-Nummer %1 ist bereits vergeben. "
+                                   "Es wurde kein Termin gespeichert.").arg(FromWin1252(key)));
+  };
   for (const TTermData& r : records) {
-    // The layer never writes a second record of one key.
-    if (used.contains(r.Termin_ID))
-      throw Exception(QStringLiteral("Die Termin-Nummer %1 ist bereits vergeben. "
-                                     "Es wurde kein Termin gespeichert.").arg(r.Termin_ID));
-    used.insert(r.Termin_ID);
     appended.append(EncodeRecord(r));
+    const QByteArray view = KeyBytes(appended.constData() + appended.size() - TTermData::Size);
+    const QByteArray key(view.constData(), view.size()); // its own bytes, not a view
+    if (fresh.contains(key))
+      refuse(key);
+    fresh.insert(key);
   }
-  file.Rewrite([](char*) { return true; }, appended);
+  TermFile().Append(appended, [&](const char* record, qsizetype) {
+    if (fresh.contains(KeyBytes(record)))
+      refuse(KeyBytes(record));
+    return true;
+  });
 }
 
 int RewriteTerms(const std::function<bool(TTermData&)>& keep)

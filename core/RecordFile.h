@@ -3,9 +3,12 @@
 // The mechanics every fixed-record data file shares: an optional header, then records of
 // one size back to back. Each call takes the data folder's lock, opens the file, works
 // and closes it. Single records are written in place; everything that changes more than
-// one record rewrites the whole file through a temporary file and a rename, so a crash
-// leaves the old or the new content. An incomplete last record (a damaged tail) is never
-// read as a record; the next append overwrites it.
+// one record writes a replacement file beside the old one and renames it over it, so a
+// crash leaves the old or the new content. The replacement takes the old file's unchanged
+// bytes as they are (copied by the kernel, never decoded and encoded again) and only the
+// changed or new records from memory, so a series appended to a large file costs little
+// more than copying that file. An incomplete last record (a damaged tail) is never read
+// as a record; the next append overwrites it, a rewrite leaves it out.
 
 #include <QByteArray>
 #include <QString>
@@ -23,12 +26,15 @@ struct TRecordLayout {
 class TRecordKey {
 public:
   TRecordKey& Field(int offset, int capacity, const QString& text);
+  // A damaged length byte beyond the field's capacity reads as the capacity, the way
+  // every reader lists the field, so the record a list shows is the record its key finds.
   bool Matches(const char* record) const;
 
 private:
   struct TPart {
     int Offset;
-    QByteArray Bytes; // length byte + text, as stored
+    int Capacity;
+    QByteArray Text; // as stored, without the length byte
   };
   std::vector<TPart> FParts;
   bool FStorable = true; // a text the field cannot hold never matches
@@ -65,6 +71,14 @@ public:
   // `appended` (whole records); rewrites the file atomically only when something changed.
   // Answers the number of records dropped.
   int Rewrite(const std::function<bool(char* record)>& keep, const QByteArray& appended = {}) const;
+  // Appends whole records in one atomic step: all of them or none. check() sees every
+  // existing record first and may throw to refuse the append before anything is written.
+  void Append(const QByteArray& appended, const TVisit& check = {}) const;
+  // The first record of the key leaves its place and `record` (Size bytes, or none when
+  // null) ends the file, in one atomic step; false and nothing written when the key is
+  // not there.
+  bool Replace(const TRecordKey& key, const char* record) const;
+  bool Remove(const TRecordKey& key) const { return Replace(key, nullptr); }
   // Replaces the whole file atomically by content (creates it when missing).
   void WriteWhole(const QByteArray& content) const;
 

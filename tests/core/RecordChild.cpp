@@ -57,6 +57,27 @@ int main(int argc, char** argv)
       QThread::msleep(arg.toInt());
     } else if (op == "delete-term") {
       DeleteTerm(arg);
+    } else if (op == "replace-term") {
+      TTermData changed;
+      changed.Termin_ID = arg;
+      changed.Termin_Date = QStringLiteral("20.03.2016");
+      changed.Termin_Time = QStringLiteral("10:00");
+      changed.Remind_Date = changed.Termin_Date;
+      changed.Remind_Time = changed.Termin_Time;
+      ReplaceTerm(arg, changed);
+    } else if (op == "append-series") {
+      // arg occurrences from 100000 on, in one append.
+      QList<TTermData> series;
+      for (int i = 0; i < arg.toInt(); ++i) {
+        TTermData t;
+        t.Termin_ID = QString::number(100000 + i);
+        t.Termin_Date = QStringLiteral("14.03.2016");
+        t.Termin_Time = QStringLiteral("08:00");
+        t.Remind_Date = t.Termin_Date;
+        t.Remind_Time = t.Termin_Time;
+        series.append(t);
+      }
+      AppendTerms(series);
     } else if (op == "save-own") {
       OwnData.Firma = arg;
       SaveOwnData();

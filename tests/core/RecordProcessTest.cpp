@@ -125,31 +125,42 @@ TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
 
 TEST_F(RecordProcess, KilledInTheMiddleOfARewriteLeavesOldOrNewContent)
 {
+  const QStringList oldIds{"000001", "000002", "000003"};
+  QStringList withSeries = oldIds;
+  for (int i = 0; i < 500; ++i)
+    withSeries.append(QString::number(100000 + i));
   struct {
     const char* name;
     QStringList args;
     bool expectNew;
+    QStringList newIds; // of the appointment file
   } rows[] = {
-      {"delete, half written", {"delete-term", "000002", "rewrite-half"}, false},
-      {"delete, before the rename", {"delete-term", "000002", "rewrite-before-commit"}, false},
-      {"delete, after the rename", {"delete-term", "000002", "rewrite-committed"}, true},
-      {"own data, half written", {"save-own", "Neu GmbH", "rewrite-half"}, false},
-      {"own data, after the rename", {"save-own", "Neu GmbH", "rewrite-committed"}, true},
-      {"photo delete, before the rename", {"delete-photo", "000002", "rewrite-before-commit"}, false},
-      {"photo delete, after the rename", {"delete-photo", "000002", "rewrite-committed"}, true},
+      {"delete, half written", {"delete-term", "000002", "rewrite-half"}, false, {}},
+      {"delete, before the rename", {"delete-term", "000002", "rewrite-before-commit"}, false, {}},
+      {"delete, after the rename", {"delete-term", "000002", "rewrite-committed"}, true, {"000001", "000003"}},
+      {"replace, half written", {"replace-term", "000001", "rewrite-half"}, false, {}},
+      {"replace, before the rename", {"replace-term", "000001", "rewrite-before-commit"}, false, {}},
+      {"replace, after the rename", {"replace-term", "000001", "rewrite-committed"}, true, {"000002", "000003", "000001"}},
+      {"series, half written", {"append-series", "500", "rewrite-half"}, false, {}},
+      {"series, before the rename", {"append-series", "500", "rewrite-before-commit"}, false, {}},
+      {"series, after the rename", {"append-series", "500", "rewrite-committed"}, true, withSeries},
+      {"own data, half written", {"save-own", "Neu GmbH", "rewrite-half"}, false, {}},
+      {"own data, after the rename", {"save-own", "Neu GmbH", "rewrite-committed"}, true, {}},
+      {"photo delete, before the rename", {"delete-photo", "000002", "rewrite-before-commit"}, false, {}},
+      {"photo delete, after the rename", {"delete-photo", "000002", "rewrite-committed"}, true, {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
-    for (const char* id : {"000001", "000002", "000003"})
+    for (const QString& id : oldIds)
       StoreTerm(Term(id));
     OwnData = TOwnData();
     OwnData.Firma = "Alt GmbH";
     SaveOwnData();
     WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002"));
-    const QString file = row.args[0] == "delete-term" ? TermFileName
-                         : row.args[0] == "save-own"  ? OwnDataFileName
-                                                      : PhotoFileName;
+    const QString file = row.args[0] == "save-own"       ? OwnDataFileName
+                         : row.args[0] == "delete-photo" ? PhotoFileName
+                                                         : TermFileName;
     const QByteArray before = FileBytes(file);
 
     TChild child(row.args);
@@ -162,7 +173,7 @@ TEST_F(RecordProcess, KilledInTheMiddleOfARewriteLeavesOldOrNewContent)
     } else if (file == TermFileName) {
       QStringList ids;
       GetTermIDs(&ids);
-      EXPECT_EQ(ids, (QStringList{"000001", "000003"}));
+      EXPECT_EQ(ids, row.newIds);
     } else if (file == OwnDataFileName) {
       ASSERT_TRUE(LoadOwnData());
       EXPECT_EQ(OwnData.Firma, "Neu GmbH");
