@@ -10,6 +10,8 @@
 #include "ReminderSettings.h"
 #include "SingleInstance.h"
 #include "VistaCheckBox.h"
+#include "VistaDraw.h"
+#include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
 #include <QAction>
@@ -298,4 +300,43 @@ TEST_F(TTermWatchFixture, NoticeSwitchedOffStaysOffAfterARestart)
   again.EditSelected();
   EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"TFormTermEdit"});
   again.Settings() = TAlarmSettings{};
+}
+
+// "Einstellungen": the dialog starts from the flags; "Speichern" takes its boxes over,
+// "Abbrechen" leaves the flags alone. Monitoring off shows in the tray's tip and symbol.
+TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  TFormChimewell form;
+  TVistaQuadButton* settings = nullptr;
+  for (TVistaQuadButton* b : form.findChildren<TVistaQuadButton*>())
+    if (b->Caption() == "Einstellungen")
+      settings = b;
+  ASSERT_NE(settings, nullptr);
+  for (const int result : {MR::Cancel, MR::OK}) {
+    SCOPED_TRACE(result == MR::OK ? "Speichern" : "Abbrechen");
+    bool startedFromFlags = false;
+    Fake.Dialogs.Push([&](QDialog& d) {
+      auto& dlg = static_cast<TFormConfig&>(d);
+      startedFromFlags = dlg.CheckActivate->Checked() && dlg.CheckAlarmton->Checked() &&
+                         dlg.CheckAnimate->Checked() && !dlg.CheckAutostart->Checked();
+      dlg.CheckActivate->SetChecked(false);
+      dlg.CheckAlarmton->SetChecked(false);
+      dlg.CheckAutostart->SetChecked(true);
+      return result;
+    });
+    settings->PerformClick();
+    EXPECT_TRUE(startedFromFlags);
+    const bool saved = result == MR::OK;
+    EXPECT_EQ(form.Settings().MonitorActive, !saved);
+    EXPECT_EQ(form.Settings().AlarmSoundOn, !saved);
+    EXPECT_TRUE(form.Settings().AlarmAnimated);
+    EXPECT_EQ(form.AutostartOn, saved);
+    EXPECT_EQ(form.Tray()->toolTip(), saved ? "Chimewell ist deaktiviert" : "Chimewell ist aktiviert");
+    const QImage shown = form.Tray()->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage entry = LoadResImage(saved ? "CWICO_INACTIVE" : "CWICO_ACTIVE").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, entry);
+  }
+  form.AutostartOn = false;
+  form.Settings() = TAlarmSettings{};
 }
