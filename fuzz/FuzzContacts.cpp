@@ -18,9 +18,13 @@ void Check(const QByteArray& input)
   const bool headerRead = FuzzRun("ReadPasswordHeader", [] { ReadPasswordHeader(); });
   // Only a file shorter than its header fails, and then with the read failure.
   FUZZ_CHECK_EQ(headerRead, input.size() >= PasswordHeaderSize);
-  // The check derives a slow hash on purpose; one input in 32 is enough to keep the
-  // reading of the stored form under test without slowing every run down.
-  if (headerRead && qHash(input) % 32 == 0) {
+  // A stored form that decodes as salt and digest costs 100,000 HMAC rounds, about a second
+  // under the sanitizer, and every round passes its hash states through the sanitizer's
+  // quarantine (the run grew to gigabytes with one input in 32). What the file decides
+  // there is only the six bytes of salt, so one such input in 1024 is enough; every other
+  // stored form is checked on each input.
+  const bool digestForm = StartPassword.size() == 20 && StartPassword.startsWith(QChar(0x01));
+  if (headerRead && (!digestForm || qHash(input) % 1024 == 0)) {
     FUZZ_CHECK(StartPassword.size() <= 20);
     FUZZ_CHECK(FuzzRun("CheckStartPassword", [] {
       (void)CheckStartPassword([](QString& typed) {

@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "VarUnit.h"
@@ -7,16 +8,31 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include <unistd.h>
 
 namespace {
 QString DataFolder;
 QString LastError;
+
+// A folder in memory when the system has one: the record targets write and rename their
+// files on every input, and a disk file system spends most of a run on that.
+QString FolderRoot()
+{
+  const QString chosen = qEnvironmentVariable("MARLEVIO_FUZZ_DIR");
+  if (!chosen.isEmpty())
+    return chosen;
+  const QString shm = QStringLiteral("/dev/shm");
+  if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
+    return shm;
+  return qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
+}
 } // namespace
 
 const QString& FuzzLastError() { return LastError; }
@@ -25,14 +41,17 @@ void FuzzInit(int* argc, char*** argv)
 {
   static QCoreApplication app(*argc, *argv);
   SetGermanFormatSettings();
-  const QString tmp = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
-  DataFolder = QStringLiteral("%1/marlevio-fuzz-%2/").arg(tmp).arg(getpid());
+  DataFolder = QStringLiteral("%1/marlevio-fuzz-%2/").arg(FolderRoot()).arg(getpid());
   QDir(DataFolder).removeRecursively();
   if (!QDir().mkpath(DataFolder)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(DataFolder));
     std::abort();
   }
   SetDataFolder(DataFolder);
+  // The folder is this process's alone, so it keeps the folder's lock for the whole run:
+  // every record operation still takes the lock, as a nested holder, without opening and
+  // flock()ing the lock file again for each of the many operations of one input.
+  static const auto held = std::make_unique<TDataFolderLock>(DataFolder + QStringLiteral("Marlevio.lck"));
   // The folder belongs to this process only; it goes when the run ends normally.
   std::atexit([] { QDir(DataFolder).removeRecursively(); });
 }
@@ -42,7 +61,7 @@ QString FuzzDataFolder() { return DataFolder; }
 void FuzzWriteFile(const QString& path, const QByteArray& bytes)
 {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
     FuzzFail(__FILE__, __LINE__, "write of the input file", path);
 }
 
