@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,20 @@ TEST_F(TermSearchDialog, DateRangeIncludesBothDaysWhole)
   form.EditFirstDate->setDate(QDate(2025, 1, 11));
   form.btnSearchClick();
   EXPECT_EQ(Found(), QStringList{}) << "first after last finds nothing";
+}
+
+TEST_F(TermSearchDialog, DamagedDateIsSkippedOnlyByTheDateRange)
+{
+  AppendTerms({Term("000006", "31.02.2025", "Team Süd"), Term("000007", "07.01.2025", "Team Ost")});
+  Open("team");
+  form.btnSearchClick();
+  EXPECT_EQ(Found(), (QStringList{"000007", "000005", "000006"})) << "unreadable dates sort last";
+  form.CheckDateIgnore->PerformClick();
+  form.EditFirstDate->setDate(QDate(2025, 1, 1));
+  form.EditLastDate->setDate(QDate(2025, 12, 31));
+  form.btnSearchClick();
+  EXPECT_EQ(Found(), (QStringList{"000007", "000005"})) << "the search goes on past the damaged record";
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
 TEST_F(TermSearchDialog, IgnoreSearchesEveryDateAndDisablesThePickers)
@@ -218,6 +233,27 @@ TEST_F(TermSearchDialog, LockedFileShowsTheErrorAndAnEmptyList)
   EXPECT_FALSE(form.PanelProgress->isVisible());
   form.Timer1Timer();
   EXPECT_TRUE(form.btnSearch->Enabled()) << "the user can try again";
+}
+
+TEST_F(TermSearchDialog, KeysOnTheShownDialog)
+{
+  form.show();
+  form.activateWindow();
+  form.EditSearchName->setFocus();
+  QTest::keyClicks(form.EditSearchName, "ll");
+  QTest::keyClick(form.EditSearchName, Qt::Key_Return);
+  EXPECT_EQ(Found(), (QStringList{"000004", "000002", "000003"})) << "Enter in the search text searches";
+
+  form.TermsSearchList->setFocus();
+  form.TermsSearchList->setCurrentRow(2);
+  fake.Dialogs.PushResult(MR::Cancel);
+  QTest::keyClick(form.TermsSearchList, Qt::Key_Return);
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormTermEdit"});
+  EXPECT_EQ(CurrentTerm.Termin_ID, "000003");
+
+  QTest::keyClick(form.TermsSearchList, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), MR::Cancel);
 }
 
 TEST_F(TermSearchDialog, HelpAndScreenshot)
