@@ -151,10 +151,6 @@ TStripColors StripColors(TTermState state)
 
 TStripColors SelectionColors(bool focused)
 {
-  constexpr TColor FocusedFrom = 9427455;    // #FFD98F
-  constexpr TColor FocusedTo = 7389695;      // #FFC170
-  constexpr TColor UnfocusedFrom = 12182256; // #F0E2B9
-  constexpr TColor UnfocusedTo = 9689331;    // #F3D893
-  return focused ? TStripColors{TColorToQColor(FocusedFrom), TColorToQColor(FocusedTo)}
-                 : TStripColors{TColorToQColor(UnfocusedFrom), TColorToQColor(UnfocusedTo)};
+  const auto [from, to] = SelectionGradient(focused);
+  return {TColorToQColor(from), TColorToQColor(to)};
 }

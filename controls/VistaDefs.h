@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 using TColor = std::uint32_t;
 
@@ -98,6 +99,21 @@ bool AssignChanged(T& field, const T& value)
     return false;
   field = value;
   return true;
+}
+
+// The selection of the self-drawn lists, top to bottom: orange while the list has the
+// focus, pale yellow without it.
+namespace VistaSelectionColors {
+constexpr TColor FocusedFrom = 0x8FD9FF;   // #FFD98F
+constexpr TColor FocusedTo = 0x70C1FF;     // #FFC170
+constexpr TColor UnfocusedFrom = 0xB9E2F0; // #F0E2B9
+constexpr TColor UnfocusedTo = 0x93D8F3;   // #F3D893
+} // namespace VistaSelectionColors
+
+constexpr std::pair<TColor, TColor> SelectionGradient(bool focused)
+{
+  using namespace VistaSelectionColors;
+  return focused ? std::pair{FocusedFrom, FocusedTo} : std::pair{UnfocusedFrom, UnfocusedTo};
 }
 
 // Shared colours of the library's look.

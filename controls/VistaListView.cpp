@@ -148,8 +148,7 @@ std::pair<TColor, TColor> TVistaListView::RowColors(bool selected) const
 {
   if (!selected)
     return {0xFFFFFF, 0xFFFFFF};
-  return FFocused ? std::pair<TColor, TColor>{0x8FD9FF, 0x70C1FF}
-                  : std::pair<TColor, TColor>{0xB9E2F0, 0x93D8F3};
+  return SelectionGradient(FFocused);
 }
 
 void TVistaListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
