@@ -14,34 +14,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <map>
 
 namespace {
 
 const QDate BenchToday(2016, 3, 14);
 
-// The generator puts a few dozen appointments on its `today`; the views must see that day.
-class TBenchClock final : public IClock {
-public:
-  QDateTime Now() override { return QDateTime(BenchToday, QTime(12, 0)); }
-};
-
 void UseDataSet(int terms)
 {
-  static QTemporaryDir root;
-  static std::map<int, QString> folders;
-  auto it = folders.find(terms);
-  if (it == folders.end()) {
-    const QString folder = root.path() + QStringLiteral("/n%1").arg(terms);
-    GenerateDataFolder(folder, TDataSetSize{terms, terms / 10, terms / 25}, BenchToday);
-    it = folders.emplace(terms, folder).first;
-  }
-  SetDataFolder(it->second);
+  UseGeneratedDataFolder(TDataSetSize{terms, terms / 10, terms / 25}, BenchToday);
 }
 
 void ReadTermFileOnce(benchmark::State& state)
@@ -131,10 +115,8 @@ int main(int argc, char** argv)
 {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  TBenchClock clock;
-  TServices services = Services();
-  services.Clock = &clock;
-  TScopedServices scope(services);
+  // The generator puts a few dozen appointments on its `today`; the views must see that day.
+  TStillClock clock(QDateTime(BenchToday, QTime(12, 0)));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

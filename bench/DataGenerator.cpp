@@ -5,8 +5,11 @@
 #include "RecordTypes.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
+#include <map>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -25,6 +28,13 @@ const char* const FirstNames[] = {"Anna", "Hans", "Jörg", "Lena", "Paul", "Sabi
 const char* const Places[] = {"Berlin", "Köln", "München", "Bad Homburg", "Görlitz", "Lübeck"};
 const char* const Notes[] = {"Angebot besprechen", "Rückruf wegen Rechnung\r\nbitte Unterlagen mitbringen",
                              "Zahnarzt", "Projekt „Nordlicht“ – Abstimmung", ""};
+
+TServices WithClock(IClock* clock)
+{
+  TServices services = Services();
+  services.Clock = clock;
+  return services;
+}
 
 } // namespace
 
@@ -99,3 +109,23 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
   TRecordFile(TaskFileName, {0, TTaskData::Size}).WriteWhole(tasks);
   TRecordFile(PhotoFileName, {}).WriteWhole(QByteArray());
 }
+
+void UseGeneratedDataFolder(const TDataSetSize& size, const QDate& today)
+{
+  static QTemporaryDir root;
+  static std::map<std::tuple<int, int, int, qint64>, QString> folders;
+  const auto key = std::make_tuple(size.Terms, size.Contacts, size.Tasks, today.toJulianDay());
+  auto it = folders.find(key);
+  if (it == folders.end()) {
+    const QString folder = root.path() + QStringLiteral("/n%1-%2-%3-%4")
+                                             .arg(size.Terms)
+                                             .arg(size.Contacts)
+                                             .arg(size.Tasks)
+                                             .arg(today.toJulianDay());
+    GenerateDataFolder(folder, size, today);
+    it = folders.emplace(key, folder).first;
+  }
+  SetDataFolder(it->second);
+}
+
+TStillClock::TStillClock(const QDateTime& now) : FNow(now), FScope(WithClock(this)) {}

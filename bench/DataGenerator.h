@@ -4,7 +4,10 @@
 // appointments over several years (some of them today), contacts with scrambled fields,
 // tasks. The same seed gives the same files.
 
+#include "Services.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 struct TDataSetSize {
@@ -17,3 +20,20 @@ struct TDataSetSize {
 // into folder (created when missing). `today` gets a few dozen appointments.
 void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const QDate& today,
                         unsigned seed = 20160314);
+
+// Makes a generated data folder the program's data folder. Each size and day is generated
+// once per process, into a temporary folder that lives until the process ends, so the
+// sizes and repetitions of a benchmark run reuse their files.
+void UseGeneratedDataFolder(const TDataSetSize& size, const QDate& today);
+
+// A clock that stands still at `now`, installed in the services while the object lives:
+// the views that work from "today" then see the day the data was generated around.
+class TStillClock final : public IClock {
+public:
+  explicit TStillClock(const QDateTime& now);
+  QDateTime Now() override { return FNow; }
+
+private:
+  QDateTime FNow;
+  TScopedServices FScope;
+};

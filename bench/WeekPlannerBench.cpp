@@ -13,33 +13,18 @@
 #include "WeekPlanner.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <map>
 
 namespace {
 
 const QDate BenchToday(2016, 3, 16);
 
-class TBenchClock final : public IClock {
-public:
-  QDateTime Now() override { return QDateTime(BenchToday, QTime(10, 30)); }
-};
-
 void UseDataSet(int terms)
 {
-  static QTemporaryDir root;
-  static std::map<int, QString> folders;
-  auto it = folders.find(terms);
-  if (it == folders.end()) {
-    const QString folder = root.path() + QStringLiteral("/n%1").arg(terms);
-    GenerateDataFolder(folder, TDataSetSize{terms, 10, 10}, BenchToday);
-    it = folders.emplace(terms, folder).first;
-  }
-  SetDataFolder(it->second);
+  UseGeneratedDataFolder(TDataSetSize{terms, 10, 10}, BenchToday);
 }
 
 std::unique_ptr<TWeekPlanner> ShownPlanner()
@@ -127,10 +112,7 @@ int main(int argc, char** argv)
 {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  TBenchClock clock;
-  TServices services = Services();
-  services.Clock = &clock;
-  TScopedServices scope(services);
+  TStillClock clock(QDateTime(BenchToday, QTime(10, 30)));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
