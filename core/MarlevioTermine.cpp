@@ -132,16 +132,22 @@ void TFormMarlevio::BuildTermine()
   PanelPlanner->setObjectName(QStringLiteral("PanelPlanner"));
   auto* plannerColumn = new QVBoxLayout(PanelPlanner);
   plannerColumn->setContentsMargins(0, 0, 0, 0);
+  plannerColumn->setSpacing(2);
+  // The buttons stand in a strip of their own over the planner: on its caption they would
+  // hide the caption's text, which starts at the left.
+  auto* buttonStrip = new QWidget(PanelPlanner);
+  buttonStrip->setObjectName(QStringLiteral("PlannerButtons"));
+  plannerColumn->addWidget(buttonStrip);
   TermWeekPlan = new TWeekPlanner(PanelPlanner);
   TermWeekPlan->setObjectName(QStringLiteral("TermWeekPlan"));
-  plannerColumn->addWidget(TermWeekPlan);
+  plannerColumn->addWidget(TermWeekPlan, 1);
   row->addWidget(PanelPlanner, 1);
 
-  // The view buttons lie on the planner's caption at its left, the week buttons at its
-  // right (kept there by TermWeekPlanResize).
-  auto button = [this](TVistaToolButton16*& b, const QString& caption, const QImage& symbol, const QString& hint,
-                       int tag) {
-    b = new TVistaToolButton16(TermWeekPlan);
+  // The view buttons at the planner's left, the week buttons at its right (kept there by
+  // TermWeekPlanResize).
+  auto button = [buttonStrip](TVistaToolButton16*& b, const QString& caption, const QImage& symbol,
+                              const QString& hint, int tag) {
+    b = new TVistaToolButton16(buttonStrip);
     b->SetCaption(caption);
     b->SetSymbol(symbol);
     b->SetHint(hint);
@@ -152,16 +158,15 @@ void TFormMarlevio::BuildTermine()
   button(btnViewDayPlan, QStringLiteral("Tagesansicht"), QImage(), QString(), 0);
   button(btnViewWorkWeekPlan, QStringLiteral("Arbeitswoche"), QImage(), QString(), 1);
   button(btnViewCompleteWeekPlan, QStringLiteral("Ganze Woche"), QImage(), QString(), 2);
-  int x = 4;
+  int x = 0;
   for (TVistaToolButton16* b : {btnViewDayPlan, btnViewWorkWeekPlan, btnViewCompleteWeekPlan}) {
-    b->move(x, 2);
+    b->move(x, 0);
     x += b->width() + 2;
   }
   button(btnWeekBack, QString(), NavSymbol(TNavSymbol::Back), QStringLiteral("1 Woche zurück"), 0);
   button(btnWeekNow, QString(), NavSymbol(TNavSymbol::Now), QStringLiteral("Aktuelle Woche"), 0);
   button(btnWeekNext, QString(), NavSymbol(TNavSymbol::Next), QStringLiteral("1 Woche vor"), 0);
-  for (TVistaToolButton16* b : {btnWeekBack, btnWeekNow, btnWeekNext})
-    b->move(b->x(), 2);
+  buttonStrip->setFixedHeight(btnViewDayPlan->height());
 
   PanelCalPages = new QFrame(PanelWeekPlan);
   PanelCalPages->setObjectName(QStringLiteral("PanelCalPages"));

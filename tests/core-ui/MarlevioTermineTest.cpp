@@ -386,8 +386,9 @@ TEST_F(TermsTab, MonthPagesAcrossYearEnds)
     EXPECT_EQ(PageMonths(*form), r.months);
     // Every page shown is marked for its own month.
     for (const QDate d : {QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2026, 11, 30)})
-      if (PageOf(*form, d))
+      if (PageOf(*form, d)) {
         EXPECT_TRUE(Marked(*form, d)) << d.toString().toStdString();
+      }
     for (int i = 1; i <= 3; ++i) {
       TMarlevioCalPage* page = form->CalendarPage(i);
       int marked = 0;
