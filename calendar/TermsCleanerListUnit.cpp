@@ -6,7 +6,6 @@
 #include "MarlevioListbox.h"
 #include "Services.h"
 #include "TermsCleanerUnit.h"
-#include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaGradPanel.h"
 #include "VistaGroupBox.h"
@@ -121,47 +120,46 @@ void TFormTermsCleanerList::LoadList()
   if (FLoading)
     return;
   FLoading = true;
-  // The closing steps run also when the read fails: the list is then empty and says so.
-  struct TEnd {
-    TFormTermsCleanerList& Form;
-    ~TEnd()
-    {
-      Form.ListboxCleaner->setUpdatesEnabled(true);
-      Form.PanelProgress->hide();
-      if (Form.ListboxCleaner->count() > 1)
-        Form.ListboxCleaner->SortTermsListbox();
-      Form.VBoxCleanerList->SetCaption(FoundCaption(Form.ListboxCleaner->count()));
-      Form.FLoading = false;
-      Form.Timer1Timer();
-      QApplication::restoreOverrideCursor();
-    }
-  };
-
   VProgress1->SetMin(0);
   VProgress1->SetMax(100);
   VProgress1->SetPosition(0);
   PanelProgress->show();
   PanelProgress->raise();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TEnd end{*this};
   ListboxCleaner->clear();
   ListboxCleaner->setUpdatesEnabled(false);
-
-  const QList<TTermData> terms = ReadTerms();
-  VProgress1->SetMax(qMax<qint64>(1, qint64(terms.size()) * TTermData::Size));
-  const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
-  QStringList items;
-  for (qsizetype i = 0; i < terms.size(); ++i) {
-    if (IsTermOver(terms[i], now))
-      items.append(MakeTermsListboxItem(terms[i]));
-    if ((i + 1) % RecordsPerEventRound == 0) {
-      VProgress1->SetPosition((i + 1) * TTermData::Size);
-      // No user input meanwhile: a click could only reach a half-filled list.
-      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The closing steps run also when the read fails: the list is then empty and says so.
+  const auto finish = [this] {
+    ListboxCleaner->setUpdatesEnabled(true);
+    PanelProgress->hide();
+    if (ListboxCleaner->count() > 1)
+      ListboxCleaner->SortTermsListbox();
+    VBoxCleanerList->SetCaption(FoundCaption(ListboxCleaner->count()));
+    FLoading = false;
+    Timer1Timer();
+    QApplication::restoreOverrideCursor();
+  };
+  try {
+    const QList<TTermData> terms = ReadTerms();
+    VProgress1->SetMax(qMax<qint64>(1, qint64(terms.size()) * TTermData::Size));
+    const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+    QStringList items;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+      if (IsTermOver(terms[i], now))
+        items.append(MakeTermsListboxItem(terms[i]));
+      if ((i + 1) % RecordsPerEventRound == 0) {
+        VProgress1->SetPosition((i + 1) * TTermData::Size);
+        // No user input meanwhile: a click could only reach a half-filled list.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      }
     }
+    VProgress1->SetPosition(VProgress1->Max());
+    ListboxCleaner->addItems(items);
+  } catch (...) {
+    finish();
+    throw;
   }
-  VProgress1->SetPosition(VProgress1->Max());
-  ListboxCleaner->addItems(items);
+  finish();
 }
 
 void TFormTermsCleanerList::Timer1Timer()

@@ -7,7 +7,6 @@
 #include "Services.h"
 #include "TermItemUnit.h"
 #include "TermsCleanerListUnit.h"
-#include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"

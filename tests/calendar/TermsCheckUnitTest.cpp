@@ -73,8 +73,9 @@ TEST_F(TermsCheckNotice, ShownFromOneHundredPastAppointmentsWhileSwitchedOn)
     });
     EXPECT_FALSE(RunTermsCheck(nullptr));
     EXPECT_EQ(fake.Dialogs.Shown, c.shown ? QStringList{"FormTermsCheck"} : QStringList{});
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(info, QString("Es wurden %1 vergangene Termine gefunden!").arg(c.past));
+    }
     fake.Dialogs.Scripts.clear();
     EXPECT_EQ(IsTermsCheckDue(c.termsCheck, c.past), c.shown);
   }
