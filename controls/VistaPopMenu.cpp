@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -150,6 +151,29 @@ void TVistaPopMenuBase::SetImages(const TImageList* images)
   RebuildButtons();
 }
 
+void TVistaPopMenuBase::SetUpEntry(TVistaPopEntryBase* entry, int i, int top,
+                                   const TPopMenuLine& line, int width)
+{
+  entry->move(2, top);
+  entry->SetTag(i);
+  entry->SetCaption(line.Caption);
+  entry->SetUnderLine(line.UnderLine);
+  entry->SetButtonWidth(width);
+  entry->SetSymbol(ImageOf(FImageList, i));
+  entry->SetOnClick([this](QObject* sender) { EntryClicked(sender); });
+}
+
+bool TVistaPopMenuBase::ChooseEntry(QObject* sender)
+{
+  QPointer<TVistaPopMenuBase> self(this);
+  if (auto* b = qobject_cast<TVistaCommandButton*>(sender))
+    SetItemIndex(b->Tag());
+  if (!self)
+    return false;
+  hide();
+  return true;
+}
+
 void TVistaPopMenuBase::SetHook(bool on)
 {
   if (on == FHooked || !qApp)
@@ -250,15 +274,7 @@ TVistaPopMenu::TVistaPopMenu(QWidget* parent) : TVistaPopMenuBase(parent)
 
 void TVistaPopMenu::RebuildButtons()
 {
-  for (auto*& b : FPopButton) {
-    if (b) {
-      b->hide();
-      b->deleteLater(); // an entry may be rebuilt away from inside its own click
-    }
-    b = nullptr;
-  }
-  FCount = std::min<int>(FItems.size(), MaxEntries);
-  FIndex = -1;
+  ClearEntries(FPopButton);
   if (FCount == 0)
     return;
   const QFont bold = ButtonFont(true);
@@ -274,24 +290,11 @@ void TVistaPopMenu::RebuildButtons()
   resize(entryWidth + 4, FCount * PopEntryHeight + 25);
   for (int i = 0; i < FCount; ++i) {
     auto* b = new TVistaPopButton(this);
-    b->move(2, 23 + PopEntryHeight * i);
-    b->SetTag(i);
-    b->SetCaption(lines[i].Caption);
+    SetUpEntry(b, i, 23 + PopEntryHeight * i, lines[i], entryWidth);
     b->SetLegende(lines[i].Legende);
-    b->SetUnderLine(lines[i].UnderLine);
-    b->SetButtonWidth(entryWidth);
-    b->SetSymbol(ImageOf(FImageList, i));
-    b->SetOnClick([this](QObject* sender) { ButtonClick(sender); });
     b->show();
     FPopButton[i] = b;
   }
-}
-
-void TVistaPopMenu::ButtonClick(QObject* sender)
-{
-  if (auto* b = qobject_cast<TVistaCommandButton*>(sender))
-    SetItemIndex(b->Tag());
-  hide();
 }
 
 void TVistaPopMenu::paintEvent(QPaintEvent*)

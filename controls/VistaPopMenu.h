@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 // An item line: the first character is the separator flag ("-"), never shown; the rest
@@ -99,6 +100,29 @@ public:
 
 protected:
   virtual void RebuildButtons() = 0;
+
+  // Frees the current entries and counts the lines of the new set.
+  template <typename TEntry>
+  void ClearEntries(std::array<TEntry*, MaxEntries>& entries)
+  {
+    for (auto*& b : entries) {
+      if (b) {
+        b->hide();
+        b->deleteLater(); // an entry may be rebuilt away from inside its own click
+      }
+      b = nullptr;
+    }
+    FCount = std::min<int>(FItems.size(), MaxEntries);
+    FIndex = -1;
+  }
+  // Gives entry i of the new set its place, line, width and picture; a click chooses it.
+  void SetUpEntry(TVistaPopEntryBase* entry, int i, int top, const TPopMenuLine& line,
+                  int width);
+  // Stores the chosen entry's index (OnChange), then hides; false when OnChange freed
+  // the menu, so the caller must not touch it any more.
+  bool ChooseEntry(QObject* sender);
+  virtual void EntryClicked(QObject* sender) { ChooseEntry(sender); }
+
   // Whether a mouse press at this global position lands on the menu or its entries.
   bool ContainsGlobal(const QPointF& global) const;
 
@@ -138,7 +162,4 @@ public:
 protected:
   void RebuildButtons() override;
   void paintEvent(QPaintEvent* e) override;
-
-private:
-  void ButtonClick(QObject* sender);
 };

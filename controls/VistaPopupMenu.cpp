@@ -3,7 +3,6 @@
 #include "VistaDraw.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -45,15 +44,7 @@ void TVistaPopupMenu::SetShowCaption(bool value)
 
 void TVistaPopupMenu::RebuildButtons()
 {
-  for (auto*& b : FPopButton) {
-    if (b) {
-      b->hide();
-      b->deleteLater();
-    }
-    b = nullptr;
-  }
-  FCount = std::min<int>(FItems.size(), MaxEntries);
-  FIndex = -1;
+  ClearEntries(FPopButton);
   if (FCount == 0)
     return;
   const QFont regular = ButtonFont();
@@ -68,27 +59,15 @@ void TVistaPopupMenu::RebuildButtons()
   const int firstTop = FShowCaption ? 20 : 1;
   for (int i = 0; i < FCount; ++i) {
     auto* b = new TVistaPopupMenuButton(this);
-    b->move(2, firstTop + PopupEntryHeight * i);
-    b->SetTag(i);
-    b->SetCaption(lines[i].Caption);
-    b->SetUnderLine(lines[i].UnderLine);
-    b->SetButtonWidth(entryWidth);
-    b->SetSymbol(ImageOf(FImageList, i));
-    b->SetOnClick([this](QObject* sender) { ButtonClick(sender); });
+    SetUpEntry(b, i, firstTop + PopupEntryHeight * i, lines[i], entryWidth);
     b->show();
     FPopButton[i] = b;
   }
 }
 
-void TVistaPopupMenu::ButtonClick(QObject* sender)
+void TVistaPopupMenu::EntryClicked(QObject* sender)
 {
-  QPointer<TVistaPopupMenu> self(this);
-  if (auto* b = qobject_cast<TVistaCommandButton*>(sender))
-    SetItemIndex(b->Tag());
-  if (!self)
-    return;
-  hide();
-  if (FOnItemClick)
+  if (ChooseEntry(sender) && FOnItemClick)
     FOnItemClick(this);
 }
 

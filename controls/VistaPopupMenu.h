@@ -33,11 +33,11 @@ public:
 
 protected:
   void RebuildButtons() override;
+  // OnItemClick comes last, after OnChange and the hiding.
+  void EntryClicked(QObject* sender) override;
   void paintEvent(QPaintEvent* e) override;
 
 private:
-  void ButtonClick(QObject* sender);
-
   bool FShowCaption = true;
   TNotifyEvent FOnItemClick;
 };

@@ -3,6 +3,7 @@
 #include "VistaPopupMenu.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,31 @@ TEST(VistaPopMenu, EntryClickSetsTheIndexThenHides)
   f.M->SetItemIndex(4);
   f.M->SetItemIndex(4);
   EXPECT_EQ(f.Change.Count, 3) << "every write fires";
+}
+
+// A form may free the menu from its change handler (a tab that closes, say): the menu
+// must not touch itself after the handler returned.
+TEST(VistaPopMenu, ChangeHandlerMayFreeTheMenu)
+{
+  auto run = [](auto& f) {
+    QPointer<QWidget> menu(f.M);
+    f.M->SetOnChange([&f](QObject*) { delete f.M; });
+    ClickAt(f.M->FPopButton[1], {30, 5});
+    EXPECT_TRUE(menu.isNull());
+  };
+  {
+    SCOPED_TRACE("drop-down menu");
+    TMenuForm<TVistaPopMenu> f(ExportLines);
+    run(f);
+  }
+  {
+    SCOPED_TRACE("pop-up menu");
+    TMenuForm<TVistaPopupMenu> f({" Datum", " Uhrzeit"});
+    TCalls item;
+    f.M->SetOnItemClick(item.Handler());
+    run(f);
+    EXPECT_EQ(item.Count, 0) << "no item click from a freed menu";
+  }
 }
 
 TEST(VistaPopMenu, ClosesOnAPressOutsideAndOnKeys)
