@@ -95,12 +95,12 @@ void TFormMarlevio::InitMainMenus()
   // commands, and of own data, companion export and backup, come with their tabs and
   // dialogs; until then those entries carry their hot keys and hints only.
   const std::vector<TMenuEntry> entries = {
-      {terms->FToolButton[0], {}, H::Alt_N, QStringLiteral("Neuen Termin erstellen (Alt+N)")},
-      {terms->FToolButton[1], {}, H::Alt_S, QStringLiteral("Nach Terminen suchen (Alt+S)")},
-      {terms->FToolButton[2], {}, H::Alt_D, QStringLiteral("Termine drucken (Alt+D)")},
-      {terms->FToolButton[3], {}, H::Alt_B, QStringLiteral("Vergangene Termine entfernen (Alt+B)")},
-      {terms->FToolButton[4], {}, H::Alt_E, QStringLiteral("Gewählten Termin entfernen (Alt+E)"), C::TermDelete},
-      {VToolBarTermsConfig->FToolButton[0], {}, H::Alt_C, QStringLiteral("Kalender-Einstellungen (Alt+C)")},
+      {terms->FToolButton[0], [this] { mTermAddClick(); }, H::Alt_N, QStringLiteral("Neuen Termin erstellen (Alt+N)")},
+      {terms->FToolButton[1], [this] { mTermSearchClick(); }, H::Alt_S, QStringLiteral("Nach Terminen suchen (Alt+S)")},
+      {terms->FToolButton[2], [this] { mTermPrintClick(); }, H::Alt_D, QStringLiteral("Termine drucken (Alt+D)")},
+      {terms->FToolButton[3], [this] { mTermCleanClick(); }, H::Alt_B, QStringLiteral("Vergangene Termine entfernen (Alt+B)")},
+      {terms->FToolButton[4], [this] { mTermDeleteClick(); }, H::Alt_E, QStringLiteral("Gewählten Termin entfernen (Alt+E)"), C::TermDelete},
+      {VToolBarTermsConfig->FToolButton[0], [this] { mTermConfigClick(); }, H::Alt_C, QStringLiteral("Kalender-Einstellungen (Alt+C)")},
       {pop(VPopMenuContactExport, 0), {}},
       {pop(VPopMenuContactExport, 1), {}},
       {pop(VPopMenuContactExport, 2), {}},

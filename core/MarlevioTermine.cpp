@@ -190,25 +190,6 @@ void TFormMarlevio::BuildTermine()
 
 void TFormMarlevio::WireTermine()
 {
-  // The tool bar's commands; the delete command asks its enabling rule again.
-  const struct {
-    int Index;
-    void (TFormMarlevio::*Handler)();
-    bool Rule;
-  } commands[] = {
-      {0, &TFormMarlevio::mTermAddClick, false},    {1, &TFormMarlevio::mTermSearchClick, false},
-      {2, &TFormMarlevio::mTermPrintClick, false},  {3, &TFormMarlevio::mTermCleanClick, false},
-      {4, &TFormMarlevio::mTermDeleteClick, true},
-  };
-  for (const auto& c : commands)
-    VToolBarTerms->FToolButton[c.Index]->SetOnClick([this, handler = c.Handler, rule = c.Rule](QObject*) {
-      Guard([&] {
-        if (!rule || MainCommandEnabled(TMainCommand::TermDelete, CurrentState()))
-          (this->*handler)();
-      });
-    });
-  VToolBarTermsConfig->FToolButton[0]->SetOnClick([this](QObject*) { Guard([this] { mTermConfigClick(); }); });
-
   for (TVistaToolButton16* b : {btnViewDayPlan, btnViewWorkWeekPlan, btnViewCompleteWeekPlan})
     b->SetOnClick([this, b](QObject*) { Guard([&] { SetPlanViewMode(b->Tag()); }); });
   btnWeekBack->SetOnClick([this](QObject*) { Guard([this] { btnWeekBackClick(); }); });
