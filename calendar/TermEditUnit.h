@@ -4,18 +4,10 @@
 // record went away meanwhile (another program deleted it), nothing is written and the
 // opener refreshes its views instead.
 
+#include "TermFieldChecks.h"
+
 #include <QDialog>
 #include <QString>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QTimer;
-class TKVTMaskEdit;
-class TVistaCheckBox;
-class TVistaGroupBox;
-class TVistaQuadButton;
 
 // What the dialog did to the record, for openers that report or refresh.
 enum class TTermEditOutcome { None, Changed, Deleted, Gone };
@@ -47,7 +39,7 @@ public:
   TVistaQuadButton* btnHelp = nullptr;
   QTimer* Timer1 = nullptr;
 
-  int PeriodMinutes() const;
+  int PeriodMinutes() const { return TermPeriodMinutes(FFields); }
   void FormShow();
   void Timer1Timer();
   void btnOKClick();
@@ -59,10 +51,10 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
-  void UpdatePeriodLabel();
   void RecordGone();
 
   TTermEditOutcome FOutcome = TTermEditOutcome::None;
+  TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;
 };

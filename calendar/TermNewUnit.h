@@ -3,22 +3,12 @@
 // record in one append: a series is either in the file completely or not at all.
 
 #include "RecordTypes.h"
+#include "TermFieldChecks.h"
 #include "TermSeries.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QTime>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QTimer;
-class TKVTMaskEdit;
-class TVistaCheckBox;
-class TVistaGroupBox;
-class TVistaQuadButton;
-class QWidget;
 
 class TFormTermNew : public QDialog {
   Q_OBJECT
@@ -53,7 +43,7 @@ public:
   // The ID the first record gets (taken when the dialog is shown).
   QString TermID() const { return FTermID; }
   // Minutes from start to end; 0 when either is no time or the end is not later.
-  int PeriodMinutes() const;
+  int PeriodMinutes() const { return TermPeriodMinutes(FFields); }
   // The records a save would write, after every check; empty (with the box shown) when
   // a check fails or the user declines the overlap.
   QList<TTermData> RecordsToSave();
@@ -68,12 +58,11 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
-  void UpdatePeriodLabel();
-  void MemoNotizChange();
   void EnableInputs(bool enabled);
   TTermRepeat RepeatKind() const;
 
   QString FTermID;
+  TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;
 };

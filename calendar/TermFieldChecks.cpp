@@ -1,0 +1,216 @@
+#include "TermFieldChecks.h"
+
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "Guard.h"
+#include "KVTMaskEdit.h"
+#include "TermSeries.h"
+#include "VistaCheckBox.h"
+#include "VistaGroupBox.h"
+#include "VistaQuadButton.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace {
+
+QDateEdit* NewDateEdit(QWidget* parent)
+{
+  auto* edit = new QDateEdit(parent);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  return edit;
+}
+
+TKVTMaskEdit* NewTimeEdit(QWidget* parent)
+{
+  auto* edit = new TKVTMaskEdit(parent);
+  edit->SetEditMask(QStringLiteral("!90:00;1;_"));
+  edit->setMaxLength(5);
+  edit->SetShowError(false);
+  return edit;
+}
+
+int MinuteOfDay(const QTime& time)
+{
+  return int(std::lround(time.msecsSinceStartOfDay() / 60000.0));
+}
+
+void SetEnabled(QWidget* w, bool enabled)
+{
+  // Only a real change, so a timer that runs every 300 ms repaints nothing.
+  if (w->isEnabled() != enabled)
+    w->setEnabled(enabled);
+}
+
+} // namespace
+
+void AddTermTimeRows(QGridLayout* grid, TTermFields& f, int& row)
+{
+  QWidget* panel = grid->parentWidget();
+  f.Date = NewDateEdit(panel);
+  f.Start = NewTimeEdit(panel);
+  f.End = NewTimeEdit(panel);
+  f.Period = new QLabel(QStringLiteral("00:00"), panel);
+  grid->addWidget(new QLabel(QStringLiteral("Datum:"), panel), row, 0);
+  grid->addWidget(f.Date, row++, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Beginn:"), panel), row, 0);
+  grid->addWidget(f.Start, row, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Ende:"), panel), row, 2);
+  grid->addWidget(f.End, row, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Dauer:"), panel), row, 4);
+  grid->addWidget(f.Period, row++, 5);
+}
+
+void AddTermNoteRows(QGridLayout* grid, TTermFields& f, int& row)
+{
+  QWidget* panel = grid->parentWidget();
+  f.Contact = new QComboBox(panel);
+  f.Contact->setEditable(true);
+  f.Contact->setMaxVisibleItems(10);
+  f.Contact->setInsertPolicy(QComboBox::NoInsert);
+  f.Note = new QPlainTextEdit(panel);
+  f.Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  f.NoteCount = new QLabel(QStringLiteral("(Noch 255 Zeichen)"), panel);
+  f.NoteCount->setStyleSheet(QStringLiteral("color: grey"));
+  grid->addWidget(new QLabel(QStringLiteral("Kontakt:"), panel), row, 0);
+  grid->addWidget(f.Contact, row++, 1, 1, 5);
+  grid->addWidget(new QLabel(QStringLiteral("Beschreibung:"), panel), row, 0);
+  grid->addWidget(f.NoteCount, row++, 1, 1, 5);
+  grid->addWidget(f.Note, row++, 0, 1, 6);
+}
+
+TVistaGroupBox* NewTermRemindPanel(QWidget* parent, TTermFields& f)
+{
+  auto* panel = new TVistaGroupBox(parent);
+  panel->setObjectName(QStringLiteral("PanelRemind"));
+  panel->SetCaption(QStringLiteral("Erinnerung"));
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(10, 22, 10, 10);
+  f.Remind = new TVistaCheckBox(panel);
+  f.Remind->SetCaption(QStringLiteral("Aktiv"));
+  f.RemindDate = NewDateEdit(panel);
+  f.RemindTime = NewTimeEdit(panel);
+  row->addWidget(f.Remind);
+  row->addWidget(new QLabel(QStringLiteral("Datum:"), panel));
+  row->addWidget(f.RemindDate);
+  row->addWidget(new QLabel(QStringLiteral("Uhrzeit:"), panel));
+  row->addWidget(f.RemindTime);
+  row->addStretch();
+  return panel;
+}
+
+void CreateTermButtons(QWidget* parent, TVistaQuadButton*& ok, TVistaQuadButton*& cancel,
+                       TVistaQuadButton*& help)
+{
+  ok = new TVistaQuadButton(parent);
+  ok->SetCaption(QStringLiteral("Speichern"));
+  ok->SetDefault(true);
+  cancel = new TVistaQuadButton(parent);
+  cancel->SetCaption(QStringLiteral("Abbrechen"));
+  cancel->SetCancel(true);
+  help = new TVistaQuadButton(parent);
+  help->SetCaption(QStringLiteral("Hilfe"));
+}
+
+void ConnectTermFields(QWidget* owner, const TTermFields& f)
+{
+  GuardedConnect(f.Start, &QLineEdit::textChanged, owner, [f] { ShowTermPeriod(f); });
+  GuardedConnect(f.End, &QLineEdit::textChanged, owner, [f] { ShowTermPeriod(f); });
+  GuardedConnect(f.Note, &QPlainTextEdit::textChanged, owner, [f] { ShowTermNoteCount(f); });
+}
+
+void FillTermContactChoice(QComboBox* combo)
+{
+  combo->clear();
+  try {
+    for (const QStringList& row : ContactListRows(QString()))
+      if (row.size() > 1)
+        combo->addItem(row[1]);
+  } catch (const Exception&) {
+    // Without a readable contacts file the contact is simply typed.
+  }
+  combo->setCurrentIndex(-1);
+}
+
+bool ParseTermTime(const QString& text, QTime& time)
+{
+  return TryStrToTime(text.trimmed(), time) && time.isValid();
+}
+
+int TermPeriodMinutes(const TTermFields& f)
+{
+  QTime start, end;
+  if (!ParseTermTime(f.Start->text(), start) || !ParseTermTime(f.End->text(), end))
+    return 0;
+  const int minutes = MinuteOfDay(end) - MinuteOfDay(start);
+  return minutes > 0 ? minutes : 0;
+}
+
+void ShowTermPeriod(const TTermFields& f)
+{
+  const int minutes = TermPeriodMinutes(f);
+  f.Period->setText(minutes > 0 ? QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("hh:mm"))
+                                : QStringLiteral("00:00"));
+}
+
+void ShowTermNoteCount(const TTermFields& f)
+{
+  f.NoteCount->setText(TermNoteCountText(f.Note->toPlainText()));
+}
+
+void ShowTermLabels(const TTermFields& f)
+{
+  ShowTermPeriod(f);
+  ShowTermNoteCount(f);
+}
+
+void EnableTermFields(const TTermFields& f, QWidget* okButton)
+{
+  SetEnabled(f.RemindDate, f.Remind->Checked());
+  SetEnabled(f.RemindTime, f.Remind->Checked());
+  QTime t;
+  SetEnabled(okButton, ParseTermTime(f.Start->text(), t) && ParseTermTime(f.End->text(), t));
+}
+
+QString TermFieldsError(const TTermFields& f)
+{
+  if (!f.Date->date().isValid())
+    return QStringLiteral("Es wurde kein gültiges Datum eingegeben!");
+  if (TermPeriodMinutes(f) == 0)
+    return QStringLiteral("Bitte überprüfen Sie die Zeitangaben des Termins!\n\n"
+                          "Beachten Sie auch, dass das Ende nicht vor dem Beginn liegt.");
+  return {};
+}
+
+TTermData TermFromFields(const TTermFields& f, const QString& id)
+{
+  TTermData r;
+  r.Termin_ID = id;
+  r.Termin_Date = DateToStr(f.Date->date());
+  r.Termin_Time = f.Start->text().trimmed();
+  r.Period = TermPeriodMinutes(f);
+  r.Contact = f.Contact->currentText().left(200);
+  r.Description = StoredTermNote(f.Note->toPlainText());
+  const QDate remindDate = f.RemindDate->date();
+  r.Remind_Date = remindDate.isValid() ? DateToStr(remindDate) : r.Termin_Date;
+  QTime remindTime;
+  r.Remind_Time = ParseTermTime(f.RemindTime->text(), remindTime) ? f.RemindTime->text().trimmed()
+                                                                  : f.End->text().trimmed();
+  r.Remind = f.Remind->Checked();
+  r.Stamp = false;
+  return r;
+}
+
+QString TermConflictQuestion(const QString& other)
+{
+  return QStringLiteral("Es wurde eine Terminüberschneidung festgestellt!\n\n") + other +
+         QStringLiteral("\n\nSoll der Termin trotzdem gespeichert werden?");
+}

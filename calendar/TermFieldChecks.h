@@ -1,0 +1,100 @@
+#pragma once
+// The fields the new-appointment and the edit dialog have in common: how they are made,
+// laid out and enabled, how they are checked before a save, and the record they give.
+// One place, so both dialogs refuse the same input with the same words.
+
+#include "Guard.h"
+#include "RecordTypes.h"
+#include "Services.h"
+#include "VistaQuadButton.h"
+
+#include <QString>
+#include <QTime>
+#include <QTimer>
+
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+class TKVTMaskEdit;
+class TVistaCheckBox;
+class TVistaGroupBox;
+class TVistaQuadButton;
+
+struct TTermFields {
+  QDateEdit* Date = nullptr;
+  TKVTMaskEdit* Start = nullptr;
+  TKVTMaskEdit* End = nullptr;
+  QLabel* Period = nullptr;
+  QComboBox* Contact = nullptr;
+  QPlainTextEdit* Note = nullptr;
+  QLabel* NoteCount = nullptr;
+  TVistaCheckBox* Remind = nullptr;
+  QDateEdit* RemindDate = nullptr;
+  TKVTMaskEdit* RemindTime = nullptr;
+};
+
+// The fields are made where the rows go, in the order the tab key visits them: the date
+// and time rows, then (wherever the dialog wants them) the contact and the note; the
+// reminder's fields on a panel of their own, made here on parent.
+void AddTermTimeRows(QGridLayout* grid, TTermFields& fields, int& row);
+void AddTermNoteRows(QGridLayout* grid, TTermFields& fields, int& row);
+TVistaGroupBox* NewTermRemindPanel(QWidget* parent, TTermFields& fields);
+// "Speichern", "Abbrechen" and "Hilfe".
+void CreateTermButtons(QWidget* parent, TVistaQuadButton*& ok, TVistaQuadButton*& cancel,
+                       TVistaQuadButton*& help);
+// The period label and the note counter follow their fields from now on.
+void ConnectTermFields(QWidget* owner, const TTermFields& fields);
+
+// The dialog's own names for the shared fields (both dialogs name them alike).
+template <class TForm>
+void ExposeTermFields(TForm& form, const TTermFields& f)
+{
+  form.EditTermDate = f.Date;
+  form.EditStartTime = f.Start;
+  form.EditEndTime = f.End;
+  form.LabelPeriodTime = f.Period;
+  form.ComboContact = f.Contact;
+  form.MemoNotiz = f.Note;
+  form.LabelNotizCount = f.NoteCount;
+  form.CheckRemind = f.Remind;
+  form.EditRemindDate = f.RemindDate;
+  form.EditRemindTime = f.RemindTime;
+}
+
+// The enabling timer (300 ms) and the handlers both dialogs have: the fields, the timer,
+// "Speichern", "Abbrechen" and "Hilfe".
+template <class TForm>
+void WireTermDialog(TForm& form, const TTermFields& f)
+{
+  form.Timer1 = new QTimer(&form);
+  form.Timer1->setInterval(300);
+  ConnectTermFields(&form, f);
+  TForm* self = &form;
+  GuardedConnect(form.Timer1, &QTimer::timeout, self, [self] { self->Timer1Timer(); });
+  GuardedConnect(form.btnOK, &TVistaQuadButton::OnClick, self, [self] { self->btnOKClick(); });
+  GuardedConnect(form.btnCancel, &TVistaQuadButton::OnClick, self, [self] { self->done(MR::Cancel); });
+  GuardedConnect(form.btnHelp, &TVistaQuadButton::OnClick, self, [self] { self->btnHelpClick(); });
+}
+
+// The display names of the contacts file; without a readable file the contact is typed.
+void FillTermContactChoice(QComboBox* combo);
+
+bool ParseTermTime(const QString& text, QTime& time);
+// Minutes from start to end; 0 when either is no time or the end is not later.
+int TermPeriodMinutes(const TTermFields& fields);
+void ShowTermPeriod(const TTermFields& fields);
+void ShowTermNoteCount(const TTermFields& fields);
+void ShowTermLabels(const TTermFields& fields); // both
+// The reminder's fields follow its check box; OK needs a start and an end time.
+void EnableTermFields(const TTermFields& fields, QWidget* okButton);
+
+// The message of the first check the fields fail, or empty text.
+QString TermFieldsError(const TTermFields& fields);
+// The record of the fields under the ID, done mark cleared; the reminder time falls back
+// to the end time when it is no time.
+TTermData TermFromFields(const TTermFields& fields, const QString& id);
+// The question put when the appointment overlaps the one described by other.
+QString TermConflictQuestion(const QString& other);
