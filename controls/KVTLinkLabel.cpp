@@ -1,5 +1,7 @@
 #include "KVTLinkLabel.h"
 
+#include "Services.h"
+
 #include <QMouseEvent>
 
 TKVTLinkLabel::TKVTLinkLabel(QWidget* parent) : TGuarded<QLabel>(parent)
@@ -68,4 +70,15 @@ void TKVTLinkLabel::mouseReleaseEvent(QMouseEvent* e)
     emit OnClick();
     OpenTarget();
   }
+}
+
+void TKVTLinkLabel::OpenCheckedUrl(const QUrl& url, const QString& error)
+{
+  if (!url.isValid()) {
+    if (IMessages* m = Services().Messages)
+      m->MessageBox(error, QStringLiteral("Hinweis"), MB::OK | MB::ICONEXCLAMATION);
+    return;
+  }
+  if (IShell* shell = Services().Shell)
+    shell->OpenUrl(url);
 }

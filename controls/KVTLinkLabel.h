@@ -6,6 +6,7 @@
 #include "VistaControl.h"
 
 #include <QLabel>
+#include <QUrl>
 
 class TKVTLinkLabel : public TGuarded<QLabel> {
   Q_OBJECT
@@ -24,6 +25,9 @@ signals:
 protected:
   // Runs after OnClick; the link label has nothing to open.
   virtual void OpenTarget() {}
+  // Hands a checked address to the shell; an address the check refused (invalid url)
+  // is not opened, the user gets the check's reason instead.
+  static void OpenCheckedUrl(const QUrl& url, const QString& error);
   void mouseMoveEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

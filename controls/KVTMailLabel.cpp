@@ -1,7 +1,6 @@
 #include "KVTMailLabel.h"
 
 #include "KVTUrlLabel.h"
-#include "Services.h"
 
 #include <QRegularExpression>
 
@@ -39,11 +38,5 @@ void TKVTMailLabel::OpenTarget()
 {
   QString error;
   const QUrl url = MailUrl(FMailAdress, &error);
-  if (!url.isValid()) {
-    if (IMessages* m = Services().Messages)
-      m->MessageBox(error, QStringLiteral("Hinweis"), MB::OK | MB::ICONEXCLAMATION);
-    return;
-  }
-  if (IShell* shell = Services().Shell)
-    shell->OpenUrl(url);
+  OpenCheckedUrl(url, error);
 }

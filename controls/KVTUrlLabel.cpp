@@ -1,7 +1,5 @@
 #include "KVTUrlLabel.h"
 
-#include "Services.h"
-
 TLinkLabelDefaults& LinkLabelDefaults()
 {
   static TLinkLabelDefaults defaults;
@@ -49,11 +47,5 @@ void TKVTUrlLabel::OpenTarget()
 {
   QString error;
   const QUrl url = WebUrl(FUrl, &error);
-  if (!url.isValid()) {
-    if (IMessages* m = Services().Messages)
-      m->MessageBox(error, QStringLiteral("Hinweis"), MB::OK | MB::ICONEXCLAMATION);
-    return;
-  }
-  if (IShell* shell = Services().Shell)
-    shell->OpenUrl(url);
+  OpenCheckedUrl(url, error);
 }

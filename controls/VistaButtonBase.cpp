@@ -185,3 +185,18 @@ void TVistaToolButtonBase::UpdateButtonSize()
   if (s != size())
     resize(s);
 }
+
+void TVistaToolButtonBase::PaintSmallFace(QPainter& p)
+{
+  const int w = width();
+  PaintButtonLook(p, Look(), QRect(0, 0, w, 8), QRect(0, 8, w, height() - 8), rect());
+  DrawButtonSymbol(p, QRect(3, 3, 16, 16), FSymbol, Disabled());
+}
+
+void TVistaToolButtonBase::DrawSmallCaption(QPainter& p, const THotKeyText& caption,
+                                            const QColor& color)
+{
+  const QFont font = ButtonFont();
+  DrawHotKeyText(p, font, 23, height() / 2 - TextHeight(font, caption.Text) / 2, caption.Text,
+                 caption.Mark, color);
+}

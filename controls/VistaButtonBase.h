@@ -134,6 +134,10 @@ public:
 protected:
   // Re-applies the size rule; called whenever caption or drop-down mark change.
   void UpdateButtonSize();
+  // The one-line 22-pixel buttons: the look in a band of 8 rows over the rest, the
+  // 16-pixel symbol at (3, 3), and the caption from x 23, centred in height.
+  void PaintSmallFace(QPainter& p);
+  void DrawSmallCaption(QPainter& p, const THotKeyText& caption, const QColor& color);
 
   QString FCaption;
   bool FPopButton = false;

@@ -28,16 +28,10 @@ QSize TVistaQuadToolButton::ButtonSize() const
 void TVistaQuadToolButton::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
-  const int w = width();
-  const int h = height();
-  PaintButtonLook(p, Look(), QRect(0, 0, w, 8), QRect(0, 8, w, h - 8), rect());
-  DrawButtonSymbol(p, QRect(3, 3, 16, 16), FSymbol, Disabled());
+  PaintSmallFace(p);
   const THotKeyText hk = StripHotKeyMark(FCaption);
-  if (hk.Text.isEmpty())
-    return;
-  const QFont font = ButtonFont();
-  DrawHotKeyText(p, font, 23, h / 2 - TextHeight(font, hk.Text) / 2, hk.Text, hk.Mark,
-                 TextColor());
+  if (!hk.Text.isEmpty())
+    DrawSmallCaption(p, hk, TextColor());
 }
 
 // --- TVistaQuadToolBar -----------------------------------------------------------------

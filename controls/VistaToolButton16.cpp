@@ -27,18 +27,16 @@ QSize TVistaToolButton16::ButtonSize() const
 void TVistaToolButton16::paintEvent(QPaintEvent*)
 {
   QPainter p(this);
+  PaintSmallFace(p);
   const int w = width();
   const int h = height();
-  PaintButtonLook(p, Look(), QRect(0, 0, w, 8), QRect(0, 8, w, h - 8), rect());
-  DrawButtonSymbol(p, QRect(3, 3, 16, 16), FSymbol, Disabled());
 
   const THotKeyText hk = StripHotKeyMark(FCaption);
   // Without text the mark keeps the plain text colour in every state.
   QColor color = TColorToQColor(VistaButtonColors::Text);
   if (!hk.Text.trimmed().isEmpty()) {
-    const QFont font = ButtonFont();
     color = TextColor();
-    DrawHotKeyText(p, font, 23, h / 2 - TextHeight(font, hk.Text) / 2, hk.Text, hk.Mark, color);
+    DrawSmallCaption(p, hk, color);
   }
   if (FPopButton)
     DrawFilledTriangle(p, QPoint(w - 12, h / 2 - 1), QPoint(w - 9, h / 2 + 2),
