@@ -1,9 +1,9 @@
 // Two figures of the reminder on a 50,000-appointment file:
 // - idle cost: the real one-second poll for a while (default 60 s) on a file that does
 //   not change, CPU seconds of the process scaled to one hour;
-// - alarm latency: from the reminder minute to the alarm shown, over many poll ticks whose
-//   phase against the minute is spread over the second; each sample adds the measured
-//   time of the tick that shows the alarm.
+// - alarm latency: from the reminder minute to the alarm shown. The ticks come where the
+//   real poll's ticks came in the idle run (their place in the second); each sample adds
+//   the measured time of the tick that shows the alarm.
 // Usage: bench_reminder_idle [seconds]
 #include "DataGenerator.h"
 #include "FuncUnit.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include <sys/resource.h>
@@ -50,6 +49,38 @@ int main(int argc, char** argv)
   GenerateDataFolder(folder, TDataSetSize{}, today);
   SetDataFolder(folder);
 
+  // --- idle cost ---
+  // The poll is scheduled as the program schedules it (re-armed for just after each full
+  // second); where in the second each tick really came is kept as the phase of the
+  // latency figure below.
+  std::vector<int> phases;
+  {
+    TTermWatch watch;
+    watch.MonitorActive = false; // the idle case: nothing due
+    watch.Tick();
+    int ticks = 0;
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer poll;
+    poll.setSingleShot(true);
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      phases.push_back(QTime::currentTime().msec());
+      watch.Tick();
+      if (++ticks >= seconds)
+        app.quit();
+      else
+        poll.start(MsecsToNextPoll(QTime::currentTime()));
+    });
+    poll.start(MsecsToNextPoll(QTime::currentTime()));
+    app.exec();
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double wallS = wall.elapsed() / 1000.0;
+    std::printf("idle poll on 50000 appointments: %d ticks in %.1f s, %.4f CPU s, %.3f CPU s per hour\n",
+                ticks, wallS, cpu, cpu * 3600.0 / wallS);
+  }
+
   // --- alarm latency ---
   {
     TStepClock clock;
@@ -61,8 +92,6 @@ int main(int argc, char** argv)
       r.Remind = false;
       return true;
     });
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> phase(0, 999);
     std::vector<double> latencies;
     const int samples = 200;
     for (int i = 0; i < samples; ++i) {
@@ -84,7 +113,7 @@ int main(int argc, char** argv)
         if (shown.Termin_ID == t.Termin_ID)
           shownAt = clock.NowValue;
       };
-      clock.NowValue = minute.addMSecs(-3000 - phase(random));
+      clock.NowValue = minute.addMSecs(-3000 + phases[i % phases.size()]);
       watch.Tick(); // the rebuild after start
       for (int k = 0; k < 10 && !shownAt.isValid(); ++k) {
         clock.NowValue = clock.NowValue.addMSecs(1000);
@@ -101,26 +130,5 @@ int main(int argc, char** argv)
                 samples, latencies[samples / 2], latencies.back());
   }
 
-  // --- idle cost ---
-  TTermWatch watch;
-  watch.MonitorActive = false; // the idle case: nothing due
-  watch.Tick();
-  int ticks = 0;
-  const double cpuBefore = CpuSeconds();
-  QElapsedTimer wall;
-  wall.start();
-  QTimer poll;
-  poll.setInterval(1000);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    watch.Tick();
-    if (++ticks >= seconds)
-      app.quit();
-  });
-  poll.start();
-  app.exec();
-  const double cpu = CpuSeconds() - cpuBefore;
-  const double wallS = wall.elapsed() / 1000.0;
-  std::printf("idle poll on 50000 appointments: %d ticks in %.1f s, %.4f CPU s, %.3f CPU s per hour\n",
-              ticks, wallS, cpu, cpu * 3600.0 / wallS);
   return 0;
 }

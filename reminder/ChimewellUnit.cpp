@@ -189,9 +189,13 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   };
   FWatch.Tick();
   UpdateLegend();
-  FTimer.setInterval(1000);
-  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] { FWatch.Tick(); });
-  FTimer.start();
+  FTimer.setSingleShot(true);
+  FTimer.setTimerType(Qt::PreciseTimer);
+  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] {
+    FWatch.Tick();
+    StartPoll();
+  });
+  StartPoll();
 
   if (QSystemTrayIcon::isSystemTrayAvailable())
     FTray->show();
@@ -263,7 +267,15 @@ void TFormChimewell::ShowAlarmWindow(const TTermData& term)
     OnAlarmShown(alarm);
   else
     Services().Dialogs->RunModal(alarm);
-  FTimer.start();
+  StartPoll();
+}
+
+void TFormChimewell::StartPoll()
+{
+  // Re-armed on every tick rather than a fixed interval, so the tick stays on the
+  // second's start instead of drifting through it (an alarm would be up to a second late).
+  const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+  FTimer.start(MsecsToNextPoll(now.time()));
 }
 
 void TFormChimewell::ShowMain()
@@ -309,7 +321,7 @@ void TFormChimewell::EditSelected()
     if (Services().Dialogs->RunModal(editor) == MR::OK)
       Refresh();
   });
-  FTimer.start();
+  StartPoll();
 }
 
 void TFormChimewell::DeleteSelected()
@@ -328,7 +340,7 @@ void TFormChimewell::DeleteSelected()
       Refresh();
     }
   });
-  FTimer.start();
+  StartPoll();
 }
 
 void TFormChimewell::ShowSettingsDialog()

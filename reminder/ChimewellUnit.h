@@ -87,6 +87,7 @@ private:
   void Notify(const QString& title, const QString& text);
   // Rebuilds the list from the file at once (after an own write or a record gone).
   void Refresh();
+  void StartPoll();
 
   TTermWatch FWatch;
   TAlarmSettings FSettings;

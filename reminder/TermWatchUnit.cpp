@@ -268,3 +268,8 @@ TTermWatch::TTickResult TTermWatch::Tick()
     return TTickResult::Skipped;
   }
 }
+
+int MsecsToNextPoll(const QTime& now)
+{
+  return 1000 - now.msec() + PollMarginMs;
+}

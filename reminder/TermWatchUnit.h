@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <functional>
 
@@ -44,6 +45,12 @@ bool SameAlarmIdentity(const TTermData& shown, const TTermData& stored);
 // folder's lock. Writes nothing and answers false when the record is gone or is no longer
 // the one that was shown.
 bool AcknowledgeAlarm(const TTermData& shown);
+
+// Milliseconds from `now` to the next poll: just after the next full second of the
+// clock, so the tick that sees a reminder minute comes within a few milliseconds of that
+// minute's start, whatever moment the program was started at.
+int MsecsToNextPoll(const QTime& now);
+inline constexpr int PollMarginMs = 5;
 
 class TTermWatch {
 public:
