@@ -633,3 +633,31 @@ TEST_F(TermsTab, EditOfARecordGoneMeanwhileRefreshesInsteadOfOpening)
 }
 
 } // namespace
+
+namespace {
+
+// The first activation offers the clean-up from 100 past appointments on; the clean-up
+// runs through the tab's command, so the views show the cleaned file.
+TEST_F(TermsTab, StartUpCheckOfPastAppointmentsRunsTheCleanUpCommand)
+{
+  QList<TTermData> past;
+  for (int i = 1; i <= 100; ++i)
+    past << Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                 QStringLiteral("%1.11.2026").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+  past << Term("000101", "16.12.2026", "18:00");
+  fake.Dialogs.PushResult(MR::OK); // the notice, closed with "Bereinigen"
+  fake.Dialogs.Push([](QDialog&) {
+    RewriteTerms([](TTermData& r) { return r.Termin_Date == "16.12.2026"; });
+    return MR::OK;
+  });
+  auto form = Start(past);
+  form->FormActivate();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormTermsCheck", "FormTermsCleaner"}));
+  EXPECT_EQ(FileIds(), QStringList({"000101"}));
+  EXPECT_FALSE(Marked(*form, QDate(2026, 11, 2))) << "the views were refreshed after the clean-up";
+  EXPECT_TRUE(Marked(*form, Today));
+  form->FormActivate();
+  EXPECT_EQ(fake.Dialogs.Shown.size(), 2) << "only the first activation checks";
+}
+
+} // namespace
