@@ -6,6 +6,7 @@
 
 #include "FuncUnit.h"
 #include "RecordFile.h"
+#include "VarUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,22 @@ void CountExpiredTermsBench(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
+// One appointment changed through the edit dialog's locked replace: the whole file is
+// rewritten atomically, its unchanged bytes copied as they are.
+void ReplaceTermBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  QStringList ids;
+  GetTermIDs(&ids);
+  const QString id = ids.value(ids.size() / 2);
+  CurrentTerm = TTermData();
+  LoadTerm(id);
+  const TTermData record = CurrentTerm;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReplaceTerm(id, record));
+  state.SetComplexityN(state.range(0));
+}
+
 #define MARLEVIO_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(ReadTermFileOnce) MARLEVIO_SIZES;
@@ -107,6 +124,7 @@ BENCHMARK(NewTermIDBench) MARLEVIO_SIZES;
 BENCHMARK(TodayTermItemsBench) MARLEVIO_SIZES;
 BENCHMARK(CheckTermConflictBench) MARLEVIO_SIZES;
 BENCHMARK(CountExpiredTermsBench) MARLEVIO_SIZES;
+BENCHMARK(ReplaceTermBench) MARLEVIO_SIZES;
 BENCHMARK(ReadContactFileOnce) MARLEVIO_SIZES;
 BENCHMARK(NewContactIDBench) MARLEVIO_SIZES;
 
