@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 class QPainter;
@@ -143,6 +145,20 @@ protected:
   bool FPopButton = false;
   QImage FSymbol;
 };
+
+// Frees the buttons of a set that is being rebuilt and empties their slots. They go
+// later, not at once: the click that started the rebuild may come from one of them.
+template <typename TButton, std::size_t N>
+void FreeButtonsLater(std::array<TButton*, N>& buttons)
+{
+  for (auto*& b : buttons) {
+    if (b) {
+      b->hide();
+      b->deleteLater();
+    }
+    b = nullptr;
+  }
+}
 
 // The text font of every button, bar and menu of the library: Tahoma 8 pt.
 QFont ButtonFont(bool bold = false);

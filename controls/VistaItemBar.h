@@ -57,13 +57,7 @@ private:
   // and hints only once both are final.
   void RebuildButtons()
   {
-    for (auto*& b : FToolButton) {
-      if (b) {
-        b->hide();
-        b->deleteLater(); // a button may be rebuilt away from inside its own click
-      }
-      b = nullptr;
-    }
+    FreeButtonsLater(FToolButton);
     FCount = std::min<int>(FItems.size(), MaxButtons);
     FIndex = -1;
     if (FCount == 0)

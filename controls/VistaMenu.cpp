@@ -146,13 +146,7 @@ void TVistaMenu::SetTabItems(const QStringList& lines)
 
 void TVistaMenu::RebuildTabs()
 {
-  for (auto*& tab : FVistaTab) {
-    if (tab) {
-      tab->hide();
-      tab->deleteLater(); // the click that got here may come from this very tab
-    }
-    tab = nullptr;
-  }
+  FreeButtonsLater(FVistaTab);
   FTabsCount = std::min<int>(FTabItems.size(), MaxTabs);
   FTabIndex = -1;
   int x = FirstTabLeft;

@@ -105,13 +105,7 @@ protected:
   template <typename TEntry>
   void ClearEntries(std::array<TEntry*, MaxEntries>& entries)
   {
-    for (auto*& b : entries) {
-      if (b) {
-        b->hide();
-        b->deleteLater(); // an entry may be rebuilt away from inside its own click
-      }
-      b = nullptr;
-    }
+    FreeButtonsLater(entries);
     FCount = std::min<int>(FItems.size(), MaxEntries);
     FIndex = -1;
   }
