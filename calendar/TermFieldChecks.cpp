@@ -92,6 +92,8 @@ TVistaGroupBox* NewTermRemindPanel(QWidget* parent, TTermFields& f)
   auto* panel = new TVistaGroupBox(parent);
   panel->setObjectName(QStringLiteral("PanelRemind"));
   panel->SetCaption(QStringLiteral("Erinnerung"));
+  // One row of fields: the room a taller dialog offers goes to the note instead.
+  panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(10, 22, 10, 10);
   f.Remind = new TVistaCheckBox(panel);

@@ -78,8 +78,14 @@ QSize TVistaCheckBox::sizeHint() const
 
 void TVistaCheckBox::ApplyAutosize()
 {
-  if (FAutosize)
-    resize(AutoSizeFor());
+  // A sized-to-caption box has exactly one size; fixing it keeps layouts from cutting
+  // the caption or stretching the box to the row's height.
+  if (FAutosize) {
+    setFixedSize(AutoSizeFor());
+  } else {
+    setMinimumSize(15, 15);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   updateGeometry();
 }
 

@@ -7,6 +7,8 @@
 #include "VistaControl.h"
 #include "VistaDefs.h"
 
+#include <QLayout>
+
 class TVistaGroupBox : public TVistaControl {
   Q_OBJECT
 
@@ -33,7 +35,9 @@ public:
   QRect CaptionGapRect() const;
   QRect CaptionRect() const;
 
-  QSize sizeHint() const override { return {200, 200}; }
+  // A group laid out by its own layout wants what its fields need; a placed one keeps
+  // the default size.
+  QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 200); }
 
 signals:
   void OnClick();
