@@ -59,7 +59,14 @@ void VToolBarClick(Bar* bar, int i)
 
 class MainWindowTest : public ::testing::Test {
 protected:
-  MainWindowTest() { fake.Printers.Names = {"PDF"}; }
+  MainWindowTest()
+  {
+    // Each case is a first start on an empty user, also when the cases share a process.
+    QDir(TestHome() + "/Documents").removeRecursively();
+    QDir(TestHome() + "/.config").removeRecursively();
+    QDir().mkpath(TestHome() + "/Documents");
+    fake.Printers.Names = {"PDF"};
+  }
 
   // The start says so once when no help pages lie beside the program (here: the test).
   static bool OnlyHelpNotice(const TFakeMessages& m)

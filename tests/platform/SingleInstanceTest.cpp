@@ -32,10 +32,11 @@ public:
   // The helper's first line: "READY", "BUSY", "OPEN", "CLOSED".
   QString Answer()
   {
-    if (!FProcess.waitForStarted(5000))
+    // Generous waits: a sanitized helper on a loaded machine can take seconds to start.
+    if (!FProcess.waitForStarted(30000))
       return QStringLiteral("NOT STARTED");
     while (!FProcess.canReadLine())
-      if (!FProcess.waitForReadyRead(10000))
+      if (!FProcess.waitForReadyRead(60000))
         break;
     return QString::fromUtf8(FProcess.readLine()).trimmed();
   }
