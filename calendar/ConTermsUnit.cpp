@@ -1,6 +1,7 @@
 #include "ConTermsUnit.h"
 
 #include "Guard.h"
+#include "TermDialogBar.h"
 #include "KVT_Utils.h"
 #include "MarlevioListbox.h"
 #include "Services.h"
@@ -51,23 +52,11 @@ TFormConTerms::TFormConTerms(QWidget* parent) : QDialog(parent)
   listLayout->addWidget(ConTermsSearchList, 0, 0);
   listLayout->addWidget(PanelProgress, 0, 0, Qt::AlignCenter);
 
-  auto* buttonBar = new TVistaGradPanel(this);
-  buttonBar->SetCaption(QString());
-  buttonBar->SetGradStyle(TGradStyle::gsBLUE);
-  buttonBar->SetGradOrientation(TGradOrientation::goTopToBottom);
-  buttonBar->setFixedHeight(35);
-  auto* buttons = new QHBoxLayout(buttonBar);
-  buttons->setContentsMargins(12, 5, 12, 6);
-  btnHelp = new TVistaQuadButton(buttonBar);
-  btnHelp->SetCaption(QStringLiteral("Hilfe"));
-  btnClose = new TVistaQuadButton(buttonBar);
-  btnClose->SetCaption(QStringLiteral("Schließen"));
+  auto* buttonBar = NewDialogButtonBar(this);
+  btnHelp = AddBarButton(buttonBar, QStringLiteral("Hilfe"));
+  AddBarStretch(buttonBar);
+  btnClose = AddBarButton(buttonBar, QStringLiteral("Schließen"));
   btnClose->SetCancel(true);
-  for (TVistaQuadButton* button : {btnHelp, btnClose})
-    button->setFixedSize(82, 24);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch();
-  buttons->addWidget(btnClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
+#include "TermDialogBar.h"
 #include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioListbox.h"
@@ -247,23 +248,11 @@ TFormTermSearch::TFormTermSearch(QWidget* parent) : QDialog(parent)
   listLayout->addWidget(TermsSearchList, 0, 0);
   listLayout->addWidget(PanelProgress, 0, 0, Qt::AlignCenter);
 
-  auto* buttonBar = new TVistaGradPanel(this);
-  buttonBar->SetCaption(QString());
-  buttonBar->SetGradStyle(TGradStyle::gsBLUE);
-  buttonBar->SetGradOrientation(TGradOrientation::goTopToBottom);
-  buttonBar->setFixedHeight(35);
-  auto* buttons = new QHBoxLayout(buttonBar);
-  buttons->setContentsMargins(12, 5, 12, 6);
-  btnHelp = new TVistaQuadButton(buttonBar);
-  btnHelp->SetCaption(QStringLiteral("Hilfe"));
-  btnClose = new TVistaQuadButton(buttonBar);
-  btnClose->SetCaption(QStringLiteral("Schließen"));
+  auto* buttonBar = NewDialogButtonBar(this);
+  btnHelp = AddBarButton(buttonBar, QStringLiteral("Hilfe"));
+  AddBarStretch(buttonBar);
+  btnClose = AddBarButton(buttonBar, QStringLiteral("Schließen"));
   btnClose->SetCancel(true);
-  for (TVistaQuadButton* button : {btnHelp, btnClose})
-    button->setFixedSize(82, 24);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch();
-  buttons->addWidget(btnClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "TermsConfigUnit.h"
 
 #include "Guard.h"
+#include "TermDialogBar.h"
 #include "KVT_Utils.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -233,27 +234,13 @@ TFormTermsConfig::TFormTermsConfig(QWidget* parent) : QDialog(parent)
   PagesTermsConfig->addWidget(page2);
   PagesTermsConfig->addWidget(page3);
 
-  auto* buttonBar = new TVistaGradPanel(this);
-  buttonBar->SetCaption(QString());
-  buttonBar->SetGradStyle(TGradStyle::gsBLUE);
-  buttonBar->SetGradOrientation(TGradOrientation::goTopToBottom);
-  buttonBar->setFixedHeight(35);
-  auto* buttons = new QHBoxLayout(buttonBar);
-  buttons->setContentsMargins(12, 5, 12, 6);
-  btnHelp = new TVistaQuadButton(buttonBar);
-  btnHelp->SetCaption(QStringLiteral("Hilfe"));
-  btnOK = new TVistaQuadButton(buttonBar);
-  btnOK->SetCaption(QStringLiteral("OK"));
+  auto* buttonBar = NewDialogButtonBar(this);
+  btnHelp = AddBarButton(buttonBar, QStringLiteral("Hilfe"));
+  AddBarStretch(buttonBar);
+  btnOK = AddBarButton(buttonBar, QStringLiteral("OK"));
   btnOK->SetDefault(true);
-  btnCancel = new TVistaQuadButton(buttonBar);
-  btnCancel->SetCaption(QStringLiteral("Abbrechen"));
+  btnCancel = AddBarButton(buttonBar, QStringLiteral("Abbrechen"));
   btnCancel->SetCancel(true);
-  for (TVistaQuadButton* button : {btnHelp, btnOK, btnCancel})
-    button->setFixedSize(82, 24);
-  buttons->addWidget(btnHelp);
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 6, 0, 0);

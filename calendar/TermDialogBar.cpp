@@ -1,0 +1,32 @@
+#include "TermDialogBar.h"
+
+#include "VistaGradPanel.h"
+#include "VistaQuadButton.h"
+
+#include <QHBoxLayout>
+
+TVistaGradPanel* NewDialogButtonBar(QWidget* dialog)
+{
+  auto* bar = new TVistaGradPanel(dialog);
+  bar->SetCaption(QString());
+  bar->SetGradStyle(TGradStyle::gsBLUE);
+  bar->SetGradOrientation(TGradOrientation::goTopToBottom);
+  bar->setFixedHeight(35);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 5, 12, 6);
+  return bar;
+}
+
+TVistaQuadButton* AddBarButton(TVistaGradPanel* bar, const QString& caption)
+{
+  auto* button = new TVistaQuadButton(bar);
+  button->SetCaption(caption);
+  button->setFixedSize(82, 24);
+  static_cast<QHBoxLayout*>(bar->layout())->addWidget(button);
+  return button;
+}
+
+void AddBarStretch(TVistaGradPanel* bar)
+{
+  static_cast<QHBoxLayout*>(bar->layout())->addStretch();
+}
