@@ -44,19 +44,9 @@ TFormConTerms::TFormConTerms(QWidget* parent) : QDialog(parent)
   VTitleConTerms->setFixedHeight(38);
 
   auto* listArea = new QWidget(this);
-  auto* listLayout = new QGridLayout(listArea);
-  listLayout->setContentsMargins(8, 8, 8, 8);
-  ConTermsSearchList = new TMarlevioListbox(listArea);
-  ConTermsSearchList->SetDrawMods(false);
-  PanelProgress = new TTermProgressPanel(listArea);
-  listLayout->addWidget(ConTermsSearchList, 0, 0);
-  listLayout->addWidget(PanelProgress, 0, 0, Qt::AlignCenter);
+  ConTermsSearchList = NewFoundTermsList(listArea, QMargins(8, 8, 8, 8), PanelProgress);
 
-  auto* buttonBar = NewDialogButtonBar(this);
-  btnHelp = AddBarButton(buttonBar, QStringLiteral("Hilfe"));
-  AddBarStretch(buttonBar);
-  btnClose = AddBarButton(buttonBar, QStringLiteral("Schließen"));
-  btnClose->SetCancel(true);
+  auto* buttonBar = NewCloseButtonBar(this, btnHelp, btnClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

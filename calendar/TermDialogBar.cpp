@@ -30,3 +30,13 @@ void AddBarStretch(TVistaGradPanel* bar)
 {
   static_cast<QHBoxLayout*>(bar->layout())->addStretch();
 }
+
+TVistaGradPanel* NewCloseButtonBar(QWidget* dialog, TVistaQuadButton*& help, TVistaQuadButton*& close)
+{
+  TVistaGradPanel* bar = NewDialogButtonBar(dialog);
+  help = AddBarButton(bar, QStringLiteral("Hilfe"));
+  AddBarStretch(bar);
+  close = AddBarButton(bar, QStringLiteral("Schließen"));
+  close->SetCancel(true);
+  return bar;
+}

@@ -13,3 +13,5 @@ TVistaGradPanel* NewDialogButtonBar(QWidget* dialog);
 TVistaQuadButton* AddBarButton(TVistaGradPanel* bar, const QString& caption);
 // The room between the help button and the closing buttons.
 void AddBarStretch(TVistaGradPanel* bar);
+// The bar of the list dialogs: "Hilfe" on the left, "Schließen" (the cancel button) on the right.
+TVistaGradPanel* NewCloseButtonBar(QWidget* dialog, TVistaQuadButton*& help, TVistaQuadButton*& close);

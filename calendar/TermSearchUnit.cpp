@@ -161,6 +161,18 @@ int FillTermsListbox(TMarlevioListbox& list, TTermProgressPanel& progress,
   return int(items.size());
 }
 
+TMarlevioListbox* NewFoundTermsList(QWidget* area, const QMargins& margins, TTermProgressPanel*& progress)
+{
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(margins);
+  auto* list = new TMarlevioListbox(area);
+  list->SetDrawMods(false);
+  progress = new TTermProgressPanel(area);
+  grid->addWidget(list, 0, 0);
+  grid->addWidget(progress, 0, 0, Qt::AlignCenter);
+  return list;
+}
+
 bool EditListedTerm(QWidget* parent, const QString& item)
 {
   if (!LoadTerm(item.left(6))) {
@@ -240,19 +252,9 @@ TFormTermSearch::TFormTermSearch(QWidget* parent) : QDialog(parent)
 
   VBoxSearchList = new TVistaGroupBox(this);
   VBoxSearchList->SetCaption(QStringLiteral("Gefundene Termine"));
-  auto* listLayout = new QGridLayout(VBoxSearchList);
-  listLayout->setContentsMargins(10, 22, 10, 10);
-  TermsSearchList = new TMarlevioListbox(VBoxSearchList);
-  TermsSearchList->SetDrawMods(false);
-  PanelProgress = new TTermProgressPanel(VBoxSearchList);
-  listLayout->addWidget(TermsSearchList, 0, 0);
-  listLayout->addWidget(PanelProgress, 0, 0, Qt::AlignCenter);
+  TermsSearchList = NewFoundTermsList(VBoxSearchList, QMargins(10, 22, 10, 10), PanelProgress);
 
-  auto* buttonBar = NewDialogButtonBar(this);
-  btnHelp = AddBarButton(buttonBar, QStringLiteral("Hilfe"));
-  AddBarStretch(buttonBar);
-  btnClose = AddBarButton(buttonBar, QStringLiteral("Schließen"));
-  btnClose->SetCancel(true);
+  auto* buttonBar = NewCloseButtonBar(this, btnHelp, btnClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

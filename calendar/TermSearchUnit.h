@@ -80,6 +80,9 @@ int FillTermsListbox(TMarlevioListbox& list, TTermProgressPanel& progress,
 // had gone meanwhile (then the user is told, and nothing is opened).
 bool EditListedTerm(QWidget* parent, const QString& item);
 
+// The found appointments' list in `area`, with the (hidden) progress panel over its middle.
+TMarlevioListbox* NewFoundTermsList(QWidget* area, const QMargins& margins, TTermProgressPanel*& progress);
+
 // Calls open for a double click on a row and for Enter on the list while a row is
 // selected.
 void WireOpenListedTerm(TMarlevioListbox* list, const std::function<void()>& open);
