@@ -4,6 +4,7 @@
 // the filled widgets.
 // The argument is the number of appointments.
 #include "DataGenerator.h"
+#include "RealServices.h"
 
 #include "FuncUnit.h"
 #include "MarlevioCalPage.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
 {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  InstallRealServices();
   // The generator puts a few dozen appointments on its `today`; the views must see that day.
   TStillClock clock(QDateTime(BenchToday, QTime(12, 0)));
   benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 // the planner shown and painted once, beside one plain read of the file.
 // The argument is the number of appointments.
 #include "DataGenerator.h"
+#include "RealServices.h"
 
 #include "FuncUnit.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
 {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  InstallRealServices();
   TStillClock clock(QDateTime(BenchToday, QTime(10, 30)));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -153,7 +153,7 @@ TMarlevioCalPage::TMarlevioCalPage(QWidget* parent) : TGuarded<QWidget>(parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(PageWidth(true), PageHeight);
   setFont(TahomaFont(8));
-  const QDate today = Services().Clock->Today();
+  const QDate today = ClockToday();
   FMonth = today.month();
   FYear = today.year();
   const QCursor link = GetCursor(LinkCursor());
@@ -244,7 +244,7 @@ void TMarlevioCalPage::SetPageColor(TColor value)
 void TMarlevioCalPage::BuildDayCells()
 {
   SetCaption(FormatDateTime(QStringLiteral("MMMM yyyy"), QDate(FYear, FMonth, 1)));
-  const QDate today = Services().Clock->Today();
+  const QDate today = ClockToday();
   const QList<TCalCellPlace> places = LayoutDayCells(FYear, FMonth, FShowKW);
   for (int day = 1; day <= 31; ++day) {
     TMarlevioCalButton* cell = FCells[day - 1];
@@ -292,7 +292,7 @@ void TMarlevioCalPage::paintEvent(QPaintEvent* e)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
-  const QDate today = Services().Clock->Today();
+  const QDate today = ClockToday();
   const bool currentMonth = today.month() == FMonth && today.year() == FYear;
   FillGradientV(p, TitleRect(FShowKW),
                 TColorToQColor(currentMonth ? TitleTodayFrom : TitleOtherFrom),

@@ -58,7 +58,7 @@ void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QStri
   PaintRowBackground(p, r, index, selected);
 
   const TTermItem item = ParseTermItem(text, ListFields);
-  const TTermState state = TermState(item, Services().Clock->Now());
+  const TTermState state = TermState(item, ClockNow());
   const TStripColors strip = StripColors(state);
   FillGradientH(p, StripRect(r, state), strip.From, strip.To);
 
@@ -80,7 +80,7 @@ void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QStri
 
 void FillTodayTerms(TMarlevioList& list)
 {
-  const QStringList items = TodayTermItems(Services().Clock->Today());
+  const QStringList items = TodayTermItems(ClockToday());
   list.SetItems(items);
   list.SortTermsList();
 }

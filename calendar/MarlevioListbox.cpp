@@ -49,7 +49,7 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
   PaintRowBackground(p, r, index, selected);
 
   const TTermItem item = ParseTermItem(text, ListboxFields);
-  const TTermState state = TermState(item, Services().Clock->Now());
+  const TTermState state = TermState(item, ClockNow());
   const TStripColors strip = StripColors(state);
   FillGradientH(p, StripRect(r, state), strip.From, strip.To);
 

@@ -97,7 +97,7 @@ void TFormTermEdit::FormShow()
   FOutcome = TTermEditOutcome::None;
   ComboContact->setEditText(t.Contact);
   QDate date;
-  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : Services().Clock->Today());
+  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : ClockToday());
   EditStartTime->setText(t.Termin_Time);
   QTime start;
   EditEndTime->setText(ParseTermTime(t.Termin_Time, start)

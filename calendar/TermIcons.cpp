@@ -3,18 +3,14 @@
 #include "VistaDraw.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 
 void DrawTermIcon(QPainter& p, const QPoint& topLeft, const QString& name)
 {
-  static QHash<QString, QImage> keyed;
-  auto it = keyed.find(name);
-  if (it == keyed.end())
-    it = keyed.insert(name, TransparentKeyed(LoadResImage(name)));
-  if (!it->isNull())
-    p.drawImage(topLeft, *it);
+  const QImage& icon = KeyedResImage(name);
+  if (!icon.isNull())
+    p.drawImage(topLeft, icon);
 }
 
 void DrawTermText(QPainter& p, const QPoint& topLeft, const QString& text, const QFont& font,

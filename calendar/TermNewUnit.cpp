@@ -103,7 +103,7 @@ void TFormTermNew::FormShow()
   ComboContact->setEditText(QString());
 
   FTermID = NewTermID();
-  const QDate date = NewTermDate.isValid() ? NewTermDate : Services().Clock->Today();
+  const QDate date = NewTermDate.isValid() ? NewTermDate : ClockToday();
   const QTime time = NewTermTime.isValid() ? NewTermTime : QTime(8, 0);
   EditTermDate->setDate(date);
   EditStartTime->setText(time.toString(QStringLiteral("hh:mm")));

@@ -295,7 +295,7 @@ void TFormTermSearch::hideEvent(QHideEvent* e)
 
 void TFormTermSearch::FormShow()
 {
-  const QDate today = Services().Clock->Today();
+  const QDate today = ClockToday();
   EditFirstDate->setDate(today);
   EditLastDate->setDate(today);
   VBoxSearchList->SetCaption(QStringLiteral("Gefundene Termine"));

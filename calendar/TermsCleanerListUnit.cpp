@@ -142,7 +142,7 @@ void TFormTermsCleanerList::LoadList()
   try {
     const QList<TTermData> terms = ReadTerms();
     VProgress1->SetMax(qMax<qint64>(1, qint64(terms.size()) * TTermData::Size));
-    const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+    const QDateTime now = ClockNow();
     QStringList items;
     for (qsizetype i = 0; i < terms.size(); ++i) {
       if (IsTermOver(terms[i], now))

@@ -37,11 +37,6 @@ int CompareEndWithNow(const TTermData& term, const QDateTime& now)
   return endMs < nowMs ? -1 : (endMs > nowMs ? 1 : 0);
 }
 
-QDateTime ClockNow()
-{
-  return Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
-}
-
 // The hourglass for the length of one step, restored also when the step throws.
 struct TWaitCursor {
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

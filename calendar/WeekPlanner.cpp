@@ -122,11 +122,6 @@ QString TwoDigits(int n)
   return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QDateTime Now()
-{
-  return Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -172,7 +167,7 @@ QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, c
 
   QRect textRect(QPoint(8, 2), QPoint(W - 4 - 1, H - 4 - 1));
   if (d.Remind) {
-    DrawTransparent(p, QPoint(8, 2), LoadResImage(QStringLiteral("WP_REMIND")));
+    DrawTransparent(p, QPoint(8, 2), ResImage(QStringLiteral("WP_REMIND")));
     textRect.setTop(14);
   }
   const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
@@ -412,7 +407,7 @@ void TTerminItem::RefreshTermin()
 
 void TTerminItem::Render()
 {
-  FItemBitmap = RenderTerminItem(FTerminData, size(), FEnter, Now());
+  FItemBitmap = RenderTerminItem(FTerminData, size(), FEnter, ClockNow());
 }
 
 const QImage& TTerminItem::ItemBitmap()
@@ -1100,7 +1095,7 @@ TWeekPlanner::~TWeekPlanner()
 
 void TWeekPlanner::Loaded()
 {
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   FPlanDate = now.date();
   FPlanStatus->SetPlanDate(FPlanDate);
   ScrollToTime(now.time());
@@ -1279,7 +1274,7 @@ void TWeekPlanner::CreatePlanner()
   bar.Grid = grid;
   bar.Mode = FViewMode;
   bar.PlanDate = FPlanDate;
-  bar.Today = Now().date();
+  bar.Today = ClockNow().date();
   bar.Region = FRegion;
   bar.SpecialDays = FSpecialDays;
   QString caption;
@@ -1322,7 +1317,7 @@ void TWeekPlanner::EndUpdate()
 
 void TWeekPlanner::SetTimeMarker()
 {
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   if (!FGrid.Valid || !IsInWeekOf(FPlanDate, now.date())) {
     FTimeMarker->hide();
     return;
@@ -1335,7 +1330,7 @@ void TWeekPlanner::SetTimeMarker()
 
 void TWeekPlanner::ActualTimeScroll()
 {
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   if (FIsLoadedTermine || !FGrid.Valid || !IsInWeekOf(FPlanDate, now.date()))
     return;
   const int y = YOfTime(now.time().hour(), now.time().minute(), FGrid.Step);
@@ -1371,7 +1366,7 @@ void TWeekPlanner::ScrollToHour(int AHour)
 int TWeekPlanner::HourFromScroll() const
 {
   const int h = FPlanBox->ScrollPos() / EffectiveTimeHourStep(FTimeHourStep);
-  return h >= 0 && h <= 23 ? h : Now().time().hour();
+  return h >= 0 && h <= 23 ? h : ClockNow().time().hour();
 }
 
 bool TWeekPlanner::RoundTimeMinutes(int AHour, int AMinute, QTime& AOutTime)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -155,6 +156,24 @@ QPixmap LoadResPixmap(const QString& name)
 QImage LoadResImage(const QString& name)
 {
   return QImage(QStringLiteral(":/res/") + name);
+}
+
+const QImage& ResImage(const QString& name)
+{
+  static QHash<QString, QImage> cache;
+  auto it = cache.find(name);
+  if (it == cache.end())
+    it = cache.insert(name, LoadResImage(name));
+  return *it;
+}
+
+const QImage& KeyedResImage(const QString& name)
+{
+  static QHash<QString, QImage> cache;
+  auto it = cache.find(name);
+  if (it == cache.end())
+    it = cache.insert(name, TransparentKeyed(ResImage(name)));
+  return *it;
 }
 
 QCursor LoadResCursor(const QString& name, const QPoint& hotSpot)

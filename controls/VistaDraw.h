@@ -52,4 +52,9 @@ QString MapFontFamily(const QString& family);
 // Named resources ":/res/NAME"; a missing name gives a null pixmap / the arrow cursor.
 QPixmap LoadResPixmap(const QString& name);
 QImage LoadResImage(const QString& name);
+// The one cache of decoded resource pictures, for painting: decoded once per name (a
+// missing name is a null image, also cached), and once more transparent-keyed on the
+// top-left pixel. Paint events use these and decode nothing themselves.
+const QImage& ResImage(const QString& name);
+const QImage& KeyedResImage(const QString& name);
 QCursor LoadResCursor(const QString& name, const QPoint& hotSpot);

@@ -6,17 +6,6 @@
 
 #include <QPainter>
 
-namespace {
-
-QDateTime Now()
-{
-  if (IClock* clock = Services().Clock)
-    return clock->Now();
-  return QDateTime::currentDateTime();
-}
-
-} // namespace
-
 TVistaGradPanel::TVistaGradPanel(QWidget* parent)
     : TVistaCaptionBase(parent, QStringLiteral("VistaGradPanel"))
 {
@@ -149,7 +138,7 @@ QString TVistaGradPanel::DateTimeText() const
 {
   if (!FShowDate && !FShowTime && !FShowKW)
     return {};
-  return DateTimeText(Now(), FShowDate, FShowKW, FShowTime);
+  return DateTimeText(ClockNow(), FShowDate, FShowKW, FShowTime);
 }
 
 QRect TVistaGradPanel::PictureRect() const
@@ -210,7 +199,7 @@ void TVistaGradPanel::ApplyAutoSize()
 
 void TVistaGradPanel::Tick()
 {
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   const QTime minute(now.time().hour(), now.time().minute());
   if (minute != FLastTime || now.date() != FLastDate) {
     FLastTime = minute;

@@ -47,13 +47,6 @@ const TTabPictures& TabPictures()
   return pictures;
 }
 
-QDateTime Now()
-{
-  if (IClock* clock = Services().Clock)
-    return clock->Now();
-  return QDateTime::currentDateTime();
-}
-
 } // namespace
 
 // --- TVistaMenuTab ---------------------------------------------------------------------
@@ -129,7 +122,7 @@ TVistaMenu::TVistaMenu(QWidget* parent) : TGuarded<QWidget>(parent)
   setFont(ButtonFont());
   setFixedHeight(MenuHeight);
   resize(200, MenuHeight);
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   FOldTime = now.time();
   FOldDate = now.date();
   FTimer.setInterval(1000);
@@ -246,7 +239,7 @@ QRect TVistaMenu::DateTimeClearRect() const
 
 void TVistaMenu::TimerTick()
 {
-  const QDateTime now = Now();
+  const QDateTime now = ClockNow();
   if (now.time() != FOldTime) {
     FOldTime = now.time();
     DrawDateTime();
@@ -262,7 +255,7 @@ void TVistaMenu::DrawDateTime()
   // Repaint where the previous text stood as well as where the new one goes: a shorter
   // text (another weekday) must not leave the start of the old one standing.
   const QRect previous = DateTimeClearRect();
-  FLiveText = DateTimeText(Now());
+  FLiveText = DateTimeText(ClockNow());
   FLiveTextRect = DateTimeRect(FLiveText);
   update(previous.united(FLiveTextRect));
 }
@@ -283,7 +276,7 @@ void TVistaMenu::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, h - 1, w, 1), TColorToQColor(MenuLine));
   if (!FShowDate && !FShowTime && !FShowKW)
     return;
-  const QString text = DateTimeText(Now());
+  const QString text = DateTimeText(ClockNow());
   const QRect r = DateTimeRect(text);
   const QFont font = ButtonFont();
   p.fillRect(r, TColorToQColor(MenuBack));
@@ -296,7 +289,7 @@ void TVistaMenu::resizeEvent(QResizeEvent* e)
 {
   TGuarded<QWidget>::resizeEvent(e);
   // The text stays right-aligned: after a resize it stands where the full repaint puts it.
-  FLiveText = DateTimeText(Now());
+  FLiveText = DateTimeText(ClockNow());
   FLiveTextRect = DateTimeRect(FLiveText);
   if (FOnResize)
     FOnResize(this);

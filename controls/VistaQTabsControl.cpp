@@ -114,9 +114,9 @@ QImage TVistaQTab::ComposePieces(TState state, int width)
   QImage img(width, TabHeight, QImage::Format_RGB32);
   img.fill(TColorToQColor(TVistaQTabsControl::StripColor));
   QPainter p(&img);
-  const QImage left = LoadResImage(prefix + QStringLiteral("LEFT"));
-  const QImage center = LoadResImage(prefix + QStringLiteral("CENTER"));
-  const QImage right = LoadResImage(prefix + QStringLiteral("RIGHT"));
+  const QImage& left = ResImage(prefix + QStringLiteral("LEFT"));
+  const QImage& center = ResImage(prefix + QStringLiteral("CENTER"));
+  const QImage& right = ResImage(prefix + QStringLiteral("RIGHT"));
   p.drawImage(QRect(0, 0, PieceWidth, TabHeight), left);
   p.drawImage(QRect(PieceWidth, 0, std::max(0, width - PieceWidth), TabHeight), center);
   p.drawImage(QRect(width - PieceWidth, 0, PieceWidth, TabHeight), right);

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <functional>
 
 class QIODevice;
@@ -54,6 +56,8 @@ bool GetTermIDs(QStringList* ids);
 bool SeekTerm(QIODevice& stream, const QString& id);
 void SaveTerm(const QString& id);   // CurrentTerm, in place or appended
 bool LoadTerm(const QString& id);   // fills CurrentTerm when found
+// The record of an ID, read into a local value; no global is touched.
+std::optional<TTermData> FindTerm(const QString& id);
 bool DeleteTerm(const QString& id); // true when the record was there
 int DeleteTerms(const QSet<QString>& ids);                 // number removed
 bool ReplaceTerm(const QString& id, const TTermData& record); // delete + append; nothing when id is missing

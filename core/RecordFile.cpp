@@ -32,6 +32,32 @@ void OpenData(QFile& file, QIODevice::OpenMode mode)
     throw EFOpenError(file.fileName(), file.errorString());
 }
 
+enum class TIfMissing { Fail, Create, Skip };
+
+// A data file opened for one operation under the folder lock: the lock is taken before
+// the file is looked at and released after it is closed. Every record operation opens
+// its file through this one routine.
+class TLockedData {
+public:
+  TLockedData(const QString& fileName, QIODevice::OpenMode mode, TIfMissing missing = TIfMissing::Fail)
+      : FLock(fileName), FFile(fileName)
+  {
+    if (missing != TIfMissing::Fail && !FFile.exists()) {
+      if (missing == TIfMissing::Skip)
+        return;
+      mode |= QIODevice::NewOnly;
+    }
+    OpenData(FFile, mode);
+  }
+
+  QFile& File() { return FFile; }
+  bool IsOpen() const { return FFile.isOpen(); }
+
+private:
+  TDataFolderLock FLock;
+  QFile FFile;
+};
+
 QByteArray ReadAllChecked(QFile& file)
 {
   QByteArray bytes = file.readAll();
@@ -348,9 +374,8 @@ qint64 WholeRecordsEnd(qint64 size, const TRecordLayout& layout)
 
 void TRecordFile::Scan(const TVisit& visit) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   ScanDevice(file, FLayout, visit);
 }
 
@@ -388,35 +413,30 @@ qsizetype TRecordFile::Find(const QByteArray& records, qint64 size, const TRecor
 
 QByteArray TRecordFile::ReadRecords() const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   return Body(ReadAllChecked(file), FLayout);
 }
 
 QByteArray TRecordFile::ReadHeader() const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   return file.read(FLayout.Header);
 }
 
 std::optional<QByteArray> TRecordFile::ReadWhole() const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  if (!file.exists())
+  TLockedData data(FFileName, QIODevice::ReadOnly, TIfMissing::Skip);
+  if (!data.IsOpen())
     return std::nullopt;
-  OpenData(file, QIODevice::ReadOnly);
-  return ReadAllChecked(file);
+  return ReadAllChecked(data.File());
 }
 
 bool TRecordFile::Load(const TRecordKey& key, char* out) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   QByteArray record;
   if (FindOnDevice(file, FLayout, key, &record) < 0)
     return false;
@@ -426,10 +446,8 @@ bool TRecordFile::Load(const TRecordKey& key, char* out) const
 
 void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfMissing) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, createIfMissing && !file.exists() ? QIODevice::ReadWrite | QIODevice::NewOnly
-                                                   : QIODevice::ReadWrite);
+  TLockedData data(FFileName, QIODevice::ReadWrite, createIfMissing ? TIfMissing::Create : TIfMissing::Fail);
+  QFile& file = data.File();
   if (file.size() < FLayout.Header)
     throw EReadError();
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
@@ -441,9 +459,8 @@ void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfM
 
 bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>& change) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadWrite);
+  TLockedData data(FFileName, QIODevice::ReadWrite);
+  QFile& file = data.File();
   QByteArray original;
   const qsizetype index = FindOnDevice(file, FLayout, key, &original);
   if (index < 0)
@@ -457,9 +474,8 @@ bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>&
 
 void TRecordFile::WriteHeader(const QByteArray& header) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadWrite);
+  TLockedData data(FFileName, QIODevice::ReadWrite);
+  QFile& file = data.File();
   if (file.size() < header.size())
     throw EReadError();
   WriteAt(file, 0, header.constData(), header.size());
@@ -467,9 +483,8 @@ void TRecordFile::WriteHeader(const QByteArray& header) const
 
 int TRecordFile::Rewrite(const std::function<bool(char*)>& keep, const QByteArray& appended) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   const qint64 size = file.size();
   TRewritePlan plan;
   // A header shorter than it should be is kept as it is; the records then start behind it.
@@ -500,9 +515,8 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
 {
   if (appended.isEmpty())
     return;
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   const qint64 end = WholeRecordsEnd(file.size(), FLayout);
   TReplacement out(FFileName, end + appended.size());
   // The old bytes go first, so the disk writes them while the check reads the records;
@@ -517,9 +531,8 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
 
 bool TRecordFile::Replace(const TRecordKey& key, const char* record) const
 {
-  TDataFolderLock lock(FFileName);
-  QFile file(FFileName);
-  OpenData(file, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly);
+  QFile& file = data.File();
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
   if (index < 0)
     return false;

@@ -50,9 +50,7 @@ bool SplitNumbers(const QString& text, QChar separator, int minParts, int maxPar
 
 int CurrentYear()
 {
-  if (IClock* clock = Services().Clock)
-    return clock->Today().year();
-  return QDate::currentDate().year();
+  return ClockToday().year();
 }
 
 int ExpandTwoDigitYear(int yy)

@@ -13,7 +13,6 @@
 #include <memory>
 
 class QDialog;
-class QMessageBox;
 class QWidget;
 
 // Message box flags and results keep the numbers of the original message box API, because
@@ -148,11 +147,17 @@ struct TServices {
   INetwork* Network = nullptr;
 };
 
-// The bundle in force: the real services unless a test has installed others.
+// The bundle in force. Until a program installs the real widget services at start
+// (InstallRealServices in RealServices.h) it holds only the clock and the special folders,
+// which need no widgets; a test installs its fakes for its scope.
 TServices& Services();
 
-// The real implementations, whatever is installed (for a test that checks one of them).
-TServices& RealServices();
+// The widget-free services of this library: the system clock and the special folders.
+TServices& BaseServices();
+
+// The clock's answers through one call, so every caller asks the same installed clock.
+inline QDateTime ClockNow() { return Services().Clock->Now(); }
+inline QDate ClockToday() { return Services().Clock->Today(); }
 
 // The shell's rules, shared by the real shell and its tests: a URL is passed on only for
 // http/https (with a host), mailto and tel; a file only when it is an existing regular
@@ -169,16 +174,8 @@ QString HelpPagePath(int context);
 // brackets gets them appended; a filter without "|" is taken to be in Qt's form already.
 QString QtFileFilter(const QString& filter);
 
-// True when any network interface other than loopback is up and running.
-bool AnyInterfaceUp();
-
-// The pieces of the real message boxes, so their look can be checked without showing
-// them: the caption MessageDlg uses for a type, the box with its German buttons
-// (not yet shown), and the ID:: of the button the user pressed.
+// The caption MessageDlg uses for a type ("Warnung", "Fehler", ...); the fakes use it too.
 QString MessageDlgCaption(TMsgDlgType type);
-// flags: MB:: icon + buttons, as MessageBox takes them.
-std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& caption, int flags);
-int MessageBoxAnswer(const QMessageBox& box, int buttons);
 
 // Installs a bundle for the lifetime of this object and puts the previous one back after.
 class TScopedServices {

@@ -198,7 +198,7 @@ void TFormTermEdit::FormShow()
   FOutcome = TOutcome::None;
   ComboContact->setEditText(t.Contact);
   QDate date;
-  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : Services().Clock->Today());
+  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : ClockToday());
   EditStartTime->setText(t.Termin_Time);
   QTime start;
   EditEndTime->setText(ParseTime(t.Termin_Time, start)
@@ -301,13 +301,10 @@ void TFormTermEdit::btnSaveClick()
     // The test and the write under one lock: a record deleted meanwhile is not brought
     // back by appending it, and the one that is there keeps its place in the file.
     TDataFolderLock lock(TermFileName);
-    const TTermData keep = CurrentTerm;
-    if (LoadTerm(TermID)) {
+    if (FindTerm(TermID)) {
       CurrentTerm = r;
       SaveTerm(TermID);
       written = true;
-    } else {
-      CurrentTerm = keep;
     }
   }
   // A record gone meanwhile: nothing written, the caller's list is refreshed.

@@ -274,7 +274,7 @@ void TFormChimewell::StartPoll()
 {
   // Re-armed on every tick rather than a fixed interval, so the tick stays on the
   // second's start instead of drifting through it (an alarm would be up to a second late).
-  const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+  const QDateTime now = ClockNow();
   FTimer.start(MsecsToNextPoll(now.time()));
 }
 
@@ -310,12 +310,12 @@ void TFormChimewell::EditSelected()
   const QString id = row->text().left(6);
   FTimer.stop();
   Guard([&] {
-    const TTermData keep = CurrentTerm;
-    if (!LoadTerm(id)) {
-      CurrentTerm = keep;
+    const std::optional<TTermData> stored = FindTerm(id);
+    if (!stored) {
       Refresh(); // gone meanwhile: the list catches up, nothing else happens
       return;
     }
+    CurrentTerm = *stored;
     Chimewell::TFormTermEdit editor(this);
     editor.HideAttention = &FSettings.HideAttention;
     if (Services().Dialogs->RunModal(editor) == MR::OK)

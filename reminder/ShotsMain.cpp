@@ -3,6 +3,7 @@
 // xvfb-run with trayer).
 // Usage: chimewell_shots <output folder>
 #include "AlarmUnit.h"
+#include "RealServices.h"
 #include "AttentionUnit.h"
 #include "ChimewellTermEditUnit.h"
 #include "ChimewellUnit.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   QApplication app(argc, argv);
+  InstallRealServices();
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
   QDir().mkpath(out);
   SetGermanFormatSettings();

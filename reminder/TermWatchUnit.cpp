@@ -89,18 +89,15 @@ bool AcknowledgeAlarm(const TTermData& shown)
 {
   // One lock around the check and the write: nobody can replace the record in between.
   TDataFolderLock lock(TermFileName);
-  const TTermData keep = CurrentTerm;
-  const bool found = LoadTerm(shown.Termin_ID);
-  const TTermData stored = CurrentTerm;
-  CurrentTerm = keep;
-  if (!found || !SameAlarmIdentity(shown, stored))
+  const std::optional<TTermData> stored = FindTerm(shown.Termin_ID);
+  if (!stored || !SameAlarmIdentity(shown, *stored))
     return false;
   return ClearTermRemind(shown.Termin_ID);
 }
 
 QDate TTermWatch::Today() const
 {
-  return Services().Clock ? Services().Clock->Today() : QDate::currentDate();
+  return ClockToday();
 }
 
 void TTermWatch::Clear()
@@ -190,7 +187,7 @@ QString TTermWatch::GetDueTermID() const
 {
   if (!Services().Clock && FDueList.isEmpty())
     return {};
-  const QDateTime now = Services().Clock ? Services().Clock->Now() : QDateTime::currentDateTime();
+  const QDateTime now = ClockNow();
   for (const QString& entry : FDueList) {
     const QStringList parts = entry.split(QLatin1Char('#'));
     if (parts.size() < 3)

@@ -8,13 +8,6 @@
 
 namespace {
 
-QDateTime Now()
-{
-  if (IClock* clock = Services().Clock)
-    return clock->Now();
-  return QDateTime::currentDateTime();
-}
-
 // Whole seconds: the clock shows seconds and repaints once for each.
 QDateTime ToSecond(const QDateTime& t)
 {
@@ -23,11 +16,10 @@ QDateTime ToSecond(const QDateTime& t)
 
 } // namespace
 
-TVistaDatePanel::TVistaDatePanel(QWidget* parent) : TVistaControl(parent)
+TVistaDatePanel::TVistaDatePanel(QWidget* parent) : TVistaCaptionBase(parent, QString())
 {
   resize(200, 18);
-  setFocusPolicy(Qt::NoFocus);
-  FShown = ToSecond(Now());
+  FShown = ToSecond(ClockNow());
   FTimer.setInterval(1000);
   GuardedConnect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
   FTimer.start();
@@ -175,7 +167,7 @@ void TVistaDatePanel::ApplyAutoSize()
 
 void TVistaDatePanel::Tick()
 {
-  const QDateTime now = ToSecond(Now());
+  const QDateTime now = ToSecond(ClockNow());
   if (now.time() != FShown.time() || now.date() != FShown.date()) {
     FShown = now;
     ApplyAutoSize();
@@ -185,26 +177,19 @@ void TVistaDatePanel::Tick()
 
 void TVistaDatePanel::resizeEvent(QResizeEvent* e)
 {
-  TVistaControl::resizeEvent(e);
+  TVistaCaptionBase::resizeEvent(e);
   update();
 }
 
-void TVistaDatePanel::paintEvent(QPaintEvent*)
+void TVistaDatePanel::PaintGround(QPainter& p)
 {
-  QPainter p(this);
   const TStyleColors c = StyleColors(FGradStyle);
   // Over the whole panel, not the clip: a partial repaint must not start a new gradient.
   FillGradient(p, rect(), TColorToQColor(c.Start), TColorToQColor(c.End), FGradOrientation);
-  p.setPen(TColorToQColor(LineColor));
-  const int w = width(), h = height();
-  if (FLeftLine)
-    p.drawLine(0, 0, 0, h - 1);
-  if (FRightLine)
-    p.drawLine(w - 1, 0, w - 1, h - 1);
-  if (FTopLine)
-    p.drawLine(0, 0, w - 1, 0);
-  if (FButtomLine)
-    p.drawLine(0, h - 1, w - 1, h - 1);
+}
+
+void TVistaDatePanel::PaintContent(QPainter& p)
+{
   p.setFont(FFont.ToQFont());
   p.setPen(FFont.QtColor());
   p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, PanelText());

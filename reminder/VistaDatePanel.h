@@ -2,15 +2,16 @@
 
 // The strip at the top of the reminder's window: today's date, the ISO calendar week and
 // a running clock with seconds on a gradient. Its own timer runs from creation while at
-// least one of the three parts is shown.
+// least one of the three parts is shown. The edge lines, the click and the order of
+// painting are the library's caption strip's.
 
-#include "VistaControl.h"
+#include "VistaCaptionBase.h"
 #include "VistaDefs.h"
 
 #include <QDateTime>
 #include <QTimer>
 
-class TVistaDatePanel : public TVistaControl {
+class TVistaDatePanel : public TVistaCaptionBase {
   Q_OBJECT
 
 public:
@@ -30,14 +31,6 @@ public:
   void SetGradOrientation(TGradOrientation value);
   TOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TOrientation value);
-  bool LeftLine() const { return FLeftLine; }
-  void SetLeftLine(bool value) { FLeftLine = value; }
-  bool RightLine() const { return FRightLine; }
-  void SetRightLine(bool value) { FRightLine = value; }
-  bool TopLine() const { return FTopLine; }
-  void SetTopLine(bool value) { FTopLine = value; }
-  bool ButtomLine() const { return FButtomLine; }
-  void SetButtomLine(bool value) { FButtomLine = value; }
   bool ShowDate() const { return FShowDate; }
   void SetShowDate(bool value);
   bool ShowTime() const { return FShowTime; }
@@ -64,23 +57,20 @@ public:
 
   QSize sizeHint() const override;
 
-signals:
-  void OnClick();
-
 protected:
-  void Click() override { emit OnClick(); }
-  void paintEvent(QPaintEvent* e) override;
+  void ApplyAutoSize() override;
+  void PaintGround(QPainter& p) override;
+  TColor EdgeLineColor() const override { return LineColor; }
+  void PaintContent(QPainter& p) override;
   void resizeEvent(QResizeEvent* e) override;
 
 private:
   void DateFlagsChanged();
-  void ApplyAutoSize();
 
   TFont FFont = MakeFont(QStringLiteral("Tahoma"), 8, false, LineColor);
   TGradStyle FGradStyle = TGradStyle::sBLUE;
   TGradOrientation FGradOrientation = TGradOrientation::goLeftToRigth;
   TOrientation FOrientation = TOrientation::oLeft;
-  bool FLeftLine = false, FRightLine = false, FTopLine = false, FButtomLine = false;
   bool FShowDate = true, FShowTime = true, FShowKW = true;
   bool FAutoSize = false;
   QTimer FTimer;

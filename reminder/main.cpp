@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "Guard.h"
+#include "RealServices.h"
 #include "Services.h"
 #include "SingleInstance.h"
 #include "VarUnit.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  InstallRealServices();
   QApplication::setApplicationName(QStringLiteral("Chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);

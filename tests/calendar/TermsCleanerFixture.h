@@ -66,8 +66,7 @@ inline QString DataFolder()
 
 inline QByteArray FileBytes()
 {
-  QFile file(TermFileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  return FileBytes(TermFileName);
 }
 
 inline void WriteBytes(const QByteArray& bytes)

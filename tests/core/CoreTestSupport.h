@@ -21,14 +21,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
   *os << '"' << s.toStdString() << '"';
 }
 
-inline QByteArray FileBytes(const QString& name)
-{
-  QFile f(name);
-  if (!f.open(QIODevice::ReadOnly))
-    return QByteArray("<missing>");
-  return f.readAll();
-}
-
 inline void WriteBytes(const QString& name, const QByteArray& bytes)
 {
   QFile f(name);

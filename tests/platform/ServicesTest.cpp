@@ -1,6 +1,6 @@
 // The real services, where they can run without a person in front of the screen.
 #include "FakeServices.h"
-#include "Services.h"
+#include "RealServices.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>

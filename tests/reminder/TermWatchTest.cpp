@@ -209,22 +209,19 @@ TEST_F(TTermWatchFixture, RecordGoneOrReplacedWhileItsAlarmIsOpen)
     At(QTime(9, 5));
     Watch.Invalidate();
     Watch.Tick();
+    // The snapshot is taken as the other program leaves the file, before the
+    // acknowledgement could write.
+    QByteArray before;
     Watch.OnAlarm = [&](const TTermData& t) {
       Alarmed.append(t.Termin_ID);
       DeleteTerm(t.Termin_ID);
       if (replace)
         Put(Term("000001", Today, "16:00", Today, "15:00"));
+      before = FileBytes(TermFileName);
     };
-    const QByteArray before = [&] {
-      Watch.Tick();
-      QFile r(TermFileName);
-      EXPECT_TRUE(r.open(QIODevice::ReadOnly));
-      return r.readAll();
-    }();
-    QFile r(TermFileName);
-    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-    const QByteArray after = r.readAll();
-    EXPECT_EQ(before, after);
+    Watch.Tick();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(FileBytes(TermFileName), before);
     if (replace)
       EXPECT_TRUE(Stored("000001").Remind); // the new appointment keeps its reminder
     else

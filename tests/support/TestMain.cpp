@@ -4,6 +4,7 @@
 // giving this process a fresh HOME makes every test start on an empty user: no settings,
 // no data folder, no lock left behind by another test.
 #include "TestMain.h"
+#include "RealServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
   IsolateUser();
 
   QApplication app(argc, argv);
+
+  InstallRealServices();
   QApplication::setApplicationName("MarlevioTest");
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // The temporary HOME this test process runs in (removed at exit unless
@@ -8,3 +10,13 @@ QString TestHome();
 
 // The build tree, for files a test leaves for a person to look at (build/gallery/...).
 QString TestBinaryDir();
+
+// A file's bytes as they are on disk, read around the record layer ("<missing>" when it
+// cannot be opened), so a test compares what was written, not what a reader makes of it.
+inline QByteArray FileBytes(const QString& name)
+{
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly))
+    return QByteArray("<missing>");
+  return f.readAll();
+}

@@ -222,7 +222,7 @@ void TFormMarlevio::WireTermine()
 
 void TFormMarlevio::InitTermine()
 {
-  TermWeekPlan->SetPlanDate(Services().Clock->Today());
+  TermWeekPlan->SetPlanDate(ClockToday());
   TermWeekPlan->SetRegion(HolidayRegion);
   TermWeekPlan->SetSpecialDays(ShowSpecialDays);
   TermWeekPlan->ActualTimeScroll();
@@ -297,10 +297,10 @@ void TFormMarlevio::NewTermAt(const QDate& date, const QTime& time)
 
 void TFormMarlevio::mTermAddClick()
 {
-  const QTime now = Services().Clock->Now().time();
+  const QTime now = ClockNow().time();
   QTime rounded = now;
   TWeekPlanner::RoundATimeMinutes(now, rounded);
-  NewTermAt(Services().Clock->Today(), rounded);
+  NewTermAt(ClockToday(), rounded);
 }
 
 void TFormMarlevio::mTermSearchClick()
@@ -424,7 +424,7 @@ void TFormMarlevio::btnWeekNextClick()
 
 void TFormMarlevio::btnWeekNowClick()
 {
-  TermWeekPlan->SetPlanDate(Services().Clock->Today());
+  TermWeekPlan->SetPlanDate(ClockToday());
   FillWeekPlanner(*TermWeekPlan);
 }
 
@@ -445,7 +445,7 @@ TMarlevioCalPage* TFormMarlevio::CalendarPage(int i) const
 
 void TFormMarlevio::CreateCalendarPages()
 {
-  QDate month = MonthStep(Services().Clock->Today().year(), Services().Clock->Today().month(), -1);
+  QDate month = MonthStep(ClockToday().year(), ClockToday().month(), -1);
   int top = CalPageTop;
   for (int i = 1; i <= 3; ++i) {
     auto* page = new TMarlevioCalPage(PanelCalPages);
@@ -498,7 +498,7 @@ void TFormMarlevio::btnCalNextClick()
 
 void TFormMarlevio::btnCalNowClick()
 {
-  const QDate today = Services().Clock->Today();
+  const QDate today = ClockToday();
   const QDate last = MonthStep(today.year(), today.month(), 1);
   for (int i = 3; i >= 1; --i) {
     const QDate m = last.addMonths(i - 3);

@@ -1,5 +1,6 @@
 // Marlevio Organizer: one instance per user, the main window and the progress window.
 #include "Guard.h"
+#include "RealServices.h"
 #include "MarlevioUnit.h"
 #include "ProgressUnit.h"
 #include "SingleInstance.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  InstallRealServices();
   // The application title, which error boxes carry. It is not set as the display name,
   // which the desktop would append to every window title.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));

@@ -1,0 +1,299 @@
+// The contact file "Marlevio.con" with its password header, and the contact routines.
+#include "FuncUnit.h"
+#include "FuncRecords.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "GermanFormats.h"
+#include "RecordFields.h"
+#include "RecordFile.h"
+#include "Services.h"
+#include "Win1252.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+using namespace FuncDetail;
+
+namespace {
+
+// --- Start-up password -----------------------------------------------------------------
+
+// Stored form: a marker that no typed password can hold, then base64 (no padding) of a
+// 6-byte salt and the first 8 bytes of PBKDF2-SHA256: 1 + 19 characters, exactly the
+// capacity of the header's string[20].
+constexpr QChar HashMarker(0x01);
+constexpr int SaltBytes = 6;
+constexpr int DigestBytes = 8;
+constexpr int Iterations = 100000;
+
+QByteArray PasswordDigest(const QString& plain, const QByteArray& salt)
+{
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toUtf8(), salt,
+                                            Iterations, DigestBytes);
+}
+
+QString HashForm(const QString& plain)
+{
+  QByteArray salt(SaltBytes, '\0');
+  for (char& c : salt)
+    c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+  const QByteArray blob = salt + PasswordDigest(plain, salt);
+  return HashMarker + QString::fromLatin1(blob.toBase64(QByteArray::OmitTrailingEquals));
+}
+
+bool IsHashForm(const QString& stored, QByteArray* blob)
+{
+  if (stored.size() != 20 || stored[0] != HashMarker)
+    return false;
+  const auto decoded = QByteArray::fromBase64Encoding(stored.mid(1).toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors |
+                                                          QByteArray::OmitTrailingEquals);
+  if (!decoded || decoded.decoded.size() != SaltBytes + DigestBytes)
+    return false;
+  *blob = decoded.decoded;
+  return true;
+}
+
+bool SameBytes(const QByteArray& a, const QByteArray& b)
+{
+  if (a.size() != b.size())
+    return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+
+} // namespace
+
+// =======================================================================================
+// Contacts
+
+void ReadPasswordHeader()
+{
+  if (!QFile::exists(ContactFileName)) {
+    StartPassword.clear();
+    return;
+  }
+  const QByteArray header = ContactFile().ReadHeader();
+  if (header.size() < PasswordHeaderSize)
+    throw EReadError();
+  StartPassword = ScrambleText(GetShortString(header.constData(), 20)).left(20);
+}
+
+void WritePasswordHeader()
+{
+  QByteArray header(PasswordHeaderSize, '\0');
+  PutShortString(header.data(), 20, ScrambleText(StartPassword.left(20)));
+  ContactFile().WriteHeader(header);
+}
+
+void SetStartPassword(const QString& plain)
+{
+  // The password dialog starts with the stored form in its edits: handed back unchanged,
+  // it keeps the password instead of becoming a password itself.
+  if (!plain.isEmpty() && plain == StartPassword)
+    return;
+  StartPassword = plain.isEmpty() ? QString() : HashForm(plain.left(20));
+}
+
+bool VerifyStartPassword(const QString& typed)
+{
+  if (StartPassword.isEmpty())
+    return true;
+  QByteArray blob;
+  if (IsHashForm(StartPassword, &blob))
+    return SameBytes(PasswordDigest(typed, blob.left(SaltBytes)), blob.mid(SaltBytes));
+  // A header of an older version holds the password itself.
+  return typed == StartPassword;
+}
+
+bool CheckStartPassword(const std::function<bool(QString&)>& askPassword)
+{
+  if (StartPassword.isEmpty())
+    return true;
+  QString typed;
+  if (!askPassword || !askPassword(typed))
+    return false;
+  return VerifyStartPassword(typed);
+}
+
+QString NewContactID()
+{
+  return NewID(ContactFile());
+}
+
+bool ContactExists(const QString& id)
+{
+  const TRecordKey key = IdKey(id);
+  bool found = false;
+  ContactFile().Scan([&](const char* record, qsizetype) {
+    found = key.Matches(record);
+    return !found;
+  });
+  return found;
+}
+
+QString ContactDisplayName(const TContactData& c)
+{
+  const QString firma = c.Firma.trimmed();
+  if (!firma.isEmpty())
+    return firma + QStringLiteral(", ") + c.Place;
+  QString name;
+  if (!c.LastName.trimmed().isEmpty())
+    name += c.LastName + QStringLiteral(", ");
+  if (!c.FirstName.trimmed().isEmpty())
+    name += c.FirstName + QStringLiteral(", ");
+  return name + c.Place;
+}
+
+QList<QStringList> ContactListRows(const QString& category)
+{
+  QList<QStringList> rows;
+  for (TContactData c : DecodeAll<TContactData>(ContactFile())) {
+    ScrambleContact(c);
+    if (!category.isEmpty() && c.Category != category)
+      continue;
+    rows.append({c.IDNr, ContactDisplayName(c), c.Firma, c.LastName, c.FirstName,
+                 c.PLZ + QLatin1Char(' ') + c.Place, c.Street, c.TelNumbers[0], c.Category,
+                 c.Priority, c.Activ ? QStringLiteral("x") : QString()});
+  }
+  return rows;
+}
+
+bool SeekContact(QIODevice& stream, const QString& id)
+{
+  return SeekOnStream(stream, PasswordHeaderSize, TContactData::Size, IdKey(id));
+}
+
+void SaveContactRecord(const TContactData& contact, const QString& id)
+{
+  TContactData stored = contact;
+  ScrambleContact(stored);
+  ContactFile().Save(IdKey(id), EncodeRecord(stored).constData());
+}
+
+void SaveContact(const QString& id)
+{
+  SaveContactRecord(CurrentContact, id);
+}
+
+bool LoadContact(const QString& id, bool* found)
+{
+  if (found)
+    *found = false;
+  QByteArray record(TContactData::Size, '\0');
+  bool there = false;
+  try {
+    there = ContactFile().Load(IdKey(id), record.data());
+  } catch (const Exception&) {
+    return false;
+  }
+  if (there) {
+    DecodeRecord(record.constData(), CurrentContact);
+    ScrambleContact(CurrentContact);
+  }
+  if (found)
+    *found = there;
+  return true;
+}
+
+bool DeleteContact(const QString& id)
+{
+  return DeleteFirst(ContactFile(), IdKey(id));
+}
+
+QList<TContactData> ReadContacts()
+{
+  QList<TContactData> all = DecodeAll<TContactData>(ContactFile());
+  for (TContactData& c : all)
+    ScrambleContact(c);
+  return all;
+}
+
+// =======================================================================================
+// Contact routines
+
+QString SingleLineText(const QString& text)
+{
+  QString result = text;
+  result.remove(QLatin1Char('\r'));
+  result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return result;
+}
+
+bool IsValidDate(const QString& text)
+{
+  QDate date;
+  return TryStrToDate(text, date);
+}
+
+QDate BirthdayInYear(const QDate& birth, int year)
+{
+  if (birth.month() == 2 && birth.day() == 29 && !QDate::isLeapYear(year))
+    return QDate(year, 2, 28);
+  return QDate(year, birth.month(), birth.day());
+}
+
+int CalendarAge(const QDate& birth, const QDate& today)
+{
+  QDate from = birth;
+  QDate to = today;
+  if (from > to)
+    std::swap(from, to);
+  int years = to.year() - from.year();
+  if (to < BirthdayInYear(from, to.year()))
+    --years;
+  return years;
+}
+
+bool HasBirthdayToday(const QDate& today)
+{
+  for (const TContactData& contact : ReadContacts()) {
+    QDate birth;
+    if (contact.BirthDate.isEmpty() || !TryStrToDate(contact.BirthDate, birth))
+      continue;
+    if (BirthdayInYear(birth, today.year()) == today)
+      return true;
+  }
+  return false;
+}
+
+bool HasBirthdayToday()
+{
+  return HasBirthdayToday(ClockToday());
+}
+
+QString AgeText(const QString& dateText, bool withParens, const QDate& today)
+{
+  QDate birth;
+  if (!TryStrToDate(dateText, birth))
+    return {};
+  const QString n = QString::number(CalendarAge(birth, today));
+  return withParens ? QStringLiteral("(") + n + QStringLiteral(" Jahre)") : n;
+}
+
+QString AgeText(const QString& dateText, bool withParens)
+{
+  return AgeText(dateText, withParens, ClockToday());
+}
+
+QString MapServiceUrl = QStringLiteral("https://maps.google.com/maps");
+
+QString MapQueryUrl(const QString& place, const QString& street)
+{
+  // Encoded as a whole, so "&", "#" or "?" in an address stay part of the query.
+  const QByteArray query = QUrl::toPercentEncoding(place + QLatin1Char(',') + street);
+  return MapServiceUrl + QStringLiteral("?q=") + QString::fromLatin1(query);
+}

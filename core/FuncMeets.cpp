@@ -1,0 +1,106 @@
+// The contact-log files, one per contact ("<ID>.met").
+#include "FuncUnit.h"
+#include "FuncRecords.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "GermanFormats.h"
+#include "RecordFields.h"
+#include "RecordFile.h"
+#include "Services.h"
+#include "Win1252.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+using namespace FuncDetail;
+
+namespace {
+
+// --- Contact logs ----------------------------------------------------------------------
+
+QString MeetFileOf(const QString& contactId)
+{
+  if (!IsValidContactID(contactId))
+    throw Exception(QStringLiteral("„%1“ ist keine gültige Kontakt-ID.").arg(contactId));
+  MeetFileName = DataDir + contactId + QStringLiteral(".met");
+  return MeetFileName;
+}
+
+
+} // namespace
+
+// =======================================================================================
+// Contact logs
+
+bool IsValidContactID(const QString& id)
+{
+  if (id.size() != 6)
+    return false;
+  for (QChar c : id)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return false;
+  return true;
+}
+
+bool SeekMeet(QIODevice& stream)
+{
+  return SeekOnStream(stream, 0, TMeetData::Size, MeetKey(CurrentMeet));
+}
+
+void SaveMeet(const QString& contactId)
+{
+  TRecordFile(MeetFileOf(contactId), MeetLayout)
+      .Save(MeetKey(CurrentMeet), EncodeRecord(CurrentMeet).constData(), true);
+}
+
+bool LoadMeet(const QString& contactId)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName());
+  if (!QFile::exists(file.FileName()))
+    return false;
+  QByteArray record(TMeetData::Size, '\0');
+  if (!file.Load(MeetKey(CurrentMeet), record.data()))
+    return false;
+  DecodeRecord(record.constData(), CurrentMeet);
+  return true;
+}
+
+bool DeleteMeet(const QString& contactId)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName());
+  if (!QFile::exists(file.FileName()))
+    return false;
+  return DeleteFirst(file, MeetKey(CurrentMeet));
+}
+
+bool DeleteMeetFile(const QString& contactId)
+{
+  const QString name = MeetFileOf(contactId);
+  TDataFolderLock lock(name);
+  return QFile::remove(name);
+}
+
+QList<QStringList> MeetListRows(const QString& contactId)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName());
+  QList<QStringList> rows;
+  if (!QFile::exists(file.FileName()))
+    return rows;
+  for (const TMeetData& m : DecodeAll<TMeetData>(file))
+    rows.append({m.Date, m.Time, m.Typ, m.Way, m.User, m.Note});
+  return rows;
+}
+

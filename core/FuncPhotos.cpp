@@ -1,0 +1,192 @@
+// The photo store "Marlevio.pcs".
+#include "FuncUnit.h"
+#include "FuncRecords.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "GermanFormats.h"
+#include "RecordFields.h"
+#include "RecordFile.h"
+#include "Services.h"
+#include "Win1252.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+using namespace FuncDetail;
+
+namespace {
+
+// --- Photo entries ---------------------------------------------------------------------
+
+struct TPhotoEntry {
+  qsizetype Offset; // of the length field
+  qsizetype Length; // bytes after the length field
+  const char* Data(const QByteArray& file) const { return file.constData() + Offset + 4; }
+  qsizetype End() const { return Offset + 4 + Length; }
+};
+
+// The start of an entry is plausible when its length fits the file, the two strings'
+// length bytes fit their fields and the picture starts like a JPEG.
+bool PlausibleStart(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  if (pos + 4 + TPhotoData::Size + 2 > file.size())
+    return false;
+  const qint64 l = GetInt32(file.constData() + pos);
+  if (l < TPhotoData::Size + 2 || l > file.size() - pos - 4)
+    return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(file.constData() + pos + 4);
+  if (p[0] > 6 || p[TPhotoData::Size] != 0xFF || p[TPhotoData::Size + 1] != 0xD8)
+    return false;
+  *length = l;
+  return true;
+}
+
+// A whole entry is plausible when, besides its start, its end is one too: the picture
+// ends like a JPEG, or the file ends, or another entry starts there. A length damaged
+// into a larger one thus cannot swallow the entries behind it.
+bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  if (!PlausibleStart(file, pos, length))
+    return false;
+  const qsizetype end = pos + 4 + *length;
+  if (end == file.size())
+    return true;
+  if (static_cast<unsigned char>(file[end - 2]) == 0xFF && static_cast<unsigned char>(file[end - 1]) == 0xD9)
+    return true;
+  qsizetype next = 0;
+  return PlausibleStart(file, end, &next);
+}
+
+// Every plausible entry in file order. A damaged stretch is stepped over byte by byte up to
+// the next plausible entry, so it never takes the entries behind it along.
+std::vector<TPhotoEntry> PhotoEntries(const QByteArray& file)
+{
+  std::vector<TPhotoEntry> entries;
+  qsizetype pos = 0;
+  while (pos < file.size()) {
+    qsizetype length = 0;
+    if (PlausibleEntry(file, pos, &length)) {
+      entries.push_back({pos, length});
+      pos += 4 + length;
+    } else {
+      ++pos;
+    }
+  }
+  return entries;
+}
+
+QString EntryID(const QByteArray& file, const TPhotoEntry& e)
+{
+  return GetShortString(e.Data(file), 6);
+}
+
+QByteArray EntriesWithout(const QByteArray& file, const QString& id, int* removed)
+{
+  QByteArray out;
+  out.reserve(file.size());
+  *removed = 0;
+  for (const TPhotoEntry& e : PhotoEntries(file)) {
+    if (EntryID(file, e) == id) {
+      ++*removed;
+      continue;
+    }
+    out.append(file.constData() + e.Offset, 4 + e.Length);
+  }
+  return out;
+}
+
+QByteArray ReadExistingWhole(const QString& fileName)
+{
+  const auto whole = TRecordFile(fileName, {}).ReadWhole();
+  if (!whole)
+    throw EFOpenError(fileName, QStringLiteral("Das System kann die angegebene Datei nicht finden."));
+  return *whole;
+}
+
+QImage PlaceholderPhoto()
+{
+  QImage blank(QStringLiteral(":/res/BLANCO_PHOTO"));
+  if (blank.isNull()) {
+    blank = QImage(125, 125, QImage::Format_RGB888);
+    blank.fill(Qt::white);
+  }
+  return blank;
+}
+
+
+} // namespace
+
+// =======================================================================================
+// Photos
+
+void SavePhoto(const QString& id, const QImage& picture)
+{
+  CurrentPhoto.IDNr = CurrentContact.IDNr;
+  TPhotoData stored = CurrentPhoto;
+  stored.Link = ScrambleText(stored.Link);
+
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(90);
+    if (picture.isNull() || !writer.write(picture.convertToFormat(QImage::Format_RGB888)))
+      throw Exception(QStringLiteral("Das Foto kann nicht als JPEG-Bild gespeichert werden. %1")
+                          .arg(writer.errorString()));
+  }
+  QByteArray entry(4, '\0');
+  PutInt32(entry.data(), TPhotoData::Size + jpeg.size());
+  entry.append(EncodeRecord(stored));
+  entry.append(jpeg);
+
+  TDataFolderLock lock(PhotoFileName);
+  int removed = 0;
+  QByteArray content = EntriesWithout(ReadExistingWhole(PhotoFileName), id, &removed);
+  content.append(entry);
+  WriteFileAtomically(PhotoFileName, content);
+}
+
+bool LoadPhoto(const QString& id, QImage& picture)
+{
+  const QByteArray file = ReadExistingWhole(PhotoFileName);
+  for (const TPhotoEntry& e : PhotoEntries(file)) {
+    if (EntryID(file, e) != id)
+      continue;
+    const QByteArray jpeg(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size);
+    QImage image;
+    if (!image.loadFromData(jpeg, "JPEG"))
+      throw Exception(QStringLiteral("Das Foto des Kontakts %1 kann nicht gelesen werden: "
+                                     "die Bilddaten sind beschädigt.").arg(id));
+    picture = image;
+    DecodeRecord(e.Data(file), CurrentPhoto);
+    CurrentPhoto.Link = ScrambleText(CurrentPhoto.Link);
+    return true;
+  }
+  CurrentPhoto.IDNr = id.left(6);
+  CurrentPhoto.Link.clear();
+  picture = PlaceholderPhoto();
+  return false;
+}
+
+int DeletePhoto(const QString& id)
+{
+  TDataFolderLock lock(PhotoFileName);
+  const QByteArray file = ReadExistingWhole(PhotoFileName);
+  int removed = 0;
+  const QByteArray content = EntriesWithout(file, id, &removed);
+  if (content != file)
+    WriteFileAtomically(PhotoFileName, content);
+  return removed;
+}
+

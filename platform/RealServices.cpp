@@ -1,0 +1,314 @@
+#include "RealServices.h"
+
+#include "Services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// Message boxes ------------------------------------------------------------------------
+
+QMessageBox::Icon IconOf(int icon)
+{
+  switch (icon) {
+  case MB::ICONSTOP: return QMessageBox::Critical;
+  case MB::ICONQUESTION: return QMessageBox::Question;
+  case MB::ICONEXCLAMATION: return QMessageBox::Warning;
+  case MB::ICONINFORMATION: return QMessageBox::Information;
+  default: return QMessageBox::NoIcon;
+  }
+}
+
+int IconFlagOf(TMsgDlgType type)
+{
+  switch (type) {
+  case TMsgDlgType::mtWarning: return MB::ICONEXCLAMATION;
+  case TMsgDlgType::mtError: return MB::ICONSTOP;
+  case TMsgDlgType::mtInformation: return MB::ICONINFORMATION;
+  case TMsgDlgType::mtConfirmation: return MB::ICONQUESTION;
+  case TMsgDlgType::mtCustom: break;
+  }
+  return 0;
+}
+
+struct TButtonRow {
+  QMessageBox::StandardButton Button;
+  const char* Text;
+  int Id;
+};
+
+std::vector<TButtonRow> ButtonRows(int buttons)
+{
+  switch (buttons & 0x0F) {
+  case MB::OKCANCEL:
+    return {{QMessageBox::Ok, "OK", ID::OK}, {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+  case MB::YESNOCANCEL:
+    return {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO},
+            {QMessageBox::Cancel, "Abbrechen", ID::CANCEL}};
+  case MB::YESNO:
+    return {{QMessageBox::Yes, "Ja", ID::YES}, {QMessageBox::No, "Nein", ID::NO}};
+  default:
+    return {{QMessageBox::Ok, "OK", ID::OK}};
+  }
+}
+
+// Closing a box with Escape or its title bar gives the gentlest answer it offers.
+int EscapeAnswer(int buttons)
+{
+  switch (buttons & 0x0F) {
+  case MB::OKCANCEL:
+  case MB::YESNOCANCEL: return ID::CANCEL;
+  case MB::YESNO: return ID::NO;
+  default: return ID::OK;
+  }
+}
+
+class TRealMessages final : public IMessages {
+public:
+  int MessageBox(const QString& text, const QString& caption, int flags) override
+  {
+    auto box = MakeMessageBox(text, caption, flags);
+    box->exec();
+    return MessageBoxAnswer(*box, flags);
+  }
+
+  int MessageDlg(const QString& text, TMsgDlgType type, int buttons) override
+  {
+    auto box = MakeMessageBox(text, MessageDlgCaption(type), IconFlagOf(type) | (buttons & 0x0F));
+    box->exec();
+    return MessageBoxAnswer(*box, buttons);
+  }
+
+  void Beep() override { QApplication::beep(); }
+};
+
+// Sound --------------------------------------------------------------------------------
+
+// QSoundEffect wants a file it can open on its own, so each resource is copied once into
+// a private temporary folder that lives as long as the program.
+class TRealSound final : public ISound {
+public:
+  void Play(const QString& resourceName, bool loop) override
+  {
+    const QString file = FileOf(resourceName);
+    if (file.isEmpty())
+      return;
+    // Owned by the application, so it is gone before the multimedia backend shuts down.
+    if (!FEffect)
+      FEffect = new QSoundEffect(QCoreApplication::instance());
+    FEffect->stop();
+    FEffect->setSource(QUrl::fromLocalFile(file));
+    FEffect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+    FEffect->play();
+  }
+
+  void Stop() override
+  {
+    if (FEffect)
+      FEffect->stop();
+  }
+
+private:
+  QString FileOf(const QString& resourceName)
+  {
+    auto it = FFiles.find(resourceName);
+    if (it != FFiles.end())
+      return it->second;
+    QFile resource(QStringLiteral(":/res/") + resourceName);
+    if (!resource.open(QIODevice::ReadOnly))
+      return {};
+    if (!FDir)
+      FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid())
+      return {};
+    const QString path = FDir->filePath(resourceName + QStringLiteral(".wav"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(resource.readAll()) != resource.size() || !out.flush())
+      return {};
+    out.close();
+    FFiles[resourceName] = path;
+    return path;
+  }
+
+  std::unique_ptr<QTemporaryDir> FDir;
+  QPointer<QSoundEffect> FEffect;
+  std::map<QString, QString> FFiles;
+};
+
+// Dialogs ------------------------------------------------------------------------------
+
+class TRealDialogs final : public IDialogs {
+public:
+  int RunModal(QDialog& form) override { return form.exec(); }
+};
+
+class TRealFileDialogs final : public IFileDialogs {
+public:
+  QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                          const QString& filter) override
+  {
+    return QFileDialog::getOpenFileName(parent, caption, dir, QtFileFilter(filter));
+  }
+  QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                          const QString& filter) override
+  {
+    return QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter));
+  }
+  QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
+  {
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+  }
+};
+
+class TRealPrinters final : public IPrinters {
+public:
+  QStringList PrinterNames() override { return QPrinterInfo::availablePrinterNames(); }
+  int DefaultPrinterIndex() override
+  {
+    return PrinterNames().indexOf(QPrinterInfo::defaultPrinterName());
+  }
+};
+
+// Shell --------------------------------------------------------------------------------
+
+class TRealShell final : public IShell {
+public:
+  bool OpenUrl(const QUrl& url) override
+  {
+    if (!IsOpenableUrl(url))
+      return false;
+    return QDesktopServices::openUrl(url);
+  }
+
+  bool OpenFile(const QString& path) override
+  {
+    if (!IsOpenableFile(path))
+      return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+  }
+};
+
+class TRealHelp final : public IHelp {
+public:
+  bool ShowTopic(int context) override
+  {
+    const QString page = HelpPagePath(context);
+    if (page.isEmpty() || !QFileInfo(page).isFile())
+      return false;
+    return Services().Shell && Services().Shell->OpenFile(page);
+  }
+};
+
+class TRealNetwork final : public INetwork {
+public:
+  bool IsOnline() override
+  {
+    if (!FTried) {
+      FTried = true;
+      QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    }
+    if (QNetworkInformation* info = QNetworkInformation::instance()) {
+      const auto r = info->reachability();
+      if (r != QNetworkInformation::Reachability::Unknown)
+        return r == QNetworkInformation::Reachability::Online
+            || r == QNetworkInformation::Reachability::Site;
+    }
+    return AnyInterfaceUp();
+  }
+
+private:
+  bool FTried = false;
+};
+
+struct TRealServices {
+  TRealMessages Messages;
+  TRealSound Sound;
+  TRealDialogs Dialogs;
+  TRealFileDialogs FileDialogs;
+  TRealPrinters Printers;
+  TRealShell Shell;
+  TRealHelp Help;
+  TRealNetwork Network;
+
+  // Clock and folders need no widgets: the platform library's own serve both.
+  TServices Bundle()
+  {
+    const TServices& base = BaseServices();
+    return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
+            base.Clock, base.Folders, &Shell, &Help, &Network};
+  }
+};
+
+} // namespace
+
+
+// Button texts are set explicitly so the boxes are German whatever translation is loaded.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& caption, int flags)
+{
+  auto box = std::make_unique<QMessageBox>(IconOf(flags & 0xF0), caption, text,
+                                           QMessageBox::NoButton, QApplication::activeWindow());
+  // Messages carry names the user typed; "<b>" in a contact name is text, never markup or a link.
+  box->setTextFormat(Qt::PlainText);
+  const int buttons = flags & 0x0F;
+  const auto rows = ButtonRows(buttons);
+  for (const TButtonRow& row : rows)
+    box->addButton(row.Button)->setText(QString::fromUtf8(row.Text));
+  box->setDefaultButton(rows.front().Button);
+  for (const TButtonRow& row : rows)
+    if (row.Id == EscapeAnswer(buttons))
+      box->setEscapeButton(row.Button);
+  return box;
+}
+
+int MessageBoxAnswer(const QMessageBox& box, int buttons)
+{
+  const auto clicked = box.standardButton(box.clickedButton());
+  for (const TButtonRow& row : ButtonRows(buttons))
+    if (row.Button == clicked)
+      return row.Id;
+  return EscapeAnswer(buttons);
+}
+
+
+bool AnyInterfaceUp()
+{
+  const auto interfaces = QNetworkInterface::allInterfaces();
+  for (const QNetworkInterface& i : interfaces) {
+    const auto flags = i.flags();
+    if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+        && !flags.testFlag(QNetworkInterface::IsLoopBack))
+      return true;
+  }
+  return false;
+}
+
+TServices& RealServices()
+{
+  static TRealServices real;
+  static TServices bundle = real.Bundle();
+  return bundle;
+}
+
+
+void InstallRealServices()
+{
+  Services() = RealServices();
+}
