@@ -202,6 +202,12 @@ THintManager* Manager(bool create)
     manager = new THintManager;
     manager->setParent(qApp);
     qApp->installEventFilter(manager);
+    // The window must go while the application can still take a widget down: the
+    // manager itself goes only after the application's destructor has run.
+    qAddPostRoutine([] {
+      if (manager)
+        delete manager->Window.data();
+    });
   }
   return manager;
 }

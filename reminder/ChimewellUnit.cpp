@@ -6,6 +6,9 @@
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
+#include "InfoUnit.h"
+#include "KVTHintWindow.h"
+#include "KVT_Utils.h"
 #include "MarlevioListbox.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -23,11 +26,20 @@
 #include <QDBusInterface>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QSessionManager>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
+
+// The desktop's own word for it: the entry starts the program when the user logs in.
+const QString AutostartCaption = QStringLiteral("Automatisch bei der Anmeldung starten");
+
+// The poll after a tick that found the file held by the other program: soon, not a whole
+// second later, so an alarm due meanwhile is not held back by the other program's write.
+constexpr int HeldRetryMs = 100;
 
 // Image list of the tray: entry 0 while monitoring, entry 1 while switched off.
 QIcon TrayIcon(bool active)
@@ -83,7 +95,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent)
   autostart->setObjectName(QStringLiteral("GroupBox_Autostart"));
   autostart->SetCaption(QStringLiteral("Autostart"));
   autostart->setGeometry(8, 8, 243, 54);
-  CheckAutostart = CheckBox(QStringLiteral("Automatisch mit Windows starten"), autostart, 14, 24);
+  CheckAutostart = CheckBox(AutostartCaption, autostart, 14, 24);
   auto* watch = new TVistaGroupBox(this);
   watch->setObjectName(QStringLiteral("GroupBox_Ueberwachung"));
   watch->SetCaption(QStringLiteral("Überwachung"));
@@ -104,31 +116,33 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("TFormChimewell"));
   setWindowTitle(QStringLiteral("Chimewell"));
-  setFixedSize(569, 444);
+  setFixedSize(569, ClientHeight);
   setFont(TahomaFont(8));
   SetBackground(this);
+  // The library's rounded hint window, as in the organizer.
+  InstallKVTHintWindow();
+  WriteSettings = SaveAlarmSettings;
+  TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   FDatePanel = new TVistaDatePanel(this);
-  FDatePanel->setGeometry(0, 0, 569, 17);
   FDatePanel->SetGradStyle(TVistaDatePanel::TGradStyle::sBLUE);
   FDatePanel->SetGradOrientation(TGradOrientation::goRightToLeft);
   FDatePanel->SetOrientation(TOrientation::oRight);
   FTitleBar = new TVistaTitleBar(this);
-  FTitleBar->setGeometry(0, 17, 569, 38);
   FTitleBar->SetCaption(QStringLiteral("Aktuelle Termine"));
   FTitleBar->SetLegende(QStringLiteral("Es liegen heute keine Termine vor"));
   FTitleBar->SetTopLine(true);
   FTitleBar->SetButtomLine(true);
   FTitleBar->SetStyle(TVistaTitleBar::TStyle::sBLUE);
   ListboxTerms = new TMarlevioListbox(this);
-  ListboxTerms->setGeometry(8, 61, 553, 342);
   ListboxTerms->SetDrawMods(true);
   ListboxTerms->installEventFilter(this);
   FButtonBar = ButtonBar(this, QRect(0, 409, 569, 35));
-  auto* settingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
-  auto* closeButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
-  closeButton->SetCancel(true);
-  GuardedConnect(settingsButton, &TVistaQuadButton::OnClick, this, [this] { ShowSettingsDialog(); });
-  GuardedConnect(closeButton, &TVistaQuadButton::OnClick, this, [this] { HideMain(); });
+  FSettingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
+  FCloseButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
+  FCloseButton->SetCancel(true);
+  LayoutControls();
+  GuardedConnect(FSettingsButton, &TVistaQuadButton::OnClick, this, [this] { ShowSettingsDialog(); });
+  GuardedConnect(FCloseButton, &TVistaQuadButton::OnClick, this, [this] { HideMain(); });
   GuardedConnect(ListboxTerms, &QListWidget::itemDoubleClicked, this, [this] { EditSelected(); });
 
   // Settings: read once, written at the end.
@@ -144,7 +158,7 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   QAction* open = FMenu->addAction(QStringLiteral("Chimewell öffnen"));
   FMenu->setDefaultAction(open);
   FMenu->addSeparator();
-  FAutostart = FMenu->addAction(QStringLiteral("Automatisch mit Windows starten"));
+  FAutostart = FMenu->addAction(AutostartCaption);
   FActivate = FMenu->addAction(QStringLiteral("Überwachen der Termine aktivieren"));
   FAlarmton = FMenu->addAction(QStringLiteral("Alarmton bei Benachrichtigung"));
   FAnimate = FMenu->addAction(QStringLiteral("Alarmfenster mit Einblendeffekt"));
@@ -165,10 +179,11 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   });
   GuardedConnect(FAlarmton, &QAction::toggled, this, [this](bool on) { FSettings.AlarmSoundOn = on; });
   GuardedConnect(FAnimate, &QAction::toggled, this, [this](bool on) { FSettings.AlarmAnimated = on; });
-  GuardedConnect(help, &QAction::triggered, this, [] { Services().Help->ShowTopic(0); });
+  // Chimewell's own start page; a missing one is told as in the organizer.
+  GuardedConnect(help, &QAction::triggered, this, [] { ShowHelpTopic(0); });
   GuardedConnect(info, &QAction::triggered, this, [this] {
-    Services().Messages->MessageBox(QStringLiteral("Chimewell\nTerminüberwachung zu Marlevio"),
-                                    QStringLiteral("Chimewell-Info"), MB::OK | MB::ICONINFORMATION);
+    TFormInfo box(this, TInfoProgram::Chimewell);
+    Services().Dialogs->RunModal(box);
   });
   GuardedConnect(quit, &QAction::triggered, this, [this] { close(); });
   RefreshMenuChecks();
@@ -183,26 +198,28 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
 
   FWatch.OnAlarm = [this](const TTermData& t) { ShowAlarmWindow(t); };
   FWatch.OnNotice = [this](const QString& text) { Notify(QStringLiteral("Chimewell"), text); };
+  FWatch.OnError = [this](const QString& text) { ShowErrorLater(text); };
   FWatch.OnListChanged = [this] {
     ListboxTerms->SetItems(FWatch.Items());
     UpdateLegend();
   };
-  FWatch.Tick();
-  UpdateLegend();
   FTimer.setSingleShot(true);
   FTimer.setTimerType(Qt::PreciseTimer);
-  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] {
-    FWatch.Tick();
-    StartPoll();
-  });
+  GuardedConnect(&FTimer, &QTimer::timeout, this, [this] { PollTick(); });
+  // The list at once; what is due rings at the first tick of the poll.
+  FWatch.Rebuild();
+  UpdateLegend();
   StartPoll();
 
-  if (QSystemTrayIcon::isSystemTrayAvailable())
-    FTray->show();
+  // With a notification area the program starts hidden behind its icon; without one it
+  // is a normal application window.
+  FTrayHost = TrayAvailable();
+  if (FTrayHost)
+    AddTrayIcon();
   else
-    show(); // no notification area: a normal application window
-  GuardedConnect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { ApplyAlarmSettings(); });
-  GuardedConnect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ApplyAlarmSettings(); });
+    PlaceAndShow();
+  GuardedConnect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
+  GuardedConnect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ApplySettingsAtEnd(); });
 }
 
 TFormChimewell::~TFormChimewell() = default;
@@ -250,13 +267,23 @@ void TFormChimewell::Notify(const QString& title, const QString& text)
                        title, text.toHtmlEscaped(), QStringList(), QVariantMap(), -1);
     return;
   }
-  if (FTray->isVisible())
+  if (FTrayIconShown)
     FTray->showMessage(title, text);
 }
+
+namespace {
+// Stops the poll for the scope of a dialog or a tick and arms it again when the scope
+// ends, also when it ends by an exception.
+struct TPollPause {
+  std::function<void()> Restart;
+  ~TPollPause() { Restart(); }
+};
+} // namespace
 
 void TFormChimewell::ShowAlarmWindow(const TTermData& term)
 {
   FTimer.stop();
+  const TPollPause pause{[this] { StartPoll(); }};
   Notify(QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + term.Termin_Time,
          term.Contact.isEmpty() ? term.Description : term.Contact);
   TFormAlarm alarm(term, FSettings.AlarmSoundOn, FSettings.AlarmAnimated);
@@ -267,38 +294,180 @@ void TFormChimewell::ShowAlarmWindow(const TTermData& term)
     OnAlarmShown(alarm);
   else
     Services().Dialogs->RunModal(alarm);
-  StartPoll();
 }
 
-void TFormChimewell::StartPoll()
+TTermWatch::TTickResult TFormChimewell::PollTick()
+{
+  TTermWatch::TTickResult result = TTermWatch::TTickResult::Idle;
+  const TPollPause pause{[&] {
+    StartPoll(result == TTermWatch::TTickResult::Skipped ? HeldRetryMs : -1);
+  }};
+  FTimer.stop();
+  result = FWatch.Tick();
+  CheckTrayHost();
+  return result;
+}
+
+void TFormChimewell::StartPoll(int ms)
 {
   // Re-armed on every tick rather than a fixed interval, so the tick stays on the
   // second's start instead of drifting through it (an alarm would be up to a second late).
-  const QDateTime now = ClockNow();
-  FTimer.start(MsecsToNextPoll(now.time()));
+  FTimer.start(ms >= 0 ? ms : MsecsToNextPoll(ClockNow().time()));
+}
+
+void TFormChimewell::ShowErrorLater(const QString& text)
+{
+  if (FErrorPending)
+    return;
+  FErrorPending = true;
+  QTimer::singleShot(0, this, [this, text] {
+    Guard([&] { Services().Messages->MessageDlg(text, TMsgDlgType::mtError, MB::OK); });
+    FErrorPending = false;
+  });
+}
+
+void TFormChimewell::AddTrayIcon()
+{
+  FTray->show();
+  FTrayIconShown = true;
+}
+
+void TFormChimewell::DeleteTrayIcon()
+{
+  FTray->hide();
+  FTrayIconShown = false;
+}
+
+void TFormChimewell::MinimizeToTray()
+{
+  if (!TrayAvailable())
+    return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  hide();
+  AddTrayIcon();
+}
+
+void TFormChimewell::HideToTray()
+{
+  if (!TrayAvailable())
+    return;
+  hide();
+  MinimizeToTray();
+}
+
+void TFormChimewell::FormActivate()
+{
+  UpdateTrayIcon();
+  if (isVisible() && FTrayIconShown)
+    DeleteTrayIcon();
+}
+
+void TFormChimewell::FormDeactivate()
+{
+  // Decided once the activation has settled: a dialog of ours taking the focus keeps the
+  // window, another program taking it sends the window into the tray.
+  const int shown = FShownCount;
+  QTimer::singleShot(0, this, [this, shown] {
+    Guard([this, shown] {
+      // Shown again meanwhile (the tray icon clicked): that showing has not lost anything.
+      if (shown != FShownCount || !isVisible() || isActiveWindow() || QApplication::activeWindow() ||
+          QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+      HideToTray();
+    });
+  });
+}
+
+void TFormChimewell::CheckTrayHost()
+{
+  const bool host = TrayAvailable();
+  if (host == FTrayHost)
+    return;
+  FTrayHost = host;
+  if (host) {
+    // As if it had been there at start: the window goes, the icon comes.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    AddTrayIcon();
+  } else if (!isVisible() || isMinimized()) {
+    // The icon went with the notification area: the window is the only way left.
+    FTrayIconShown = false;
+    PlaceAndShow();
+  } else {
+    FTrayIconShown = false;
+  }
+}
+
+QRect TFormChimewell::WindowPlace(const QSize& wanted, const QRect& available, const QMargins& frame)
+{
+  const int height = std::clamp(available.height() - frame.top() - frame.bottom(), MinimumHeight, wanted.height());
+  const QSize outer(wanted.width() + frame.left() + frame.right(), height + frame.top() + frame.bottom());
+  int left = available.left() + (available.width() - outer.width()) / 2;
+  int top = available.top() + (available.height() - outer.height()) / 2;
+  // A screen smaller than the window keeps at least its title bar and left edge on it.
+  left = std::max(available.left(), left);
+  top = std::max(available.top(), top);
+  return QRect(QPoint(left + frame.left(), top + frame.top()), QSize(wanted.width(), height));
+}
+
+void TFormChimewell::PlaceAndShow()
+{
+  const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                      : QGuiApplication::primaryScreen();
+  if (screen) {
+    // Before the first show the window manager's frame is not known yet: a usual title
+    // bar and border are assumed.
+    QMargins frame(4, 30, 4, 4);
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    if (testAttribute(Qt::WA_WState_Created) && outer != inner)
+      frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+    const QRect place = WindowPlace(QSize(569, ClientHeight), screen->availableGeometry(), frame);
+    setFixedHeight(place.height());
+    setGeometry(place);
+  }
+  ++FShownCount;
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TFormChimewell::LayoutControls()
+{
+  const int h = height();
+  FDatePanel->setGeometry(0, 0, 569, 17);
+  FTitleBar->setGeometry(0, 17, 569, 38);
+  ListboxTerms->setGeometry(8, 61, 553, h - 61 - 6 - 35);
+  FButtonBar->setGeometry(0, h - 35, 569, 35);
+}
+
+void TFormChimewell::resizeEvent(QResizeEvent* e)
+{
+  QWidget::resizeEvent(e);
+  Guard([this] { LayoutControls(); });
 }
 
 void TFormChimewell::ShowMain()
 {
-  show();
-  raise();
-  activateWindow();
+  // The tray icon leaves while the window is shown.
+  DeleteTrayIcon();
+  PlaceAndShow();
 }
 
 void TFormChimewell::HideMain()
 {
   // Without a notification area there is nothing to hide into: the window goes down to
   // the task bar instead, as any application's would.
-  if (QSystemTrayIcon::isSystemTrayAvailable())
-    hide();
+  if (TrayAvailable())
+    HideToTray();
   else
     showMinimized();
 }
 
 void TFormChimewell::Refresh()
 {
-  FWatch.Invalidate();
-  FWatch.Tick();
+  FWatch.Rebuild();
 }
 
 void TFormChimewell::EditSelected()
@@ -309,6 +478,7 @@ void TFormChimewell::EditSelected()
   // The row's ID, not what the buffer held before: the list may be behind the file.
   const QString id = row->text().left(6);
   FTimer.stop();
+  const TPollPause pause{[this] { StartPoll(); }};
   Guard([&] {
     const std::optional<TTermData> stored = FindTerm(id);
     if (!stored) {
@@ -321,7 +491,6 @@ void TFormChimewell::EditSelected()
     if (Services().Dialogs->RunModal(editor) == MR::OK)
       Refresh();
   });
-  StartPoll();
 }
 
 void TFormChimewell::DeleteSelected()
@@ -331,6 +500,7 @@ void TFormChimewell::DeleteSelected()
     return;
   const QString id = row->text().left(6);
   FTimer.stop();
+  const TPollPause pause{[this] { StartPoll(); }};
   Guard([&] {
     PlayChimewellWarning();
     if (Services().Messages->MessageDlg(QStringLiteral("Soll dieser Termin wirklich entfernt werden?"),
@@ -340,7 +510,6 @@ void TFormChimewell::DeleteSelected()
       Refresh();
     }
   });
-  StartPoll();
 }
 
 void TFormChimewell::ShowSettingsDialog()
@@ -363,7 +532,7 @@ void TFormChimewell::ShowSettingsDialog()
 void TFormChimewell::ApplyAlarmSettings()
 {
   try {
-    SaveAlarmSettings(IniFileName, FSettings);
+    WriteSettings(IniFileName, FSettings);
   } catch (const Exception& e) {
     Services().Messages->MessageDlg(e.Message(), TMsgDlgType::mtError, MB::OK);
   }
@@ -373,13 +542,50 @@ void TFormChimewell::ApplyAlarmSettings()
                                     TMsgDlgType::mtError, MB::OK);
 }
 
+void TFormChimewell::ApplySettingsAtEnd()
+{
+  const TEndState state{FSettings, AutostartOn};
+  if (FAppliedAtEnd && *FAppliedAtEnd == state)
+    return;
+  // Taken as applied before the write: a failing write is told once, not at every end event.
+  FAppliedAtEnd = state;
+  ApplyAlarmSettings();
+}
+
+void TFormChimewell::SessionEnding()
+{
+  ApplySettingsAtEnd();
+}
+
 void TFormChimewell::closeEvent(QCloseEvent* e)
 {
   Guard([&] {
-    ApplyAlarmSettings();
-    FTray->hide();
+    ApplySettingsAtEnd();
+    DeleteTrayIcon();
     e->accept();
     QCoreApplication::quit();
+  });
+}
+
+void TFormChimewell::changeEvent(QEvent* e)
+{
+  QWidget::changeEvent(e);
+  Guard([&] {
+    if (e->type() == QEvent::WindowStateChange && isMinimized()) {
+      // Left to the event loop: hiding a window inside its own state change confuses
+      // some window managers.
+      QTimer::singleShot(0, this, [this] {
+        Guard([this] {
+          if (isMinimized())
+            MinimizeToTray();
+        });
+      });
+    } else if (e->type() == QEvent::ActivationChange) {
+      if (isActiveWindow())
+        FormActivate();
+      else
+        FormDeactivate();
+    }
   });
 }
 

@@ -2,8 +2,10 @@
 
 // The reminder's main window: hidden most of the time behind its tray icon, it owns the
 // one-second poll, the settings, the autostart wish and the list of today's reminders,
-// from which the user opens the reminder's editor or deletes an appointment. Without a
-// notification area it shows like a normal application window.
+// from which the user opens the reminder's editor or deletes an appointment. The tray
+// icon is there exactly while the window is hidden. Without a notification area the
+// window shows like a normal application window, and moves into the tray once one
+// appears (an autostart before the panel).
 
 #include "ReminderSettings.h"
 #include "TermWatchUnit.h"
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -44,12 +47,21 @@ class TFormChimewell : public QWidget {
   Q_OBJECT
 
 public:
+  static constexpr int ClientHeight = 444;
+  // The list keeps at least three rows on a very low screen.
+  static constexpr int MinimumHeight = 61 + 3 * 36 + 6 + 35;
+
   explicit TFormChimewell(QWidget* parent = nullptr);
   ~TFormChimewell() override;
 
   TTermWatch& Watch() { return FWatch; }
   TAlarmSettings& Settings() { return FSettings; }
   bool AutostartOn = false;
+  // Where the settings go at the end; a test counts or fails the writes here.
+  TAlarmSettingsWriter WriteSettings;
+  // Whether the desktop has a notification area now (the offscreen platform has none; a
+  // test may answer in its place).
+  std::function<bool()> TrayAvailable;
   QMenu* TrayMenu() const { return FMenu; }
   QSystemTrayIcon* Tray() const { return FTray; }
   TMarlevioListbox* List() const { return ListboxTerms; }
@@ -62,6 +74,38 @@ public:
   // Writes the settings file and applies the autostart wish; failures are told, never
   // keep the program from ending.
   void ApplyAlarmSettings();
+  // The end of the program (close, quit, the session's log-off or shutdown, whichever
+  // comes first; they usually all come): the settings applied once. A later end event
+  // writes again only when a setting changed in between (a log-off that was cancelled).
+  void ApplySettingsAtEnd();
+  // The session manager asks before a log-off or shutdown.
+  void SessionEnding();
+
+  // The icon in the notification area; shown exactly while the window is hidden.
+  bool TrayIconShown() const { return FTrayIconShown; }
+  void AddTrayIcon();
+  void DeleteTrayIcon();
+  // The window minimized: it goes into the tray (without a tray it stays minimized on
+  // the task bar, the only way back to it).
+  void MinimizeToTray();
+  // The program lost the focus: the window hides, then as MinimizeToTray.
+  void HideToTray();
+  // The window was activated or lost the focus. Losing it to one of Chimewell's own
+  // windows (a dialog, the alarm) keeps it; losing it to another program hides it into
+  // the tray.
+  void FormActivate();
+  void FormDeactivate();
+  // The notification area came (Chimewell then moves into it as if it had been there at
+  // start) or went (the window shows, so the program can still be reached and ended).
+  void CheckTrayHost();
+  // One tick of the poll as its timer runs it: the watch, the tray host, and the poll
+  // armed again in every case, also when something in the tick failed.
+  TTermWatch::TTickResult PollTick();
+  // The window's place: centred on the screen's free area and never beyond it; a screen
+  // too low for the whole window gets a shorter list.
+  static QRect WindowPlace(const QSize& wanted, const QRect& available, const QMargins& frame);
+  // Lays the controls out for the window's height (the list takes what is left).
+  void LayoutControls();
   void UpdateTrayIcon();
   void UpdateLegend();
   void ShowAlarmWindow(const TTermData& term);
@@ -78,6 +122,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -87,7 +133,13 @@ private:
   void Notify(const QString& title, const QString& text);
   // Rebuilds the list from the file at once (after an own write or a record gone).
   void Refresh();
-  void StartPoll();
+  // Arms the poll for just after the next full second, or after `ms` when given.
+  void StartPoll(int ms = -1);
+  // The watch's failures are shown after the tick returned, so the poll runs on while
+  // the box is open; a failure while one is pending or open is not shown again.
+  void ShowErrorLater(const QString& text);
+  // Puts the window fully on the screen it is on and shows it.
+  void PlaceAndShow();
 
   TTermWatch FWatch;
   TAlarmSettings FSettings;
@@ -102,4 +154,16 @@ private:
   TVistaTitleBar* FTitleBar = nullptr;
   TMarlevioListbox* ListboxTerms = nullptr;
   TVistaGradPanel* FButtonBar = nullptr;
+  TVistaQuadButton* FSettingsButton = nullptr;
+  TVistaQuadButton* FCloseButton = nullptr;
+  bool FTrayIconShown = false;
+  bool FTrayHost = false; // the notification area was there at the last look
+  bool FErrorPending = false;
+  int FShownCount = 0; // one more at every showing of the window
+  struct TEndState {
+    TAlarmSettings Settings;
+    bool AutostartOn = false;
+    bool operator==(const TEndState&) const = default;
+  };
+  std::optional<TEndState> FAppliedAtEnd;
 };

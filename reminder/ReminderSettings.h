@@ -5,11 +5,14 @@
 
 #include <QString>
 
+#include <functional>
+
 struct TAlarmSettings {
   bool MonitorActive = true; // Activate
   bool AlarmSoundOn = true;  // Alarmton
   bool AlarmAnimated = true; // Animate
   bool HideAttention = false; // Attention
+  bool operator==(const TAlarmSettings&) const = default;
 };
 
 // Defaults for a missing file or missing keys. A file that exists but cannot be read
@@ -17,6 +20,8 @@ struct TAlarmSettings {
 TAlarmSettings LoadAlarmSettings(const QString& iniFileName);
 // Keeps every other section and key of the file; throws EFCreateError on failure.
 void SaveAlarmSettings(const QString& iniFileName, const TAlarmSettings& settings);
+// The writer the program's end uses (SaveAlarmSettings; a test counts the writes).
+using TAlarmSettingsWriter = std::function<void(const QString& iniFileName, const TAlarmSettings& settings)>;
 
 // ~/.config/autostart/Chimewell.desktop (XDG_CONFIG_HOME honoured).
 QString AutostartFileName();

@@ -95,6 +95,8 @@ bool AcknowledgeAlarm(const TTermData& shown)
   return ClearTermRemind(shown.Termin_ID);
 }
 
+TTermWatch::TTermWatch() : ReadTermFile([](const QDate&) { return ReadTerms(); }) {}
+
 QDate TTermWatch::Today() const
 {
   return ClockToday();
@@ -146,8 +148,8 @@ bool TTermWatch::FillTodayList()
     TDataFolderLock lock(TermFileName);
     // The stamp is read under the lock: a write after it is seen by the next tick.
     stamp = ReadTermFileStamp(TermFileName);
-    terms = ReadTerms();
-  } catch (const Exception&) {
+    terms = ReadTermFile(today);
+  } catch (const EFOpenError&) {
     return false; // locked or vanished meanwhile: the next tick tries again
   }
   std::vector<TEntry> entries;
@@ -196,30 +198,31 @@ QString TTermWatch::GetDueTermID() const
     QTime time;
     if (!TryStrToDate(parts[1], day) || !TryStrToTime(parts[2], time))
       continue;
-    if (day == now.date() && now.time() >= time)
+    if (day == now.date() && now.time() >= time && !IsAcknowledgementPending(entry))
       return parts[0];
   }
   return {};
 }
 
+bool TTermWatch::IsAcknowledgementPending(const QString& dueEntry) const
+{
+  return std::any_of(FPendingAcks.begin(), FPendingAcks.end(), [&](const TTermData& t) {
+    return dueEntry == t.Termin_ID + QLatin1Char('#') + t.Remind_Date + QLatin1Char('#') + t.Remind_Time;
+  });
+}
+
 bool TTermWatch::ShowAlarm(const QString& id)
 {
-  TTermData term;
-  bool found = false;
-  {
-    TDataFolderLock lock(TermFileName);
-    const TTermData keep = CurrentTerm;
-    found = LoadTerm(id);
-    term = CurrentTerm;
-    if (!found)
-      CurrentTerm = keep;
-  }
+  const std::optional<TTermData> stored = FindTerm(id);
   // Only a record that is still there, still reminding, rings; anything else means our
   // lists are behind the file.
-  if (!found || !term.Remind || term.Stamp) {
+  if (!stored || !stored->Remind || stored->Stamp) {
     Invalidate();
     return false;
   }
+  // The buffer holds the alarmed record, as the alarm road's load leaves it.
+  CurrentTerm = *stored;
+  const TTermData term = *stored;
   ++FAlarms;
   if (OnAlarm)
     OnAlarm(term);
@@ -228,6 +231,10 @@ bool TTermWatch::ShowAlarm(const QString& id)
   } catch (const EFOpenError&) {
     // Held too long by the other program: written at a later tick, never rung twice.
     FPendingAcks.append(term);
+  } catch (const Exception& e) {
+    // Not written (a full disk): the same, and the user is told once.
+    FPendingAcks.append(term);
+    ReportError(e.Message());
   }
   // Whatever became of the record, this entry has rung; the rebuild after the write
   // takes the file's word for the rest.
@@ -236,34 +243,95 @@ bool TTermWatch::ShowAlarm(const QString& id)
   return true;
 }
 
-TTermWatch::TTickResult TTermWatch::Tick()
+void TTermWatch::ReportError(const QString& text)
+{
+  FFailed = true;
+  if (FErrorTold)
+    return;
+  FErrorTold = true;
+  if (OnError)
+    OnError(text);
+}
+
+bool TTermWatch::Step(const std::function<void()>& step, bool& held)
 {
   try {
-    // A file held by the organizer right now is looked at again next second.
-    if (QFile::exists(TermFileName) && !TDataFolderLock::TryLockNow(TermFileName))
-      return TTickResult::Skipped;
-    while (!FPendingAcks.isEmpty()) {
-      AcknowledgeAlarm(FPendingAcks.first());
-      FPendingAcks.removeFirst();
-      Invalidate();
-    }
-    if (TermsFileChanged()) {
-      if (!FillTodayList())
-        return TTickResult::Skipped;
-      return QFile::exists(TermFileName) ? TTickResult::Rebuilt : TTickResult::Missing;
-    }
-    if (!QFile::exists(TermFileName))
-      return TTickResult::Missing;
-    if (!MonitorActive)
-      return TTickResult::Idle;
-    const QString id = GetDueTermID();
-    if (id.isEmpty())
-      return TTickResult::Idle;
-    return ShowAlarm(id) ? TTickResult::Alarm : TTickResult::Rebuilt;
+    step();
+    return true;
   } catch (const EFOpenError&) {
-    // The organizer held the file beyond the lock's short wait: next second again.
-    return TTickResult::Skipped;
+    held = true; // the organizer held the file beyond the lock's short wait
+  } catch (const Exception& e) {
+    ReportError(e.Message());
   }
+  return false;
+}
+
+void TTermWatch::RetryAcknowledgements()
+{
+  // Each pending acknowledgement on its own: one that still fails stays, the others are
+  // written, and none of them holds up the rest of the tick.
+  for (qsizetype i = 0; i < FPendingAcks.size();) {
+    bool held = false;
+    if (Step([&] { AcknowledgeAlarm(FPendingAcks[i]); }, held)) {
+      FPendingAcks.removeAt(i);
+      Invalidate();
+    } else {
+      ++i;
+    }
+  }
+}
+
+TTermWatch::TTickResult TTermWatch::ReadStep(bool force)
+{
+  bool held = false;
+  bool rebuilt = false;
+  Step([&] {
+    if (force || TermsFileChanged()) {
+      rebuilt = FillTodayList();
+      held = !rebuilt;
+    }
+  }, held);
+  if (held)
+    return TTickResult::Skipped;
+  if (!QFile::exists(TermFileName))
+    return TTickResult::Missing;
+  return rebuilt ? TTickResult::Rebuilt : TTickResult::Idle;
+}
+
+TTermWatch::TTickResult TTermWatch::Rebuild()
+{
+  FFailed = false;
+  Invalidate(); // stays so when the read fails: the next tick reads again
+  const TTickResult result = ReadStep(true);
+  return FFailed ? TTickResult::Failed : result;
+}
+
+TTermWatch::TTickResult TTermWatch::Tick()
+{
+  FFailed = false;
+  // A file held by the organizer right now is looked at again at the next tick.
+  if (QFile::exists(TermFileName) && !TDataFolderLock::TryLockNow(TermFileName))
+    return TTickResult::Skipped;
+  RetryAcknowledgements();
+  TTickResult result = ReadStep(false);
+  if (result == TTickResult::Skipped)
+    return result;
+  // The due test works on the lists of this very tick: a rebuild does not end the tick.
+  // After a failed read the lists of the last good one still ring.
+  if (result != TTickResult::Missing && MonitorActive) {
+    bool held = false;
+    Step([&] {
+      const QString id = GetDueTermID();
+      if (!id.isEmpty())
+        result = ShowAlarm(id) ? TTickResult::Alarm : TTickResult::Rebuilt;
+    }, held);
+    if (held && result != TTickResult::Alarm)
+      return TTickResult::Skipped;
+  }
+  if (FFailed)
+    return result == TTickResult::Alarm ? result : TTickResult::Failed;
+  FErrorTold = false; // a good tick ends the run of failures: the next failure is told again
+  return result;
 }
 
 int MsecsToNextPoll(const QTime& now)

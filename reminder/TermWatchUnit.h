@@ -2,9 +2,10 @@
 
 // The reminder's watch on the shared appointment file, free of widgets so that tests and
 // benchmarks drive it with a fake clock. Tick() is the one-second poll: it rebuilds
-// today's list when the file (or the day) changed, otherwise it asks whether a reminder
-// is due and runs the alarm road for it. The file is never created here and no ID is ever
-// made: new appointments come only from the organizer.
+// today's list when the file (or the day) changed and then, in the same tick and on what
+// that read gave, asks whether a reminder is due and runs the alarm road for it. A file
+// that changes every second therefore never holds an alarm back. The file is never
+// created here and no ID is ever made: new appointments come only from the organizer.
 
 #include "RecordTypes.h"
 
@@ -54,7 +55,10 @@ inline constexpr int PollMarginMs = 5;
 
 class TTermWatch {
 public:
-  enum class TTickResult { Idle, Rebuilt, Skipped, Alarm, Missing };
+  // Rebuilt: the lists were read again and nothing rang; Alarm: an alarm was shown (after
+  // a rebuild of the same tick or not); Skipped: the other program held the file, the
+  // next tick catches up; Failed: a failure other than a held file, told through OnError.
+  enum class TTickResult { Idle, Rebuilt, Skipped, Alarm, Missing, Failed };
 
   // Shows the alarm for the loaded record and returns once the user closed it. The
   // program opens its alarm window modally here; tests answer at once.
@@ -63,11 +67,23 @@ public:
   std::function<void(const QString& text)> OnNotice;
   // Called after every rebuild of the lists.
   std::function<void()> OnListChanged;
+  // A failure other than a held file (a short read, an acknowledgement that could not be
+  // written on a full disk): told once, when a tick fails after one that did not; the
+  // poll goes on and tries again at the next tick.
+  std::function<void(const QString& text)> OnError;
+  // Reads the records a rebuild needs for the given day; the record layer's read. A test
+  // puts a failing reader here.
+  std::function<QList<TTermData>(const QDate& today)> ReadTermFile;
+
+  TTermWatch();
 
   // Alarms ring only while monitoring is on; the list keeps being kept up to date.
   bool MonitorActive = true;
 
   TTickResult Tick();
+  // Reads the lists again now, without the due test (at start and after an own edit);
+  // failures are told as a tick's are. The next tick rings what is due.
+  TTickResult Rebuild();
 
   // True when the file's stamp or the day differs from the last rebuild. A missing file
   // counts as a change once (the lists are emptied); a locked file is no change.
@@ -75,7 +91,8 @@ public:
   // Rebuilds Items and DueList from the file; false when the file could not be read now
   // (locked or gone), leaving both as they were.
   bool FillTodayList();
-  // ID of the first due entry of DueList, or empty.
+  // ID of the first due entry of DueList, or empty. An entry whose acknowledgement is
+  // still to be written has rung already and is passed over.
   QString GetDueTermID() const;
   // The alarm road for one due ID: load, show, acknowledge. Answers whether an alarm was
   // shown.
@@ -87,6 +104,9 @@ public:
   const QStringList& DueList() const { return FDueList; }
   QString TermFileStamp() const { return TermFileStampText(FStamp); }
   int AlarmsShown() const { return FAlarms; }
+  // Alarms shown whose reminder flag could not be cleared yet (file held, disk full);
+  // written at a later tick.
+  int PendingAcknowledgements() const { return FPendingAcks.size(); }
 
   // Forgets the stamp so that the next tick rebuilds (after an own edit or delete).
   void Invalidate() { FValid = false; }
@@ -96,6 +116,14 @@ public:
 private:
   QDate Today() const;
   void Clear();
+  // Runs one step of a tick: false when the file was held (EFOpenError) or the step
+  // failed otherwise (told once through OnError; FFailed set).
+  bool Step(const std::function<void()>& step, bool& held);
+  void ReportError(const QString& text);
+  void RetryAcknowledgements();
+  // The change test and the rebuild (always when forced) as one step of a tick.
+  TTickResult ReadStep(bool force);
+  bool IsAcknowledgementPending(const QString& dueEntry) const;
 
   QStringList FItems;
   QStringList FDueList;
@@ -106,4 +134,6 @@ private:
   TTermFileStamp FPending;
   int FAlarms = 0;
   QList<TTermData> FPendingAcks;
+  bool FFailed = false;     // this tick failed
+  bool FErrorTold = false;  // the failures since the last good tick were told
 };

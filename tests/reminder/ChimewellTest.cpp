@@ -1,10 +1,13 @@
 #include "TermWatchFixture.h"
 
 #include "AlarmUnit.h"
+#include "Errors.h"
 #include "AttentionUnit.h"
 #include "ChimewellTermEditUnit.h"
 #include "ChimewellUnit.h"
 #include "ImageButton.h"
+#include "InfoUnit.h"
+#include "KVTHintWindow.h"
 #include "IniFile.h"
 #include "MarlevioListbox.h"
 #include "ReminderSettings.h"
@@ -19,8 +22,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -143,7 +148,7 @@ TEST_F(TTermWatchFixture, MainWindowRingsAndWritesItsSettingsAtTheEnd)
   for (QAction* a : form.TrayMenu()->actions())
     if (!a->isSeparator())
       captions << a->text();
-  EXPECT_EQ(captions, (QStringList{"Chimewell öffnen", "Automatisch mit Windows starten",
+  EXPECT_EQ(captions, (QStringList{"Chimewell öffnen", "Automatisch bei der Anmeldung starten",
                                    "Überwachen der Termine aktivieren", "Alarmton bei Benachrichtigung",
                                    "Alarmfenster mit Einblendeffekt", "Hilfe zu Chimewell", "Information",
                                    "Chimewell beenden"}));
@@ -338,5 +343,300 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
     EXPECT_EQ(shown, entry);
   }
   form.AutostartOn = false;
+  form.Settings() = TAlarmSettings{};
+}
+
+namespace {
+
+QAction* MenuAction(TFormChimewell& form, const QString& caption)
+{
+  for (QAction* a : form.TrayMenu()->actions())
+    if (a->text() == caption)
+      return a;
+  return nullptr;
+}
+
+} // namespace
+
+// A failure inside the poll (every read of the file fails) shows its box once, after the
+// tick returned, and the poll is armed again after every tick; when the file reads again
+// the next alarm rings.
+TEST_F(TTermWatchFixture, ThePollGoesOnAfterAFailureAndTellsItOnce)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "11:00", "15.12.2026", "10:00"));
+  At(QTime(9, 59, 50));
+  TFormChimewell form;
+  bool failing = true;
+  form.Watch().ReadTermFile = [&](const QDate&) {
+    if (failing)
+      throw EReadError();
+    return ReadTerms();
+  };
+  for (int s = 0; s < 5; ++s) {
+    form.Watch().Invalidate();
+    Fake.Clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Failed);
+    EXPECT_TRUE(form.Polling());
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(Fake.Messages.Last().Text, "Stream-Lesefehler");
+  failing = false;
+  Fake.Dialogs.PushResult(MR::OK);
+  At(QTime(10, 0));
+  EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Alarm);
+  EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"TFormAlarm"});
+  EXPECT_TRUE(form.Polling());
+  EXPECT_FALSE(Stored("000001").Remind);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Fake.Messages.Boxes.size(), 1u);
+  form.Settings() = TAlarmSettings{};
+}
+
+// The close event, the quit signal and the session's log-off all end the program; the
+// settings are applied once, and a failing write shows its box once.
+TEST_F(TTermWatchFixture, SettingsAreWrittenOnceAtTheEnd)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing writer" : "writer");
+    Fake.Messages.Boxes.clear();
+    TFormChimewell form;
+    int writes = 0;
+    form.WriteSettings = [&](const QString& file, const TAlarmSettings& s) {
+      ++writes;
+      if (fails)
+        throw EFCreateError(file, QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar."));
+      SaveAlarmSettings(file, s);
+    };
+    form.Settings().AlarmSoundOn = false;
+    form.close();
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    form.SessionEnding();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Fake.Messages.Boxes.size(), fails ? 1u : 0u);
+    if (!fails)
+      EXPECT_FALSE(LoadAlarmSettings(IniFileName).AlarmSoundOn);
+    // A log-off that was cancelled, a setting changed, the end again: written again.
+    form.Settings().AlarmAnimated = !form.Settings().AlarmAnimated;
+    form.SessionEnding();
+    EXPECT_EQ(writes, 2);
+    form.WriteSettings = SaveAlarmSettings;
+    form.Settings() = TAlarmSettings{};
+  }
+}
+
+// With a notification area: the window starts hidden behind its icon; a click on the
+// icon shows it and takes the icon away; minimizing and losing the focus to another
+// program hide it again and bring the icon back; a dialog of its own keeps it shown.
+TEST_F(TTermWatchFixture, TheWindowAndTheTrayIconTakeTurns)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  TFormChimewell form;
+  form.TrayAvailable = [] { return true; };
+  form.HideToTray();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.TrayIconShown());
+
+  auto shown = [&] {
+    form.ShowMain();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.TrayIconShown());
+  };
+  shown();
+  form.showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isVisible()) << "minimized into the tray";
+  EXPECT_TRUE(form.TrayIconShown());
+
+  shown();
+  QApplication::setActiveWindow(&form);
+  TFormConfig dialog(&form);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.isVisible()) << "its own dialog took the focus";
+  dialog.hide();
+  QApplication::setActiveWindow(&form);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+
+  QApplication::setActiveWindow(nullptr); // another program took the focus
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.TrayIconShown());
+
+  // "Schließen" hides it as well.
+  shown();
+  PressKey(&form, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.TrayIconShown());
+  form.Settings() = TAlarmSettings{};
+}
+
+// Autostart before the panel: no notification area at start, so the window shows; when
+// one appears, Chimewell moves into it as if it had been there; when it goes away again
+// the window comes back, so the program can still be reached and ended.
+TEST_F(TTermWatchFixture, ANotificationAreaThatAppearsLaterIsMovedInto)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  bool tray = false;
+  TFormChimewell form;
+  form.TrayAvailable = [&] { return tray; };
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.TrayIconShown());
+  form.PollTick();
+  EXPECT_TRUE(form.isVisible());
+  tray = true;
+  form.PollTick();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.TrayIconShown());
+  EXPECT_TRUE(form.Polling());
+  tray = false;
+  form.PollTick();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.TrayIconShown());
+  form.Settings() = TAlarmSettings{};
+}
+
+// The window comes up whole on every screen: centred on the free area (below a panel,
+// on a second screen), and on a screen too low for it with a shorter list.
+TEST(ChimewellWindow, OpensFullyOnTheScreen)
+{
+  struct TCase {
+    const char* Name;
+    QRect Available;
+  } cases[] = {
+      {"1024 x 768, panel at the bottom", QRect(0, 0, 1024, 738)},
+      {"1024 x 768, panel at the top", QRect(0, 28, 1024, 740)},
+      {"1920 x 1080 right of another screen", QRect(1920, 0, 1920, 1040)},
+      {"800 x 600", QRect(0, 0, 800, 600)},
+      {"640 x 400", QRect(0, 0, 640, 400)},
+  };
+  const QMargins frame(4, 30, 4, 4);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QRect place = TFormChimewell::WindowPlace(QSize(569, 444), c.Available, frame);
+    const QRect outer = place.marginsAdded(frame);
+    EXPECT_TRUE(c.Available.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                             << outer.height();
+    EXPECT_EQ(place.width(), 569);
+    EXPECT_EQ(place.height(), std::min(444, c.Available.height() - 34));
+    if (place.height() == 444)
+      EXPECT_LE(std::abs(outer.center().y() - c.Available.center().y()), 1);
+  }
+}
+
+TEST_F(TTermWatchFixture, AShortWindowStillShowsItsButtons)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  TFormChimewell form;
+  form.setFixedHeight(TFormChimewell::MinimumHeight);
+  form.LayoutControls();
+  EXPECT_EQ(form.List()->geometry().bottom() + 1 + 6 + 35, TFormChimewell::MinimumHeight);
+  for (TVistaQuadButton* b : form.findChildren<TVistaQuadButton*>()) {
+    const QRect r(b->mapTo(&form, QPoint(0, 0)), b->size());
+    EXPECT_TRUE(form.rect().contains(r)) << b->Caption().toStdString();
+  }
+  form.Settings() = TAlarmSettings{};
+}
+
+// The tray menu's help opens Chimewell's own start page and says so when it is missing;
+// "Information" shows Chimewell's about box; the hints are the library's hint window;
+// no caption speaks of Windows.
+TEST_F(TTermWatchFixture, HelpAboutBoxHintsAndLinuxWords)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  TFormChimewell form;
+  QAction* help = MenuAction(form, "Hilfe zu Chimewell");
+  ASSERT_NE(help, nullptr);
+  help->trigger();
+  EXPECT_EQ(Fake.Help.Contexts, std::vector<int>{0});
+  EXPECT_TRUE(Fake.Messages.Boxes.empty());
+  Fake.Help.Result = false;
+  help->trigger();
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(Fake.Messages.Last().Text, "Die Hilfedatei wurde nicht gefunden!");
+
+  QString caption;
+  QSize size;
+  QString name;
+  Fake.Dialogs.Push([&](QDialog& d) {
+    auto& box = static_cast<TFormInfo&>(d);
+    caption = box.windowTitle();
+    size = box.size();
+    name = box.LabelName->text();
+    EXPECT_EQ(box.Program(), TInfoProgram::Chimewell);
+    EXPECT_EQ(box.LabelName->font().pixelSize(), 19);
+    EXPECT_FALSE(box.ImageIcon->pixmap().isNull());
+    return int(MR::OK);
+  });
+  MenuAction(form, "Information")->trigger();
+  EXPECT_EQ(Fake.Dialogs.Shown, QStringList{"FormInfo"});
+  EXPECT_EQ(caption, "Chimewell-Info");
+  EXPECT_EQ(size, QSize(345, 174));
+  EXPECT_EQ(name, "Chimewell");
+
+  TFormAlarm alarm(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:00"), false, false);
+  alarm.show();
+  QHelpEvent hint(QEvent::ToolTip, QPoint(4, 4), alarm.StopButton()->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(alarm.StopButton(), &hint);
+  ASSERT_NE(CurrentHintWindow(), nullptr);
+  EXPECT_TRUE(CurrentHintWindow()->isVisible());
+  EXPECT_EQ(CurrentHintWindow()->Caption(), "Alarmton aus");
+
+  TFormConfig dialog;
+  QStringList texts;
+  for (QAction* a : form.TrayMenu()->actions())
+    texts << a->text();
+  for (TVistaCheckBox* box : dialog.findChildren<TVistaCheckBox*>())
+    texts << box->Caption();
+  EXPECT_TRUE(texts.contains("Automatisch bei der Anmeldung starten"));
+  EXPECT_EQ(dialog.CheckAutostart->Caption(), "Automatisch bei der Anmeldung starten");
+  for (const QString& t : texts)
+    EXPECT_FALSE(t.contains("Windows")) << t.toStdString();
+  form.Settings() = TAlarmSettings{};
+}
+
+// The acknowledgement of an alarm cannot be written (the disk refuses): one box, the next
+// alarm rings in its minute, the poll runs on; the flags are written once the disk
+// takes writes again.
+TEST_F(TTermWatchFixture, AFailedAcknowledgementShowsOneBoxAndTheNextAlarmRings)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "08:00", "15.12.2026", "08:00", false)); // the first 504 bytes
+  Put(Term("000002", "15.12.2026", "11:00", "15.12.2026", "10:00"));
+  Put(Term("000003", "15.12.2026", "12:00", "15.12.2026", "10:01"));
+  At(QTime(9, 59, 59));
+  TFormChimewell form;
+  QStringList rang;
+  Fake.Dialogs.Push([&](QDialog&) {
+    rang << Fake.Clock.Now().time().toString();
+    return int(MR::OK);
+  });
+  Fake.Dialogs.Push([&](QDialog&) {
+    rang << Fake.Clock.Now().time().toString();
+    return int(MR::OK);
+  });
+  {
+    const TFileSizeLimit full(TTermData::Size);
+    for (int s = 0; s <= 62; ++s) {
+      Fake.Clock.Advance(std::chrono::seconds(1));
+      form.PollTick();
+      EXPECT_TRUE(form.Polling());
+      QCoreApplication::processEvents();
+    }
+  }
+  EXPECT_EQ(rang, (QStringList{"10:00:00", "10:01:00"}));
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(Fake.Messages.Last().Text.startsWith("Datei ")) << Fake.Messages.Last().Text.toStdString();
+  EXPECT_TRUE(Stored("000002").Remind);
+  Fake.Clock.Advance(std::chrono::seconds(1));
+  form.PollTick();
+  EXPECT_FALSE(Stored("000002").Remind);
+  EXPECT_FALSE(Stored("000003").Remind);
+  EXPECT_EQ(Fake.Dialogs.Shown.size(), 2);
   form.Settings() = TAlarmSettings{};
 }

@@ -11,6 +11,33 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+// The kernel refuses writes beyond a size for the scope of this object, as a full disk
+// refuses them: the record layer sees a failed write, nothing is faked above it.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes)
+  {
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    rlimit limit = FOld;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit()
+  {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+
+private:
+  rlimit FOld {};
+  void (*FOldHandler)(int) = nullptr;
+};
+
 // A fresh data folder with an empty appointment file, a fake clock and a watch whose
 // alarm window answers at once and records what it was shown.
 class TTermWatchFixture : public ::testing::Test {

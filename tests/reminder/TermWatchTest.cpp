@@ -1,9 +1,12 @@
 #include "TermWatchFixture.h"
 
 #include "DataFolderLock.h"
+#include "Errors.h"
 
 #include <QProcess>
 #include <QThread>
+
+#include <map>
 
 #include <sys/file.h>
 #include <fcntl.h>
@@ -77,9 +80,8 @@ TEST_F(TTermWatchFixture, ReminderOfTheDayBeforeRingsOnItsOwnDay)
 {
   Put(Term("000001", Tomorrow, "10:00", Today, "18:00"));
   At(QTime(18, 0));
-  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
-  EXPECT_TRUE(Watch.Items().isEmpty()); // not today's appointment
   EXPECT_EQ(Watch.Tick(), R::Alarm);
+  EXPECT_TRUE(Watch.Items().isEmpty()); // not today's appointment
   EXPECT_EQ(Alarmed, QStringList{"000001"});
 }
 
@@ -89,8 +91,7 @@ TEST_F(TTermWatchFixture, StartedLateRingsOnceButPastDaysNeverFloodIn)
   Put(Term("000002", Yesterday, "11:00", Yesterday, "10:00"));
   Put(Term("000003", Today, "10:00", Today, "07:00"));
   At(QTime(11, 0));
-  Watch.Tick();
-  EXPECT_EQ(Watch.Tick(), R::Alarm);
+  EXPECT_EQ(Watch.Tick(), R::Alarm); // the first tick's rebuild rings it at once
   for (int i = 0; i < 5; ++i)
     Watch.Tick();
   EXPECT_EQ(Alarmed, QStringList{"000003"});
@@ -104,9 +105,9 @@ TEST_F(TTermWatchFixture, MidnightRebuildsTheListsWithoutAChangeOfTheFile)
   EXPECT_TRUE(Watch.Items().isEmpty());
   EXPECT_EQ(Watch.Tick(), R::Idle);
   At(QDate(2026, 12, 16), QTime(0, 0, 0));
-  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
+  EXPECT_EQ(Watch.Tick(), R::Alarm); // the midnight rebuild and its alarm in one tick
   EXPECT_EQ(Watch.Items().size(), 1);
-  EXPECT_EQ(Watch.Tick(), R::Alarm);
+  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
 }
 
 TEST_F(TTermWatchFixture, TwoWritesWithinOneSecondAreBothSeen)
@@ -145,7 +146,7 @@ TEST_F(TTermWatchFixture, MissingFileEmptiesTheListsWithOneNotice)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   Put(Term("000001", Today, "10:00", Today, "09:30"));
-  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
+  EXPECT_EQ(Watch.Tick(), R::Alarm); // due since 09:30: rings with the rebuild
   EXPECT_EQ(Watch.Items().size(), 1);
   QFile::remove(TermFileName);
   Watch.Tick();
@@ -168,8 +169,8 @@ TEST_F(TTermWatchFixture, LockedFileSkipsTheTick)
   EXPECT_TRUE(Alarmed.isEmpty());
   ::flock(fd, LOCK_UN);
   ::close(fd);
-  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
-  EXPECT_EQ(Watch.Tick(), R::Alarm);
+  EXPECT_EQ(Watch.Tick(), R::Alarm); // the first free tick reads and rings
+  EXPECT_EQ(Alarmed, QStringList{"000001"});
 }
 
 TEST_F(TTermWatchFixture, MonitoringOffRingsNothing)
@@ -188,10 +189,10 @@ TEST_F(TTermWatchFixture, TwoDueAtOnceComeOneAfterTheOtherInFileOrder)
   Put(Term("000002", Today, "10:00", Today, "10:00"));
   Put(Term("000001", Today, "10:00", Today, "10:00"));
   At(QTime(10, 0));
-  Watch.Tick();
+  EXPECT_EQ(Watch.Tick(), R::Alarm);
+  // The acknowledgement changed the file: the next tick reads it and rings the second.
   EXPECT_EQ(Watch.Tick(), R::Alarm);
   EXPECT_EQ(Watch.Tick(), R::Rebuilt);
-  EXPECT_EQ(Watch.Tick(), R::Alarm);
   EXPECT_EQ(Alarmed, (QStringList{"000002", "000001"}));
 }
 
@@ -208,7 +209,6 @@ TEST_F(TTermWatchFixture, RecordGoneOrReplacedWhileItsAlarmIsOpen)
     Put(Term("000002", Today, "11:00", Today, "12:00"));
     At(QTime(9, 5));
     Watch.Invalidate();
-    Watch.Tick();
     // The snapshot is taken as the other program leaves the file, before the
     // acknowledgement could write.
     QByteArray before;
@@ -219,7 +219,8 @@ TEST_F(TTermWatchFixture, RecordGoneOrReplacedWhileItsAlarmIsOpen)
         Put(Term("000001", Today, "16:00", Today, "15:00"));
       before = FileBytes(TermFileName);
     };
-    Watch.Tick();
+    // The rebuild and the alarm come in the same tick.
+    EXPECT_EQ(Watch.Tick(), R::Alarm);
     ASSERT_FALSE(before.isEmpty());
     EXPECT_EQ(FileBytes(TermFileName), before);
     if (replace)
@@ -232,6 +233,7 @@ TEST_F(TTermWatchFixture, RecordGoneOrReplacedWhileItsAlarmIsOpen)
 TEST_F(TTermWatchFixture, NoAlarmForARecordThatIsNoLongerThere)
 {
   Put(Term("000001", Today, "10:00", Today, "09:00"));
+  Watch.MonitorActive = false;
   Watch.Tick();
   // Deleted between the rebuild and the due test, within the same file stamp as far as
   // the lists know: the alarm is not shown.
@@ -265,4 +267,164 @@ TEST(ReminderListItem, CutsContactAndNoteAtAHundredAndJoinsNoteLines)
     t.Description = c.Note;
     EXPECT_EQ(ReminderListItem(t), "000042#15.12.2026#09:05#45#" + c.ContactPart + "#" + c.NotePart);
   }
+}
+
+namespace {
+
+QString TimeText(int hour, int minute)
+{
+  return QTime(hour, minute).toString(QStringLiteral("hh:mm"));
+}
+
+} // namespace
+
+// Another program changes the file ten times a second while alarms fall due, one a
+// minute: new records at its end, now and then a rewrite that replaces the file. Every
+// tick reads the changed file, and each alarm rings in the tick of its minute, once. At
+// one of those ticks the other program holds the file: that alarm rings at the next tick.
+TEST_F(TTermWatchFixture, AlarmsRingInTheirTickWhileTheFileChangesEveryTenthOfASecond)
+{
+  std::map<QString, QTime> due;
+  for (int m = 0; m < 10; ++m) {
+    const QString id = QStringLiteral("%1").arg(10 + m, 6, 10, QLatin1Char('0'));
+    Put(Term(id, Today, "11:00", Today, TimeText(10, m)));
+    due[id] = QTime(10, m);
+  }
+  const QTime heldAt(10, 5);
+  int rebuilds = 0;
+  Watch.OnListChanged = [&] { ++rebuilds; };
+  std::map<QString, std::vector<QTime>> rang;
+  Watch.OnAlarm = [&](const TTermData& t) { rang[t.Termin_ID].push_back(Fake.Clock.Now().time()); };
+  int written = 0;
+  auto otherProgramWrites = [&] {
+    ++written;
+    if (written % 50 == 0) {
+      // The organizer's clean-up: a rewrite renamed over the file (a new inode).
+      RewriteTerms([](TTermData& r) { return r.Termin_ID.startsWith(QLatin1Char('0')); });
+      return;
+    }
+    Put(Term(QStringLiteral("5%1").arg(written, 5, 10, QLatin1Char('0')), Today, "15:00", Today, "15:00", false));
+  };
+  const QByteArray lockPath = QFile::encodeName(TDataFolderLock::LockFileName(TermFileName));
+  At(QTime(9, 59, 50));
+  int ticks = 0;
+  while (Fake.Clock.Now().time() < QTime(10, 10, 5)) {
+    otherProgramWrites();
+    Fake.Clock.Advance(std::chrono::milliseconds(100));
+    const QTime now = Fake.Clock.Now().time();
+    if (now.msec() != 0)
+      continue;
+    ++ticks;
+    SCOPED_TRACE(now.toString().toStdString());
+    if (now == heldAt) {
+      const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      EXPECT_EQ(Watch.Tick(), R::Skipped);
+      ::close(fd);
+      continue;
+    }
+    const int before = rebuilds;
+    const R result = Watch.Tick();
+    EXPECT_TRUE(result == R::Rebuilt || result == R::Alarm);
+    EXPECT_EQ(rebuilds, before + 1) << "every tick reads the changed file";
+  }
+  EXPECT_EQ(ticks, 615);
+  ASSERT_EQ(rang.size(), due.size());
+  for (const auto& [id, time] : due) {
+    SCOPED_TRACE(id.toStdString());
+    const QTime expected = time == heldAt ? time.addSecs(1) : time;
+    EXPECT_EQ(rang[id], std::vector<QTime>{expected});
+    EXPECT_FALSE(Stored(id).Remind);
+  }
+}
+
+// A read of the file that fails (here a short read) is told once, however many ticks it
+// lasts; the lists of the last good read still ring, and the poll reads again each tick.
+TEST_F(TTermWatchFixture, AReadErrorIsToldOnceAndTheAlarmsGoOn)
+{
+  Put(Term("000001", Today, "11:00", Today, "10:00"));
+  Put(Term("000002", Today, "12:00", Today, "10:02"));
+  QStringList errors;
+  Watch.OnError = [&](const QString& text) { errors.append(text); };
+  std::map<QString, QTime> rangAt;
+  Watch.OnAlarm = [&](const TTermData& t) { rangAt[t.Termin_ID] = Fake.Clock.Now().time(); };
+  At(QTime(9, 59, 0));
+  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
+  bool failing = true;
+  Watch.ReadTermFile = [&](const QDate&) {
+    if (failing)
+      throw EReadError();
+    return ReadTerms();
+  };
+  int n = 0;
+  auto changeAndTick = [&] {
+    Put(Term(QStringLiteral("5%1").arg(++n, 5, 10, QLatin1Char('0')), Today, "15:00", Today, "15:00", false));
+    Fake.Clock.Advance(std::chrono::seconds(1));
+    return Watch.Tick();
+  };
+  std::vector<R> results;
+  for (int s = 0; s < 70; ++s) // up to 10:00:10
+    results.push_back(changeAndTick());
+  EXPECT_EQ(errors, QStringList{QStringLiteral("Stream-Lesefehler")});
+  EXPECT_EQ(rangAt.size(), 1u);
+  EXPECT_EQ(rangAt["000001"], QTime(10, 0));
+  EXPECT_EQ(std::count(results.begin(), results.end(), R::Alarm), 1);
+  EXPECT_EQ(std::count(results.begin(), results.end(), R::Failed), 69);
+  // The read works again: the next alarm rings in its minute.
+  failing = false;
+  while (Fake.Clock.Now().time() < QTime(10, 2, 30))
+    changeAndTick();
+  EXPECT_EQ(rangAt["000002"], QTime(10, 2));
+  EXPECT_EQ(errors.size(), 1);
+  // A new failure after good ticks is told again, once.
+  failing = true;
+  EXPECT_EQ(changeAndTick(), R::Failed);
+  EXPECT_EQ(changeAndTick(), R::Failed);
+  EXPECT_EQ(errors.size(), 2);
+}
+
+// The acknowledgement cannot be written (the disk refuses): told once, retried at every
+// tick without ringing the same alarm again; the next alarm rings; once the disk takes
+// writes again both flags are cleared in the file.
+TEST_F(TTermWatchFixture, AnAcknowledgementThatCannotBeWrittenIsRetriedAndNeverRingsTwice)
+{
+  Put(Term("000001", Today, "08:00", Today, "08:00", false)); // the first 504 bytes
+  Put(Term("000002", Today, "11:00", Today, "10:00"));
+  Put(Term("000003", Today, "12:00", Today, "10:01"));
+  QStringList errors;
+  Watch.OnError = [&](const QString& text) { errors.append(text); };
+  std::map<QString, std::vector<QTime>> rang;
+  Watch.OnAlarm = [&](const TTermData& t) { rang[t.Termin_ID].push_back(Fake.Clock.Now().time()); };
+  At(QTime(9, 59, 59));
+  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
+  {
+    const TFileSizeLimit full(TTermData::Size);
+    At(QTime(10, 0));
+    EXPECT_EQ(Watch.Tick(), R::Alarm);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Datei "))) << errors[0].toStdString();
+    EXPECT_EQ(Watch.PendingAcknowledgements(), 1);
+    for (int s = 1; s <= 65; ++s) {
+      Fake.Clock.Advance(std::chrono::seconds(1));
+      Watch.Tick();
+    }
+    EXPECT_EQ(rang["000002"], std::vector<QTime>{QTime(10, 0)});
+    EXPECT_EQ(rang["000003"], std::vector<QTime>{QTime(10, 1)});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(Watch.PendingAcknowledgements(), 2);
+    EXPECT_TRUE(Stored("000002").Remind);
+  }
+  Fake.Clock.Advance(std::chrono::seconds(1));
+  Watch.Tick();
+  EXPECT_EQ(Watch.PendingAcknowledgements(), 0);
+  EXPECT_FALSE(Stored("000002").Remind);
+  EXPECT_FALSE(Stored("000003").Remind);
+  for (int s = 0; s < 5; ++s) {
+    Fake.Clock.Advance(std::chrono::seconds(1));
+    Watch.Tick();
+  }
+  EXPECT_EQ(rang.size(), 2u);
+  EXPECT_EQ(rang["000002"].size(), 1u);
+  EXPECT_EQ(rang["000003"].size(), 1u);
+  EXPECT_EQ(errors.size(), 1);
 }

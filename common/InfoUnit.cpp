@@ -7,6 +7,7 @@
 #include "KVTUrlLabel.h"
 #include "KVT_Utils.h"
 #include "Services.h"
+#include "VistaDraw.h"
 #include "VistaQuadButton.h"
 
 #include <QLabel>
@@ -51,9 +52,25 @@ QFont Font(const QString& family, int points, bool bold = false)
 
 } // namespace
 
-TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TFormInfo::TFormInfo(QWidget* parent, TInfoProgram program)
+    : QDialog(parent, program == TInfoProgram::Marlevio ? Qt::Dialog | Qt::FramelessWindowHint
+                                                        : Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      FProgram(program)
 {
   setObjectName(QStringLiteral("FormInfo"));
+  if (program == TInfoProgram::Marlevio)
+    BuildMarlevio();
+  else
+    BuildChimewell();
+  btnOK->SetCaption(QStringLiteral("OK"));
+  btnOK->SetDefault(true);
+  btnOK->SetCancel(true);
+  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
+  Guard([this] { FormCreate(); });
+}
+
+void TFormInfo::BuildMarlevio()
+{
   setWindowTitle(QStringLiteral("Information"));
   setFixedSize(400, 400);
   QPalette pal = palette();
@@ -76,39 +93,71 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
   KVTLinkLizenz->SetCaption(QStringLiteral("Lizenzvereinbarung"));
   KVTLinkLizenz->move(132, 294);
   KVTLinkLizenz->adjustSize();
-  Label4 = NewLabel(this, QStringLiteral("E-Mail:"), QRect(27, 320, 0, 0), font(), PlainText, std::nullopt, Qt::AlignLeft);
-  KVTMailLabel1 = new TKVTMailLabel(this);
-  KVTMailLabel1->SetCaption(QString::fromLatin1(ProgramMakerMail));
-  KVTMailLabel1->SetMailAdress(QString::fromLatin1(ProgramMakerMail));
-  KVTMailLabel1->move(65, 320);
-  KVTMailLabel1->adjustSize();
-  Label5 = NewLabel(this, QStringLiteral("Internet:"), QRect(15, 336, 0, 0), font(), PlainText, std::nullopt, Qt::AlignLeft);
-  KVTUrlLabel1 = new TKVTUrlLabel(this);
-  KVTUrlLabel1->SetCaption(QString::fromLatin1(ProgramMakerWeb).mid(8));
-  KVTUrlLabel1->SetUrl(QString::fromLatin1(ProgramMakerWeb));
-  KVTUrlLabel1->move(65, 336);
-  KVTUrlLabel1->adjustSize();
+  AddMakerAddresses(QPoint(27, 320), QPoint(15, 336), 65);
   LabelNotice = NewLabel(this,
                          QStringLiteral("© Marlevio. Alle Rechte vorbehalten.\nNutzung gemäß der Lizenzvereinbarung."),
                          QRect(65, 364, 272, 30), arial, VersionText, NoticeBack, Qt::AlignCenter);
   btnOK = new TVistaQuadButton(this);
   btnOK->setGeometry(289, 296, 82, 24);
-  btnOK->SetCaption(QStringLiteral("OK"));
-  btnOK->SetDefault(true);
-  btnOK->SetCancel(true);
-  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
   GuardedConnect(KVTLinkLizenz, &TKVTLinkLabel::OnClick, this, [this] { KVTLinkLizenzClick(); });
-  Guard([this] { FormCreate(); });
+}
+
+void TFormInfo::AddMakerAddresses(const QPoint& mailCaption, const QPoint& webCaption, int linkLeft)
+{
+  Label4 = NewLabel(this, QStringLiteral("E-Mail:"), QRect(mailCaption, QSize()), font(), PlainText, std::nullopt,
+                    Qt::AlignLeft);
+  KVTMailLabel1 = new TKVTMailLabel(this);
+  KVTMailLabel1->SetCaption(QString::fromLatin1(ProgramMakerMail));
+  KVTMailLabel1->SetMailAdress(QString::fromLatin1(ProgramMakerMail));
+  KVTMailLabel1->move(linkLeft, mailCaption.y());
+  KVTMailLabel1->adjustSize();
+  Label5 = NewLabel(this, QStringLiteral("Internet:"), QRect(webCaption, QSize()), font(), PlainText, std::nullopt,
+                    Qt::AlignLeft);
+  KVTUrlLabel1 = new TKVTUrlLabel(this);
+  KVTUrlLabel1->SetCaption(QString::fromLatin1(ProgramMakerWeb).mid(8));
+  KVTUrlLabel1->SetUrl(QString::fromLatin1(ProgramMakerWeb));
+  KVTUrlLabel1->move(linkLeft, webCaption.y());
+  KVTUrlLabel1->adjustSize();
+}
+
+void TFormInfo::BuildChimewell()
+{
+  setWindowTitle(QStringLiteral("Chimewell-Info"));
+  setFixedSize(345, 174);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(InfoBack));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFont(Font(QStringLiteral("Tahoma"), 8));
+  ImageIcon = new QLabel(this);
+  ImageIcon->setGeometry(16, 16, 32, 32);
+  ImageIcon->setScaledContents(true);
+  QFont name(QStringLiteral("Tahoma"));
+  name.setPixelSize(19);
+  name.setBold(true);
+  LabelName = NewLabel(this, QStringLiteral("Chimewell"), QRect(64, 14, 265, 26), name, VersionText, std::nullopt,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+  LabelPurpose = NewLabel(this, QStringLiteral("Terminüberwachung zu Marlevio Organizer"), QRect(64, 42, 265, 16),
+                          font(), PlainText, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter);
+  Label_Version = NewLabel(this, QStringLiteral("Version"), QRect(64, 60, 265, 16), font(), PlainText, std::nullopt,
+                           Qt::AlignLeft | Qt::AlignVCenter);
+  AddMakerAddresses(QPoint(64, 90), QPoint(64, 106), 116);
+  btnOK = new TVistaQuadButton(this);
+  btnOK->setGeometry(247, 138, 82, 24);
 }
 
 TFormInfo::~TFormInfo()
 {
-  ImageBanner->clear();
+  if (ImageBanner)
+    ImageBanner->clear();
 }
 
 void TFormInfo::FormCreate()
 {
-  LoadJpgResource(*ImageBanner, QStringLiteral("JPG_INFOWIN"));
+  if (ImageBanner)
+    LoadJpgResource(*ImageBanner, QStringLiteral("JPG_INFOWIN"));
+  if (ImageIcon)
+    ImageIcon->setPixmap(LoadResPixmap(QStringLiteral("CWICO_ACTIVE")));
   Label_Version->setText(QString::fromLatin1(ProgramVersionText));
 }
 

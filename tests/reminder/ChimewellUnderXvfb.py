@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+"""The real Chimewell on its own X server (Xvfb 1024 x 768), with a window manager
+(openbox), a notification area that may come later (trayer) and a second process that
+writes the appointment file.
+
+  ChimewellUnderXvfb.py tray <build> <screenshot folder>
+      Starts Chimewell before the notification area: its window shows whole on the
+      screen; trayer comes: the window goes into it; a click on the icon shows the window
+      again; another program taking the focus, and minimizing, send it back to the tray.
+      A screenshot of each state. Exit status 0 when every state was as expected.
+  ChimewellUnderXvfb.py latency <build> <screenshot folder> [minutes]
+      The generated 50,000 appointments (reminders off), three X servers side by side: a
+      quiet file, and a second process changing the file every 2 s and every 250 ms. Each
+      minute one reminder falls due at the minute's start: the sample is the time from
+      that moment to the alarm window on the screen. Between those, reminders made due by
+      a write at random moments give a second figure (it includes the wait for the next
+      poll, up to a second). Prints median and maximum; a screenshot of one alarm per
+      rhythm. Exit status 0 when every minute sample is under 1.1 s.
+"""
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1024, 768)
+
+
+def now_ms():
+    return time.time_ns() / 1e6
+
+
+class Session:
+    def __init__(self, build, shots):
+        self.build = os.path.abspath(build)
+        self.shots = os.path.abspath(shots)
+        os.makedirs(self.shots, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="chimewell-xvfb-")
+        self.procs = []
+        self.display = None
+        home = self.work
+        self.env = dict(os.environ)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+                        XDG_DOCUMENTS_DIR=home + "/Documents", XDG_RUNTIME_DIR=home + "/runtime",
+                        QT_QPA_PLATFORM="xcb")
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        for d in ("Documents/Marlevio/Daten", ".config", "runtime"):
+            os.makedirs(os.path.join(home, d), exist_ok=True)
+        os.chmod(home + "/runtime", 0o700)
+        self.data = home + "/Documents/Marlevio/Daten/"
+        self.term_file = self.data + "Marlevio.ter"
+
+    def start(self, args, **kw):
+        p = subprocess.Popen(args, env=self.env, **kw)
+        self.procs.append(p)
+        return p
+
+    def xserver(self):
+        for n in range(90, 140):
+            if not os.path.exists("/tmp/.X%d-lock" % n):
+                self.display = ":%d" % n
+                break
+        self.env["DISPLAY"] = self.display
+        self.start(["Xvfb", self.display, "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                   stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if self.run(["xdpyinfo"], check=False).returncode == 0:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("Xvfb did not start")
+
+    def run(self, args, check=True):
+        return subprocess.run(args, env=self.env, check=check, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True)
+
+    def window_manager(self):
+        self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def tray(self):
+        self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                  "--width", "120", "--height", "24", "--transparent", "false",
+                                  "--tint", "0xdddddd", "--SetDockType", "true"],
+                                 stderr=subprocess.DEVNULL)
+
+    def chimewell(self):
+        self.program = self.start([self.build + "/reminder/Chimewell"], stderr=subprocess.PIPE, text=True)
+
+    def writer(self, *args):
+        return self.run([self.build + "/reminder/chimewell_term_writer", *args])
+
+    def windows(self, name):
+        """Ids of the viewable top-level windows with that exact name."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name], check=False).stdout
+        return [w for w in out.split() if w]
+
+    def wait(self, predicate, timeout=10.0, step=0.005):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(step)
+        return None
+
+    def geometry(self, window):
+        out = self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+        values = dict(line.split("=") for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def shot(self, name):
+        path = os.path.join(self.shots, name)
+        self.run(["import", "-display", self.display, "-window", "root", path])
+        return path
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(3)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def tray_mode(s):
+    failures = []
+
+    def expect(cond, text):
+        print(("ok   " if cond else "FAIL ") + text)
+        if not cond:
+            failures.append(text)
+
+    open(s.term_file, "wb").close()
+    s.xserver()
+    s.window_manager()
+    s.chimewell()
+    main = s.wait(lambda: s.windows("Chimewell"))
+    expect(bool(main), "without a notification area the window shows")
+    if not main:
+        return 1
+    main = main[0]
+    time.sleep(0.5)
+    x, y, w, h = s.geometry(main)
+    expect(x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1],
+           "the window lies whole on the 1024 x 768 screen (%d,%d %dx%d)" % (x, y, w, h))
+    s.shot("chimewell-1-no-tray.png")
+
+    s.tray()
+    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    expect(bool(gone), "a notification area that comes later: the window moves into it")
+    time.sleep(0.5)
+    s.shot("chimewell-2-tray-came.png")
+
+    # The icon sits in trayer's strip at the top right of the screen.
+    def click_icon():
+        s.run(["xdotool", "mousemove", str(SCREEN[0] - 12), "12", "click", "1"])
+    click_icon()
+    shown = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    expect(bool(shown), "a click on the tray icon shows the window")
+    time.sleep(0.5)
+    s.shot("chimewell-3-tray-click.png")
+
+    other = s.start(["xmessage", "-geometry", "+20+500", "Ein anderes Programm"])
+    xm = s.wait(lambda: s.windows("xmessage"), timeout=5)
+    if xm:
+        s.run(["xdotool", "windowactivate", xm[0]], check=False)
+    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    expect(bool(gone), "another program takes the focus: the window goes into the tray")
+    time.sleep(0.3)
+    s.shot("chimewell-4-deactivated.png")
+    other.kill()
+
+    click_icon()
+    shown = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    expect(bool(shown), "the tray icon again shows the window")
+    if shown:
+        s.run(["xdotool", "windowminimize", shown[0]], check=False)
+    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    expect(bool(gone), "minimized: the window goes into the tray")
+    time.sleep(0.3)
+    s.shot("chimewell-5-minimized.png")
+
+    s.trayer.kill()
+    back = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    expect(bool(back), "the notification area goes away: the window comes back")
+    s.shot("chimewell-6-tray-gone.png")
+    return 1 if failures else 0
+
+
+def alarm_sample(s, since_ms, shot=None):
+    """Waits for the alarm window; answers the milliseconds from since_ms to its showing
+    and closes it with a click on the card (the acknowledgement is written then)."""
+    found = s.wait(lambda: s.windows("Terminerinnerung"), timeout=10, step=0.002)
+    shown = now_ms()
+    if not found:
+        return float("inf")
+    if shot:
+        time.sleep(0.8)  # the slide-in
+        s.shot(shot)
+    x, y, w, h = s.geometry(found[0])
+    s.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+    s.wait(lambda: not s.windows("Terminerinnerung"), timeout=5)
+    return shown - since_ms
+
+
+def latency_session(s, every, minutes, out):
+    """One rhythm of the writer on its own X server. Each minute one reminder falls due at
+    the minute's start (written five seconds before); between those minutes more are made
+    due at random moments by a write. Both kinds of samples go to out."""
+    s.run([s.build + "/bench/marlevio_gen_data", s.data])
+    s.writer("--mute", s.data)
+    s.xserver()
+    s.window_manager()
+    s.tray()
+    time.sleep(0.5)
+    s.chimewell()
+    time.sleep(2.0)
+    writer = None
+    if every:
+        writer = s.start([s.build + "/reminder/chimewell_term_writer", "--every", str(every), "3600", s.data],
+                         stdout=subprocess.DEVNULL)
+    name = "quiet" if not every else "%dms" % every
+    serial = 0
+    for k in range(minutes):
+        start = time.time()
+        boundary = (int(start) // 60 + 1) * 60
+        if boundary - start < 8:
+            boundary += 60
+        # Made due at random moments until shortly before the minute.
+        while time.time() < boundary - 10:
+            time.sleep(random.uniform(0.2, 1.2))
+            serial += 1
+            due = float(s.writer("--due", s.data, "8%05d" % serial).stdout.strip())
+            out["write"].append(alarm_sample(s, due))
+        time.sleep(max(0.0, boundary - 5 - time.time()))
+        serial += 1
+        at = time.strftime("%H:%M", time.localtime(boundary))
+        s.writer("--due", s.data, "9%05d" % serial, at)
+        time.sleep(max(0.0, boundary - time.time() - 0.5))
+        out["minute"].append(alarm_sample(s, boundary * 1000.0,
+                                          "chimewell-alarm-%s.png" % name if k == 0 else None))
+    if writer:
+        writer.send_signal(signal.SIGTERM)
+        writer.wait()
+
+
+def latency_mode(build, shots, minutes):
+    rhythms = ((0, "quiet file"), (2000, "file changed every 2 s"), (250, "file changed every 250 ms"))
+    results = {}
+    threads = []
+    sessions = []
+    import threading
+    for every, label in rhythms:
+        s = Session(build, shots)
+        sessions.append(s)
+        results[label] = {"minute": [], "write": []}
+        t = threading.Thread(target=latency_session, args=(s, every, minutes, results[label]))
+        t.start()
+        threads.append(t)
+    for t in threads:
+        t.join()
+    for s in sessions:
+        s.close()
+    ok = True
+    print("Alarm latency of the real Chimewell (50,000 appointments, Xvfb, openbox, trayer):")
+    for _, label in rhythms:
+        m = results[label]["minute"]
+        w = results[label]["write"]
+        print("  %-26s from the reminder minute: %d alarms, median %.0f ms, max %.0f ms;"
+              " from a write that made one due: %d alarms, median %.0f ms, max %.0f ms"
+              % (label, len(m), statistics.median(m), max(m), len(w), statistics.median(w) if w else 0,
+                 max(w) if w else 0), flush=True)
+        ok = ok and max(m) < 1100
+    return 0 if ok else 1
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[1] not in ("tray", "latency"):
+        print(__doc__)
+        return 2
+    if sys.argv[1] == "latency":
+        return latency_mode(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 5)
+    s = Session(sys.argv[2], sys.argv[3])
+    try:
+        return tray_mode(s)
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
