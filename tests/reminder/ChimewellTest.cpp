@@ -416,8 +416,9 @@ TEST_F(TTermWatchFixture, SettingsAreWrittenOnceAtTheEnd)
     form.SessionEnding();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(Fake.Messages.Boxes.size(), fails ? 1u : 0u);
-    if (!fails)
+    if (!fails) {
       EXPECT_FALSE(LoadAlarmSettings(IniFileName).AlarmSoundOn);
+    }
     // A log-off that was cancelled, a setting changed, the end again: written again.
     form.Settings().AlarmAnimated = !form.Settings().AlarmAnimated;
     form.SessionEnding();
@@ -524,8 +525,9 @@ TEST(ChimewellWindow, OpensFullyOnTheScreen)
                                              << outer.height();
     EXPECT_EQ(place.width(), 569);
     EXPECT_EQ(place.height(), std::min(444, c.Available.height() - 34));
-    if (place.height() == 444)
+    if (place.height() == 444) {
       EXPECT_LE(std::abs(outer.center().y() - c.Available.center().y()), 1);
+    }
   }
 }
 
