@@ -17,30 +17,6 @@ EResNotFound::EResNotFound(const QString& name)
 {
 }
 
-EInvalidGraphic::EInvalidGraphic(const QString& fileName)
-  : Exception(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(fileName))
-{
-}
-
-bool IsPictureExtension(const QString& upperExtWithDot)
-{
-  return !upperExtWithDot.isEmpty()
-      && QLatin1String(PictureExtensions).contains(upperExtWithDot);
-}
-
-QString UpperExtension(const QString& fileName)
-{
-  const QString name = QFileInfo(fileName).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0)
-    return {};
-  QString ext = name.mid(dot);
-  // Only a-z fold: an umlaut in an extension must not match anything by accident.
-  for (QChar& c : ext)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-      c = QChar(c.unicode() - 'a' + 'A');
-  return ext;
-}
 
 int MulDivRoundEven(int a, int b, int c)
 {

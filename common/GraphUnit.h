@@ -4,6 +4,7 @@
 // gradient fills. Nothing here keeps state; every routine works on the objects it is given.
 
 #include "Errors.h"
+#include "KVT_Utils.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,21 +21,10 @@ public:
   explicit EResNotFound(const QString& name);
 };
 
-// A picture file that has a picture extension but cannot be decoded.
-class EInvalidGraphic : public Exception {
-public:
-  explicit EInvalidGraphic(const QString& fileName);
-};
 
 constexpr int PhotoSize = 125;
 constexpr int PrintPhotoSize = 410;
 
-// The extensions that count as pictures: an extension (upper case, with its dot) is one
-// when it occurs anywhere in this text, so a partial ".JP" counts too.
-inline constexpr char PictureExtensions[] = ".BMP.DIB.GIF.ICO.JPG.JPEG.PCD.PCX.PNG.PSD.PSP.TIF.TIFF.EMF.WMF";
-bool IsPictureExtension(const QString& upperExtWithDot);
-// The upper-case extension with its dot of a file name ("" when it has none).
-QString UpperExtension(const QString& fileName);
 
 // a x b / c rounded to the nearest integer, halves to the even neighbour, exact in integers.
 int MulDivRoundEven(int a, int b, int c);

@@ -214,6 +214,28 @@ void Win1252Seeds()
   Seed("fuzz_win1252", "utf16-text", QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
 }
 
+void RtfSeeds()
+{
+  const struct {
+    const char* name;
+    const char* rtf;
+  } seeds[] = {
+      {"letter", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+                 "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                 "{\\*\\generator Writer;}\\viewkind4\\uc1\\pard\\f0\\fs20 Sehr geehrte Damen und Herren,\\par "
+                 "{\\b fett} {\\i kursiv\\i0  gerade} {\\ul unter\\ulnone } {\\cf1 rot}\\line Gr\\'fc\\'dfe \\'80\\tab Ende\\par}"},
+      {"unicode", "{\\rtf1\\uc1 \\u8364?uro {\\uc2 \\u252\\'fc\\'fcber} \\u-4064? \\ldblquote x\\rdblquote}"},
+      {"destinations", "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\header K}{\\pict\\pngblip 8950}"
+                       "{\\*\\unknown {x}}\\bin3 abcText}"},
+      {"nested", "{\\rtf1 {{{{{{{{{{{{{{{{{{{{\\b tief}}}}}}}}}}}}}}}}}}}} flach}"},
+      {"broken", "{\\rtf1 a}}}b{{c\\fs99999999999 \\'zz\\u99999999999 \\"},
+      {"plain", "Nur Text\r\nGr\xfc\xdf" "e \x80"},
+      {"utf8", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"},
+  };
+  for (const auto& s : seeds)
+    Seed("fuzz_rtf", s.name, s.rtf);
+}
+
 void DateSeeds()
 {
   const char* texts[] = {"1.2.1970", "01.02.70", "5.3.", "31.12.2026 23:59", "29.02.2024 0:0",
@@ -242,5 +264,6 @@ int main(int argc, char** argv)
   OwnDataSeeds();
   Win1252Seeds();
   DateSeeds();
+  RtfSeeds();
   return 0;
 }

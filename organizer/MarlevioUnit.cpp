@@ -7,6 +7,7 @@
 #include "InfoUnit.h"
 #include "KVTHintWindow.h"
 #include "KVT_Utils.h"
+#include "MarlevioDocuTree.h"
 #include "PassUnit.h"
 #include "Services.h"
 #include "SetPassUnit.h"
@@ -14,6 +15,7 @@
 #include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaDraw.h"
+#include "VistaFilesListView.h"
 #include "VistaGradPanel.h"
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
@@ -282,13 +284,17 @@ bool TFormMarlevio::FormCreate()
 
   MarlevioMenu->SetTabIndex(0);
   InitTermine();
+  InitDokumente();
   FirstActivation = true;
   return true;
 }
 
 bool TFormMarlevio::FormShow()
 {
-  return AskStartPassword();
+  if (!AskStartPassword())
+    return false;
+  ShowDokumente();
+  return true;
 }
 
 void TFormMarlevio::FormActivate()
@@ -426,6 +432,14 @@ TMainWindowState TFormMarlevio::CurrentState() const
   s.ContactPlace = CurrentContact.Place;
   s.ContactExportMenuVisible = VPopMenuContactExport && VPopMenuContactExport->isVisible();
   s.DocuScanMenuVisible = VPopMenuDocuScan && VPopMenuDocuScan->isVisible();
+  if (TreeViewDocuments) {
+    s.DocuTreeSelected = TreeViewDocuments->SelectedCount();
+    s.DocuTreeLevel = TMarlevioDocuTree::NodeLevel(TreeViewDocuments->SelectedNode());
+    s.DocumentsSelected = ListViewDocuments->SelectedCount();
+    s.DocumentSelectedName = ListViewDocuments->SelectedName();
+    s.FilesTreeSelected = TreeViewFiles->SelectedCount();
+    s.FilesSelected = ListViewFiles->SelectedCount();
+  }
   return s;
 }
 
@@ -454,6 +468,14 @@ TVistaControl* TFormMarlevio::CommandControl(TMainCommand command) const
   case C::DocuFilesScan: return bar(VToolBarDocuFiles, 0);
   case C::DocuFilesView: return bar(VToolBarDocuFiles, 1);
   case C::DocuFilesThumbs: return bar(VToolBarDocuFiles, 2);
+  case C::FilesToDocuments: return btnFilesToDocuments;
+  case C::DocumentsRefresh: return btnDocumentsRefresh;
+  case C::FilesRefresh: return btnFilesRefresh;
+  case C::DocumentsEdit: return btnDocumentsEdit;
+  case C::DocumentsOpen: return btnDocumentsOpen;
+  case C::DocumentsDelete: return btnDocumentsDelete;
+  case C::FilesOpen: return btnFilesOpen;
+  case C::FilesDelete: return btnFilesDelete;
   default: return nullptr; // the lists, edits and pane buttons of the tabs
   }
 }

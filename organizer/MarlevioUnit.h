@@ -37,6 +37,12 @@ class TMarlevioCalPage;
 class TMarlevioList;
 class TTerminItem;
 class TWeekPlanner;
+class QTreeWidgetItem;
+class TMarlevioDocuTree;
+class TMarlevioPreView;
+class TVistaCheckBox;
+class TVistaFilesListView;
+class TVistaTreeView;
 
 // The application title, which the reminder program looks for, and the window caption.
 inline constexpr char ApplicationTitleText[] = "Marlevio Organizer";
@@ -203,6 +209,73 @@ public:
   QWidget* PanelPreView = nullptr;
   TVistaTitleBar* VTitlePreView = nullptr;
   TVistaPopMenu* VPopMenuDocuScan = nullptr;
+  TMarlevioDocuTree* TreeViewDocuments = nullptr;
+  TVistaFilesListView* ListViewDocuments = nullptr;
+  TVistaTreeView* TreeViewFiles = nullptr;
+  TVistaFilesListView* ListViewFiles = nullptr;
+  TMarlevioPreView* DocumentsPreView = nullptr;
+  TVistaCheckBox* VCheckPreView = nullptr;
+  TVistaToolButton16* btnDocumentsOpen = nullptr;
+  TVistaToolButton16* btnDocumentsEdit = nullptr;
+  TVistaToolButton16* btnDocumentsDelete = nullptr;
+  TVistaToolButton16* btnDocumentsRefresh = nullptr;
+  TVistaToolButton16* btnFilesOpen = nullptr;
+  TVistaToolButton16* btnFilesToDocuments = nullptr;
+  TVistaToolButton16* btnFilesDelete = nullptr;
+  TVistaToolButton16* btnFilesRefresh = nullptr;
+
+  // The documents tab's commands and events (MarlevioDokumente.cpp). Deletes, renames,
+  // moves and new folders go through the path guard; a refusal ends in the step's error box.
+  void mDocuRootAddClick();
+  void mDocuRootEditClick();
+  void mDocuRootSearchClick();
+  void mDocuRootDeleteClick();
+  void mDocuFilesScanClick();
+  void popDocuScanPageClick();
+  void popDocuScanPDFClick();
+  void ScanDocuments(int Kind);
+  void mDocuFilesViewClick();
+  void mDocuFilesThumbsClick();
+  void btnDocumentsOpenClick();
+  void btnDocumentsEditClick();
+  void btnDocumentsDeleteClick();
+  void btnDocumentsRefreshClick();
+  void btnFilesOpenClick();
+  void btnFilesToDocumentsClick();
+  void btnFilesDeleteClick();
+  void btnFilesRefreshClick();
+  void DocumentsTitleResize();
+  void FilesTitleResize();
+  void TreeViewDocumentsChange(QTreeWidgetItem* node);
+  bool TreeViewDocumentsDragOver(QObject* source) const;
+  void TreeViewDocumentsDragDrop(QObject* source, QTreeWidgetItem* node);
+  bool ListViewDocumentsDragOver(QObject* source) const;
+  void ListViewDocumentsDragDrop(QObject* source);
+  void TreeViewFilesChange(QTreeWidgetItem* node);
+  void TreeViewFilesExpanding(QTreeWidgetItem* node);
+  void TreeViewFilesCollapsed(QTreeWidgetItem* node);
+  // Selection, focus, keys and mouse of both file lists.
+  void ListSelectItem(TVistaFilesListView& list, QTreeWidgetItem* item, bool selected);
+  void ListEnter(TVistaFilesListView& list);
+  void ListExit(TVistaFilesListView& list);
+  bool ListViewDocumentsKeyDown(int Key);
+  bool ListViewFilesKeyDown(int Key);
+  static void ListViewDocumentsMouseDown(Qt::MouseButton Button);
+  static void ListViewFilesMouseDown(Qt::MouseButton Button);
+  void VCheckPreViewClick();
+  // Start-up of the tab: the documents tree, its title, the drive tree (FormCreate); the
+  // drive tree's walk to the user's documents folder (FormShow).
+  void InitDokumente();
+  void ShowDokumente();
+  void DocumentsListRefresh(const QString& folder);
+  void LowerListRefresh(const QString& folder);
+
+private:
+  void WireDokumente();
+  void DeleteSelectedFiles(TVistaFilesListView& list);
+  QStringList DocuContactEntries() const;
+
+public:
 
   // --- Frame events and the commands that belong to no tab ---
   void MarlevioMenuChange();

@@ -13,3 +13,8 @@ EFCreateError::EFCreateError(const QString& fileName, const QString& reason)
 EReadError::EReadError() : Exception(QStringLiteral("Stream-Lesefehler")) {}
 
 EWriteError::EWriteError() : Exception(QStringLiteral("Stream-Schreibfehler")) {}
+
+EInvalidGraphic::EInvalidGraphic(const QString& fileName)
+  : Exception(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(fileName))
+{
+}

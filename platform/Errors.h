@@ -49,3 +49,9 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// A picture file that has a picture extension but cannot be decoded (or has no reader).
+class EInvalidGraphic : public Exception {
+public:
+  explicit EInvalidGraphic(const QString& fileName);
+};

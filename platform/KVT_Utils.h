@@ -21,6 +21,13 @@ QString GetSpecialFolderPath(int folder);
 // decimal point).
 QString FormatFileSize(std::int64_t bytes);
 
+// The extensions that count as pictures: an extension (upper case, with its dot) is one
+// when it occurs anywhere in this text, so a partial ".JP" counts too.
+inline constexpr char PictureExtensions[] = ".BMP.DIB.GIF.ICO.JPG.JPEG.PCD.PCX.PNG.PSD.PSP.TIF.TIFF.EMF.WMF";
+bool IsPictureExtension(const QString& upperExtWithDot);
+// The upper-case extension with its dot of a file name ("" when it has none).
+QString UpperExtension(const QString& fileName);
+
 // The caption that ShowMessageBox puts over a box with this icon flag (MB::ICON...).
 QString MessageBoxCaption(int icon);
 // A message box with the caption of its icon; returns the ID:: of the answer.

@@ -1,0 +1,71 @@
+#include "DocuRules.h"
+
+#include "FilesUnit.h"
+#include "GermanFormats.h"
+
+bool IsFilteredKey(char16_t ch, TKeyFilter filter)
+{
+  if (ch < 40 || ch > 127)
+    return false;
+  const char16_t* set = filter == TKeyFilter::FolderName ? u"*./:\\|~" : u"/\\|~";
+  for (; *set; ++set)
+    if (*set == ch)
+      return true;
+  return false;
+}
+
+QString FilterTypedText(const QString& text, TKeyFilter filter)
+{
+  QString result;
+  for (const QChar c : text)
+    if (!IsFilteredKey(c.unicode(), filter))
+      result += c;
+  return result;
+}
+
+bool FolderNameAcceptable(const QString& text)
+{
+  return !text.trimmed().isEmpty() && IsSingleNameComponent(text);
+}
+
+bool FileNameAcceptable(const QString& text, const QString& extension)
+{
+  return !text.isEmpty() && IsSingleNameComponent(text) && IsSingleNameComponent(text + extension);
+}
+
+bool SearchFolderAcceptable(const QString& text)
+{
+  return !text.isEmpty() && IsSingleNameComponent(text);
+}
+
+QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
+                     const QString& firstName)
+{
+  QString name;
+  if (!company.trimmed().isEmpty()) {
+    name = company.trimmed();
+  } else {
+    if (!lastName.trimmed().isEmpty())
+      name = lastName + QLatin1Char(' ');
+    if (!firstName.trimmed().isEmpty())
+      name += firstName;
+  }
+  return QStringLiteral("ID ") + id + QStringLiteral(" - ") + name;
+}
+
+TNameSplit SplitFileName(const QString& fileName)
+{
+  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0)
+    return {fileName, QString()};
+  return {fileName.left(dot), fileName.mid(dot)};
+}
+
+QString FindFileInFolder(const QString& folder, const QString& text)
+{
+  const QString needle = UpperAZ(text);
+  for (const QString& name : ListFolderFileNames(folder))
+    if (UpperAZ(name).contains(needle))
+      return name;
+  return QString();
+}

@@ -1,0 +1,277 @@
+// The thumbnail grid and the thumbnail window: builds, kept items, limits, keys, the
+// wheel, and what the window reports.
+#include "DocuPictureViewer.h"
+#include "DocumentsTestSupport.h"
+#include "FakeServices.h"
+#include "MarlevioThumbs.h"
+#include "ThumbsViewer.h"
+#include "VistaCap.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void WritePng(const QString& path, int w = 40, int h = 30)
+{
+  QDir().mkpath(QFileInfo(path).path());
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(90, 160, 90));
+  image.save(path, "PNG");
+}
+
+QStringList Names(const TMarlevioThumbs& grid)
+{
+  QStringList names;
+  for (const TThumbItem* item : grid.Items())
+    names << item->ThumbName();
+  return names;
+}
+
+class Thumbs : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ResetArea();
+    grid.resize(500, 400);
+    grid.SetThumbsSize(TThumbsSize::ts160);
+    grid.show();
+  }
+  void Build(const QString& dir)
+  {
+    grid.SetDirectory(dir);
+    ASSERT_TRUE(grid.WaitForBuild(20000));
+  }
+  TFakeServices fake;
+  TMarlevioThumbs grid;
+};
+
+} // namespace
+
+TEST(ThumbPlacesRule, RowsWrapBeforeTheRightEdge)
+{
+  const QList<QPoint> places = ThumbPlaces(4, 500, QSize(160, 234));
+  EXPECT_EQ(places, QList<QPoint>({{10, 10}, {176, 10}, {10, 250}, {176, 250}}));
+  EXPECT_EQ(ThumbPlaces(3, 700, QSize(160, 234)), QList<QPoint>({{10, 10}, {176, 10}, {342, 10}}));
+  EXPECT_EQ(ThumbItemSize(TThumbsSize::ts80), QSize(80, 123));
+  EXPECT_EQ(ThumbItemSize(TThumbsSize::ts100), QSize(100, 151));
+}
+
+TEST_F(Thumbs, UnchangedFolderKeepsItemsAndSelection)
+{
+  const QString dir = OutsideRoot() + "bilder/";
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    WritePng(dir + name);
+  WriteFile(dir + "text.txt", "nicht gezeigt");
+  int afterCreate = 0;
+  grid.AfterCreateItems = [&] { ++afterCreate; };
+  Build(dir);
+  EXPECT_EQ(Names(grid), QStringList({"a.png", "b.png", "c.png"}));
+  EXPECT_EQ(grid.ThumbsCount(), 3);
+  EXPECT_EQ(afterCreate, 1);
+  EXPECT_EQ(grid.Items()[1]->ThumbPic().size(), QSize(40, 30));
+  grid.ThumbItemClick(grid.Items()[1]);
+  const QList<TThumbItem*> before = grid.Items();
+  grid.SetDirectory(dir);
+  EXPECT_FALSE(grid.Building());
+  EXPECT_EQ(grid.Items(), before);
+  EXPECT_EQ(grid.SelectedIndex(), 1);
+  EXPECT_TRUE(grid.Items()[1]->Selected());
+  EXPECT_EQ(afterCreate, 1);
+  // PreViewSelf opens the clicked file through the shell.
+  EXPECT_EQ(fake.Shell.Files, QStringList({dir + "b.png"}));
+  EXPECT_EQ(grid.ThumbsItemFile(), dir + "b.png");
+  // A changed folder builds anew.
+  WritePng(dir + "d.png");
+  Build(dir);
+  EXPECT_EQ(grid.ThumbsCount(), 4);
+  EXPECT_EQ(grid.SelectedIndex(), -1);
+  // An empty or missing folder leaves the grid as it is.
+  grid.SetDirectory("");
+  grid.SetDirectory(dir + "weg/");
+  EXPECT_EQ(grid.Directory(), "");
+  EXPECT_EQ(grid.ThumbsCount(), 4);
+}
+
+TEST_F(Thumbs, AThousandAndOnePicturesGiveOneBoxAndAThousandItems)
+{
+  const QString dir = OutsideRoot() + "viele/";
+  WritePng(dir + "vorlage.png", 8, 8);
+  const QByteArray png = FileBytes(dir + "vorlage.png");
+  QFile::remove(dir + "vorlage.png");
+  for (int i = 0; i < 1001; ++i)
+    WriteFile(dir + QStringLiteral("bild%1.png").arg(i, 4, 10, QLatin1Char('0')), png);
+  Build(dir);
+  EXPECT_EQ(fake.Messages.Texts(),
+            QStringList({"Es können nicht alle Dateien angezeigt werden,\nda die max. Zahl für Vorschaubilder erreicht wurde!"}));
+  EXPECT_EQ(fake.Messages.Beeps, 1);
+  EXPECT_EQ(grid.ThumbsCount(), 1000);
+  EXPECT_EQ(grid.Items().last()->ThumbName(), "bild0999.png");
+  EXPECT_EQ(grid.Progress(), nullptr);
+}
+
+TEST_F(Thumbs, LockedFilesAndFifosAreLeftOut)
+{
+  const QString dir = OutsideRoot() + "gemischt/";
+  WritePng(dir + "a.png");
+  WritePng(dir + "b.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "c.png").constData(), 0600), 0);
+  const int holder = ::open(QFile::encodeName(dir + "b.png").constData(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  Build(dir);
+  EXPECT_EQ(Names(grid), QStringList({"a.png"}));
+  ::close(holder);
+}
+
+TEST_F(Thumbs, ANewFolderCancelsARunningBuild)
+{
+  const QString big = OutsideRoot() + "gross/";
+  for (int i = 0; i < 200; ++i)
+    WritePng(big + QStringLiteral("g%1.png").arg(i, 3, 10, QLatin1Char('0')), 800, 600);
+  const QString small = OutsideRoot() + "klein/";
+  WritePng(small + "k.png");
+  grid.SetDirectory(big);
+  EXPECT_TRUE(grid.Building());
+  Build(small);
+  EXPECT_EQ(Names(grid), QStringList({"k.png"}));
+  // Nothing of the first build arrives later.
+  QTest::qWait(200);
+  EXPECT_EQ(Names(grid), QStringList({"k.png"}));
+  grid.SetDirectory(big);
+  EXPECT_TRUE(grid.Building());
+  grid.ClearThumbs();
+  EXPECT_FALSE(grid.Building());
+  EXPECT_EQ(grid.ThumbsCount(), 0);
+  QTest::qWait(100);
+  EXPECT_EQ(grid.ThumbsCount(), 0);
+}
+
+TEST_F(Thumbs, KeysAtTheEnds)
+{
+  const QString dir = OutsideRoot() + "tasten/";
+  for (int i = 0; i < 12; ++i)
+    WritePng(dir + QStringLiteral("t%1.png").arg(i, 2, 10, QLatin1Char('0')));
+  Build(dir);
+  grid.setFocus();
+  QScrollBar* v = grid.verticalScrollBar();
+  ASSERT_GT(v->maximum(), 0);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_EQ(v->value(), v->maximum());
+  QTest::keyClick(&grid, Qt::Key_PageDown);
+  EXPECT_EQ(v->value(), v->maximum());
+  QTest::keyClick(&grid, Qt::Key_Home);
+  EXPECT_EQ(v->value(), 0);
+  QTest::keyClick(&grid, Qt::Key_PageUp);
+  EXPECT_EQ(v->value(), 0);
+  // Left with none selected and on the first does nothing; Right on the last neither.
+  QTest::keyClick(&grid, Qt::Key_Left);
+  EXPECT_EQ(grid.SelectedIndex(), -1);
+  QTest::keyClick(&grid, Qt::Key_Right);
+  EXPECT_EQ(grid.SelectedIndex(), 0);
+  QTest::keyClick(&grid, Qt::Key_Left);
+  EXPECT_EQ(grid.SelectedIndex(), 0);
+  for (int i = 0; i < 20; ++i)
+    QTest::keyClick(&grid, Qt::Key_Right);
+  EXPECT_EQ(grid.SelectedIndex(), 11);
+  EXPECT_TRUE(grid.Items()[11]->Selected());
+  EXPECT_FALSE(grid.Items()[10]->Selected());
+  // The last item was scrolled into view.
+  const TThumbItem* last = grid.Items()[11];
+  EXPECT_LE(last->y() - v->value() + last->height(), grid.viewport()->height() + 4);
+  // Enter activates the selected item.
+  int clicks = 0;
+  grid.ItemClick = [&] { ++clicks; };
+  QTest::keyClick(&grid, Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(grid.ThumbsItemIndex(), 11);
+}
+
+TEST_F(Thumbs, TheWheelTakesTheFocus)
+{
+  const QString dir = OutsideRoot() + "rad/";
+  for (int i = 0; i < 12; ++i)
+    WritePng(dir + QStringLiteral("r%1.png").arg(i, 2, 10, QLatin1Char('0')));
+  QWidget window;
+  window.resize(700, 500);
+  auto* wheelGrid = new TMarlevioThumbs(&window);
+  wheelGrid->SetThumbsSize(TThumbsSize::ts160);
+  wheelGrid->setGeometry(0, 0, 500, 400);
+  auto* edit = new QLineEdit(&window);
+  edit->move(520, 10);
+  window.show();
+  wheelGrid->SetDirectory(dir);
+  ASSERT_TRUE(wheelGrid->WaitForBuild(20000));
+  edit->setFocus();
+  wheelGrid->ActivateMouseScroll();
+  ASSERT_TRUE(wheelGrid->MouseScrollActive());
+  QWheelEvent wheel(QPointF(50, 50), wheelGrid->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(wheelGrid->viewport(), &wheel);
+  EXPECT_EQ(QApplication::focusWidget(), wheelGrid);
+  EXPECT_GT(wheelGrid->verticalScrollBar()->value(), 0);
+  wheelGrid->DeactivateMouseScroll();
+}
+
+namespace {
+
+class ThumbsWindow : public ::testing::Test {
+protected:
+  void SetUp() override { ResetArea(); }
+  TFakeServices fake;
+};
+
+} // namespace
+
+TEST_F(ThumbsWindow, CountCaptionAndTheNoticeComesOnce)
+{
+  EXPECT_EQ(TFormThumbsViewer::FilesCountCaption(1), " 1 Datei");
+  EXPECT_EQ(TFormThumbsViewer::FilesCountCaption(3), " 3 Dateien");
+  EXPECT_EQ(TFormThumbsViewer::FilesCountCaption(0), " 0 Dateien");
+  // A folder with text files only shows nothing (text files are not listed here).
+  const QString dir = AreaRoot() + "Entwürfe/";
+  WriteFile(dir + "brief.txt", "x");
+  TFormThumbsViewer form;
+  form.ThumbsDirectory = dir;
+  form.show();
+  form.FormActivate();
+  form.FormActivate(); // closing the notice activates the window again
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(5000));
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Es wurden keine Dateien für die Vorschau gefunden."}));
+  EXPECT_EQ(form.VCapThumbsPath->Caption(), " 0 Dateien");
+  form.reject();
+}
+
+TEST_F(ThumbsWindow, APictureOpensInTheViewer)
+{
+  const QString dir = AreaRoot() + "Bilder/";
+  WritePng(dir + "a.png");
+  TFormThumbsViewer form;
+  form.ThumbsDirectory = dir;
+  form.show();
+  form.FormActivate();
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(5000));
+  EXPECT_EQ(form.VCapThumbsPath->Caption(), " 1 Datei");
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  // Without the viewer of the contacts part: the notice.
+  SetPictureViewer({});
+  form.CVThumbsView->ThumbItemClick(form.CVThumbsView->Items()[0]);
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({QString::fromUtf8(PictureViewerFollowsText)}));
+  QString shown;
+  SetPictureViewer([&](QWidget*, const QString& file) { shown = file; });
+  form.CVThumbsView->ThumbItemClick(form.CVThumbsView->Items()[0]);
+  EXPECT_EQ(shown, dir + "a.png");
+  // The window never opens a file through the shell itself.
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+  SetPictureViewer({});
+  form.reject();
+  EXPECT_EQ(form.CVThumbsView->ThumbsCount(), 0);
+}
