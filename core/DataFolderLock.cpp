@@ -1,18 +1,22 @@
 #include "DataFolderLock.h"
 
+#include "ErrorReasons.h"
 #include "Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
-#include <QFile>
-
 #include <cerrno>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 struct THeld {
   int Fd = -1;
   int Depth = 0;
+  bool Shared = false;
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -28,6 +33,14 @@ std::map<QString, THeld>& HeldLocks()
 {
   static std::map<QString, THeld> held;
   return held;
+}
+
+// Folders whose leftover replacements this process removed already: the first exclusive
+// lock of a folder is the start of the program's work on it.
+std::set<QString>& SweptFolders()
+{
+  static std::set<QString> swept;
+  return swept;
 }
 
 TRecordStepObserver& StepObserver()
@@ -45,31 +58,84 @@ QString FolderOf(const QString& fileName)
 
 const QString LockName = QStringLiteral("Marlevio.lck");
 
-// -1: could not open the lock file (reason in errno); else the locked descriptor or
-// -2 when another holder has it.
-int OpenAndLock(const QString& folder)
+bool IsWriteProtection(int err)
 {
-  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + LockName);
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-    return fd;
-  const int err = errno;
-  ::close(fd);
-  errno = err;
-  return err == EWOULDBLOCK ? -2 : -1;
+  return err == EACCES || err == EPERM || err == EROFS;
 }
 
-QString ReasonOfErrno(int err)
+struct TLockResult {
+  int Fd = -1;         // the locked descriptor, else -1
+  bool Busy = false;   // another process holds the folder
+  bool Shared = false; // the shared lock of a write-protected folder
+  int Err = 0;         // why nothing could be locked
+};
+
+// The shared lock of a folder this process cannot write.
+TLockResult LockShared(const QByteArray& folder, const QByteArray& lockFile)
 {
-  switch (err) {
-  case ENOENT: return QStringLiteral("Das System kann den angegebenen Pfad nicht finden.");
-  case EACCES:
-  case EPERM: return QStringLiteral("Zugriff verweigert.");
-  case EROFS: return QStringLiteral("Das Medium ist schreibgeschützt.");
-  default: return QString::fromLocal8Bit(strerror(err));
+  TLockResult r;
+  r.Shared = true;
+  int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && (errno == ENOENT || IsWriteProtection(errno)))
+    fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    r.Err = errno;
+    return r;
   }
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    r.Fd = fd;
+    return r;
+  }
+  r.Err = errno;
+  r.Busy = r.Err == EWOULDBLOCK;
+  ::close(fd);
+  return r;
+}
+
+TLockResult OpenAndLock(const QString& folder)
+{
+  const QByteArray dir = QFile::encodeName(folder);
+  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + LockName);
+  // Where the folder itself cannot be written (chmod 555, a read-only medium) a lock
+  // file that happens to be writable must not let writes begin that cannot end.
+  if (::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) != 0) {
+    if (!IsWriteProtection(errno)) {
+      TLockResult r;
+      r.Err = errno;
+      return r;
+    }
+    return LockShared(dir, path);
+  }
+  TLockResult r;
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    if (IsWriteProtection(errno))
+      return LockShared(dir, path);
+    r.Err = errno;
+    return r;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    r.Fd = fd;
+    return r;
+  }
+  r.Err = errno;
+  r.Busy = r.Err == EWOULDBLOCK;
+  ::close(fd);
+  return r;
+}
+
+// A folder that is not there is a path the system cannot find, not a missing file.
+QString LockFailureReason(const QString& folder, int err)
+{
+  if (err == ENOENT && !QFileInfo(folder).isDir())
+    return SystemErrorText(ENOTDIR);
+  return SystemErrorText(err);
+}
+
+const QRegularExpression& ReplacementPattern()
+{
+  static const QRegularExpression pattern(QStringLiteral("^.+\\.~mlv[0-9a-z]{8}\\.tmp$"));
+  return pattern;
 }
 
 } // namespace
@@ -79,21 +145,31 @@ QString TDataFolderLock::LockFileName(const QString& fileName)
   return FolderOf(fileName) + QLatin1Char('/') + LockName;
 }
 
-TDataFolderLock::TDataFolderLock(const QString& fileName) : FFolder(FolderOf(fileName))
+TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFolder(FolderOf(fileName))
 {
   auto& held = HeldLocks();
   if (auto it = held.find(FFolder); it != held.end()) {
+    if (access == TAccess::Write && it->second.Shared)
+      ThrowWriteProtected(fileName);
     ++it->second.Depth;
+    FShared = it->second.Shared;
     return;
   }
   for (int attempt = 1;; ++attempt) {
-    const int fd = OpenAndLock(FFolder);
-    if (fd >= 0) {
-      held[FFolder] = THeld{fd, 1};
+    const TLockResult r = OpenAndLock(FFolder);
+    if (r.Fd >= 0) {
+      if (r.Shared && access == TAccess::Write) {
+        ::close(r.Fd);
+        ThrowWriteProtected(fileName);
+      }
+      held[FFolder] = THeld{r.Fd, 1, r.Shared};
+      FShared = r.Shared;
+      if (!r.Shared && SweptFolders().insert(FFolder).second)
+        RemoveLeftoverReplacements(FFolder);
       return;
     }
-    if (fd == -1)
-      throw EFOpenError(fileName, ReasonOfErrno(errno));
+    if (!r.Busy)
+      throw EFOpenError(fileName, LockFailureReason(FFolder, r.Err));
     if (attempt >= Attempts)
       throw EFOpenError(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
                                                  "da sie von einem anderen Prozess verwendet wird."));
@@ -119,12 +195,61 @@ bool TDataFolderLock::TryLockNow(const QString& fileName)
   const QString folder = FolderOf(fileName);
   if (HeldLocks().count(folder))
     return true;
-  const int fd = OpenAndLock(folder);
-  if (fd < 0)
+  const TLockResult r = OpenAndLock(folder);
+  if (r.Fd < 0)
     return false;
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  ::flock(r.Fd, LOCK_UN);
+  ::close(r.Fd);
   return true;
+}
+
+void TDataFolderLock::RequireWritable(const QString& fileName)
+{
+  const auto& held = HeldLocks();
+  if (auto it = held.find(FolderOf(fileName)); it != held.end() && it->second.Shared)
+    ThrowWriteProtected(fileName);
+}
+
+void ThrowWriteProtected(const QString& fileName)
+{
+  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. Der Datenordner ist "
+                                   "schreibgeschützt: Änderungen können nicht gespeichert werden.")
+                        .arg(fileName));
+}
+
+QByteArray ReplacementName(const QByteArray& target)
+{
+  constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
+  const quint64 n = QRandomGenerator::global()->generate64() % Range;
+  return target + ".~mlv" + QByteArray::number(n, 36).rightJustified(8, '0') + ".tmp";
+}
+
+bool IsReplacementName(const QString& name)
+{
+  return ReplacementPattern().match(name).hasMatch();
+}
+
+int RemoveLeftoverReplacements(const QString& folder, const QString& target)
+{
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (!dir)
+    return 0;
+  const QString prefix = target.isEmpty() ? QString() : target + QStringLiteral(".~mlv");
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (!IsReplacementName(name) ||
+        (!prefix.isEmpty() && (!name.startsWith(prefix) || name.size() != prefix.size() + 12)))
+      continue;
+    // Only a file of our own making: never a link (its target lies elsewhere) or a folder.
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+      ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 void SetRecordStepObserver(TRecordStepObserver observer)

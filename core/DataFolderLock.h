@@ -5,6 +5,12 @@
 // every record operation. The lock lies on a file of its own, so data files may be
 // replaced by rename while it is held. flock belongs to the open file description: the
 // lock goes with the process, also when it is killed.
+//
+// A folder this process cannot write (a read-only medium, a folder without write
+// permission) can still be read: the lock falls back to a shared flock, which needs no
+// write access (on the lock file opened for reading, or on the folder itself when it has
+// no lock file), and every write refuses with the German notice that the folder is
+// write-protected, before anything is changed.
 
 #include <QString>
 
@@ -12,16 +18,27 @@
 
 class TDataFolderLock {
 public:
+  enum class TAccess {
+    Read,  // exclusive where the folder can be written, else shared
+    Write, // exclusive; a write-protected folder throws EWriteError
+  };
+
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
   // then throws EFOpenError for fileName. Nested locks of one process on one folder share
-  // the first lock.
-  explicit TDataFolderLock(const QString& fileName);
+  // the first lock; a nested Write inside a shared Read throws as a Write would.
+  explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
   TDataFolderLock(const TDataFolderLock&) = delete;
   TDataFolderLock& operator=(const TDataFolderLock&) = delete;
 
+  // True when this lock is the shared one of a write-protected folder.
+  bool ReadOnly() const { return FShared; }
+
   // One attempt, no waiting: false when another process holds the folder.
   static bool TryLockNow(const QString& fileName);
+  // Throws the write-protected notice for fileName when this process holds the folder
+  // of fileName only shared (for writers that run under their caller's lock).
+  static void RequireWritable(const QString& fileName);
 
   static QString LockFileName(const QString& fileName);
 
@@ -30,7 +47,21 @@ public:
 
 private:
   QString FFolder;
+  bool FShared = false;
 };
+
+// "Datei %1 kann nicht geschrieben werden. Der Datenordner ist schreibgeschützt ..."
+[[noreturn]] void ThrowWriteProtected(const QString& fileName);
+
+// Names of the replacement files that whole-file rewrites write beside their file
+// ("Marlevio.ter.~mlv0k3j2h1a.tmp"): the file name, ".~mlv", eight random characters
+// 0-9/a-z, ".tmp". Nothing else is ever taken for one.
+QByteArray ReplacementName(const QByteArray& target);
+bool IsReplacementName(const QString& name);
+// Removes the replacement files that a killed process left in folder (only regular files
+// of the pattern; of one target's name when target is given). The caller holds the
+// folder's lock exclusively, so no rewrite of another process is under way.
+int RemoveLeftoverReplacements(const QString& folder, const QString& target = {});
 
 // The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
 // "rewrite-before-commit", "rewrite-committed", "in-place-written"). Nothing listens in

@@ -87,8 +87,6 @@ void ReadPasswordHeader()
     return;
   }
   const QByteArray header = ContactFile().ReadHeader();
-  if (header.size() < PasswordHeaderSize)
-    throw EReadError();
   StartPassword = ScrambleText(GetShortString(header.constData(), 20)).left(20);
 }
 

@@ -89,6 +89,9 @@ bool DeleteMeetFile(const QString& contactId)
 {
   const QString name = MeetFileOf(contactId);
   TDataFolderLock lock(name);
+  if (!QFile::exists(name))
+    return false;
+  TDataFolderLock::RequireWritable(name);
   return QFile::remove(name);
 }
 

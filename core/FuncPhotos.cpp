@@ -129,6 +129,22 @@ QImage PlaceholderPhoto()
 // =======================================================================================
 // Photos
 
+namespace {
+
+// Qt's image writer words its failures in English.
+QString ImageWriterReason(QImageWriter::ImageWriterError error)
+{
+  switch (error) {
+  case QImageWriter::DeviceError: return QStringLiteral("Das Bild kann nicht geschrieben werden.");
+  case QImageWriter::UnsupportedFormatError: return QStringLiteral("Das JPEG-Format wird nicht unterstützt.");
+  case QImageWriter::InvalidImageError: return QStringLiteral("Das Bild ist ungültig.");
+  case QImageWriter::UnknownError: break;
+  }
+  return QStringLiteral("Unbekannter Fehler.");
+}
+
+} // namespace
+
 void SavePhoto(const QString& id, const QImage& picture)
 {
   CurrentPhoto.IDNr = CurrentContact.IDNr;
@@ -141,9 +157,11 @@ void SavePhoto(const QString& id, const QImage& picture)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "JPEG");
     writer.setQuality(90);
-    if (picture.isNull() || !writer.write(picture.convertToFormat(QImage::Format_RGB888)))
+    if (picture.isNull())
+      throw Exception(QStringLiteral("Das Foto kann nicht als JPEG-Bild gespeichert werden. Das Bild ist leer."));
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
       throw Exception(QStringLiteral("Das Foto kann nicht als JPEG-Bild gespeichert werden. %1")
-                          .arg(writer.errorString()));
+                          .arg(ImageWriterReason(writer.error())));
   }
   QByteArray entry(4, '\0');
   PutInt32(entry.data(), TPhotoData::Size + jpeg.size());

@@ -137,6 +137,9 @@ void ScrambleOwnData()
 void CreateMissingDataFiles()
 {
   TDataFolderLock lock(TermFileName);
+  // A write-protected folder is only read; what is missing there stays missing.
+  if (lock.ReadOnly())
+    return;
   for (const QString& name : {TermFileName, TaskFileName, PhotoFileName})
     if (!QFile::exists(name))
       WriteFileAtomically(name, QByteArray());

@@ -1,12 +1,13 @@
 #include "IniFile.h"
 
+#include "ErrorReasons.h"
 #include "Errors.h"
 #include "GermanFormats.h"
+#include "RecordFile.h"
 #include "Win1252.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QSet>
@@ -141,8 +142,7 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName)
   QFile file(fileName);
   if (!file.exists())
     return;
-  if (!file.open(QIODevice::ReadOnly))
-    throw EFOpenError(fileName, file.errorString());
+  OpenRegularFile(file, QIODevice::ReadOnly);
   Load(file);
 }
 
@@ -244,15 +244,15 @@ void TIniFile::UpdateFile() const
     throw EFCreateError(QString(), QStringLiteral("Kein Dateiname angegeben."));
   QSaveFile file(FFileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw EFCreateError(FFileName, file.errorString());
+    throw EFCreateError(FFileName, FileErrorText(file));
   const QByteArray bytes = ToBytes();
   if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
+    const QString reason = FileErrorText(file);
     file.cancelWriting();
     throw EFCreateError(FFileName, reason);
   }
   if (!file.commit())
-    throw EFCreateError(FFileName, file.errorString());
+    throw EFCreateError(FFileName, FileErrorText(file));
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const

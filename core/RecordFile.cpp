@@ -1,6 +1,7 @@
 #include "RecordFile.h"
 
 #include "DataFolderLock.h"
+#include "ErrorReasons.h"
 #include "Errors.h"
 #include "RecordFields.h"
 #include "Win1252.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -18,43 +18,50 @@
 
 namespace {
 
-QString MissingReason()
+// Why a file that is no regular file cannot be a data file.
+QString NotRegularReason(mode_t mode)
 {
-  return QStringLiteral("Das System kann die angegebene Datei nicht finden.");
-}
-
-// The one place where a data file is opened.
-void OpenData(QFile& file, QIODevice::OpenMode mode)
-{
-  if (!file.exists() && !(mode & QIODevice::Truncate) && !(mode & QIODevice::NewOnly))
-    throw EFOpenError(file.fileName(), MissingReason());
-  if (!file.open(mode | QIODevice::Unbuffered))
-    throw EFOpenError(file.fileName(), file.errorString());
+  if (S_ISDIR(mode))
+    return SystemErrorText(EISDIR);
+  if (S_ISFIFO(mode))
+    return QStringLiteral("Die Datei ist eine benannte Pipe, keine gewöhnliche Datei.");
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return QStringLiteral("Die Datei ist ein Gerät, keine gewöhnliche Datei.");
+  if (S_ISSOCK(mode))
+    return QStringLiteral("Die Datei ist ein Socket, keine gewöhnliche Datei.");
+  return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
 }
 
 enum class TIfMissing { Fail, Create, Skip };
 
+using TAccess = TDataFolderLock::TAccess;
+
 // A data file opened for one operation under the folder lock: the lock is taken before
 // the file is looked at and released after it is closed. Every record operation opens
-// its file through this one routine.
+// its file through this one routine; the ones that write ask for write access, which a
+// write-protected folder refuses before anything is opened.
 class TLockedData {
 public:
-  TLockedData(const QString& fileName, QIODevice::OpenMode mode, TIfMissing missing = TIfMissing::Fail)
-      : FLock(fileName), FFile(fileName)
+  TLockedData(const QString& fileName, QIODevice::OpenMode mode, TAccess access, TIfMissing missing = TIfMissing::Fail)
+      : FLock(fileName, access), FName(fileName), FFile(fileName)
   {
     if (missing != TIfMissing::Fail && !FFile.exists()) {
       if (missing == TIfMissing::Skip)
         return;
       mode |= QIODevice::NewOnly;
     }
-    OpenData(FFile, mode);
+    OpenRegularFile(FFile, mode | QIODevice::Unbuffered);
   }
 
   QFile& File() { return FFile; }
+  // The file is opened by its descriptor, which leaves QFile without a name.
+  const QString& Name() const { return FName; }
   bool IsOpen() const { return FFile.isOpen(); }
+  bool ReadOnlyFolder() const { return FLock.ReadOnly(); }
 
 private:
   TDataFolderLock FLock;
+  QString FName;
   QFile FFile;
 };
 
@@ -66,12 +73,51 @@ QByteArray ReadAllChecked(QFile& file)
   return bytes;
 }
 
-void WriteAt(QFile& file, qint64 pos, const char* data, qint64 size)
+[[noreturn]] void ThrowWriteError(const QString& fileName, int err)
 {
-  if (!file.seek(pos) || file.write(data, size) != size || !file.flush())
-    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2")
-                          .arg(file.fileName(), file.errorString()));
+  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
+}
+
+// One write in place. One that grows the file and fails part way (a full disk) cuts the
+// file back to its old size, so no piece of a record is left for other readers.
+void WriteAt(TLockedData& data, qint64 pos, const char* bytes, qint64 size)
+{
+  const int fd = data.File().handle();
+  const qint64 oldSize = data.File().size();
+  for (qint64 done = 0; done < size;) {
+    const ssize_t w = ::pwrite(fd, bytes + done, size_t(size - done), pos + done);
+    if (w < 0 && errno == EINTR)
+      continue;
+    if (w <= 0) {
+      const int err = w < 0 ? errno : ENOSPC;
+      if (pos + size > oldSize && ::ftruncate(fd, oldSize) != 0)
+        qWarning("Datei %s: die Länge vor dem Schreiben ist nicht wiederhergestellt.", qPrintable(data.Name()));
+      ThrowWriteError(data.Name(), err);
+    }
+    done += w;
+  }
   RecordStep("in-place-written");
+}
+
+// A file shorter than its header holds no header to keep: an empty one gets an empty
+// header (zero bytes, for the contacts file an empty password) when it is written, and
+// one holding bytes is damaged and refused by every operation, naming the file, before
+// records could be put behind a header of the wrong length.
+void CheckHeader(TLockedData& data, const TRecordLayout& layout)
+{
+  const qint64 size = data.File().size();
+  if (size > 0 && size < layout.Header)
+    throw EReadError(QStringLiteral("Datei %1 kann nicht gelesen werden. Sie ist beschädigt: Sie ist %2 Bytes "
+                                    "lang, ihr Kopf allein braucht %3 Bytes.")
+                         .arg(data.Name())
+                         .arg(size)
+                         .arg(layout.Header));
+}
+
+// The header an empty file gets before its first record.
+QByteArray MissingHeader(TLockedData& data, const TRecordLayout& layout)
+{
+  return data.File().size() == 0 ? QByteArray(layout.Header, '\0') : QByteArray();
 }
 
 QByteArray Body(const QByteArray& whole, const TRecordLayout& layout)
@@ -119,26 +165,6 @@ qsizetype FindOnDevice(QFile& file, const TRecordLayout& layout, const TRecordKe
   return found;
 }
 
-// The system's reason for a failed file call, in German where users meet it most.
-QString SystemReason(int err)
-{
-  switch (err) {
-  case ENOSPC:
-  case EDQUOT: return QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar.");
-  case EACCES:
-  case EPERM: return QStringLiteral("Zugriff verweigert.");
-  case EROFS: return QStringLiteral("Das Medium ist schreibgeschützt.");
-  case ENOENT:
-  case ENOTDIR: return QStringLiteral("Das System kann den angegebenen Pfad nicht finden.");
-  case EIO: return QStringLiteral("Das Gerät hat einen Ein-/Ausgabefehler gemeldet.");
-  default: return QString::fromLocal8Bit(std::strerror(err));
-  }
-}
-
-[[noreturn]] void ThrowWriteError(const QString& fileName, int err)
-{
-  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemReason(err)));
-}
 
 // The new content of a file, written beside it under a name of its own and renamed over
 // it only when every byte is on the disk. Until then the old file stays as it was; a
@@ -151,10 +177,14 @@ public:
     const QFileInfo info(fileName);
     FTarget = QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName);
     const QByteArray& target = FTarget;
+    TDataFolderLock::RequireWritable(fileName);
+    // What a killed process left of an earlier rewrite of this file goes first.
+    const QFileInfo targetInfo(QFile::decodeName(target));
+    RemoveLeftoverReplacements(targetInfo.absolutePath(), targetInfo.fileName());
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
-      FTemp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() & 0xffffff, 36);
+      FTemp = ReplacementName(target);
       // A new file gets the usual mode less the umask; a replaced one keeps the old mode
       // (set below), and nobody else can read the new content before that.
       FFd = ::open(FTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
@@ -162,11 +192,11 @@ public:
         break;
     }
     if (FFd < 0)
-      throw EFCreateError(fileName, SystemReason(errno));
+      throw EFCreateError(fileName, SystemErrorText(errno));
     if (exists && ::fchmod(FFd, old.st_mode & 07777) != 0) {
       const int err = errno;
       Discard();
-      throw EFCreateError(fileName, SystemReason(err));
+      throw EFCreateError(fileName, SystemErrorText(err));
     }
   }
   ~TReplacement() { Discard(); }
@@ -374,7 +404,8 @@ qint64 WholeRecordsEnd(qint64 size, const TRecordLayout& layout)
 
 void TRecordFile::Scan(const TVisit& visit) const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   ScanDevice(file, FLayout, visit);
 }
@@ -413,21 +444,32 @@ qsizetype TRecordFile::Find(const QByteArray& records, qint64 size, const TRecor
 
 QByteArray TRecordFile::ReadRecords() const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   return Body(ReadAllChecked(file), FLayout);
 }
 
 QByteArray TRecordFile::ReadHeader() const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
-  QFile& file = data.File();
-  return file.read(FLayout.Header);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  CheckHeader(data, FLayout);
+  const QByteArray missing = MissingHeader(data, FLayout);
+  if (!missing.isEmpty()) {
+    // Mended where the folder can be written; a write-protected one reads it empty.
+    if (!data.ReadOnlyFolder())
+      WriteFileAtomically(FFileName, missing);
+    return missing;
+  }
+  QByteArray header = data.File().read(FLayout.Header);
+  if (header.size() != FLayout.Header)
+    throw EReadError();
+  return header;
 }
 
 std::optional<QByteArray> TRecordFile::ReadWhole() const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly, TIfMissing::Skip);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read, TIfMissing::Skip);
   if (!data.IsOpen())
     return std::nullopt;
   return ReadAllChecked(data.File());
@@ -435,7 +477,8 @@ std::optional<QByteArray> TRecordFile::ReadWhole() const
 
 bool TRecordFile::Load(const TRecordKey& key, char* out) const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   QByteArray record;
   if (FindOnDevice(file, FLayout, key, &record) < 0)
@@ -446,20 +489,27 @@ bool TRecordFile::Load(const TRecordKey& key, char* out) const
 
 void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfMissing) const
 {
-  TLockedData data(FFileName, QIODevice::ReadWrite, createIfMissing ? TIfMissing::Create : TIfMissing::Fail);
+  TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write,
+                   createIfMissing ? TIfMissing::Create : TIfMissing::Fail);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
-  if (file.size() < FLayout.Header)
-    throw EReadError();
+  const QByteArray header = MissingHeader(data, FLayout);
+  if (!header.isEmpty()) {
+    const QByteArray first = header + QByteArray(record, FLayout.Size);
+    WriteAt(data, 0, first.constData(), first.size());
+    return;
+  }
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
   // Appending starts behind the last whole record, so a damaged tail is overwritten
   // instead of shifting every later record out of step.
   const qint64 slot = index >= 0 ? index : (file.size() - FLayout.Header) / FLayout.Size;
-  WriteAt(file, FLayout.Header + slot * FLayout.Size, record, FLayout.Size);
+  WriteAt(data, FLayout.Header + slot * FLayout.Size, record, FLayout.Size);
 }
 
 bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>& change) const
 {
-  TLockedData data(FFileName, QIODevice::ReadWrite);
+  TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   QByteArray original;
   const qsizetype index = FindOnDevice(file, FLayout, key, &original);
@@ -468,26 +518,27 @@ bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>&
   QByteArray record = original;
   change(record.data());
   if (record != original)
-    WriteAt(file, FLayout.Header + index * FLayout.Size, record.constData(), FLayout.Size);
+    WriteAt(data, FLayout.Header + index * FLayout.Size, record.constData(), FLayout.Size);
   return true;
 }
 
 void TRecordFile::WriteHeader(const QByteArray& header) const
 {
-  TLockedData data(FFileName, QIODevice::ReadWrite);
+  TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
-  if (file.size() < header.size())
+  if (file.size() > 0 && file.size() < header.size())
     throw EReadError();
-  WriteAt(file, 0, header.constData(), header.size());
+  WriteAt(data, 0, header.constData(), header.size());
 }
 
 int TRecordFile::Rewrite(const std::function<bool(char*)>& keep, const QByteArray& appended) const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   const qint64 size = file.size();
   TRewritePlan plan;
-  // A header shorter than it should be is kept as it is; the records then start behind it.
   plan.Keep(0, std::min(size, FLayout.Header));
   QByteArray record(FLayout.Size, '\0');
   int dropped = 0;
@@ -506,6 +557,10 @@ int TRecordFile::Rewrite(const std::function<bool(char*)>& keep, const QByteArra
   });
   if (dropped == 0 && !changed && appended.isEmpty())
     return 0;
+  if (!appended.isEmpty()) {
+    const QByteArray header = MissingHeader(data, FLayout);
+    plan.Put(header.constData(), header.size());
+  }
   plan.Put(appended.constData(), appended.size());
   plan.WriteOver(FFileName, file.handle());
   return dropped;
@@ -515,10 +570,13 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
 {
   if (appended.isEmpty())
     return;
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   const qint64 end = WholeRecordsEnd(file.size(), FLayout);
-  TReplacement out(FFileName, end + appended.size());
+  const QByteArray header = MissingHeader(data, FLayout);
+  TReplacement out(FFileName, header.size() + end + appended.size());
+  out.Write(header.constData(), header.size());
   // The old bytes go first, so the disk writes them while the check reads the records;
   // a refused append only leaves the replacement behind, which removes itself.
   out.Copy(file.handle(), 0, end);
@@ -531,7 +589,8 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
 
 bool TRecordFile::Replace(const TRecordKey& key, const char* record) const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly);
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
+  CheckHeader(data, FLayout);
   QFile& file = data.File();
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
   if (index < 0)
@@ -548,7 +607,7 @@ bool TRecordFile::Replace(const TRecordKey& key, const char* record) const
 
 void TRecordFile::WriteWhole(const QByteArray& content) const
 {
-  TDataFolderLock lock(FFileName);
+  TDataFolderLock lock(FFileName, TAccess::Write);
   WriteFileAtomically(FFileName, content);
 }
 
@@ -557,4 +616,45 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& content)
   TReplacement out(fileName, content.size());
   out.Write(content.constData(), content.size());
   out.Commit();
+}
+
+void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
+{
+  const QString name = file.fileName();
+  const QByteArray path = QFile::encodeName(name);
+  const bool creates = (mode & QIODevice::WriteOnly) && (mode & (QIODevice::Truncate | QIODevice::NewOnly));
+  // The type first: opening a FIFO would wait for a writer, a device may act on the open.
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) {
+    if (errno != ENOENT || !creates)
+      throw EFOpenError(name, SystemErrorText(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    throw EFOpenError(name, NotRegularReason(st.st_mode));
+  }
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
+    flags |= O_RDWR;
+  else if (mode & QIODevice::WriteOnly)
+    flags |= O_WRONLY;
+  else
+    flags |= O_RDONLY;
+  if (mode & QIODevice::NewOnly)
+    flags |= O_CREAT | O_EXCL;
+  else if ((mode & QIODevice::WriteOnly) && (mode & QIODevice::Truncate))
+    flags |= O_CREAT | O_TRUNC;
+  const int fd = ::open(path.constData(), flags, 0666);
+  if (fd < 0)
+    throw EFOpenError(name, SystemErrorText(errno));
+  // Again on what was opened: the name may have been replaced in between.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const QString reason = NotRegularReason(st.st_mode);
+    ::close(fd);
+    throw EFOpenError(name, reason);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!file.open(fd, mode & ~(QIODevice::Truncate | QIODevice::NewOnly), QFileDevice::AutoCloseHandle)) {
+    const QString reason = FileErrorText(file);
+    ::close(fd);
+    throw EFOpenError(name, reason);
+  }
 }

@@ -11,11 +11,14 @@
 // as a record; the next append overwrites it, a rewrite leaves it out.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QFile;
 
 struct TRecordLayout {
   qint64 Header = 0;
@@ -88,6 +91,13 @@ private:
   QString FFileName;
   TRecordLayout FLayout;
 };
+
+// The one routine that opens a data file (also the settings file): only a regular file,
+// never waiting on the open (a FIFO or device named like a data file is refused with the
+// open failure, not waited on). A missing file is an open failure unless mode creates it
+// (WriteOnly with Truncate or NewOnly). Throws EFOpenError with the German reason. The
+// file is opened through its descriptor, so its fileName() is empty afterwards.
+void OpenRegularFile(QFile& file, QIODevice::OpenMode mode);
 
 // Atomic whole-file write under the caller's lock: temporary file, every return checked,
 // rename. Reports the steps to the record step observer.

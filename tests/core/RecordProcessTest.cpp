@@ -1,65 +1,16 @@
 // Two real processes on one data folder: the folder lock between them, and a process
 // killed in the middle of a whole-file rewrite.
 #include "CoreTestSupport.h"
+#include "RecordChildProcess.h"
 
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 
 namespace {
-
-class TChild {
-public:
-  explicit TChild(const QStringList& args)
-  {
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(QStringLiteral(RECORD_CHILD), QStringList{DataDir} + args);
-  }
-  ~TChild()
-  {
-    if (FProcess.state() != QProcess::NotRunning) {
-      FProcess.kill();
-      FProcess.waitForFinished(5000);
-    }
-  }
-
-  // Waits until the child printed a line starting with marker.
-  bool WaitFor(const QByteArray& marker)
-  {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-      while (FProcess.canReadLine()) {
-        const QByteArray line = FProcess.readLine();
-        FOutput += line;
-        if (line.startsWith(marker))
-          return true;
-      }
-      if (FProcess.state() == QProcess::NotRunning && !FProcess.canReadLine())
-        return false;
-      FProcess.waitForReadyRead(200);
-    }
-    return false;
-  }
-
-  void Kill() // SIGKILL
-  {
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
-  }
-
-  bool Finish() { return FProcess.waitForFinished(20000) && FProcess.exitCode() == 0; }
-  const QByteArray& Output() const { return FOutput; }
-
-private:
-  QProcess FProcess;
-  QByteArray FOutput;
-};
 
 class RecordProcess : public TDataFolderTest {};
 
@@ -84,7 +35,7 @@ TEST_F(RecordProcess, SaveFailsWithTheOpenFailureWhileAnotherProcessHoldsTheFold
   StoreTerm(Term("000001"));
   const QByteArray before = FileBytes(TermFileName);
 
-  TChild holder({"hold", "0"});
+  TRecordChild holder({"hold", "0"});
   ASSERT_TRUE(holder.WaitFor("LOCKED")) << holder.Output().constData();
   EXPECT_TRUE(IsFileUnavailable(TermFileName));
 
@@ -106,7 +57,7 @@ TEST_F(RecordProcess, SaveFailsWithTheOpenFailureWhileAnotherProcessHoldsTheFold
 
 TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
 {
-  TChild holder({"hold", "60"});
+  TRecordChild holder({"hold", "60"});
   ASSERT_TRUE(holder.WaitFor("LOCKED"));
   StoreTerm(Term("000001"));
   EXPECT_EQ(ReadTerms().size(), 1);
@@ -115,7 +66,7 @@ TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
 
 TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
 {
-  TChild holder({"hold", "0"});
+  TRecordChild holder({"hold", "0"});
   ASSERT_TRUE(holder.WaitFor("LOCKED"));
   holder.Kill();
   EXPECT_FALSE(IsFileUnavailable(TermFileName));
@@ -163,7 +114,7 @@ TEST_F(RecordProcess, KilledInTheMiddleOfARewriteLeavesOldOrNewContent)
                                                          : TermFileName;
     const QByteArray before = FileBytes(file);
 
-    TChild child(row.args);
+    TRecordChild child(row.args);
     ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
     child.Kill();
 

@@ -1,0 +1,214 @@
+// The data folder's lock beyond the plain case: a folder that cannot be written is still
+// read, and every write refuses in German without changing a byte; the replacement files
+// a killed rewrite left behind go at the next start or rewrite, and nothing else goes.
+#include "CoreTestSupport.h"
+#include "RecordChildProcess.h"
+#include "ScratchMount.h"
+
+#include "DataFolderLock.h"
+#include "Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every file of the folder with its bytes: "nothing written" is this before and after.
+std::map<QString, QByteArray> FolderSnapshot()
+{
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir(DataDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    files[info.fileName()] = info.isFile() ? FileBytes(info.filePath()) : QByteArray("<kein Inhalt>");
+  return files;
+}
+
+class WriteProtectedFolder : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const QString dir = TestHome() + QStringLiteral("/Schreibgeschuetzt/Daten");
+    QDir(dir).removeRecursively();
+    Medium = std::make_unique<TScratchMount>(dir, 1024 * 1024);
+    SetDataFolder(dir);
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    StoreTerm(Term(QStringLiteral("000001"), QStringLiteral("14.03.2016")));
+    StoreTerm(Term(QStringLiteral("000002"), QStringLiteral("14.03.2016"), QStringLiteral("11:00")));
+    CurrentContact = TContactData();
+    CurrentContact.IDNr = QStringLiteral("000001");
+    CurrentContact.LastName = QStringLiteral("Meier");
+    SaveContact(CurrentContact.IDNr);
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = QStringLiteral("000001");
+    CurrentTask.Description = QStringLiteral("Angebot schreiben");
+    SaveTask(CurrentTask.TaskID);
+    CurrentMeet = TMeetData();
+    CurrentMeet.Date = QStringLiteral("14.03.2016");
+    CurrentMeet.Time = QStringLiteral("10:00");
+    SaveMeet(QStringLiteral("000001"));
+    CurrentContact.IDNr = QStringLiteral("000001");
+    SavePhoto(CurrentContact.IDNr, QImage(8, 8, QImage::Format_RGB32));
+    OwnData = TOwnData();
+    OwnData.Firma = QStringLiteral("Eigen GmbH");
+    SaveOwnData();
+    // Root writes through chmod 555, so as root the folder becomes a read-only medium.
+    if (Medium->Mounted())
+      ASSERT_TRUE(Medium->MakeReadOnly());
+    else
+      ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+  }
+  void TearDown() override
+  {
+    ::chmod(QFile::encodeName(DataDir).constData(), 0755);
+    SetDataFolder(TestHome() + QStringLiteral("/Documents/Marlevio/Daten"));
+    Medium.reset();
+  }
+
+  std::unique_ptr<TScratchMount> Medium;
+};
+
+} // namespace
+
+TEST_F(WriteProtectedFolder, IsReadWithASharedLock)
+{
+  {
+    TDataFolderLock lock(TermFileName);
+    EXPECT_TRUE(lock.ReadOnly());
+  }
+  EXPECT_FALSE(IsFileUnavailable(TermFileName));
+  EXPECT_EQ(ReadTerms().size(), 2);
+  EXPECT_EQ(TodayTermItems(QDate(2016, 3, 14)).size(), 2);
+  EXPECT_EQ(TermDaysOfMonth(2016, 3), QList<int>{14});
+  EXPECT_EQ(ContactListRows(QString()).size(), 1);
+  EXPECT_EQ(TaskListRows(QString(), false).size(), 1);
+  EXPECT_EQ(MeetListRows(QStringLiteral("000001")).size(), 1);
+  ReadPasswordHeader();
+  EXPECT_TRUE(StartPassword.isEmpty());
+  ASSERT_TRUE(LoadOwnData());
+  EXPECT_EQ(OwnData.Firma, QStringLiteral("Eigen GmbH"));
+  // The start creates nothing there and says nothing.
+  EXPECT_NO_THROW(CreateMissingDataFiles());
+}
+
+TEST_F(WriteProtectedFolder, EveryWriteSaysSoInGermanAndChangesNothing)
+{
+  const auto id = QStringLiteral("000001");
+  struct {
+    const char* name;
+    const QString* file;
+    std::function<void()> run;
+  } writes[] = {
+      {"new appointment", &TermFileName, [] { StoreTerm(Term(QStringLiteral("000003"))); }},
+      {"changed appointment", &TermFileName, [] { StoreTerm(Term(QStringLiteral("000001"), "15.03.2016")); }},
+      {"delete appointment", &TermFileName, [&] { DeleteTerm(id); }},
+      {"delete appointments", &TermFileName, [&] { DeleteTerms({id}); }},
+      {"replace appointment", &TermFileName, [&] { ReplaceTerm(id, Term(id, "16.03.2016")); }},
+      {"series", &TermFileName, [] { AppendTerms({Term(QStringLiteral("100000"))}); }},
+      {"clean-up", &TermFileName, [] { RewriteTerms([](TTermData&) { return false; }); }},
+      {"reminder acknowledged", &TermFileName, [&] { ClearTermRemind(id); }},
+      {"password", &ContactFileName, [] { WritePasswordHeader(); }},
+      {"contact", &ContactFileName, [&] { SaveContact(id); }},
+      {"delete contact", &ContactFileName, [&] { DeleteContact(id); }},
+      {"photo", &PhotoFileName, [&] { SavePhoto(id, QImage(8, 8, QImage::Format_RGB32)); }},
+      {"delete photo", &PhotoFileName, [&] { DeletePhoto(id); }},
+      {"contact log entry", &MeetFileName, [&] { SaveMeet(id); }},
+      {"delete contact log entry", &MeetFileName, [&] { DeleteMeet(id); }},
+      {"delete contact log", &MeetFileName, [&] { DeleteMeetFile(id); }},
+      {"task", &TaskFileName, [&] { SaveTask(id); }},
+      {"delete task", &TaskFileName, [&] { DeleteTask(id); }},
+      {"own data", &OwnDataFileName, [] { SaveOwnData(); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.name);
+    const auto before = FolderSnapshot();
+    QString message;
+    try {
+      w.run();
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    const QString file = *w.file == MeetFileName ? DataDir + QStringLiteral("000001.met") : *w.file;
+    EXPECT_EQ(message, QStringLiteral("Datei %1 kann nicht geschrieben werden. Der Datenordner ist "
+                                      "schreibgeschützt: Änderungen können nicht gespeichert werden.")
+                           .arg(file));
+    EXPECT_EQ(FolderSnapshot(), before);
+  }
+}
+
+namespace {
+
+class LeftoverReplacements : public TDataFolderTest {
+protected:
+  QString Put(const QString& name, const QByteArray& bytes = QByteArray(160, 'R'))
+  {
+    const QString path = DataDir + name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+};
+
+// Names that only look like a replacement, and what is no regular file: they stay.
+const char* const Strangers[] = {
+    "Marlevio.ter.bak",
+    "Marlevio.ter.~mlvABCDEFGH.tmp",
+    "Marlevio.ter.~mlv0k3j2h1.tmp",
+    "Marlevio.ter.~mlv0k3j2h1a9.tmp",
+    "Marlevio.ter.~mlv0k3j2h1a.tmp.txt",
+    "Notizen.txt",
+};
+
+} // namespace
+
+TEST_F(LeftoverReplacements, AKilledRewriteLeavesOneAndTheNextStartRemovesIt)
+{
+  for (const char* id : {"000001", "000002", "000003"})
+    StoreTerm(Term(QString::fromLatin1(id)));
+  for (const char* name : Strangers)
+    Put(QString::fromLatin1(name));
+  const QString elsewhere = TestHome() + QStringLiteral("/Anderswo.dat");
+  WriteBytes(elsewhere, "fremd");
+  ASSERT_TRUE(QFile::link(elsewhere, DataDir + QStringLiteral("Marlevio.tas.~mlv00000000.tmp")));
+  ASSERT_TRUE(QDir().mkdir(DataDir + QStringLiteral("Marlevio.pcs.~mlv11111111.tmp")));
+  const QStringList strangers = QDir(DataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+  {
+    TRecordChild killed({QStringLiteral("delete-term"), QStringLiteral("000002"), QStringLiteral("rewrite-before-commit")});
+    ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+    killed.Kill();
+  }
+  // One of another data file, from a process killed earlier.
+  Put(QStringLiteral("Marlevio.adm.~mlv00zz99aa.tmp"));
+  QStringList left = QDir(DataDir).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  left.removeIf([&](const QString& n) { return strangers.contains(n); });
+  ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+  for (const QString& n : left)
+    EXPECT_TRUE(IsReplacementName(n)) << n.toStdString();
+
+  // The next program's first look at the folder.
+  TRecordChild next({QStringLiteral("hold"), QStringLiteral("1")});
+  ASSERT_TRUE(next.Finish()) << next.Output().constData();
+  EXPECT_EQ(QDir(DataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), strangers);
+  EXPECT_EQ(FileBytes(elsewhere), "fremd");
+  EXPECT_EQ(ReadTerms().size(), 3);
+}
+
+TEST_F(LeftoverReplacements, ARewriteRemovesThoseOfItsOwnFile)
+{
+  StoreTerm(Term(QStringLiteral("000001")));
+  StoreTerm(Term(QStringLiteral("000002")));
+  const QString ownLeft = Put(QStringLiteral("Marlevio.ter.~mlv0abc1234.tmp"));
+  const QString otherLeft = Put(QStringLiteral("Marlevio.tas.~mlv0abc1234.tmp"));
+  for (const char* name : Strangers)
+    Put(QString::fromLatin1(name));
+  EXPECT_TRUE(DeleteTerm(QStringLiteral("000001")));
+  EXPECT_FALSE(QFile::exists(ownLeft));
+  EXPECT_TRUE(QFile::exists(otherLeft)) << "another file's leftover waits for the next start";
+  for (const char* name : Strangers)
+    EXPECT_TRUE(QFile::exists(DataDir + QString::fromLatin1(name))) << name;
+  EXPECT_EQ(ReadTerms().size(), 1);
+}
