@@ -1,5 +1,6 @@
 #include "ReminderSettings.h"
 
+#include "ErrorReasons.h"
 #include "Errors.h"
 #include "IniFile.h"
 
@@ -71,14 +72,14 @@ void SetAutostart(const QString& program)
     throw EFCreateError(fileName, QStringLiteral("Der Ordner konnte nicht angelegt werden."));
   QSaveFile f(fileName);
   if (!f.open(QIODevice::WriteOnly))
-    throw EFCreateError(fileName, f.errorString());
+    throw EFCreateError(fileName, FileErrorText(f));
   const QByteArray text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Chimewell\n"
                                          "Comment=Terminüberwachung\nExec=%1\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(DesktopExecQuote(program))
                               .toUtf8();
   if (f.write(text) != text.size() || !f.commit())
-    throw EFCreateError(fileName, f.errorString());
+    throw EFCreateError(fileName, FileErrorText(f));
 }
 
 void RemoveAutostart()

@@ -1,3 +1,4 @@
+#include "ScratchMount.h"
 #include "TermWatchFixture.h"
 
 #include "DataFolderLock.h"
@@ -9,6 +10,7 @@
 #include <map>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -427,4 +429,36 @@ TEST_F(TTermWatchFixture, AnAcknowledgementThatCannotBeWrittenIsRetriedAndNeverR
   EXPECT_EQ(rang["000002"].size(), 1u);
   EXPECT_EQ(rang["000003"].size(), 1u);
   EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(TTermWatchFixture, WriteProtectedFolderRingsOnceAndSaysWhyTheFlagStaysSet)
+{
+  const QString folder = TestHome() + QStringLiteral("/watch-ro%1").arg(Counter);
+  TScratchMount medium(folder, 256 * 1024);
+  SetDataFolder(folder);
+  CreateMissingDataFiles();
+  Put(Term("000001", Today, "10:00", Today, "09:00"));
+  if (medium.Mounted())
+    ASSERT_TRUE(medium.MakeReadOnly());
+  else
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  QFile file(TermFileName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  file.close();
+
+  QStringList errors;
+  Watch.OnError = [&](const QString& text) { errors.append(text); };
+  Watch.Tick();
+  EXPECT_EQ(Watch.Items().size(), 1);
+  for (int s = 1; s <= 5; ++s) {
+    At(QTime(9, 0, s));
+    Watch.Tick();
+  }
+  EXPECT_EQ(Alarmed, QStringList{"000001"});
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("schreibgeschützt"))) << errors[0].toStdString();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), stored);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
