@@ -16,8 +16,18 @@ void Check(const QByteArray& input)
   FuzzWriteFile(ContactFileName, input);
 
   const bool headerRead = FuzzRun("ReadPasswordHeader", [] { ReadPasswordHeader(); });
-  // Only a file shorter than its header fails, and then with the read failure.
-  FUZZ_CHECK_EQ(headerRead, input.size() >= PasswordHeaderSize);
+  // Only a file holding fewer bytes than its header fails, naming the file; an empty one
+  // is mended with an empty header.
+  const bool shortHeader = input.size() > 0 && input.size() < PasswordHeaderSize;
+  FUZZ_CHECK_EQ(headerRead, !shortHeader);
+  if (shortHeader) {
+    FUZZ_CHECK(FuzzLastError().contains(ContactFileName));
+    FUZZ_CHECK_EQ(FuzzReadFile(ContactFileName), input);
+  }
+  if (input.isEmpty()) {
+    FUZZ_CHECK(StartPassword.isEmpty());
+    FUZZ_CHECK_EQ(FuzzReadFile(ContactFileName), QByteArray(PasswordHeaderSize, '\0'));
+  }
   // A stored form that decodes as salt and digest costs 100,000 HMAC rounds, about a second
   // under the sanitizer, and every round passes its hash states through the sanitizer's
   // quarantine (the run grew to gigabytes with one input in 32). What the file decides
