@@ -6,6 +6,7 @@
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
 #include "MarlevioUnit.h"
+#include "ScratchMount.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
 #include "TestMain.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -251,6 +253,50 @@ TEST_F(TermsTab, DeletingTheLastAppointmentOfADayClearsItsMark)
     EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
     EXPECT_TRUE(Marked(*form, QDate(2026, 12, 18)));
   }
+}
+
+// A data folder that cannot be written (a read-only medium; chmod 555 where the test is
+// not root, since root writes through it): the tab fills from the files as always, and a
+// delete says in German why nothing changed.
+TEST_F(TermsTab, WriteProtectedDataFolderFillsTheViewsAndRefusesTheDelete)
+{
+  TScratchMount medium(Data(), 1 << 20);
+  SetDataFolder(Data());
+  StartPassword.clear();
+  CreateMissingDataFiles();
+  AppendTerms({Term("000001", "14.12.2026"), Term("000002", "16.12.2026")});
+  if (medium.Mounted())
+    ASSERT_TRUE(medium.MakeReadOnly());
+  else
+    ASSERT_EQ(::chmod(QFile::encodeName(Data()).constData(), 0555), 0);
+  const QByteArray before = FileBytes();
+  {
+    auto form = std::make_unique<TFormMarlevio>();
+    ASSERT_TRUE(form->FormCreate());
+    form->resize(1200, 800);
+    form->show();
+    // The start reads the folder without a word about it.
+    for (const auto& box : fake.Messages.Boxes)
+      EXPECT_FALSE(box.Text.contains(Data())) << box.Text.toStdString();
+    fake.Messages.Boxes.clear();
+    EXPECT_EQ(form->TermsList->count(), 1);
+    EXPECT_TRUE(Marked(*form, Today));
+    EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
+    EXPECT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
+
+    fake.Messages.Answers = {ID::YES};
+    SelectRow(*form, 0);
+    form->Timer1Timer();
+    form->VToolBarTerms->FToolButton[4]->PerformClick();
+    ASSERT_EQ(fake.Messages.Boxes.size(), 2u);
+    EXPECT_EQ(fake.Messages.Last().Text,
+              QStringLiteral("Datei %1Marlevio.ter kann nicht geschrieben werden. Der Datenordner ist "
+                             "schreibgeschützt: Änderungen können nicht gespeichert werden.")
+                  .arg(Data()));
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(form->TermsList->count(), 1);
+  }
+  ::chmod(QFile::encodeName(Data()).constData(), 0755);
 }
 
 TEST_F(TermsTab, DeleteCommandWithoutSelectedRowAsksNothing)
