@@ -4,7 +4,10 @@
 #include "RecordFile.h"
 #include "RecordTypes.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <map>
@@ -107,20 +110,44 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
   TRecordFile(TermFileName, {0, TTermData::Size}).WriteWhole(terms);
   TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).WriteWhole(contacts);
   TRecordFile(TaskFileName, {0, TTaskData::Size}).WriteWhole(tasks);
-  TRecordFile(PhotoFileName, {}).WriteWhole(QByteArray());
+  QByteArray photos;
+  if (size.Photos) {
+    for (int i = 1; i <= size.Contacts; ++i) {
+      QImage picture(125, 125, QImage::Format_RGB888);
+      picture.fill(QColor::fromHsv(pick(360), 60 + pick(120), 150 + pick(100)));
+      QPainter p(&picture);
+      p.setBrush(QColor::fromHsv(pick(360), 120, 200));
+      p.drawEllipse(QRect(30, 15, 65, 75));
+      p.end();
+      QByteArray jpeg;
+      QBuffer buffer(&jpeg);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "JPEG", 90);
+      TPhotoData key;
+      key.IDNr = Id(i);
+      key.Link = ScrambleText(QStringLiteral("/home/nutzer/Bilder/kontakt%1.jpg").arg(i));
+      QByteArray length(4, '\0');
+      const quint32 n = quint32(TPhotoData::Size + jpeg.size());
+      for (int b = 0; b < 4; ++b)
+        length[b] = char((n >> (8 * b)) & 0xFF);
+      photos += length + EncodeRecord(key) + jpeg;
+    }
+  }
+  TRecordFile(PhotoFileName, {}).WriteWhole(photos);
 }
 
 void UseGeneratedDataFolder(const TDataSetSize& size, const QDate& today)
 {
   static QTemporaryDir root;
-  static std::map<std::tuple<int, int, int, qint64>, QString> folders;
-  const auto key = std::make_tuple(size.Terms, size.Contacts, size.Tasks, today.toJulianDay());
+  static std::map<std::tuple<int, int, int, bool, qint64>, QString> folders;
+  const auto key = std::make_tuple(size.Terms, size.Contacts, size.Tasks, size.Photos, today.toJulianDay());
   auto it = folders.find(key);
   if (it == folders.end()) {
-    const QString folder = root.path() + QStringLiteral("/n%1-%2-%3-%4")
+    const QString folder = root.path() + QStringLiteral("/n%1-%2-%3-%4-%5")
                                              .arg(size.Terms)
                                              .arg(size.Contacts)
                                              .arg(size.Tasks)
+                                             .arg(size.Photos ? 1 : 0)
                                              .arg(today.toJulianDay());
     GenerateDataFolder(folder, size, today);
     it = folders.emplace(key, folder).first;

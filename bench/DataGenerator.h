@@ -14,9 +14,12 @@ struct TDataSetSize {
   int Terms = 50000;
   int Contacts = 5000;
   int Tasks = 2000;
+  // A photo per contact in Marlevio.pcs (in contact order, so the last contact's photo
+  // is the last entry); without, the photo file is empty.
+  bool Photos = false;
 };
 
-// Writes Marlevio.ter, Marlevio.con (empty password), Marlevio.tas, an empty photo file
+// Writes Marlevio.ter, Marlevio.con (empty password), Marlevio.tas, the photo file
 // into folder (created when missing). `today` gets a few dozen appointments.
 void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const QDate& today,
                         unsigned seed = 20160314);

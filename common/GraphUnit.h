@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "KVT_Utils.h"
+#include "GraphFill.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,9 +27,6 @@ constexpr int PhotoSize = 125;
 constexpr int PrintPhotoSize = 410;
 
 
-// a x b / c rounded to the nearest integer, halves to the even neighbour, exact in integers.
-int MulDivRoundEven(int a, int b, int c);
-
 // Decodes the JPEG picture resource NAME (":/res/NAME") into 24-bit colour; throws
 // EResNotFound when there is none.
 QImage LoadJpgImage(const QString& name);
@@ -40,10 +38,6 @@ QImage LoadBitmapResource(const QString& name);
 void ClearCanvas(QPainter& canvas);
 void ClearBitmap(QImage& bitmap);
 
-// Gradients through all colours, top to bottom or left to right; fewer than two colours
-// draw nothing. Each segment ends exactly in its end colour.
-void GradientFillVertical(QPainter& canvas, const QRect& rect, const QList<QColor>& colors);
-void GradientFillHorizontal(QPainter& canvas, const QRect& rect, const QList<QColor>& colors);
 
 // Where FitPhoto puts a source of the given size inside the 125 x 125 photo.
 QRect PhotoFitRect(const QSize& source);

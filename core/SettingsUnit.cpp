@@ -136,6 +136,8 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault)
       Int(PREVIEW, "FitMode", &PreviewFitMode, 3, 1, 3, 3),
 
       Int(PRINTER, "Index", &PrinterIndex, printerDefault),
+      // Beside the index: the choice found again by its name when printers came or went.
+      Text(PRINTER, "Name", &PrinterName, QString()),
   };
   t.insert(t.end(), std::begin(rest), std::end(rest));
   return t;
@@ -172,10 +174,17 @@ void WriteSettings(TIniFile& ini, const TFormSettings& form)
   }
 }
 
+int StoredPrinterIndex(const QStringList& printers, const QString& name, int index)
+{
+  const int byName = int(printers.indexOf(name));
+  return !name.isEmpty() && byName >= 0 ? byName : index;
+}
+
 void LoadSettings(TFormSettings& form)
 {
   int printerDefault = -1;
-  if (Services().Printers->PrinterNames().isEmpty())
+  const QStringList printers = Services().Printers->PrinterNames();
+  if (printers.isEmpty())
     NoPrinterWarning();
   else
     printerDefault = Services().Printers->DefaultPrinterIndex();
@@ -186,6 +195,7 @@ void LoadSettings(TFormSettings& form)
     ReadSettings(TIniFile(), form, printerDefault);
     throw;
   }
+  PrinterIndex = StoredPrinterIndex(printers, PrinterName, PrinterIndex);
 }
 
 void SaveSettings(const TFormSettings& form)

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <variant>
@@ -70,6 +71,10 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault);
 void ReadSettings(const TIniFile& ini, TFormSettings& form, int printerDefault);
 // Writes every key of the table into ini; other sections and keys are not touched.
 void WriteSettings(TIniFile& ini, const TFormSettings& form);
+
+// PRINTER Index as the choice by name gives it: the place of a stored name among the
+// printers, else the stored index (old files without a name, a printer gone).
+int StoredPrinterIndex(const QStringList& printers, const QString& name, int index);
 
 // Reads IniFileName. A missing file gives every default. Without a printer the no-printer
 // notice is shown first and PRINTER Index defaults to -1. When the file exists but cannot

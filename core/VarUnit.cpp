@@ -52,6 +52,7 @@ bool LetterShowAddText = false;
 bool TermsCheck = false;
 int PreviewFitMode = 0;
 int PrinterIndex = 0;
+QString PrinterName;
 int HolidayRegion = 0;
 bool ShowSpecialDays = false;
 int PlannerHintDesign = 0;

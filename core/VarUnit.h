@@ -72,7 +72,8 @@ extern bool LetterFold;
 extern bool LetterShowAddText;
 extern bool TermsCheck;
 extern int PreviewFitMode; // 1..3
-extern int PrinterIndex;   // -1: no printer
+extern int PrinterIndex;   // -1: no printer (or the PDF file)
+extern QString PrinterName; // the chosen printer by name; "PDF-Datei" for the PDF file
 extern int HolidayRegion;  // 0..17
 extern bool ShowSpecialDays;
 extern int PlannerHintDesign; // 1 blue, 2 gray

@@ -12,6 +12,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
+#include "PrintUnit.h"
 #include "Services.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
@@ -36,7 +37,6 @@
 namespace {
 
 constexpr char DeleteTermQuestion[] = "Soll dieser Termin wirklich entfernt werden?";
-constexpr char PrintLaterText[] = "Das Drucken von Terminen folgt mit dem Druckmodul.";
 constexpr TColor CalPageColor = 16314087; // red 231, green 238, blue 248
 constexpr int CalPagesWidth = 172;
 constexpr int TermsListWidth = 200;
@@ -315,7 +315,7 @@ void TFormMarlevio::mTermSearchClick()
 
 void TFormMarlevio::mTermPrintClick()
 {
-  ShowMessageBox(QString::fromUtf8(PrintLaterText), MB::ICONINFORMATION, MB::OK);
+  RunTermPrint(this, TermWeekPlan->PlanDate(), TermsList->Items());
 }
 
 void TFormMarlevio::mTermCleanClick()

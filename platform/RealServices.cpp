@@ -14,6 +14,8 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QPointer>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -178,6 +180,9 @@ public:
   }
 };
 
+// One QPrinter per printer name, kept for the run: what the properties dialog sets on it
+// (paper, orientation) holds for the following jobs on that printer and is gone after a
+// restart. The pages are stretched over the printable area, so no full-page mode.
 class TRealPrinters final : public IPrinters {
 public:
   QStringList PrinterNames() override { return QPrinterInfo::availablePrinterNames(); }
@@ -185,6 +190,37 @@ public:
   {
     return PrinterNames().indexOf(QPrinterInfo::defaultPrinterName());
   }
+  QPagedPaintDevice* PrintTarget(const QString& name, const QString& jobTitle) override
+  {
+    QPrinter* printer = Printer(name);
+    if (printer)
+      printer->setDocName(jobTitle);
+    return printer;
+  }
+  bool EditPrinterProperties(QWidget* parent, const QString& name) override
+  {
+    QPrinter* printer = Printer(name);
+    if (!printer)
+      return false;
+    QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+private:
+  QPrinter* Printer(const QString& name)
+  {
+    auto it = FPrinters.find(name);
+    if (it != FPrinters.end())
+      return it->second.get();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+      return nullptr;
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setFullPage(false);
+    return FPrinters.emplace(name, std::move(printer)).first->second.get();
+  }
+
+  std::map<QString, std::unique_ptr<QPrinter>> FPrinters;
 };
 
 // Shell --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QDialog;
+class QPagedPaintDevice;
 class QWidget;
 
 // Message box flags and results keep the numbers of the original message box API, because
@@ -89,6 +90,13 @@ public:
   virtual ~IPrinters() = default;
   virtual QStringList PrinterNames() = 0;
   virtual int DefaultPrinterIndex() = 0;
+  // The print target of an installed printer, kept for the program run together with
+  // what its properties dialog set; its next job carries jobTitle. nullptr when no
+  // printer has that name. The caller begins, pages and ends the job on it.
+  virtual QPagedPaintDevice* PrintTarget(const QString& name, const QString& jobTitle) = 0;
+  // The printer's properties dialog (paper, orientation ...) for the print target of
+  // name; false when cancelled or when no printer has that name.
+  virtual bool EditPrinterProperties(QWidget* parent, const QString& name) = 0;
 };
 
 class IClock {

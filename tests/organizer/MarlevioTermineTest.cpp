@@ -6,11 +6,14 @@
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
 #include "MarlevioUnit.h"
+#include "PrintTermsUnit.h"
+#include "PrintUnit.h"
 #include "ScratchMount.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
+#include "VistaCheckBox.h"
 #include "VistaMenu.h"
 #include "VistaTitleBar.h"
 #include "VistaToolBar.h"
@@ -654,15 +657,41 @@ TEST_F(TermsTab, SettingsReachPlannerPagesAndPanels)
   PlannerAutoFocus = true;
 }
 
-TEST_F(TermsTab, PrintSaysItComesWithThePrintModule)
+TEST_F(TermsTab, PrintAsksWhatToPrintThenPreviewsIt)
 {
   auto form = Start({Term("000001", "16.12.2026")});
   const QByteArray before = FileBytes();
+  // Cancel in the choice: no preview.
+  fake.Dialogs.PushResult(MR::Cancel);
   form->VToolBarTerms->FToolButton[2]->PerformClick();
-  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_EQ(fake.Messages.Last().Text, "Das Drucken von Terminen folgt mit dem Druckmodul.");
-  EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONINFORMATION);
-  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList{QStringLiteral("FormPrintTerms")});
+
+  // The week plan of the planner's week, with today's list at hand for layout 1.
+  int index = 0;
+  QDate weekDay;
+  QStringList items;
+  QString title;
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& choice = dynamic_cast<TFormPrintTerms&>(d);
+    choice.show();
+    choice.VCheckPrintOption2->SetRadioChecked();
+    choice.btnOKClick();
+    return choice.result();
+  });
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& preview = dynamic_cast<TFormPrint&>(d);
+    index = preview.PrintIndex;
+    weekDay = preview.PrintWeekDay;
+    items = preview.PrintTermItems;
+    title = preview.PrintTitle;
+    return int(MR::Cancel);
+  });
+  form->VToolBarTerms->FToolButton[2]->PerformClick();
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(title, QStringLiteral("Termine drucken"));
+  EXPECT_EQ(weekDay, form->TermWeekPlan->PlanDate());
+  EXPECT_EQ(items, form->TermsList->Items());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
   EXPECT_EQ(FileBytes(), before);
 }
 

@@ -3,6 +3,9 @@
 #include "TestMain.h"
 
 #include <QDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 
 int TFakeMessages::Answer()
 {
@@ -130,4 +133,32 @@ TServices TFakeServices::Bundle()
 {
   return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
           &Clock, &Folders, &Shell, &Help, &Network};
+}
+
+// Printers -------------------------------------------------------------------------------
+
+TFakePrinters::TFakePrinters() = default;
+TFakePrinters::~TFakePrinters() = default;
+
+QPagedPaintDevice* TFakePrinters::PrintTarget(const QString& name, const QString& jobTitle)
+{
+  if (!Names.contains(name))
+    return nullptr;
+  const QString file = FailStart ? QStringLiteral("/nonexistent-printer-folder/job.pdf")
+                                 : TestHome() + QStringLiteral("/printer-job-%1.pdf").arg(Jobs.size() + 1);
+  auto pdf = std::make_unique<QPdfWriter>(file);
+  pdf->setTitle(jobTitle);
+  pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  if (!FailStart)
+    Jobs.push_back({name, jobTitle, file});
+  FTarget = std::move(pdf);
+  return FTarget.get();
+}
+
+bool TFakePrinters::EditPrinterProperties(QWidget*, const QString& name)
+{
+  if (!Names.contains(name))
+    return false;
+  PropertiesShown << name;
+  return PropertiesResult;
 }

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TFakeMessages final : public IMessages {
@@ -99,12 +100,31 @@ private:
                  const QString& filter);
 };
 
+// A printer of the fake writes its job into a PDF file in the test's folder, so what was
+// printed can be read back; FailStart makes the job unable to start.
 class TFakePrinters final : public IPrinters {
 public:
+  struct TJob {
+    QString Printer;
+    QString Title;
+    QString File;
+  };
   QStringList Names;
   int Default = -1;
+  bool FailStart = false;
+  std::vector<TJob> Jobs;
+  QStringList PropertiesShown;
+  bool PropertiesResult = true;
+
+  TFakePrinters();
+  ~TFakePrinters() override;
   QStringList PrinterNames() override { return Names; }
   int DefaultPrinterIndex() override { return Default; }
+  QPagedPaintDevice* PrintTarget(const QString& name, const QString& jobTitle) override;
+  bool EditPrinterProperties(QWidget* parent, const QString& name) override;
+
+private:
+  std::unique_ptr<QPagedPaintDevice> FTarget;
 };
 
 class TFakeClock final : public IClock {

@@ -1,0 +1,88 @@
+#include "PrintJob.h"
+
+#include "PrintPages.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QSaveFile>
+
+const char* const PdfPrinterEntry = "PDF-Datei";
+const char* const PdfFileFilter = "PDF-Datei (*.pdf)|*.pdf";
+const char* const PrintStartFailedText = "Der Druckauftrag konnte nicht gestartet werden!";
+
+QString PrintJobTitle(int printIndex)
+{
+  switch (printIndex) {
+  case 1: return QStringLiteral("Marlevio - Aktuelle Termine");
+  case 2: return QStringLiteral("Marlevio - Wochenplan");
+  case 3: return QStringLiteral("Marlevio - Terminliste");
+  case 4: return QStringLiteral("Marlevio - Kontakte");
+  case 5: return QStringLiteral("Marlevio - Dokumentation");
+  case 6: return QStringLiteral("Marlevio - Aufgaben");
+  default: return QStringLiteral("Marlevio");
+  }
+}
+
+QString PdfPrinterName() { return QString::fromUtf8(PdfPrinterEntry); }
+
+QStringList PrinterEntries(const QStringList& printers) { return printers + QStringList{PdfPrinterName()}; }
+
+int PrinterChoiceIndex(const QStringList& printers, const QString& storedName, int storedIndex)
+{
+  if (!storedName.isEmpty()) {
+    const int byName = int(PrinterEntries(printers).indexOf(storedName));
+    if (byName >= 0)
+      return byName;
+  }
+  if (storedIndex >= 0 && storedIndex <= 255 && storedIndex < printers.size())
+    return storedIndex;
+  return 0;
+}
+
+int PrinterIndexOfEntry(const QStringList& printers, int entry)
+{
+  return entry >= 0 && entry < printers.size() ? entry : -1;
+}
+
+bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+{
+  QPainter painter;
+  if (!painter.begin(&device))
+    return false;
+  const QRectF area(0, 0, device.width(), device.height());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0 && !device.newPage()) {
+      painter.end();
+      return false;
+    }
+    if (pages[i])
+      PlayPrintPage(painter, *pages[i], area);
+  }
+  return painter.end();
+}
+
+bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages)
+{
+  if (fileName.isEmpty())
+    return false;
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  bool ok = false;
+  {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Marlevio Organizer"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    ok = PrintPagesOn(pdf, pages);
+  }
+  if (!ok) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Putting finished pages on paper or into a PDF file, without widgets: the job titles,
+// the printer list as the printer dialog shows it (the installed printers, then the entry
+// for a PDF file), and the replay of the recorded pages on a paged device.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QPagedPaintDevice;
+class QPicture;
+
+// The spooler's document title of each layout; "Marlevio" for any other index.
+QString PrintJobTitle(int printIndex);
+
+// The last entry of every printer list: the pages go into a PDF file chosen when printing.
+extern const char* const PdfPrinterEntry; // "PDF-Datei"
+QString PdfPrinterName();
+// The file dialog's filter for that entry.
+extern const char* const PdfFileFilter; // "PDF-Datei (*.pdf)|*.pdf"
+// The error box of a job that could not start (printer refused, file not writable).
+extern const char* const PrintStartFailedText;
+
+// The entries of the printer dialog: the printers in the system's order, then "PDF-Datei".
+QStringList PrinterEntries(const QStringList& printers);
+// The entry to preselect: a stored name found among the entries gives its place (so an
+// added or removed printer never moves the choice to another one); else the stored
+// index when it is one of the printers (0 .. count - 1, never above 255); else the first
+// entry.
+int PrinterChoiceIndex(const QStringList& printers, const QString& storedName, int storedIndex);
+// What the printer dialog reports for an entry: its index among the printers, -1 for the
+// PDF entry and for none.
+int PrinterIndexOfEntry(const QStringList& printers, int entry);
+
+// One job: each page stretched over the device's printable area (aspect not kept), one
+// sheet per page, in order. False when the job could not start or end; nothing is
+// reported here.
+bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
+// The pages as an A4 PDF titled title, written through a temporary file that replaces
+// fileName only when the whole document was written. False when it could not be written.
+bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages);

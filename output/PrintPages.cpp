@@ -1,0 +1,234 @@
+#include "PrintPages.h"
+
+#include "GraphFill.h"
+#include "PrintIcons.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+const char* const PageLimitMessage =
+    "Da die max. Seitenzahl erreicht wurde, können nicht alle Daten\n"
+    "gedruckt werden! Bitte schränken Sie Ihre Auswahl ein.";
+
+QString PrintFooterText()
+{
+  return QStringLiteral("Marlevio Organizer  Gedruckt mit Marlevio Organizer, "
+                        "Ihrem Organizer für Termine, Kontakte und Aufgaben");
+}
+
+TPrintPages::TPrintPages() = default;
+TPrintPages::~TPrintPages() { Clear(); }
+
+bool TPrintPages::AddPrintPage()
+{
+  if (!CanAddPage())
+    return false;
+  auto page = std::make_unique<QPicture>();
+  page->setBoundingRect(QRect(0, 0, PrintPageWidth, PrintPageHeight));
+  auto canvas = std::make_unique<TPrintCanvas>(page.get());
+  if (!canvas->IsActive())
+    return false;
+  canvas->Fill(0, 0, PrintPageWidth, PrintPageHeight, 0xFFFFFF);
+  // What runs below the page's lower edge is cut off there.
+  canvas->Painter().setClipRect(QRect(0, 0, PrintPageWidth, PrintPageHeight));
+  canvas->SetFont(42);
+  canvas->TextOut(200, 3300, PrintFooterText());
+  FPages.push_back(std::move(page));
+  FCanvas.push_back(std::move(canvas));
+  return true;
+}
+
+TPrintCanvas& TPrintPages::Canvas()
+{
+  Q_ASSERT(!FCanvas.empty() && FCanvas.back());
+  return *FCanvas.back();
+}
+
+void TPrintPages::DrawPageNumber(int index, int count)
+{
+  if (index < 1 || index > int(FCanvas.size()) || !FCanvas[index - 1])
+    return;
+  TPrintCanvas& p = *FCanvas[index - 1];
+  p.SetFont(42);
+  const QString text = QStringLiteral("Seite %1 von %2").arg(index).arg(count);
+  // The offset counts characters, not pixels, as the page numbers always have.
+  p.TextOut(1240 - int(text.size()) / 2, 50, text);
+}
+
+void TPrintPages::FinishPages()
+{
+  if (PagesCount() > 1)
+    for (int i = 1; i <= PagesCount(); ++i)
+      DrawPageNumber(i, PagesCount());
+  for (auto& canvas : FCanvas)
+    canvas->End();
+  FCanvas.clear();
+}
+
+void TPrintPages::Clear()
+{
+  for (auto& canvas : FCanvas)
+    canvas->End();
+  FCanvas.clear();
+  FPages.clear();
+}
+
+const QPicture& TPrintPages::Page(int index) const
+{
+  Q_ASSERT(index >= 1 && index <= PagesCount());
+  return *FPages[std::clamp(index, 1, PagesCount()) - 1];
+}
+
+std::vector<const QPicture*> TPrintPages::PageList() const
+{
+  std::vector<const QPicture*> list;
+  for (const auto& page : FPages)
+    list.push_back(page.get());
+  return list;
+}
+
+void PlayPrintPage(QPainter& painter, const QPicture& page, const QRectF& target)
+{
+  const QPaintDevice* device = painter.device();
+  // QPicture replays scaled by (device dpi / recording dpi); undo that factor.
+  const double compX = device ? double(page.logicalDpiX()) / device->logicalDpiX() : 1.0;
+  const double compY = device ? double(page.logicalDpiY()) / device->logicalDpiY() : 1.0;
+  painter.save();
+  painter.translate(target.topLeft());
+  painter.scale(target.width() / PrintPageWidth * compX, target.height() / PrintPageHeight * compY);
+  painter.drawPicture(0, 0, page);
+  painter.restore();
+}
+
+QImage RenderPrintPage(const QPicture& page, const QSize& size)
+{
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  PlayPrintPage(p, page, QRectF(0, 0, size.width(), size.height()));
+  return image;
+}
+
+QFont PrintFont(int height, bool bold, bool italic)
+{
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(height);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+TPrintCanvas::TPrintCanvas(QPaintDevice* device) : FPainter(std::make_unique<QPainter>())
+{
+  if (device && FPainter->begin(device))
+    FPainter->setBrush(Qt::NoBrush);
+}
+
+TPrintCanvas::~TPrintCanvas() { End(); }
+
+bool TPrintCanvas::IsActive() const { return FPainter->isActive(); }
+
+void TPrintCanvas::End()
+{
+  if (FPainter->isActive())
+    FPainter->end();
+}
+
+void TPrintCanvas::SetFont(int height, bool bold, bool italic, QRgb color)
+{
+  FPainter->setFont(PrintFont(height, bold, italic));
+  FFontColor = color;
+}
+
+void TPrintCanvas::SetPen(QRgb color, int width)
+{
+  FPainter->setPen(QPen(QColor::fromRgb(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+}
+
+void TPrintCanvas::TextOut(int x, int y, const QString& text)
+{
+  if (text.isEmpty())
+    return;
+  const QPen pen = FPainter->pen();
+  FPainter->setPen(QColor::fromRgb(FFontColor));
+  FPainter->drawText(x, y + FPainter->fontMetrics().ascent(), text);
+  FPainter->setPen(pen);
+}
+
+int TPrintCanvas::TextWidth(const QString& text) { return FPainter->fontMetrics().horizontalAdvance(text); }
+
+int TPrintCanvas::TextHeight(const QString& text)
+{
+  return FPainter->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, text).height();
+}
+
+QString TPrintCanvas::Shorten(const QString& text, int width)
+{
+  QString s = text;
+  const QFontMetrics fm = FPainter->fontMetrics();
+  while (!s.isEmpty() && fm.horizontalAdvance(s) > width)
+    s.chop(1);
+  return s;
+}
+
+void TPrintCanvas::Line(int x1, int y1, int x2, int y2) { FPainter->drawLine(x1, y1, x2, y2); }
+
+void TPrintCanvas::Frame(int left, int top, int right, int bottom)
+{
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+void TPrintCanvas::Fill(int left, int top, int right, int bottom, QRgb color)
+{
+  FPainter->fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), QColor::fromRgb(color));
+}
+
+void TPrintCanvas::RoundFrame(int left, int top, int right, int bottom, int corner)
+{
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRoundedRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), corner / 2.0, corner / 2.0);
+}
+
+void TPrintCanvas::GradientFill(const QRect& rect, QRgb top, QRgb bottom)
+{
+  GradientFillVertical(*FPainter, rect, {QColor::fromRgb(top), QColor::fromRgb(bottom)});
+}
+
+
+void TPrintCanvas::StretchImage(const QRect& rect, const QImage& image)
+{
+  FPainter->save();
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform);
+  FPainter->drawImage(rect, image);
+  FPainter->restore();
+}
+
+void TPrintCanvas::DrawIcon(int x, int y, const QString& name)
+{
+  const QImage& icon = PrintIcon(name);
+  if (!icon.isNull())
+    FPainter->drawImage(QPoint(x, y), icon);
+}
+
+int TPrintCanvas::WrappedTextBlock(int left, int y, int right, const QString& text)
+{
+  const QRect box(QPoint(left, y), QPoint(right - 1, y + 99));
+  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  const QRect used =
+      FPainter->fontMetrics().boundingRect(box, flags, text.isEmpty() ? QStringLiteral("X") : text);
+  if (!text.isEmpty()) {
+    const QPen pen = FPainter->pen();
+    FPainter->setPen(QColor::fromRgb(FFontColor));
+    FPainter->drawText(QRect(box.left(), box.top(), box.width(), used.height()), flags, text);
+    FPainter->setPen(pen);
+  }
+  return y + used.height();
+}

@@ -1,0 +1,152 @@
+#include "PrinterChangeUnit.h"
+
+#include "Guard.h"
+#include "KVT_Utils.h"
+#include "PrintDialogLook.h"
+#include "PrintJob.h"
+#include "Services.h"
+#include "VarUnit.h"
+#include "VistaGradPanel.h"
+#include "VistaQuadButton.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPagedPaintDevice>
+#include <QTimer>
+
+const char* const NoPrinterFoundText = "Es wurde kein Drucker gefunden!";
+
+TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const QString& name) : QDialog(AOwner)
+{
+  setObjectName(QStringLiteral("FormPrinterChange"));
+  setWindowTitle(QStringLiteral("Drucken"));
+  setFixedSize(281, 145);
+  SetPrintDialogLook(*this);
+
+  PrinterChangeTitle = NewPrintDialogTitle(*this, QStringLiteral("Drucker wählen"));
+  Label_Info = new QLabel(QStringLiteral("Bitte wählen Sie das gewünschte Ausgabegerät:"), this);
+  Label_Info->adjustSize();
+  Label_Info->move(16, 47);
+  ComboBox_Printer = new QComboBox(this);
+  ComboBox_Printer->setEditable(false);
+  ComboBox_Printer->setGeometry(16, 66, 249, 22);
+
+  Button_Setup = NewPrintButton(*this, QStringLiteral("Eigenschaften"), 16, 90);
+  Button_Setup->move(16, 109);
+  Button_Setup->setToolTip(QStringLiteral("Druckereigenschaften anpassen"));
+  Button_OK = NewPrintButton(*this, QStringLiteral("Drucken"), 112, 75);
+  Button_OK->move(112, 109);
+  Button_OK->SetDefault(true);
+  Button_Cancel = NewPrintButton(*this, QStringLiteral("Abbrechen"), 192, 75);
+  Button_Cancel->move(192, 109);
+  Button_Cancel->SetCancel(true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(300);
+  GuardedConnect(Timer1, &QTimer::timeout, this, &TFormPrinterChange::Timer1Timer);
+  GuardedConnect(Button_Setup, &TVistaQuadButton::OnClick, this, &TFormPrinterChange::Button_SetupClick);
+  GuardedConnect(Button_OK, &TVistaQuadButton::OnClick, this, &TFormPrinterChange::Button_OKClick);
+  GuardedConnect(Button_Cancel, &TVistaQuadButton::OnClick, this, &TFormPrinterChange::Button_CancelClick);
+
+  FPrinters = Services().Printers->PrinterNames();
+  if (FPrinters.isEmpty()) {
+    PlayWarningSound();
+    ShowMessageBox(QString::fromUtf8(NoPrinterFoundText), MB::ICONINFORMATION, MB::OK);
+  }
+  ComboBox_Printer->addItems(PrinterEntries(FPrinters));
+  ComboBox_Printer->setCurrentIndex(PrinterChoiceIndex(FPrinters, name, ADruckerIndex));
+  Timer1Timer();
+}
+
+void TFormPrinterChange::showEvent(QShowEvent* e)
+{
+  QDialog::showEvent(e);
+  Timer1->start();
+}
+
+void TFormPrinterChange::done(int result)
+{
+  Timer1->stop();
+  QDialog::done(result);
+}
+
+int TFormPrinterChange::GetDruckerIndex() const
+{
+  return PrinterIndexOfEntry(FPrinters, ComboBox_Printer->currentIndex());
+}
+
+QString TFormPrinterChange::GetDruckerName() const
+{
+  return ComboBox_Printer->currentIndex() >= 0 ? ComboBox_Printer->currentText() : QString();
+}
+
+void TFormPrinterChange::Timer1Timer()
+{
+  const bool chosen = ComboBox_Printer->currentIndex() >= 0;
+  if (Button_OK->Enabled() != chosen)
+    Button_OK->SetEnabled(chosen);
+  // A PDF file has no printer properties: its pages are always A4.
+  const bool printer = GetDruckerIndex() >= 0;
+  if (Button_Setup->Enabled() != printer)
+    Button_Setup->SetEnabled(printer);
+}
+
+void TFormPrinterChange::Button_SetupClick()
+{
+  if (GetDruckerIndex() >= 0)
+    Services().Printers->EditPrinterProperties(this, GetDruckerName());
+}
+
+void TFormPrinterChange::Button_OKClick()
+{
+  if (ComboBox_Printer->currentIndex() >= 0)
+    done(MR::OK);
+}
+
+void TFormPrinterChange::Button_CancelClick() { done(MR::Cancel); }
+
+bool ChoosePrinter(QWidget* owner)
+{
+  TFormPrinterChange dialog(owner, PrinterIndex, PrinterName);
+  if (Services().Dialogs->RunModal(dialog) != MR::OK)
+    return false;
+  PrinterIndex = dialog.GetDruckerIndex();
+  PrinterName = dialog.GetDruckerName();
+  return true;
+}
+
+QString ChosenPrinterName()
+{
+  if (!PrinterName.isEmpty())
+    return PrinterName;
+  const QStringList printers = Services().Printers->PrinterNames();
+  if (PrinterIndex >= 0 && PrinterIndex < printers.size())
+    return printers[PrinterIndex];
+  return PdfPrinterName();
+}
+
+bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture*>& pages, const QString& jobTitle)
+{
+  const QString printer = ChosenPrinterName();
+  bool printed = false;
+  if (printer == PdfPrinterName()) {
+    QString fileName = Services().FileDialogs->GetSaveFileName(
+        parent, QStringLiteral("PDF-Datei speichern unter..."), DocDir + jobTitle + QStringLiteral(".pdf"),
+        QString::fromUtf8(PdfFileFilter));
+    if (fileName.isEmpty())
+      return false;
+    if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("pdf"))
+      fileName += QStringLiteral(".pdf");
+    const TWaitCursor wait;
+    printed = WritePdfPages(fileName, jobTitle, pages);
+  } else {
+    const TWaitCursor wait;
+    QPagedPaintDevice* device = Services().Printers->PrintTarget(printer, jobTitle);
+    printed = device && PrintPagesOn(*device, pages);
+  }
+  if (!printed)
+    ShowMessageBox(QString::fromUtf8(PrintStartFailedText), MB::ICONSTOP, MB::OK);
+  return printed;
+}

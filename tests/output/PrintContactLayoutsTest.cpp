@@ -1,0 +1,311 @@
+// The contact sheet, the contact-log table and the task table.
+
+#include "PrintContactLayouts.h"
+#include "PrintIcons.h"
+#include "PrintTestSupport.h"
+
+using namespace PrintTest;
+
+namespace {
+
+TContactData Contact()
+{
+  TContactData c;
+  c.IDNr = QStringLiteral("000042");
+  c.Activ = true;
+  c.LastName = QStringLiteral("Müller");
+  c.FirstName = QStringLiteral("Jörg");
+  c.Place = QStringLiteral("Köln");
+  c.Create = QStringLiteral("01.02.2020");
+  c.Update = QStringLiteral("03.04.2021");
+  return c;
+}
+
+const std::array<QString, 5> NoNames{};
+
+TPageRecording Sheet(const TContactData& c, const QString& caption = QStringLiteral("Eigene Felder"),
+                     const std::array<QString, 5>& names = NoNames)
+{
+  TPrintPages pages;
+  EXPECT_TRUE(pages.AddPrintPage());
+  QImage photo(125, 125, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  PrintContactSheet(pages, c, caption, names, photo);
+  EXPECT_EQ(pages.PagesCount(), 1);
+  return Recorded(pages, 1);
+}
+
+double TopOf(const TPageRecording& page, const QString& prefix)
+{
+  const TRecordedText* t = page.FindPrefix(prefix);
+  return t ? t->Top : -1;
+}
+
+TPrintRow MeetRow(const QString& date, const QString& type, const QString& way, const QString& note, bool selected = false)
+{
+  return {date, {QStringLiteral("10:00"), type, way, QStringLiteral("Anna"), note}, selected};
+}
+
+TPrintRow TaskRow(const QString& text, const QString& joined, const QString& due, const QString& closed)
+{
+  return {QStringLiteral("000001"), {text, joined, due, closed}, false};
+}
+
+} // namespace
+
+TEST(PrintContactSheet, NameLine)
+{
+  const struct {
+    const char* Name;
+    QString Firma, LastName, FirstName, Place, Expected;
+  } rows[] = {
+      {"company", QStringLiteral("  Bäckerei Sonne "), QStringLiteral("Müller"), QString(), QStringLiteral("Ulm"),
+       QStringLiteral("Bäckerei Sonne, Ulm")},
+      {"blank company, no first name", QStringLiteral("   "), QStringLiteral("Müller"), QString(),
+       QStringLiteral("Köln"), QStringLiteral("Müller, Köln")},
+      {"person", QString(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Köln"),
+       QStringLiteral("Müller, Jörg, Köln")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TContactData c = Contact();
+    c.Firma = row.Firma;
+    c.LastName = row.LastName;
+    c.FirstName = row.FirstName;
+    c.Place = row.Place;
+    EXPECT_EQ(PrintNameLine(c), row.Expected);
+    const TRecordedText* line = Sheet(c).Find(row.Expected);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->Top, 180, 0.5);
+    EXPECT_TRUE(line->Italic);
+  }
+}
+
+TEST(PrintContactSheet, PhonesMoveMailWebAndTheUserFields)
+{
+  const struct {
+    const char* Name;
+    QList<int> Slots; // 0-based phone slots filled
+    QList<double> PhoneTops;
+    double Mail, Web, UserBlock;
+  } rows[] = {
+      {"slots 2 and 5", {1, 4}, {1320, 1370}, 1440, 1490, 1660},
+      {"five phones", {0, 1, 2, 3, 4}, {1320, 1370, 1420, 1470, 1520}, 1590, 1640, 1740},
+      {"none", {}, {}, 1340, 1390, 1660},
+  };
+  std::array<QString, 5> names{QStringLiteral("Kundennr."), QString(), QStringLiteral("Bonus")};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TContactData c = Contact();
+    for (int slot : row.Slots) {
+      c.TelNames[slot] = QStringLiteral("Tel%1").arg(slot + 1);
+      c.TelNumbers[slot] = QStringLiteral("0221 %1").arg(slot + 1);
+    }
+    c.SelfDef[0] = QStringLiteral("K-17");
+    c.SelfDef[2] = QStringLiteral("Gold");
+    const TPageRecording page = Sheet(c, QStringLiteral("Eigene Felder"), names);
+    for (int i = 0; i < row.Slots.size(); ++i)
+      EXPECT_NEAR(TopOf(page, QStringLiteral("Tel%1: ").arg(row.Slots[i] + 1)), row.PhoneTops[i], 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("E-Mail: ")), row.Mail, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Webseite: ")), row.Web, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Eigene Felder")), row.UserBlock, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Kundennr. K-17")), row.UserBlock + 70, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Bonus Gold")), row.UserBlock + 120, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Notizen")), row.UserBlock + 170 + 50, 0.5);
+  }
+}
+
+TEST(PrintContactSheet, FieldsBankAndPhoto)
+{
+  TContactData c = Contact();
+  c.Title = QStringLiteral("Dr.");
+  c.Street = QStringLiteral("Hauptstraße 1");
+  c.BankIBAN = QStringLiteral("DE02 1203 0000 0000 2020 51");
+  c.Description = QStringLiteral("Ruft gern morgens an.");
+  const TPageRecording page = Sheet(c);
+  EXPECT_NEAR(TopOf(page, QStringLiteral("Straße: Hauptstraße 1")), 700, 0.5);
+  const TRecordedText* title = page.Find(QStringLiteral("Titel: Dr."));
+  ASSERT_NE(title, nullptr);
+  EXPECT_DOUBLE_EQ(title->X, 600);
+  EXPECT_NEAR(title->Top, 500, 0.5);
+  EXPECT_NE(page.Find(QStringLiteral("Aktiv: JA")), nullptr);
+  const TRecordedText* iban = page.Find(QStringLiteral("IBAN: DE02 1203 0000 0000 2020 51"));
+  ASSERT_NE(iban, nullptr);
+  EXPECT_DOUBLE_EQ(iban->X, 1200);
+  EXPECT_NEAR(iban->Top, 1510, 0.5);
+  ASSERT_EQ(page.Images.size(), 1);
+  EXPECT_EQ(page.Images[0], QRectF(1500, 450, 410, 410));
+  EXPECT_NE(page.Find(QStringLiteral("Ruft gern morgens an.")), nullptr);
+  EXPECT_NE(page.Find(QStringLiteral("Ersteintrag: 01.02.2020")), nullptr);
+}
+
+TEST(PrintContactSheet, APhotoFromTheStoreOrThePlaceholder)
+{
+  TFakeServices fake;
+  FreshDataFolder();
+  CurrentContact = Contact();
+  QImage red(125, 125, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  SavePhoto(CurrentContact.IDNr, red);
+  for (const char* id : {"000042", "000099"}) {
+    SCOPED_TRACE(id);
+    QImage page(2480, 3437, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      TPrintCanvas canvas(&page);
+      DrawContactPhoto(QString::fromLatin1(id), canvas, 1500, 450);
+    }
+    const QColor middle(page.pixel(1500 + 205, 450 + 205));
+    if (QByteArray(id) == "000042") {
+      EXPECT_GT(middle.red(), 200);
+      EXPECT_LT(middle.green(), 60);
+    } else {
+      EXPECT_NE(middle, QColor(Qt::red));
+    }
+    EXPECT_EQ(QColor(page.pixel(1499, 449)), QColor(Qt::white));
+  }
+}
+
+TEST(PrintMeetings, SelectedRowsInListOrderAndTheRowShape)
+{
+  TPrintRowList rows;
+  for (int i = 0; i < 50; ++i)
+    rows.Rows.append(MeetRow(QStringLiteral("%1.01.2026").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("Telefonat"), QStringLiteral("Unbekannt"), QStringLiteral("Notiz %1").arg(i)));
+  rows.Rows[7].Selected = true;
+  rows.Rows[31].Selected = true;
+  rows.Rows[31].SubItems[1] = QStringLiteral("Sehr langer Typ eines Gesprächs");
+  rows.Rows[31].SubItems[2] = QStringLiteral("Ausgang");
+  rows.Rows[7].SubItems[2] = QStringLiteral("Eingang");
+  rows.Rows[7].SubItems[4] = QString();
+
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  int limits = 0;
+  PrintMeetings(pages, Contact(), rows, true, [&] { ++limits; });
+  ASSERT_EQ(pages.PagesCount(), 1);
+  const TPageRecording page = Recorded(pages, 1);
+  QStringList notes;
+  for (const auto& t : page.Texts)
+    if (t.Text.startsWith(QStringLiteral("Notiz ")))
+      notes << t.Text;
+  EXPECT_EQ(notes, QStringList{QStringLiteral("Notiz 31")});
+  EXPECT_NE(page.Find(QStringLiteral("ID 000042 - Müller, Jörg, Köln")), nullptr);
+  EXPECT_NE(page.Find(QStringLiteral("Vermerk")), nullptr);
+  // Row 7 (no note) first at 340, one line + 10 high; then row 31.
+  const TRecordedText* first = page.Find(QStringLiteral("08.01.2026"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->Top, 340, 0.5);
+  const double second = 340 + LineHeight(38) + 10;
+  EXPECT_NEAR(TopOf(page, QStringLiteral("04.01.2026")), second, 0.5);
+  EXPECT_TRUE(page.HasLine(200, second, 2280, second));
+  // A long type is cut from the end to 180 units.
+  const TRecordedText* type = page.FindPrefix(QStringLiteral("Sehr"));
+  ASSERT_NE(type, nullptr);
+  EXPECT_LE(TextWidthOf(type->Text, 38), 180);
+  EXPECT_TRUE(QStringLiteral("Sehr langer Typ eines Gesprächs").startsWith(type->Text));
+  ASSERT_EQ(page.Images.size(), 2); // Eingang, Ausgang
+  EXPECT_EQ(page.Images[0], QRectF(770, 345, 32, 32));
+  EXPECT_EQ(page.Images[1], QRectF(770, second + 5, 32, 32));
+}
+
+TEST(PrintMeetings, TheLimitOfTenPages)
+{
+  TPrintRowList rows;
+  for (int i = 0; i < 1000; ++i)
+    rows.Rows.append(MeetRow(QStringLiteral("01.01.2026"), QStringLiteral("Brief"), QStringLiteral("Eingang"),
+                             QStringLiteral("Notiz")));
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  int limits = 0;
+  PrintMeetings(pages, Contact(), rows, false, [&] { ++limits; });
+  EXPECT_EQ(pages.PagesCount(), 10);
+  EXPECT_EQ(limits, 1);
+  EXPECT_NE(Recorded(pages, 4).Find(QStringLiteral("Dokumentation")), nullptr);
+}
+
+TEST(PrintTasks, StateIcons)
+{
+  const QDate today(2026, 12, 15);
+  const struct {
+    const char* Name;
+    QString Priority, Due, Closed, Icon;
+  } rows[] = {
+      {"urgent due today", QStringLiteral("Dringend"), QStringLiteral("15.12.2026"), {}, PrintIconName::TaskAt2},
+      {"urgent overdue", QStringLiteral("Dringend"), QStringLiteral("01.12.2026"), {}, PrintIconName::TaskAt2},
+      {"urgent due tomorrow", QStringLiteral("Dringend"), QStringLiteral("16.12.2026"), {}, PrintIconName::TaskAt1},
+      {"urgent without due date", QStringLiteral("Dringend"), {}, {}, PrintIconName::TaskAt1},
+      {"urgent closed", QStringLiteral("Dringend"), QStringLiteral("01.12.2026"), QStringLiteral("02.12.2026"),
+       PrintIconName::TaskAt3},
+      {"urgent, due date unreadable", QStringLiteral("Dringend"), QStringLiteral("morgen"), {}, QString()},
+      {"normal open", QStringLiteral("Normal"), QStringLiteral("01.12.2026"), {}, PrintIconName::TaskCm1},
+      {"normal closed", QStringLiteral("Normal"), {}, QStringLiteral("02.12.2026"), PrintIconName::TaskCm2},
+      {"no priority", QString(), {}, {}, PrintIconName::TaskCm1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(TaskStateIcon(row.Priority, row.Due, row.Closed, today), row.Icon);
+  }
+  for (const QString& name : {PrintIconName::MeetIn, PrintIconName::MeetOut, PrintIconName::TaskAt1,
+                              PrintIconName::TaskAt2, PrintIconName::TaskAt3, PrintIconName::TaskCm1,
+                              PrintIconName::TaskCm2}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(PrintIcon(name).size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(PrintIcon(name).pixel(0, 0)), 0);
+  }
+}
+
+TEST(PrintTasks, AClosedRowIsGreyAndTheNextOpenOneBlackAgain)
+{
+  TPrintRowList rows({TaskRow(QStringLiteral("Steuer"), QStringLiteral("Dringend#100 %"), QStringLiteral("01.12.2026"),
+                              QStringLiteral("05.12.2026")),
+                      TaskRow(QStringLiteral("Garten"), QStringLiteral("Normal#20 %"), QStringLiteral("20.12.2026"), {}),
+                      TaskRow(QStringLiteral("Angebot"), QStringLiteral("Dringend#0 %"), QStringLiteral("16.12.2026"), {}),
+                      TaskRow(QStringLiteral("Ohne"), QStringLiteral("50 %"), {}, {})});
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  PrintTasks(pages, rows, false, QDate(2026, 12, 15), {});
+  const TPageRecording page = Recorded(pages, 1);
+  const QColor grey(0x9E, 0x9E, 0x9E), black(Qt::black);
+  const struct {
+    QString Text;
+    QColor Color;
+  } texts[] = {
+      {QStringLiteral("Dringend"), grey},       {QStringLiteral("100 %"), grey},
+      {QStringLiteral("01.12.2026"), grey},     {QStringLiteral("05.12.2026"), grey},
+      {QStringLiteral("Steuer"), grey},         {QStringLiteral("Normal"), QColor(0x15, 0x42, 0x8B)},
+      {QStringLiteral("20 %"), QColor(0, 0x75, 0)}, {QStringLiteral("20.12.2026"), black},
+      {QStringLiteral("Garten"), black},        {QStringLiteral("0 %"), QColor(0, 0x75, 0)},
+      {QStringLiteral("16.12.2026"), black},    {QStringLiteral("50 %"), QColor(0, 0x75, 0)},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.Text.toStdString());
+    const TRecordedText* found = page.Find(t.Text);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Color, t.Color);
+  }
+  // The second "Dringend" (open) is red.
+  int red = 0;
+  for (const auto& tx : page.Texts)
+    red += tx.Text == QStringLiteral("Dringend") && tx.Color == QColor(0xC0, 0, 0);
+  EXPECT_EQ(red, 1);
+  // Completion one line below the priority; rows at least two lines + 10 high.
+  const TRecordedText* priority = page.Find(QStringLiteral("Normal"));
+  ASSERT_NE(priority, nullptr);
+  EXPECT_NEAR(TopOf(page, QStringLiteral("20 %")), priority->Top + LineHeight(38), 0.5);
+  EXPECT_NEAR(priority->Top, 260 + 2 * LineHeight(38) + 10, 0.5);
+  EXPECT_EQ(page.Images.size(), 4);
+}
+
+TEST(PrintTasks, TheLimitOfTenPages)
+{
+  TPrintRowList rows;
+  for (int i = 0; i < 600; ++i)
+    rows.Rows.append(TaskRow(QStringLiteral("Aufgabe"), QStringLiteral("Normal#0 %"), {}, {}));
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  int limits = 0;
+  PrintTasks(pages, rows, false, QDate(2026, 12, 15), [&] { ++limits; });
+  EXPECT_EQ(pages.PagesCount(), 10);
+  EXPECT_EQ(limits, 1);
+}
