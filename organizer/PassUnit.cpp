@@ -11,54 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-constexpr QRgb DialogBack = qRgb(235, 233, 226);
-
-} // namespace
-
-void SetDialogLook(QWidget& form)
-{
-  QPalette pal = form.palette();
-  pal.setColor(QPalette::Window, QColor(DialogBack));
-  form.setPalette(pal);
-  form.setAutoFillBackground(true);
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  form.setFont(font);
-}
-
-TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QString& symbol)
-{
-  auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, 0, form.width(), 26);
-  panel->SetCaption(caption);
-  panel->SetFont(MakeFont(QStringLiteral("Tahoma"), 10, true, 0xFFFFFF));
-  panel->SetGradStyle(TGradStyle::gsDARKBLUE);
-  panel->SetGradOrientation(TGradOrientation::goRightToLeft);
-  if (!symbol.isEmpty())
-    panel->SetPicIdle(QImage(QStringLiteral(":/res/") + symbol));
-  return panel;
-}
-
-TVistaGradPanel* NewDialogButtonPanel(QWidget& form)
-{
-  auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, form.height() - 35, form.width(), 35);
-  panel->SetCaption(QString());
-  panel->SetGradStyle(TGradStyle::gsBLUE);
-  panel->SetGradOrientation(TGradOrientation::goTopToBottom);
-  return panel;
-}
-
-TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int left, int width)
-{
-  auto* button = new TVistaQuadButton(&panel);
-  button->setGeometry(left, 6, width, 24);
-  button->SetCaption(caption);
-  return button;
-}
-
 QLineEdit* NewLabelledEdit(QWidget& form, const QString& label, int left, int top, int width)
 {
   auto* edit = new QLineEdit(&form);

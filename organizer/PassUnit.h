@@ -2,6 +2,8 @@
 
 // The start-up password prompt: asked once, one attempt.
 
+#include "DialogLook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -10,12 +12,6 @@ class QLineEdit;
 class TVistaGradPanel;
 class TVistaQuadButton;
 
-// The look the small dialogs of the organizer share: background RGB (235, 233, 226),
-// Tahoma 8 point, a dark title panel of 26 and a blue button panel of 35 pixels.
-void SetDialogLook(QWidget& form);
-TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QString& symbol);
-TVistaGradPanel* NewDialogButtonPanel(QWidget& form);
-TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int left, int width);
 // An edit with its label to the left, as the labelled edits of the forms place it.
 QLineEdit* NewLabelledEdit(QWidget& form, const QString& label, int left, int top, int width);
 

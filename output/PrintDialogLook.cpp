@@ -1,51 +1,23 @@
 #include "PrintDialogLook.h"
 
-#include "VistaDefs.h"
-#include "VistaGradPanel.h"
-#include "VistaQuadButton.h"
+#include "VistaCheckBox.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
-void SetPrintDialogLook(QWidget& form)
-{
-  QPalette pal = form.palette();
-  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
-  form.setPalette(pal);
-  form.setAutoFillBackground(true);
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  form.setFont(font);
-}
-
 TVistaGradPanel* NewPrintDialogTitle(QWidget& form, const QString& caption)
 {
-  auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, 0, form.width(), 26);
-  panel->SetCaption(caption);
-  panel->SetFont(MakeFont(QStringLiteral("Tahoma"), 10, true, 0xE0ECF3)); // $00F3ECE0
-  panel->SetGradStyle(TGradStyle::gsDARKBLUE);
-  panel->SetGradOrientation(TGradOrientation::goRightToLeft);
-  return panel;
+  return NewDialogTitle(form, caption, QString(), 0xE0ECF3); // $00F3ECE0
 }
 
-TVistaGradPanel* NewPrintButtonPanel(QWidget& form)
+TVistaCheckBox* NewPrintOption(QWidget& form, const QString& caption, int top)
 {
-  auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, form.height() - 35, form.width(), 35);
-  panel->SetCaption(QString());
-  panel->SetGradStyle(TGradStyle::gsBLUE);
-  panel->SetGradOrientation(TGradOrientation::goTopToBottom);
-  return panel;
-}
-
-TVistaQuadButton* NewPrintButton(QWidget& parent, const QString& caption, int left, int width)
-{
-  auto* button = new TVistaQuadButton(&parent);
-  button->setGeometry(left, 6, width, 24);
-  button->SetCaption(caption);
-  return button;
+  auto* box = new TVistaCheckBox(&form);
+  box->SetCaption(caption);
+  box->SetRadioCheck(true);
+  box->SetCheckSymbol(TVistaCheckBox::TCheckSymbol::sCross);
+  box->move(32, top);
+  return box;
 }
 
 QImage PrintButtonPicture(const QString& name)
@@ -60,8 +32,3 @@ QImage PrintButtonPicture(const QString& name)
   }
   return image;
 }
-
-TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-TNormalCursor::TNormalCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-TNormalCursor::~TNormalCursor() { QApplication::restoreOverrideCursor(); }

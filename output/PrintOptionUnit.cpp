@@ -13,24 +13,16 @@ TFormPrintOption::TFormPrintOption(QWidget* parent) : QDialog(parent)
   setObjectName(QStringLiteral("FormPrintOption"));
   setWindowTitle(QStringLiteral("Drucken"));
   setFixedSize(273, 156);
-  SetPrintDialogLook(*this);
+  SetDialogLook(*this);
 
   PrintOptionTitle = NewPrintDialogTitle(*this, QStringLiteral("Dokumentation drucken"));
-  const auto option = [this](const QString& caption, int top) {
-    auto* box = new TVistaCheckBox(this);
-    box->SetCaption(caption);
-    box->SetRadioCheck(true);
-    box->SetCheckSymbol(TVistaCheckBox::TCheckSymbol::sCross);
-    box->move(32, top);
-    return box;
-  };
-  VCheckPrintOption1 = option(QStringLiteral("Nur gewählte Einträge drucken"), 48);
-  VCheckPrintOption2 = option(QStringLiteral("Alle Einträge drucken"), 80);
+  VCheckPrintOption1 = NewPrintOption(*this, QStringLiteral("Nur gewählte Einträge drucken"), 48);
+  VCheckPrintOption2 = NewPrintOption(*this, QStringLiteral("Alle Einträge drucken"), 80);
 
-  PanelButtons = NewPrintButtonPanel(*this);
-  btnHelp = NewPrintButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 75);
-  btnOK = NewPrintButton(*PanelButtons, QStringLiteral("OK"), 109, 75);
-  btnCancel = NewPrintButton(*PanelButtons, QStringLiteral("Abbrechen"), 190, 75);
+  PanelButtons = NewDialogButtonPanel(*this);
+  btnHelp = NewDialogButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 75);
+  btnOK = NewDialogButton(*PanelButtons, QStringLiteral("OK"), 109, 75);
+  btnCancel = NewDialogButton(*PanelButtons, QStringLiteral("Abbrechen"), 190, 75);
   btnOK->SetDefault(true);
   btnCancel->SetCancel(true);
   GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, &TFormPrintOption::btnOKClick);

@@ -25,16 +25,6 @@ bool IsPrintPeriodValid(const QDate& fromDate, const QTime& fromTime, const QDat
 
 namespace {
 
-TVistaCheckBox* NewOption(QWidget* form, const QString& caption, int top)
-{
-  auto* box = new TVistaCheckBox(form);
-  box->SetCaption(caption);
-  box->SetRadioCheck(true);
-  box->SetCheckSymbol(TVistaCheckBox::TCheckSymbol::sCross);
-  box->move(32, top);
-  return box;
-}
-
 QLabel* NewLabel(QWidget* form, const QString& caption, int left, int top)
 {
   auto* label = new QLabel(caption, form);
@@ -50,12 +40,12 @@ TFormPrintTerms::TFormPrintTerms(QWidget* parent) : QDialog(parent)
   setObjectName(QStringLiteral("FormPrintTerms"));
   setWindowTitle(QStringLiteral("Drucken"));
   setFixedSize(273, 236);
-  SetPrintDialogLook(*this);
+  SetDialogLook(*this);
 
   PrintOptionTitle = NewPrintDialogTitle(*this, QStringLiteral("Termine drucken"));
-  VCheckPrintOption1 = NewOption(this, QStringLiteral("Aktuelle Termine (Tagesübersicht)"), 48);
-  VCheckPrintOption2 = NewOption(this, QStringLiteral("Terminplaner (Wochenübersicht)"), 80);
-  VCheckPrintOption3 = NewOption(this, QStringLiteral("Terminliste (Zeitraum einstellen)"), 112);
+  VCheckPrintOption1 = NewPrintOption(*this, QStringLiteral("Aktuelle Termine (Tagesübersicht)"), 48);
+  VCheckPrintOption2 = NewPrintOption(*this, QStringLiteral("Terminplaner (Wochenübersicht)"), 80);
+  VCheckPrintOption3 = NewPrintOption(*this, QStringLiteral("Terminliste (Zeitraum einstellen)"), 112);
 
   const auto dateEdit = [this](int top) {
     auto* edit = new QDateEdit(this);
@@ -79,10 +69,10 @@ TFormPrintTerms::TFormPrintTerms(QWidget* parent) : QDialog(parent)
   EditTLToTime = timeEdit(163);
   LabelTLToTime = NewLabel(this, QStringLiteral("Uhr"), 236, 163);
 
-  PanelButtons = NewPrintButtonPanel(*this);
-  btnHelp = NewPrintButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 75);
-  btnOK = NewPrintButton(*PanelButtons, QStringLiteral("OK"), 109, 75);
-  btnCancel = NewPrintButton(*PanelButtons, QStringLiteral("Abbrechen"), 190, 75);
+  PanelButtons = NewDialogButtonPanel(*this);
+  btnHelp = NewDialogButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 75);
+  btnOK = NewDialogButton(*PanelButtons, QStringLiteral("OK"), 109, 75);
+  btnCancel = NewDialogButton(*PanelButtons, QStringLiteral("Abbrechen"), 190, 75);
   btnOK->SetDefault(true);
   btnCancel->SetCancel(true);
 

@@ -84,7 +84,7 @@ TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent)
   setWindowTitle(QStringLiteral("Druckvorschau"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  SetPrintDialogLook(*this);
+  SetDialogLook(*this);
   setMinimumSize(500, 500);
 
   auto* column = new QVBoxLayout(this);
@@ -334,7 +334,9 @@ bool TFormPrint::PrintAllPages() { return PrintPagesOnChosenPrinter(this, FPages
 
 void TFormPrint::btnHelpClick() { ShowHelpTopic(HelpContext); }
 
-void TFormPrint::btnCloseClick() { reject(); }
+void TFormPrint::btnCloseClick() { done(MR::Cancel); }
+
+void TFormPrint::reject() { done(MR::Cancel); }
 
 void TFormPrint::ImagePrintMouseDown(Qt::MouseButton, const QPoint& screenPos) { FLastDown = screenPos; }
 

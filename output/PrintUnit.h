@@ -99,6 +99,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+  // Escape and the window's close button end with Cancel, as "Schließen" does.
+  void reject() override;
   void resizeEvent(QResizeEvent* e) override;
 
 private:

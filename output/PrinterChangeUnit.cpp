@@ -23,7 +23,7 @@ TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const
   setObjectName(QStringLiteral("FormPrinterChange"));
   setWindowTitle(QStringLiteral("Drucken"));
   setFixedSize(281, 145);
-  SetPrintDialogLook(*this);
+  SetDialogLook(*this);
 
   PrinterChangeTitle = NewPrintDialogTitle(*this, QStringLiteral("Drucker wählen"));
   Label_Info = new QLabel(QStringLiteral("Bitte wählen Sie das gewünschte Ausgabegerät:"), this);
@@ -33,13 +33,13 @@ TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const
   ComboBox_Printer->setEditable(false);
   ComboBox_Printer->setGeometry(16, 66, 249, 22);
 
-  Button_Setup = NewPrintButton(*this, QStringLiteral("Eigenschaften"), 16, 90);
+  Button_Setup = NewDialogButton(*this, QStringLiteral("Eigenschaften"), 16, 90);
   Button_Setup->move(16, 109);
   Button_Setup->setToolTip(QStringLiteral("Druckereigenschaften anpassen"));
-  Button_OK = NewPrintButton(*this, QStringLiteral("Drucken"), 112, 75);
+  Button_OK = NewDialogButton(*this, QStringLiteral("Drucken"), 112, 75);
   Button_OK->move(112, 109);
   Button_OK->SetDefault(true);
-  Button_Cancel = NewPrintButton(*this, QStringLiteral("Abbrechen"), 192, 75);
+  Button_Cancel = NewDialogButton(*this, QStringLiteral("Abbrechen"), 192, 75);
   Button_Cancel->move(192, 109);
   Button_Cancel->SetCancel(true);
 

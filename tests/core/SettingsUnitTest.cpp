@@ -270,6 +270,36 @@ TEST_F(SettingsTest, WithoutPrinterTheNoticeIsShownAndIndexIsMinusOne)
   EXPECT_EQ(PrinterIndex, 2);
 }
 
+TEST_F(SettingsTest, TheStoredPrinterIsFoundAgainByItsName)
+{
+  Fake.Printers.Names = {"Büro", "Laser", "Farbe"};
+  const struct {
+    const char* Name;
+    QByteArray File;
+    int Index;
+    QString PrinterName;
+  } rows[] = {
+      {"old file: the index", "[PRINTER]\nIndex=1\n", 1, {}},
+      {"name at another place", "[PRINTER]\nIndex=0\nName=Farbe\n", 2, "Farbe"},
+      {"name gone: the index", "[PRINTER]\nIndex=1\nName=Alt\n", 1, "Alt"},
+      {"the PDF file", "[PRINTER]\nIndex=-1\nName=PDF-Datei\n", -1, "PDF-Datei"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Load(row.File);
+    EXPECT_EQ(PrinterIndex, row.Index);
+    EXPECT_EQ(PrinterName, row.PrinterName);
+  }
+  PrinterIndex = 2;
+  PrinterName = "Farbe";
+  TFormSettings form;
+  SaveSettings(form);
+  const TIniFile ini(IniFileName);
+  EXPECT_EQ(ini.ReadInteger("PRINTER", "Index", 0), 2);
+  EXPECT_EQ(ini.ReadString("PRINTER", "Name", {}), "Farbe");
+  PrinterName.clear();
+}
+
 TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsNeitherHiddenNorReplaced)
 {
   ASSERT_TRUE(QDir().mkpath(IniFileName)); // exists, but cannot be read as a file

@@ -1,6 +1,7 @@
 // The print preview with the fakes: fit modes and the timer's button states, paging,
 // dragging, printing through the fake printer and the PDF path, the main window's roads.
 
+#include "KVT_Utils.h"
 #include "PrintJob.h"
 #include "PrintOptionUnit.h"
 #include "PrintTermsUnit.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -46,6 +48,13 @@ struct TShownPreview {
     QApplication::processEvents();
   }
 };
+
+// The period of the list layout: the whole of December 2026.
+void PrintDecember()
+{
+  PrintTermsFrom = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+  PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+}
 
 QString RunTool(const QString& program, const QStringList& args)
 {
@@ -120,12 +129,29 @@ TEST(FormPrint, OnePageHasNoPageButtonsAndUnknownLayoutsABlankPage)
   }
 }
 
+TEST(FormPrint, EscapeClosesAndTheHandShowsOverThePage)
+{
+  TFakeServices fake;
+  TShownPreview preview(0);
+  TFormPrint& f = preview.Form;
+  EXPECT_TRUE(HasCursor(CursorNo::Hand));
+  EXPECT_EQ(f.ScrollBoxPrint->widget()->cursor().pixmap().cacheKey(), GetCursor(CursorNo::Hand).pixmap().cacheKey());
+  EXPECT_TRUE(f.ScrollBoxPrint->MouseScrollActive());
+  f.activateWindow();
+  f.ScrollBoxPrint->setFocus();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(f.ScrollBoxPrint, &escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), MR::Cancel);
+  f.btnHelpClick();
+  EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1043});
+}
+
 TEST(FormPrint, PagesButtonsDragAndMinimumSize)
 {
   TFakeServices fake;
   WriteTerms(ManyTerms(60, "10.12.2026"));
-  PrintTermsFrom = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-  PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+  PrintDecember();
   TShownPreview preview(3);
   TFormPrint& f = preview.Form;
   ASSERT_GE(f.PagesCount(), 3);
@@ -167,8 +193,7 @@ TEST(FormPrint, PrintsEveryPageInOrderOnTheChosenFakePrinter)
   TFakeServices fake;
   fake.Printers.Names = {QStringLiteral("Büro"), QStringLiteral("Laser")};
   WriteTerms(ManyTerms(55, "10.12.2026"));
-  PrintTermsFrom = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-  PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+  PrintDecember();
   TShownPreview preview(3);
   TFormPrint& f = preview.Form;
   ASSERT_EQ(f.PagesCount(), 5);
@@ -241,8 +266,7 @@ TEST(FormPrint, PageLimitOfTheListShowsTheMessageOnce)
 {
   TFakeServices fake;
   WriteTerms(ManyTerms(400, "10.12.2026"));
-  PrintTermsFrom = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-  PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+  PrintDecember();
   TShownPreview preview(3);
   EXPECT_EQ(preview.Form.PagesCount(), 10);
   EXPECT_EQ(fake.Messages.Beeps, 1);
@@ -299,8 +323,7 @@ TEST(FormPrint, EndToEndIntoAPdfFileWithoutAPrinter)
   QList<TTerm> terms = ManyTerms(30, "10.12.2026");
   terms.append({"000900", "16.12.2026", "10:00", 120, QStringLiteral("Frau Weiß"), QStringLiteral("Übergabe")});
   WriteTerms(terms);
-  PrintTermsFrom = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
-  PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+  PrintDecember();
   const struct {
     int Index;
     const char* File;
@@ -321,8 +344,9 @@ TEST(FormPrint, EndToEndIntoAPdfFileWithoutAPrinter)
     ASSERT_TRUE(QFile::exists(file));
     ASSERT_EQ(fake.Messages.Boxes.size(), 1u); // the no-printer notice, nothing else
     EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Es wurde kein Drucker gefunden!"));
-    if (row.Index == 3)
+    if (row.Index == 3) {
       EXPECT_EQ(pages, 3);
+    }
     const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           %1").arg(pages))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
