@@ -4,8 +4,8 @@
 // gradient fills. Nothing here keeps state; every routine works on the objects it is given.
 
 #include "Errors.h"
-#include "KVT_Utils.h"
 #include "GraphFill.h"
+#include "KVT_Utils.h"
 
 #include <QColor>
 #include <QImage>
