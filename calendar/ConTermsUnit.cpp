@@ -1,7 +1,7 @@
 #include "ConTermsUnit.h"
 
+#include "DialogButtonBar.h"
 #include "Guard.h"
-#include "TermDialogBar.h"
 #include "KVT_Utils.h"
 #include "MarlevioListbox.h"
 #include "Services.h"

@@ -1,10 +1,10 @@
 #include "TermSearchUnit.h"
 
+#include "DialogButtonBar.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
-#include "TermDialogBar.h"
 #include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioListbox.h"

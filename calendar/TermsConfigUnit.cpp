@@ -1,7 +1,7 @@
 #include "TermsConfigUnit.h"
 
+#include "DialogButtonBar.h"
 #include "Guard.h"
-#include "TermDialogBar.h"
 #include "KVT_Utils.h"
 #include "Services.h"
 #include "VarUnit.h"

@@ -288,6 +288,7 @@ QString AgeText(const QString& dateText, bool withParens)
 }
 
 QString MapServiceUrl = QStringLiteral("https://maps.google.com/maps");
+QString MapServiceName = QStringLiteral("Google Maps");
 
 QString MapQueryUrl(const QString& place, const QString& street)
 {

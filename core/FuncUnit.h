@@ -169,5 +169,7 @@ QString AgeText(const QString& dateText, bool withParens, const QDate& today);
 QString AgeText(const QString& dateText, bool withParens);
 // The map search address; the query is percent-encoded as a whole.
 extern QString MapServiceUrl;
+// The name of the map service, shown in the map window's caption and the tool button's hint.
+extern QString MapServiceName;
 QString MapQueryUrl(const QString& place, const QString& street);
 // --- end of the contact routines ---

@@ -1,5 +1,6 @@
 #include "SettingsUnit.h"
 
+#include "FuncUnit.h"
 #include "IniFile.h"
 #include "KVT_Utils.h"
 #include "Services.h"
@@ -138,6 +139,10 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault)
       Int(PRINTER, "Index", &PrinterIndex, printerDefault),
       // Beside the index: the choice found again by its name when printers came or went.
       Text(PRINTER, "Name", &PrinterName, QString()),
+
+      // The map search of the contacts: the service's search address and its name.
+      Text(QStringLiteral("MAPS"), "Url", &MapServiceUrl, QStringLiteral("https://maps.google.com/maps")),
+      Text(QStringLiteral("MAPS"), "Name", &MapServiceName, QStringLiteral("Google Maps")),
   };
   t.insert(t.end(), std::begin(rest), std::end(rest));
   return t;

@@ -1,15 +1,69 @@
 // The contacts file "Marlevio.con": arbitrary bytes as the file, its password header
-// and records read by every routine that reads them.
+// and records read by every routine that reads them, the contact list's rows with their
+// sort, and the birthday scan over every period.
 
 #include "FuzzSupport.h"
 
+#include "BirthdayRules.h"
+#include "ContactRules.h"
 #include "FuncUnit.h"
 #include "RecordTypes.h"
 #include "VarUnit.h"
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
+
+// The tab's rows are the records' rows in file order, their columns what the list shows,
+// and every sort is an order of all rows.
+void CheckListRows(const QList<TContactData>& contacts)
+{
+  QList<TContactRow> rows;
+  FUZZ_CHECK(FuzzRun("ContactRows", [&] { rows = ContactRows(QString()); }));
+  FUZZ_CHECK_EQ(rows.size(), contacts.size());
+  QList<QStringList> cells;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    FUZZ_CHECK(rows[i] == ContactRow(contacts[i]));
+    FUZZ_CHECK_EQ(rows[i].Name, ContactDisplayName(contacts[i]));
+    cells << ContactListColumns(rows[i]);
+    FUZZ_CHECK_EQ(cells.last().size(), 11);
+    const TContactRowStyle style = ContactRowStyle(cells.last(), int(i), false, false, QString(), true);
+    FUZZ_CHECK_EQ(style.OkIcon, contacts[i].Activ);
+  }
+  for (const int column : {0, 3, 8}) {
+    QList<int> order = ContactSortOrder(cells, column, 11);
+    FUZZ_CHECK_EQ(order.size(), cells.size());
+    std::sort(order.begin(), order.end());
+    for (qsizetype i = 0; i < order.size(); ++i)
+      FUZZ_CHECK_EQ(order[i], int(i));
+  }
+  if (!rows.isEmpty()) {
+    const QString category = rows.first().Category;
+    for (const TContactRow& r : FilterContactRows(rows, category))
+      FUZZ_CHECK(category.isEmpty() || r.Category == category);
+  }
+}
+
+// Every listed birthday lies in its period, in the order of its day there, and belongs
+// to a contact whose birth date reads.
+void CheckBirthdays(const QList<TContactData>& contacts)
+{
+  for (const QDate today : {QDate(2026, 12, 28), QDate(2028, 2, 29)}) {
+    for (int choice = 0; choice < 6; ++choice) {
+      const TBirthdayPeriod period = BirthdayPeriod(TBirthdayChoice(choice), today);
+      const QList<TBirthdayEntry> entries = BirthdayEntries(contacts, period);
+      FUZZ_CHECK(entries.size() <= contacts.size());
+      for (qsizetype i = 0; i < entries.size(); ++i) {
+        FUZZ_CHECK(entries[i].Next >= period.Start && entries[i].Next <= period.End);
+        FUZZ_CHECK(entries[i].Birth.isValid());
+        FUZZ_CHECK(i == 0 || entries[i - 1].Next <= entries[i].Next);
+        FUZZ_CHECK(!BirthdayDateLine(entries[i], today).isEmpty());
+      }
+    }
+  }
+}
 
 void Check(const QByteArray& input)
 {
@@ -68,6 +122,8 @@ void Check(const QByteArray& input)
   FUZZ_CHECK_EQ(rows.size(), count);
   for (const QStringList& row : rows)
     FUZZ_CHECK_EQ(row.size(), 11);
+  CheckListRows(contacts);
+  CheckBirthdays(contacts);
   const QString fresh = NewContactID();
   FUZZ_CHECK(fresh.isEmpty() || !ContactExists(fresh));
 

@@ -1,18 +1,119 @@
 // The contacts tab: the contact tool bar with its buttons, the details pane, the contact
-// list over the contact log, and the groups pane.
+// list over the contact log, and the groups pane; the commands of new, edit and delete and
+// of the tool bar's exchange and communication buttons.
 #include "MarlevioUnit.h"
 
+#include "BirthdayUnit.h"
+#include "ConTermsUnit.h"
+#include "ContactCardUnit.h"
+#include "ContactRules.h"
+#include "ContactUnit.h"
+#include "DialConnectUnit.h"
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GraphUnit.h"
+#include "Guard.h"
+#include "KVTMailLabel.h"
+#include "KVTUrlLabel.h"
+#include "KVT_Utils.h"
+#include "MarlevioListView.h"
+#include "PreviewUnit.h"
+#include "Services.h"
+#include "ShowMapsUnit.h"
+#include "VarUnit.h"
+#include "VistaCap.h"
+#include "VistaDraw.h"
 #include "VistaMenu.h"
-
 #include "VistaPopMenu.h"
 #include "VistaPopupMenu.h"
+#include "VistaQuadButton.h"
 #include "VistaSimpleToolBar.h"
 #include "VistaTitleBar.h"
 #include "VistaToolButton16.h"
 #include "VistaToolButton32.h"
+#include "WheelScrollBox.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr char ContactPrintLaterText[] = "Das Drucken von Kontaktdaten folgt mit dem Druckmodul.";
+constexpr char LetterLaterText[] = "Der Brief-Assistent folgt mit dem Briefmodul.";
+constexpr char ExportLaterText[] = "Der Export von Kontaktdaten folgt mit dem Exportmodul.";
+constexpr char ImportLaterText[] = "Der Import von Kontakten folgt mit dem Importmodul.";
+constexpr char ContactMailLaterText[] = "Das Senden von E-Mails folgt mit dem E-Mail-Modul.";
+constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
+constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
+constexpr int SortColumns[] = {-1, 0, 2, 3, 8};
+// How long the selection handler tries again while another program holds the file.
+constexpr int ContactLoadRetryMs = 1000;
+
+// Runs a handler for the events of one widget; true from the handler ends the event.
+class TEventHook : public QObject {
+public:
+  TEventHook(QObject* watched, std::function<bool(QEvent*)> handler)
+      : QObject(watched), FHandler(std::move(handler))
+  {
+    watched->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override
+  {
+    bool handled = false;
+    Guard([&] { handled = FHandler(e); });
+    return handled;
+  }
+
+private:
+  std::function<bool(QEvent*)> FHandler;
+};
+
+QWidget* PaneArea(QWidget* pane)
+{
+  return pane->findChild<QFrame*>(QStringLiteral("PaneArea"));
+}
+
+QLabel* SearchLabel(QWidget* parent, const QString& text)
+{
+  auto* label = new QLabel(text, parent);
+  label->setFont(TahomaFont(8));
+  return label;
+}
+
+enum class TLoadResult { Loaded, NotFound, Unavailable };
+
+// The contact of a row into CurrentContact. Another program may hold the file for a
+// moment: the load is tried again for about a second while the window's events go on.
+TLoadResult LoadContactOfRow(const QString& id)
+{
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    bool found = false;
+    if (LoadContact(id, &found))
+      return found ? TLoadResult::Loaded : TLoadResult::NotFound;
+    if (clock.elapsed() >= ContactLoadRetryMs)
+      return TLoadResult::Unavailable;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    QThread::msleep(50);
+  }
+}
+
+} // namespace
 
 void TFormMarlevio::BuildKontakte()
 {
@@ -97,8 +198,9 @@ void TFormMarlevio::BuildKontakte()
   row->addWidget(PanelDetails);
   auto* middle = new QVBoxLayout;
   middle->setSpacing(4);
-  middle->addWidget(NewPane(PanelContact, VTitleContacts, QStringLiteral("Kontakte"), QString(),
-                            QStringLiteral("CONTACT_ADD")), 1);
+  QWidget* contacts = NewPane(PanelContact, VTitleContacts, QStringLiteral("Kontakte"), QString(),
+                              QStringLiteral("CONTACT_ADD"));
+  middle->addWidget(contacts, 1);
   QWidget* meet = NewPane(PanelContact, VTitleMeet, QStringLiteral("Dokumentation"), QString(), QStringLiteral("PAGE"));
   meet->setFixedHeight(200);
   middle->addWidget(meet);
@@ -113,4 +215,533 @@ void TFormMarlevio::BuildKontakte()
   VPopMenuGroups->SetImages(&FMenuImages[VPopMenuGroups]);
   VPopMenuGroups->SetItems({QStringLiteral("-Neue Gruppe..."), QStringLiteral(" Gruppe ändern..."),
                             QStringLiteral("-Entfernen"), QStringLiteral(" E-Mail senden")});
+
+  BuildContactPanes(PaneArea(PanelDetails), PaneArea(contacts));
+}
+
+void TFormMarlevio::BuildContactPanes(QWidget* detailsArea, QWidget* listArea)
+{
+  // Details: the drawn card, the photo over it and the two links, in a scroll box.
+  auto* details = new QVBoxLayout(detailsArea);
+  details->setContentsMargins(1, 0, 1, 1);
+  ScrollBoxDetails = new TWheelScrollBox(detailsArea);
+  ScrollBoxDetails->setObjectName(QStringLiteral("ScrollBoxDetails"));
+  ScrollBoxDetails->setFrameShape(QFrame::NoFrame);
+  ScrollBoxDetails->setWidgetResizable(false);
+  QPalette white = ScrollBoxDetails->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  ScrollBoxDetails->setPalette(white);
+  ScrollBoxDetails->viewport()->setPalette(white);
+  ScrollBoxDetails->viewport()->setAutoFillBackground(true);
+  ImageDetails = new QLabel;
+  ImageDetails->setObjectName(QStringLiteral("ImageDetails"));
+  ImageDetails->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ImageDetails->resize(140, 140);
+  ScrollBoxDetails->setWidget(ImageDetails);
+  details->addWidget(ScrollBoxDetails);
+  ImagePhoto = new QLabel(ImageDetails);
+  ImagePhoto->setObjectName(QStringLiteral("ImagePhoto"));
+  ImagePhoto->setGeometry(6, 6, PhotoSize, PhotoSize);
+  ImagePhoto->hide();
+  ImagePhotoLink = new QLabel(ImageDetails);
+  ImagePhotoLink->setGeometry(110, 110, 16, 16);
+  ImagePhotoLink->setPixmap(QPixmap::fromImage(Symbol(QStringLiteral("MB16_COMM_WEB"))));
+  ImagePhotoLink->setToolTip(QStringLiteral("Bilddatei betrachten"));
+  ImagePhotoLink->setCursor(GetCursor(LoadLinkCursor()));
+  ImagePhotoLink->hide();
+  KVTMailDetails = new TKVTMailLabel(ImageDetails);
+  KVTMailDetails->setFont(CardFont());
+  KVTMailDetails->setCursor(GetCursor(LoadLinkCursor()));
+  KVTMailDetails->hide();
+  KVTWebDetails = new TKVTUrlLabel(ImageDetails);
+  KVTWebDetails->setFont(CardFont());
+  KVTWebDetails->setCursor(GetCursor(LoadLinkCursor()));
+  KVTWebDetails->hide();
+  ImageDetails->setCursor(GetCursor(LoadHandCursor()));
+
+  // The list with its search bar.
+  auto* column = new QVBoxLayout(listArea);
+  column->setContentsMargins(1, 0, 1, 1);
+  column->setSpacing(0);
+  PanelSearchBar = new QWidget(listArea);
+  PanelSearchBar->setObjectName(QStringLiteral("PanelSearchBar"));
+  auto* bar = new QHBoxLayout(PanelSearchBar);
+  bar->setContentsMargins(6, 4, 6, 4);
+  bar->setSpacing(4);
+  bar->addWidget(SearchLabel(PanelSearchBar, QStringLiteral("Suche in:")));
+  ComboSearchContact = new QComboBox(PanelSearchBar);
+  ComboSearchContact->addItems({QStringLiteral("ID-Nr."), QStringLiteral("Firma"), QStringLiteral("Name")});
+  bar->addWidget(ComboSearchContact);
+  bar->addWidget(SearchLabel(PanelSearchBar, QStringLiteral("nach:")));
+  EditSearchContact = new QLineEdit(PanelSearchBar);
+  EditSearchContact->setMaxLength(30);
+  EditSearchContact->setFixedWidth(140);
+  bar->addWidget(EditSearchContact);
+  btnSearchContact = new TVistaQuadButton(PanelSearchBar);
+  btnSearchContact->SetCaption(QString());
+  btnSearchContact->SetPicIdle(Symbol(QStringLiteral("MB16_TERM_SEARCH")).isNull()
+                                   ? QImage()
+                                   : Symbol(QStringLiteral("MB16_TERM_SEARCH")));
+  btnSearchContact->setToolTip(QStringLiteral("Suche starten"));
+  btnSearchContact->setFixedSize(24, 22);
+  bar->addWidget(btnSearchContact);
+  bar->addSpacing(12);
+  bar->addWidget(SearchLabel(PanelSearchBar, QStringLiteral("Sortierung:")));
+  ComboSortContact = new QComboBox(PanelSearchBar);
+  ComboSortContact->addItems({QStringLiteral("Keine"), QStringLiteral("ID-Nr."), QStringLiteral("Firma"),
+                              QStringLiteral("Name"), QStringLiteral("Kategorie")});
+  bar->addWidget(ComboSortContact);
+  bar->addWidget(SearchLabel(PanelSearchBar, QStringLiteral("Filter:")));
+  ComboFilterContact = new QComboBox(PanelSearchBar);
+  ComboFilterContact->addItems({QStringLiteral("Keine"), QStringLiteral("Privat"), QStringLiteral("Geschäftlich"),
+                                QStringLiteral("Allgemein")});
+  bar->addWidget(ComboFilterContact);
+  bar->addStretch(1);
+  column->addWidget(PanelSearchBar);
+
+  ListViewContact = new TMarlevioListView(listArea);
+  ListViewContact->setObjectName(QStringLiteral("ListViewContact"));
+  ListViewContact->SetColumns(ContactColumnCaptions(), Settings.ContactColumns);
+  ListViewContact->setDragEnabled(true);
+  column->addWidget(ListViewContact, 1);
+
+  GuardedConnect(btnSearchContact, &TVistaQuadButton::OnClick, this, [this] { btnSearchContactClick(); });
+  GuardedConnect(ComboSortContact, &QComboBox::activated, this, [this] { ComboSortContactClick(); });
+  GuardedConnect(ComboFilterContact, &QComboBox::activated, this, [this] { ComboFilterContactClick(); });
+  GuardedConnect(ListViewContact, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewContactSelectItem(); });
+  GuardedConnect(ListViewContact, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (MainCommandEnabled(TMainCommand::ContactEdit, CurrentState()))
+      mContactEditClick();
+  });
+  new TEventHook(ListViewContact, [this](QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && MainCommandEnabled(TMainCommand::ContactEdit, CurrentState())) {
+      mContactEditClick();
+      return true;
+    }
+    if (key == Qt::Key_Delete && MainCommandEnabled(TMainCommand::ContactDelete, CurrentState())) {
+      mContactDeleteClick();
+      return true;
+    }
+    return false;
+  });
+  new TEventHook(EditSearchContact, [this](QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && MainCommandEnabled(TMainCommand::SearchContact, CurrentState())) {
+      btnSearchContactClick();
+      return true;
+    }
+    return false;
+  });
+  new TEventHook(ImagePhotoLink, [this](QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      ImagePhotoLinkClick();
+      return true;
+    }
+    return false;
+  });
+  new TEventHook(ImagePhoto, [this](QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+      ImagePhotoLinkClick();
+      return true;
+    }
+    return false;
+  });
+  // Drag to scroll the card.
+  new TEventHook(ImageDetails, [this](QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+      FLastDown = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+      return true;
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->buttons() != Qt::LeftButton || FLastDown.x() < 0)
+        return false;
+      const QPoint now = m->globalPosition().toPoint();
+      QScrollBar* v = ScrollBoxDetails->verticalScrollBar();
+      QScrollBar* h = ScrollBoxDetails->horizontalScrollBar();
+      v->setValue(v->value() + FLastDown.y() - now.y());
+      h->setValue(h->value() + FLastDown.x() - now.x());
+      FLastDown = now;
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      FLastDown = QPoint(-1, -1);
+      return true;
+    default: return false;
+    }
+  });
+  ClearContactDetails();
+}
+
+void TFormMarlevio::InitKontakte()
+{
+  ComboSearchContact->setCurrentIndex(0);
+  FillContactList();
+}
+
+bool TFormMarlevio::FillContactList()
+{
+  const int filter = ComboFilterContact->currentIndex();
+  const QString category = filter <= 0 ? QString() : ComboFilterContact->currentText();
+  QList<TContactRow> rows;
+  if (!Guard([&] { rows = ContactRows(category); }))
+    return false;
+  ++FContactFills;
+  ListViewContact->SetRows(rows);
+  const int sort = qBound(0, ComboSortContact->currentIndex(), 4);
+  ListViewContact->SetColumnSort(SortColumns[sort]);
+  ClearContactDetails();
+  ListViewContactChange();
+  return true;
+}
+
+void TFormMarlevio::ListViewContactChange()
+{
+  LabelStatusCount->SetCaption(ContactCountText(ListViewContact->RowCount()));
+}
+
+void TFormMarlevio::ClearContactDetails()
+{
+  ScrollBoxDetails->horizontalScrollBar()->setValue(0);
+  ScrollBoxDetails->verticalScrollBar()->setValue(0);
+  QImage blank(140, 140, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  ImageDetails->setPixmap(QPixmap::fromImage(blank));
+  ImageDetails->resize(140, 140);
+  ImagePhoto->hide();
+  ImagePhotoLink->hide();
+  KVTMailDetails->hide();
+  KVTWebDetails->hide();
+  VTitleDetails->SetCaption(QStringLiteral("Details"));
+  VTitleDetails->SetLegende(QStringLiteral("Kein Kontakt gewählt"));
+  LabelStatusInfo->SetCaption(QStringLiteral(" Kein Kontakt gewählt"));
+  // The contact log belongs to the contact shown: with none shown it is empty.
+  VTitleMeet->SetLegende(QString());
+  FMeetContactID.clear();
+}
+
+void TFormMarlevio::SelectContactRow(int i)
+{
+  QTreeWidgetItem* item = ListViewContact->Row(i);
+  if (!item)
+    return;
+  ListViewContact->clearSelection();
+  // Making the row current selects it and runs the selection handler, which may refill
+  // the list (a record gone meanwhile): then the row is not touched again.
+  const int fills = FContactFills;
+  ListViewContact->setCurrentItem(item);
+  if (fills != FContactFills)
+    return;
+  if (!item->isSelected())
+    item->setSelected(true);
+  ListViewContact->scrollToItem(item);
+}
+
+void TFormMarlevio::ListViewContactSelectItem()
+{
+  const int index = ListViewContact->SelectedIndex();
+  if (index < 0) {
+    ClearContactDetails();
+    return;
+  }
+  const QString id = ListViewContact->Row(index)->text(0);
+  switch (LoadContactOfRow(id)) {
+  case TLoadResult::Unavailable:
+    // No row stays selected for a contact that is not the one in CurrentContact: the
+    // commands of the tab act on the selection.
+    ListViewContact->clearSelection();
+    ClearContactDetails();
+    throw EFOpenError(ContactFileName, QStringLiteral("Die Datei wird von einem anderen Prozess verwendet."));
+  case TLoadResult::NotFound:
+    // Removed meanwhile (by another window or program): the list shows the file again.
+    FillContactList();
+    return;
+  case TLoadResult::Loaded: break;
+  }
+  const TContactData& c = CurrentContact;
+  ScrollBoxDetails->horizontalScrollBar()->setValue(0);
+  ScrollBoxDetails->verticalScrollBar()->setValue(0);
+  VTitleDetails->SetCaption(QStringLiteral("Details ") + c.IDNr);
+  VTitleDetails->SetLegende(ContactDetailsLegend(c));
+  LabelStatusInfo->SetCaption(ContactStatusText(c));
+
+  QImage card;
+  const int height = DrawContactCard(card);
+  QImage page(card.width() + 6, height + 130, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter p(&page);
+    p.drawImage(6, 120, card, 0, 0, card.width(), height);
+  }
+  ImageDetails->setPixmap(QPixmap::fromImage(page));
+  ImageDetails->resize(page.size());
+
+  QImage photo;
+  LoadPhoto(c.IDNr, photo);
+  ImagePhoto->setPixmap(QPixmap::fromImage(photo));
+  ImagePhoto->show();
+  ImagePhotoLink->setVisible(!CurrentPhoto.Link.isEmpty() && QFileInfo(CurrentPhoto.Link).isFile());
+  ImagePhotoLink->raise();
+
+  if (!c.EMail.isEmpty()) {
+    KVTMailDetails->move(EMailLinkPos + QPoint(6, 120));
+    KVTMailDetails->SetCaption(c.EMail);
+    KVTMailDetails->SetMailAdress(QStringLiteral("mailto:") + c.EMail);
+    KVTMailDetails->setToolTip(c.EMail);
+    KVTMailDetails->adjustSize();
+    KVTMailDetails->show();
+  } else {
+    KVTMailDetails->hide();
+  }
+  if (!c.Website.isEmpty()) {
+    KVTWebDetails->move(WebLinkPos + QPoint(6, 120));
+    KVTWebDetails->SetCaption(c.Website);
+    KVTWebDetails->SetUrl(c.Website);
+    KVTWebDetails->setToolTip(c.Website);
+    KVTWebDetails->adjustSize();
+    KVTWebDetails->show();
+  } else {
+    KVTWebDetails->hide();
+  }
+  FMeetContactID = c.IDNr;
+  VTitleMeet->SetLegende(MeetCountText(int(MeetListRows(c.IDNr).size())));
+}
+
+void TFormMarlevio::mContactAddClick()
+{
+  const int n = ListViewContact->RowCount();
+  TFormContact form(this);
+  form.DataMode = 1;
+  form.DataIndex = n;
+  if (Services().Dialogs->RunModal(form) != MR::OK)
+    return;
+  // The row appears only for a record that reached the file.
+  SaveContact(CurrentContact.IDNr);
+  ListViewContact->AppendRow(ContactRow(CurrentContact));
+  ListViewContactChange();
+  SelectContactRow(n);
+}
+
+void TFormMarlevio::mContactEditClick()
+{
+  const int i = ListViewContact->SelectedIndex();
+  if (i < 0)
+    return;
+  const QString id = ListViewContact->Row(i)->text(0);
+  switch (LoadContactOfRow(id)) {
+  case TLoadResult::Unavailable:
+    throw EFOpenError(ContactFileName, QStringLiteral("Die Datei wird von einem anderen Prozess verwendet."));
+  case TLoadResult::NotFound: FillContactList(); return;
+  case TLoadResult::Loaded: break;
+  }
+  TFormContact form(this);
+  form.DataMode = 2;
+  form.DataIndex = i;
+  if (Services().Dialogs->RunModal(form) != MR::OK)
+    return;
+  if (!ContactExists(id)) {
+    // Removed while the editor was open: nothing is written, the list shows the file.
+    FillContactList();
+    return;
+  }
+  SaveContact(CurrentContact.IDNr);
+  ListViewContact->SetRow(ListViewContact->Row(i), ContactRow(CurrentContact));
+  SelectContactRow(i);
+  ListViewContactSelectItem();
+}
+
+void TFormMarlevio::mContactDeleteClick()
+{
+  // The buffer may change while the questions are open (a timer, another window): the
+  // contact to remove is fixed now.
+  const int row = ListViewContact->SelectedIndex();
+  if (row < 0)
+    return;
+  if (CurrentContact.IDNr != ListViewContact->Row(row)->text(0)) {
+    ListViewContactSelectItem();
+    if (ListViewContact->SelectedIndex() < 0)
+      return;
+  }
+  const QString id = CurrentContact.IDNr;
+  const QString name = ContactDisplayText(CurrentContact);
+  PlayWarningSound();
+  if (ShowMessageBox(ContactDeleteQuestion1(id, name), MB::ICONQUESTION, MB::YESNO) != ID::YES)
+    return;
+  PlayWarningSound();
+  if (ShowMessageBox(ContactDeleteQuestion2(id, name), MB::ICONQUESTION, MB::YESNO) != ID::YES)
+    return;
+  // The record first: its photo and contact log go only once it is gone.
+  if (!DeleteContact(id)) {
+    FillContactList();
+    return;
+  }
+  DeletePhoto(id);
+  if (IsValidContactID(id))
+    DeleteMeetFile(id);
+  for (int i = 0; i < ListViewContact->RowCount(); ++i)
+    if (ListViewContact->Row(i)->text(0) == id) {
+      delete ListViewContact->Row(i);
+      break;
+    }
+  ListViewContact->clearSelection();
+  ClearContactDetails();
+  ListViewContactChange();
+}
+
+void TFormMarlevio::btnSearchContactClick()
+{
+  const QString text = EditSearchContact->text();
+  std::optional<int> hit;
+  const int field = ComboSearchContact->currentIndex();
+  if (field <= 0) {
+    hit = FindCaptionPrefix(ListViewContact->Captions(), text, 0);
+  } else if (QTreeWidgetItem* item = ListViewContact->FindSubItem(field, text, false)) {
+    hit = ListViewContact->indexOfTopLevelItem(item);
+  }
+  if (!hit) {
+    ShowMessageBox(QString::fromUtf8(SearchNotFoundText), MB::ICONINFORMATION, MB::OK);
+    return;
+  }
+  SelectContactRow(*hit);
+}
+
+void TFormMarlevio::ComboSortContactClick()
+{
+  ListViewContact->SetColumnSort(SortColumns[qBound(0, ComboSortContact->currentIndex(), 4)]);
+}
+
+void TFormMarlevio::ComboFilterContactClick()
+{
+  FillContactList();
+}
+
+void TFormMarlevio::ImagePhotoLinkClick()
+{
+  if (CurrentPhoto.Link.isEmpty() || !QFileInfo(CurrentPhoto.Link).isFile())
+    return;
+  TFormPreview form(this);
+  form.PreviewMode = 1;
+  Services().Dialogs->RunModal(form);
+}
+
+void TFormMarlevio::mContactPrintClick()
+{
+  ShowMessageBox(QString::fromUtf8(ContactPrintLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mContactTermsClick()
+{
+  const int i = ListViewContact->SelectedIndex();
+  if (i < 0)
+    return;
+  TFormConTerms form(this);
+  form.ConTermsString = ListViewContact->Row(i)->text(1);
+  Services().Dialogs->RunModal(form);
+  if (form.ConTermsChange)
+    RefreshAllTerms();
+}
+
+void TFormMarlevio::mContactLetterClick()
+{
+  ShowMessageBox(QString::fromUtf8(LetterLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mContactExportClick()
+{
+  const bool selected = ListViewContact->SelectedIndex() >= 0;
+  const bool rows = ListViewContact->RowCount() > 0;
+  mContactExport->SetDowned(true);
+  for (int i = 0; i < 6; ++i)
+    VPopMenuContactExport->FPopButton[i]->SetEnabled(i < 2 ? selected : rows);
+  const QPoint place(MarlevioMenu->x() + VToolBarContact->x() + mContactExport->x(),
+                     MarlevioMenu->y() + MarlevioMenu->height() - 11);
+  VPopMenuContactExport->move(VPopMenuContactExport->parentWidget()->mapFrom(this, place));
+  VPopMenuContactExport->show();
+  VPopMenuContactExport->raise();
+}
+
+void TFormMarlevio::ContactExportEntryClick(int)
+{
+  VPopMenuContactExport->hide();
+  ShowMessageBox(QString::fromUtf8(ExportLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mContactImportClick()
+{
+  ShowMessageBox(QString::fromUtf8(ImportLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mCommPhoneClick()
+{
+  DialPhoneNumber(CurrentContact.TelNumbers[0]);
+}
+
+void TFormMarlevio::mCommMailClick()
+{
+  // The mail window comes with the mail module; it will get CommandMailRecipient().
+  ShowMessageBox(QString::fromUtf8(ContactMailLaterText), MB::ICONINFORMATION, MB::OK);
+}
+
+void TFormMarlevio::mCommWebClick()
+{
+  OpenContactWebsite(CurrentContact.Website);
+}
+
+void TFormMarlevio::mCommMapsClick()
+{
+  if (!DialConnect()) {
+    ShowMessageBox(QString::fromUtf8(NoInternetText), MB::ICONINFORMATION, MB::OK);
+    return;
+  }
+  const TContactData c = CurrentContact;
+  TFormShowMaps form(this);
+  form.MapsTitle->SetLegende(QStringLiteral("Adresse: ") + c.PLZ + QLatin1Char(' ') + c.Place +
+                             QStringLiteral(", ") + c.Street);
+  form.ShowMapsUrl = MapQueryUrl(c.PLZ + QLatin1Char(' ') + c.Place, c.Street);
+  Services().Dialogs->RunModal(form);
+  // Nothing was dialled, so there is no connection to end afterwards.
+}
+
+void TFormMarlevio::mBirthdayClick()
+{
+  TFormBirthday form(this);
+  if (Services().Dialogs->RunModal(form) != MR::OK || form.BirthdayIDNr.isEmpty())
+    return;
+  if (const std::optional<int> hit = FindCaptionPrefix(ListViewContact->Captions(), form.BirthdayIDNr, 0))
+    SelectContactRow(*hit);
+}
+
+void TFormMarlevio::CheckBirthdays()
+{
+  bool today = false;
+  if (RemindBirthday && Guard([&] { today = HasBirthdayToday(); }) && today)
+    mBirthdayClick();
+}
+
+QWidget* TFormMarlevio::CommandWidget(TMainCommand command) const
+{
+  switch (command) {
+  case TMainCommand::ComboSearchContact: return ComboSearchContact;
+  case TMainCommand::EditSearchContact: return EditSearchContact;
+  default: return nullptr;
+  }
+}
+
+void TFormMarlevio::ApplyKontakteSettings()
+{
+  // The map service is a setting: its name is known only now.
+  mCommMaps->SetHint(MapsHint());
+  for (int i = 0; i < Settings.ContactColumns.size() && i < ListViewContact->ColumnCount(); ++i)
+    ListViewContact->setColumnWidth(i, Settings.ContactColumns[i]);
+}
+
+void TFormMarlevio::ReadKontakteSettings()
+{
+  for (int i = 0; i < Settings.ContactColumns.size() && i < ListViewContact->ColumnCount(); ++i)
+    Settings.ContactColumns[i] = ListViewContact->columnWidth(i);
 }

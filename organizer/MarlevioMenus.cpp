@@ -3,6 +3,7 @@
 // the timer applies still holds for it.
 #include "MarlevioUnit.h"
 
+#include "ContactRules.h"
 #include "Guard.h"
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
@@ -101,12 +102,12 @@ void TFormMarlevio::InitMainMenus()
       {terms->FToolButton[3], [this] { mTermCleanClick(); }, H::Alt_B, QStringLiteral("Vergangene Termine entfernen (Alt+B)")},
       {terms->FToolButton[4], [this] { mTermDeleteClick(); }, H::Alt_E, QStringLiteral("Gewählten Termin entfernen (Alt+E)"), C::TermDelete},
       {VToolBarTermsConfig->FToolButton[0], [this] { mTermConfigClick(); }, H::Alt_C, QStringLiteral("Kalender-Einstellungen (Alt+C)")},
-      {pop(VPopMenuContactExport, 0), {}},
-      {pop(VPopMenuContactExport, 1), {}},
-      {pop(VPopMenuContactExport, 2), {}},
-      {pop(VPopMenuContactExport, 3), {}},
-      {pop(VPopMenuContactExport, 4), {}},
-      {pop(VPopMenuContactExport, 5), {}},
+      {pop(VPopMenuContactExport, 0), [this] { ContactExportEntryClick(0); }},
+      {pop(VPopMenuContactExport, 1), [this] { ContactExportEntryClick(1); }},
+      {pop(VPopMenuContactExport, 2), [this] { ContactExportEntryClick(2); }},
+      {pop(VPopMenuContactExport, 3), [this] { ContactExportEntryClick(3); }},
+      {pop(VPopMenuContactExport, 4), [this] { ContactExportEntryClick(4); }},
+      {pop(VPopMenuContactExport, 5), [this] { ContactExportEntryClick(5); }},
       {popup(VPopMenuGroups, 0), {}},
       {popup(VPopMenuGroups, 1), {}},
       {popup(VPopMenuGroups, 2), {}},
@@ -138,19 +139,19 @@ void TFormMarlevio::InitMainMenus()
       {VToolBarHelp->FToolButton[1], [this] { mInfoClick(); }},
       {VToolBarClose->FToolButton[0], [this] { mCloseClick(); }},
       // The contact buttons are set up with the window; they get their hints here too.
-      {mContactAdd, {}, H::Alt_H, QStringLiteral("Neuen Kontakt hinzufügen (Alt+H)")},
-      {mContactEdit, {}, H::Alt_E, QStringLiteral("Aktuelle Kontaktdaten bearbeiten (Alt+E)"), C::ContactEdit},
-      {mContactDelete, {}, H::Alt_R, QStringLiteral("Gewählten Kontakt entfernen (Alt+R)"), C::ContactDelete},
-      {mContactPrint, {}, H::Alt_D, QStringLiteral("Aktuelle Kontaktdaten drucken (Alt+D)"), C::ContactPrint},
-      {mContactTerms, {}, H::Alt_T, QStringLiteral("Termine zum gewählten Kontakt (Alt+T)"), C::ContactTerms},
-      {mContactLetter, {}, H::Alt_B, QStringLiteral("Brief-Assistent (Alt+B)"), C::ContactLetter},
-      {mCommMail, {}, H::None, QStringLiteral("Mailprogramm starten"), C::CommMail},
-      {mCommPhone, {}, H::None, QStringLiteral("Telefonnummer wählen"), C::CommPhone},
-      {mCommWeb, {}, H::None, QStringLiteral("Webseite anzeigen"), C::CommWeb},
-      {mCommMaps, {}, H::None, QStringLiteral("Standortsuche über Google-Maps"), C::CommMaps},
-      {mContactImport, {}, H::Alt_I, QStringLiteral("Kontakte aus Outlook importieren (Alt+I)")},
-      {mContactExport, {}, H::Alt_X, QStringLiteral("Kontaktdaten exportieren (Alt+X)"), C::ContactExport},
-      {mBirthday, {}, H::Alt_G, QStringLiteral("Geburtstage anzeigen (Alt+G)")},
+      {mContactAdd, [this] { mContactAddClick(); }, H::Alt_H, QStringLiteral("Neuen Kontakt hinzufügen (Alt+H)")},
+      {mContactEdit, [this] { mContactEditClick(); }, H::Alt_E, QStringLiteral("Aktuelle Kontaktdaten bearbeiten (Alt+E)"), C::ContactEdit},
+      {mContactDelete, [this] { mContactDeleteClick(); }, H::Alt_R, QStringLiteral("Gewählten Kontakt entfernen (Alt+R)"), C::ContactDelete},
+      {mContactPrint, [this] { mContactPrintClick(); }, H::Alt_D, QStringLiteral("Aktuelle Kontaktdaten drucken (Alt+D)"), C::ContactPrint},
+      {mContactTerms, [this] { mContactTermsClick(); }, H::Alt_T, QStringLiteral("Termine zum gewählten Kontakt (Alt+T)"), C::ContactTerms},
+      {mContactLetter, [this] { mContactLetterClick(); }, H::Alt_B, QStringLiteral("Brief-Assistent (Alt+B)"), C::ContactLetter},
+      {mCommMail, [this] { mCommMailClick(); }, H::None, QStringLiteral("Mailprogramm starten"), C::CommMail},
+      {mCommPhone, [this] { mCommPhoneClick(); }, H::None, QStringLiteral("Telefonnummer wählen"), C::CommPhone},
+      {mCommWeb, [this] { mCommWebClick(); }, H::None, QStringLiteral("Webseite anzeigen"), C::CommWeb},
+      {mCommMaps, [this] { mCommMapsClick(); }, H::None, MapsHint(), C::CommMaps},
+      {mContactImport, [this] { mContactImportClick(); }, H::Alt_I, QStringLiteral("Kontakte aus Outlook importieren (Alt+I)")},
+      {mContactExport, [this] { mContactExportClick(); }, H::Alt_X, QStringLiteral("Kontaktdaten exportieren (Alt+X)"), C::ContactExport},
+      {mBirthday, [this] { mBirthdayClick(); }, H::Alt_G, QStringLiteral("Geburtstage anzeigen (Alt+G)")},
   };
   for (const TMenuEntry& entry : entries) {
     if (!entry.Button)

@@ -8,6 +8,7 @@
 #include "KVTHintWindow.h"
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
+#include "MarlevioListView.h"
 #include "PassUnit.h"
 #include "Services.h"
 #include "SetPassUnit.h"
@@ -20,6 +21,7 @@
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
 #include "VistaPopupMenu.h"
+#include "VistaQuadButton.h"
 #include "VistaQuadToolBar.h"
 #include "VistaSimpleToolBar.h"
 #include "VistaTitleBar.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -294,6 +297,7 @@ bool TFormMarlevio::FormShow()
   if (!AskStartPassword())
     return false;
   ShowDokumente();
+  InitKontakte();
   return true;
 }
 
@@ -311,6 +315,7 @@ void TFormMarlevio::FormActivate()
     // The start-up checks of past appointments and birthdays join here with the
     // appointment clean-up and the birthday window.
     CheckExpiredTerms();
+    CheckBirthdays();
   }
   FirstActivation = false;
 }
@@ -343,10 +348,12 @@ void TFormMarlevio::ApplySettingsToWindow()
       move(wanted.topLeft());
   if (Settings.Maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
+  ApplyKontakteSettings();
 }
 
 void TFormMarlevio::ReadWindowToSettings()
 {
+  ReadKontakteSettings();
   Settings.Maximized = isMaximized();
   if (!isMaximized() && !isMinimized()) {
     const QRect r = geometry();
@@ -426,6 +433,11 @@ TMainWindowState TFormMarlevio::CurrentState() const
   s.Tab = static_cast<TMainTab>(qBound(0, MarlevioMenu->TabIndex(), 3));
   // The lists of each tab report their counts here once their tab is built.
   s.TermsListSelected = TermsListSelected();
+  if (ListViewContact) {
+    s.ContactRows = ListViewContact->RowCount();
+    s.ContactSelected = int(ListViewContact->selectedItems().size());
+    s.SearchContactText = EditSearchContact->text();
+  }
   s.ContactPhone1 = CurrentContact.TelNumbers[0];
   s.ContactWebsite = CurrentContact.Website;
   s.ContactPLZ = CurrentContact.PLZ;
@@ -459,6 +471,7 @@ TVistaControl* TFormMarlevio::CommandControl(TMainCommand command) const
   case C::CommMaps: return mCommMaps;
   case C::ContactLetter: return mContactLetter;
   case C::ContactExport: return mContactExport;
+  case C::SearchContact: return btnSearchContact;
   case C::TasksEdit: return bar(VToolBarTasks, 1);
   case C::TasksPrint: return bar(VToolBarTasks, 2);
   case C::TasksDelete: return bar(VToolBarTasks, 3);
@@ -483,8 +496,14 @@ TVistaControl* TFormMarlevio::CommandControl(TMainCommand command) const
 void TFormMarlevio::ApplyCommandState(const TCommandState& state)
 {
   TVistaControl* control = CommandControl(state.Command);
-  if (!control)
+  if (!control) {
+    // The plain widgets of the tabs: only enabled or not.
+    if (QWidget* widget = CommandWidget(state.Command); widget && widget->isEnabled() != state.Enabled) {
+      widget->setEnabled(state.Enabled);
+      ++FStateWrites;
+    }
     return;
+  }
   if (control->Enabled() != state.Enabled) {
     control->SetEnabled(state.Enabled);
     ++FStateWrites;

@@ -11,6 +11,7 @@
 #include "VistaDefs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -19,6 +20,12 @@
 #include <map>
 #include <memory>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TKVTMailLabel;
+class TKVTUrlLabel;
+class TMarlevioListView;
 class TVistaCap;
 class TVistaCommandButton;
 class TVistaControl;
@@ -26,6 +33,7 @@ class TVistaGradPanel;
 class TVistaMenu;
 class TVistaPopMenu;
 class TVistaPopupMenu;
+class TVistaQuadButton;
 class TVistaQuadToolBar;
 class TVistaSimpleToolBar;
 class TVistaTitleBar;
@@ -33,6 +41,7 @@ class TVistaToolBar;
 class TVistaToolButton16;
 class TVistaToolButton32;
 class TWindowTitleLock;
+class TWheelScrollBox;
 class TMarlevioCalPage;
 class TMarlevioList;
 class TTerminItem;
@@ -191,6 +200,60 @@ public:
   QWidget* PanelGroups = nullptr;
   TVistaTitleBar* VTitleGroups = nullptr;
   TVistaPopupMenu* VPopMenuGroups = nullptr;
+  // The contacts tab (MarlevioKontakte.cpp).
+  QWidget* PanelSearchBar = nullptr;
+  QComboBox* ComboSearchContact = nullptr;
+  QLineEdit* EditSearchContact = nullptr;
+  TVistaQuadButton* btnSearchContact = nullptr;
+  QComboBox* ComboSortContact = nullptr;
+  QComboBox* ComboFilterContact = nullptr;
+  TMarlevioListView* ListViewContact = nullptr;
+  TWheelScrollBox* ScrollBoxDetails = nullptr;
+  QLabel* ImageDetails = nullptr;
+  QLabel* ImagePhoto = nullptr;
+  QLabel* ImagePhotoLink = nullptr;
+  TKVTMailLabel* KVTMailDetails = nullptr;
+  TKVTUrlLabel* KVTWebDetails = nullptr;
+  // Screen position of the last step of a drag on the card; (-1, -1) while none runs.
+  QPoint FLastDown{-1, -1};
+  // Counts the refills of the list, so a step that may have caused one can tell.
+  int FContactFills = 0;
+
+  void mContactAddClick();
+  void mContactEditClick();
+  void mContactDeleteClick();
+  void btnSearchContactClick();
+  void ComboSortContactClick();
+  void ComboFilterContactClick();
+  void ListViewContactSelectItem();
+  void ListViewContactChange();
+  void ImagePhotoLinkClick();
+  // Refills the list from the file with the filter chosen, the sort applied again and
+  // the details cleared. False (list left as it was) when the file could not be read.
+  bool FillContactList();
+  // The details pane and the contact-log pane as for no selection.
+  void ClearContactDetails();
+  // Selects row i (clearing the selection before) and scrolls it into view.
+  void SelectContactRow(int i);
+  // The exchange and communication commands of the contact tool bar.
+  void mContactPrintClick();
+  void mContactTermsClick();
+  void mContactLetterClick();
+  void mContactExportClick();
+  void mContactImportClick();
+  void mCommPhoneClick();
+  void mCommMailClick();
+  void mCommWebClick();
+  void mCommMapsClick();
+  void mBirthdayClick();
+  // An entry of the export pop-up (0 Word-Dokument ... 5 CSV-Format).
+  void ContactExportEntryClick(int entry);
+  // Start-up of the tab: the contact list of every contact (after the password).
+  void InitKontakte();
+  // The birthday reminder of the first activation.
+  void CheckBirthdays();
+  // The contact whose contact log the log pane shows; empty while none is shown.
+  QString FMeetContactID;
 
   // --- Aufgaben ---
   QWidget* PanelTasks = nullptr;
@@ -290,6 +353,9 @@ public:
   TMainWindowState CurrentState() const;
   // The control a command's state is written to (null while its tab content is not built).
   TVistaControl* CommandControl(TMainCommand command) const;
+  // The plain widget a command's enabled state is written to, for commands without a
+  // control of the library (null for every other command).
+  QWidget* CommandWidget(TMainCommand command) const;
   // How often Timer1Timer wrote a control: ticks without a change write nothing.
   int StateWrites() const { return FStateWrites; }
 
@@ -310,6 +376,10 @@ private:
   void BuildKontakte();
   void BuildAufgaben();
   void BuildDokumente();
+  void BuildContactPanes(QWidget* detailsArea, QWidget* listArea);
+  // The contact list's column widths and the map hint from and into the settings.
+  void ApplyKontakteSettings();
+  void ReadKontakteSettings();
   void BuildCommonToolBars();
   // A pane of a page: its title bar over a white area that the tab's content fills.
   static QWidget* NewPane(QWidget* parent, TVistaTitleBar*& title, const QString& caption,

@@ -7,8 +7,16 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
+  // The map window's browser engine shares its GL contexts, which must be said before the
+  // application exists; run as root, its sandbox cannot start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (::getuid() == 0)
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
   InstallRealServices();
   // The application title, which error boxes carry. It is not set as the display name,

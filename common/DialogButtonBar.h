@@ -1,6 +1,6 @@
 #pragma once
-// The blue bar along the bottom of the calendar's list and settings dialogs: help on the
-// left, the closing buttons on the right, every button 82 by 24.
+// The blue bar along the bottom of the dialogs: help on the left, the closing buttons on
+// the right, every button 82 by 24.
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TermDialogBar.h"
+#include "DialogButtonBar.h"
 
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"

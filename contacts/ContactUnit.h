@@ -1,0 +1,152 @@
+#pragma once
+
+// The contact editor: one contact created or changed on three pages (person and address,
+// communication, bank), with photo, user-defined fields and remarks. It works on
+// CurrentContact in plain form: the record into the controls when it opens, the controls
+// back into the record on "Speichern". The record itself is written by the opener; the
+// photo entry is written here, on "Speichern" only.
+
+#include "RecordTypes.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class TVistaCheckBox;
+class TVistaGroupBox;
+class TVistaQTabsControl;
+class TVistaQuadButton;
+class TVistaTitleBar;
+
+// A combo box that tells its owner before its list drops down.
+class TDropDownCombo : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> OnDropDown;
+  void showPopup() override;
+};
+
+// Opens a contact's web address: http(s) only, a bare host gets "http://"; any other
+// address gets the notice and is not opened. One rule for editor, details and command.
+void OpenContactWebsite(const QString& address);
+
+inline constexpr char MailLaterText[] = "Das Senden von E-Mails folgt mit dem E-Mail-Modul.";
+
+class TFormContact : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TFormContact(QWidget* parent = nullptr);
+
+  // Set by the opener: 1 new contact, 2 edit CurrentContact.
+  int DataMode = 1;
+  int DataIndex = -1;
+
+  TPhotoData ChangePhotoData;
+  bool PhotoChange = false;
+  bool ChangePhotoDelete = false;
+
+  // --- Header ---
+  TVistaTitleBar* VTitleContact = nullptr;
+  QLineEdit* EditIDNr = nullptr;
+  TVistaCheckBox* CheckActiv = nullptr;
+  QComboBox* ComboCategory = nullptr;
+  QComboBox* ComboPriority = nullptr;
+  TVistaQTabsControl* VTabsContact = nullptr;
+  QStackedWidget* Pages = nullptr;
+  // --- Stammdaten ---
+  QLineEdit* EditFirma = nullptr;
+  QComboBox* ComboSalut = nullptr;
+  QComboBox* ComboTitle = nullptr;
+  QComboBox* ComboSalutation = nullptr;
+  QLineEdit* EditFirstName = nullptr;
+  QLineEdit* EditLastName = nullptr;
+  QLineEdit* EditStreet = nullptr;
+  QLineEdit* EditPLZ = nullptr;
+  QLineEdit* EditPlace = nullptr;
+  QComboBox* ComboState = nullptr;
+  QComboBox* ComboCountry = nullptr;
+  QLineEdit* EditBirthDate = nullptr;
+  QLabel* LabelAge = nullptr;
+  QLineEdit* EditBirthName = nullptr;
+  QComboBox* ComboMariStat = nullptr;
+  QComboBox* ComboNational = nullptr;
+  QComboBox* ComboConfession = nullptr;
+  QLineEdit* EditJob = nullptr;
+  TVistaGroupBox* PanelSelfDef = nullptr;
+  std::array<QLineEdit*, 5> EditSelfDefNames{};
+  std::array<QLineEdit*, 5> EditSelfDefStrings{};
+  TVistaQuadButton* btnSelfDef = nullptr;
+  QPlainTextEdit* MemoDescription = nullptr;
+  // --- Kommunikation ---
+  std::array<QComboBox*, 5> ComboTelNames{};
+  std::array<QLineEdit*, 5> EditTelNumbers{};
+  std::array<TVistaQuadButton*, 5> btnTel{};
+  QLineEdit* EditEMail = nullptr;
+  TVistaQuadButton* btnEMail = nullptr;
+  QLineEdit* EditWebsite = nullptr;
+  TVistaQuadButton* btnWebsite = nullptr;
+  // --- Bankverbindung ---
+  TDropDownCombo* ComboBankHolder = nullptr;
+  QComboBox* ComboBankName = nullptr;
+  QLineEdit* EditBankCode = nullptr;
+  QLineEdit* EditBankIBAN = nullptr;
+  QLineEdit* EditBankBIC = nullptr;
+  // --- Photo and stamps ---
+  QLabel* ImagePhoto = nullptr;
+  TVistaQuadButton* btnPhotoAdd = nullptr;
+  TVistaQuadButton* btnPhotoPaste = nullptr;
+  TVistaQuadButton* btnPhotoCopy = nullptr;
+  TVistaQuadButton* btnPhotoDelete = nullptr;
+  QLabel* LabelCreate = nullptr;
+  QLabel* LabelUpdate = nullptr;
+  // --- Buttons ---
+  TVistaQuadButton* btnHelp = nullptr;
+  TVistaQuadButton* btnOK = nullptr;
+  TVistaQuadButton* btnCancel = nullptr;
+  QTimer Timer1;
+
+  void FormShow();
+  void SetNewContactDefaults();
+  void ContactToControls();
+  // Controls into `contact`; Create, Update and the fields without a control stay.
+  void ControlsToContact(TContactData& contact) const;
+  void ShowSelfDefNames();
+  void btnOKClick();
+  void btnHelpClick();
+  void VTabsContactChange();
+  void EditBirthDateChange();
+  void btnTelClick(int tag);
+  void btnWebsiteClick();
+  void btnEMailClick();
+  void ComboBankHolderDropDown();
+  void btnPhotoAddClick();
+  void btnPhotoPasteClick();
+  void btnPhotoCopyClick();
+  void btnPhotoDeleteClick();
+  void btnSelfDefClick();
+  // The 300 ms enabling tick.
+  void Timer1Timer();
+
+  // The photo the dialog shows (the placeholder when there is none).
+  QImage Photo() const { return FPhoto; }
+  void SetPhoto(const QImage& photo);
+  // The recipient the mail button builds from the fields.
+  QString MailRecipient() const;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+private:
+  QImage FPhoto;
+};

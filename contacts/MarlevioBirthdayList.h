@@ -1,0 +1,52 @@
+#pragma once
+
+// The list of the birthday window: two lines per entry (the name in bold, then birth date
+// with age and the phone number at the right), shaded every second entry. Each entry is
+// kept as a TBirthdayEntry, not as a joined text, so no character of a name can move a
+// field.
+
+#include "BirthdayRules.h"
+#include "VistaControl.h"
+#include "VistaDefs.h"
+
+#include <QDate>
+#include <QListWidget>
+
+class TMarlevioBirthdayList : public TGuarded<QListWidget> {
+  Q_OBJECT
+
+public:
+  static constexpr int ItemHeight = 36;
+
+  explicit TMarlevioBirthdayList(QWidget* parent = nullptr);
+
+  bool DrawMods() const { return FDrawMods; }
+  void SetDrawMods(bool value);
+  bool Focused() const { return FFocused; }
+  void SetFocusedState(bool value);
+
+  // The day ages are counted at (the clock's today when the list is filled).
+  QDate Today() const { return FToday; }
+  void SetToday(const QDate& today) { FToday = today; }
+
+  void AddEntry(const TBirthdayEntry& entry);
+  TBirthdayEntry Entry(int index) const;
+  QList<TBirthdayEntry> Entries() const;
+  // Puts the entries in the order of the day their birthday falls on.
+  void SortBirthdayList();
+
+  // One entry drawn into rect.
+  static void PaintEntry(QPainter& p, const QRect& rect, const TBirthdayEntry& entry, int index,
+                         bool selected, bool focused, bool drawMods, const QDate& today);
+
+protected:
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+
+private:
+  bool FDrawMods = true;
+  bool FFocused = false;
+  QDate FToday;
+};
+
+Q_DECLARE_METATYPE(TBirthdayEntry)

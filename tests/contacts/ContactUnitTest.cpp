@@ -1,0 +1,452 @@
+// The contact editor and the field-name dialog through the dialogs runner, on a real
+// contacts file in the test's own data folder.
+#include "ContactUnit.h"
+
+#include "ContactRules.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "GraphUnit.h"
+#include "SelfDefUnit.h"
+#include "Services.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaQTabsControl.h"
+#include "VistaQuadButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContactEditor : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    SetDataFolder(dir);
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    fake.Clock.Set(QDate(2026, 12, 16), QTime(10, 0));
+    SelfDefCaption = "Kundendaten";
+    SelfDefNames = {"Kundennummer:", "Bezirk:", "Betreuer:", "Letzter Kontakt:", "Bemerkung:"};
+    CurrentContact = TContactData();
+  }
+
+  static TContactData Stored(const QString& id)
+  {
+    for (const TContactData& c : ReadContacts())
+      if (c.IDNr == id)
+        return c;
+    return {};
+  }
+
+  static void Put(const TContactData& c) { SaveContactRecord(c, c.IDNr); }
+
+  static TContactData Anna()
+  {
+    TContactData c;
+    c.IDNr = "000001";
+    c.Activ = true;
+    c.Category = "Privat";
+    c.Priority = "Normal";
+    c.FirstName = "Anna";
+    c.LastName = "Berger";
+    c.Place = "Kiel";
+    c.PLZ = "24103";
+    c.BankNumber = "1234567";
+    c.BankIBAN = "DE02120300000000202051";
+    c.Create = "01.01.2020";
+    c.Update = "02.02.2021";
+    c.Description = "Zeile 1\r\nZeile 2";
+    return c;
+  }
+
+  static QImage RedPicture()
+  {
+    QImage image(250, 125, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+  }
+
+  // Runs the editor through the dialogs runner: the script sees it shown.
+  int Run(TFormContact& form, const std::function<void(TFormContact&)>& script)
+  {
+    fake.Dialogs.Push([&](QDialog&) {
+      form.show();
+      script(form);
+      form.Timer1Timer();
+      if (form.result() == 0)
+        form.btnOKClick();
+      const int result = form.result();
+      form.hide();
+      return result;
+    });
+    return Services().Dialogs->RunModal(form);
+  }
+
+  TFakeServices fake;
+};
+
+TEST_F(ContactEditor, NewContactStartsWithItsDefaults)
+{
+  Put(Anna());
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Kontaktdaten hinzufügen...");
+  EXPECT_EQ(form.EditIDNr->text(), "000002");
+  EXPECT_FALSE(form.EditIDNr->isReadOnly());
+  EXPECT_TRUE(form.CheckActiv->Checked());
+  EXPECT_EQ(form.ComboCategory->currentText(), "Keine");
+  EXPECT_EQ(form.ComboPriority->currentText(), "Normal");
+  EXPECT_EQ(form.ComboCountry->currentText(), "Deutschland");
+  EXPECT_EQ(form.ComboNational->currentText(), "deutsch");
+  EXPECT_EQ(form.ComboTelNames[4]->currentText(), "Mobiltelefon");
+  EXPECT_EQ(form.EditFirma->text(), "");
+  EXPECT_EQ(form.LabelCreate->text(), "Ersteintrag: 16.12.2026");
+  EXPECT_EQ(form.LabelUpdate->text(), "Aktualisierung: 16.12.2026");
+  EXPECT_EQ(form.VTabsContact->TabIndex(), 0);
+  EXPECT_EQ(form.Pages->currentIndex(), 0);
+  EXPECT_EQ(form.ComboCountry->count(), 211);
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled()); // neither firm nor last name yet
+  EXPECT_FALSE(form.btnTel[0]->Enabled());
+  form.hide();
+}
+
+TEST_F(ContactEditor, TheSaveRuleFollowsIdAndName)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  struct {
+    const char *id, *firma, *last;
+    bool enabled;
+  } rows[] = {{"000002", "", "", false},      {"000002", "", "Berger", true}, {"000002", " ", " ", false},
+              {"00002", "Nordlicht", "", false}, {"00000x", "Nordlicht", "", false}, {"000009", "Nordlicht", "", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.id) + "/" + r.firma + "/" + r.last);
+    form.EditIDNr->setText(r.id);
+    form.EditFirma->setText(r.firma);
+    form.EditLastName->setText(r.last);
+    form.Timer1Timer();
+    EXPECT_EQ(form.btnOK->Enabled(), r.enabled);
+  }
+  form.hide();
+}
+
+TEST_F(ContactEditor, SavesEveryFieldIntoCurrentContactWithTodaysStamps)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  const int result = Run(form, [](TFormContact& f) {
+    f.EditFirma->setText("Nordlicht GmbH");
+    f.EditLastName->setText("Berger");
+    f.EditFirstName->setText("Anna");
+    f.ComboCategory->setCurrentIndex(2);
+    f.EditBankIBAN->setText("DE02 1203 0000 0000 2020 51 9999 8888");
+    f.MemoDescription->setPlainText("eins\nzwei");
+    f.EditWebsite->setText("www.nordlicht.de");
+    f.EditSelfDefStrings[1]->setText("Nord");
+  });
+  EXPECT_EQ(result, MR::OK);
+  EXPECT_EQ(CurrentContact.IDNr, "000001");
+  EXPECT_EQ(CurrentContact.Firma, "Nordlicht GmbH");
+  EXPECT_EQ(CurrentContact.Category, "Geschäftlich");
+  EXPECT_EQ(CurrentContact.BankIBAN, "DE02 1203 0000 0000 2020 51 99"); // cut to 30
+  EXPECT_EQ(CurrentContact.Description, "eins\r\nzwei");
+  EXPECT_EQ(CurrentContact.SelfDef[1], "Nord");
+  EXPECT_EQ(CurrentContact.Create, "16.12.2026");
+  EXPECT_EQ(CurrentContact.Update, "16.12.2026");
+  EXPECT_EQ(CurrentContact.Country, "Deutschland");
+  // The editor leaves the record to the opener.
+  EXPECT_FALSE(ContactExists("000001"));
+}
+
+TEST_F(ContactEditor, ANewContactTakesNothingOfTheContactShownBefore)
+{
+  CurrentContact = Anna(); // the contact selected in the list
+  TFormContact form;
+  form.DataMode = 1;
+  ASSERT_EQ(Run(form, [](TFormContact& f) { f.EditLastName->setText("Neu"); }), MR::OK);
+  EXPECT_EQ(CurrentContact.BankNumber, "");
+  EXPECT_EQ(CurrentContact.LastName, "Neu");
+}
+
+TEST_F(ContactEditor, EditKeepsBankNumberAndCreateAndShowsTheRecord)
+{
+  Put(Anna());
+  CurrentContact = Anna();
+  TFormContact form;
+  form.DataMode = 2;
+  const int result = Run(form, [](TFormContact& f) {
+    EXPECT_EQ(f.windowTitle(), "Kontaktdaten bearbeiten (Berger, Anna, Kiel)");
+    EXPECT_TRUE(f.EditIDNr->isReadOnly());
+    EXPECT_EQ(f.ComboCategory->currentText(), "Privat");
+    EXPECT_EQ(f.MemoDescription->toPlainText(), "Zeile 1\nZeile 2");
+    EXPECT_EQ(f.LabelCreate->text(), "Ersteintrag: 01.01.2020");
+    f.EditPlace->setText("Lübeck");
+  });
+  EXPECT_EQ(result, MR::OK);
+  EXPECT_EQ(CurrentContact.Place, "Lübeck");
+  EXPECT_EQ(CurrentContact.BankNumber, "1234567");
+  EXPECT_EQ(CurrentContact.Create, "01.01.2020");
+  EXPECT_EQ(CurrentContact.Update, "16.12.2026");
+  EXPECT_EQ(CurrentContact.Description, "Zeile 1\r\nZeile 2");
+}
+
+TEST_F(ContactEditor, AStoredCategoryOutsideTheListShowsNoneAndSavesEmpty)
+{
+  TContactData c = Anna();
+  c.Category = "Kunde";
+  c.Priority = "WICHTIG";
+  CurrentContact = c;
+  TFormContact form;
+  form.DataMode = 2;
+  ASSERT_EQ(Run(form, [](TFormContact& f) {
+              EXPECT_EQ(f.ComboCategory->currentIndex(), -1);
+              EXPECT_EQ(f.ComboPriority->currentText(), "Wichtig");
+            }),
+            MR::OK);
+  EXPECT_EQ(CurrentContact.Category, "");
+  EXPECT_EQ(CurrentContact.Priority, "Wichtig");
+}
+
+TEST_F(ContactEditor, DuplicateIdIsRefusedAndNothingChanges)
+{
+  Put(Anna());
+  TFormContact form;
+  form.DataMode = 1;
+  const int result = Run(form, [](TFormContact& f) {
+    f.EditIDNr->setText("000001");
+    f.EditLastName->setText("Zweite");
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(fake.Messages.Beeps, 1);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Die ID-Nr. \"000001\" ist bereits vergeben!");
+  EXPECT_EQ(CurrentContact, TContactData());
+}
+
+TEST_F(ContactEditor, BadBirthDateWithOkSavesWithoutItAndWithCancelStaysOpen)
+{
+  struct {
+    const char* what;
+    int answer;
+    int result;
+    QString birth;
+  } rows[] = {{"OK", ID::OK, MR::OK, ""}, {"Cancel", ID::CANCEL, 0, "31.02.2000"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fake.Messages.Boxes.clear();
+    fake.Sound.Plays.clear();
+    fake.Messages.Answers = {r.answer};
+    CurrentContact = TContactData();
+    TFormContact form;
+    form.DataMode = 1;
+    const int result = Run(form, [&](TFormContact& f) {
+      f.EditLastName->setText("Berger");
+      f.EditBirthDate->setText("31.02.2000");
+      EXPECT_EQ(f.LabelAge->text(), "");
+    });
+    EXPECT_EQ(result, r.result);
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(fake.Messages.Last().Text, BadBirthDateText());
+    EXPECT_EQ(fake.Messages.Last().Flags, MB::OKCANCEL | MB::ICONSTOP);
+    EXPECT_FALSE(fake.Sound.Plays.empty()); // the warning sound first
+    EXPECT_EQ(form.EditBirthDate->text(), r.birth);
+    if (r.result == MR::OK) {
+      EXPECT_EQ(CurrentContact.BirthDate, "");
+    }
+  }
+}
+
+TEST_F(ContactEditor, AgeFollowsTheBirthDate)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  EXPECT_EQ(form.LabelAge->text(), "");
+  form.EditBirthDate->setText("16.12.1980");
+  EXPECT_EQ(form.LabelAge->text(), "(46 Jahre)");
+  form.EditBirthDate->setText("17.12.1980");
+  EXPECT_EQ(form.LabelAge->text(), "(45 Jahre)");
+  form.hide();
+}
+
+TEST_F(ContactEditor, RemovedPhotoCancelledStaysAndSavedGoes)
+{
+  TContactData c = Anna();
+  Put(c);
+  CurrentContact = c;
+  CurrentPhoto.Link = "/tmp/anna.jpg";
+  SavePhoto(c.IDNr, RedPicture());
+  ASSERT_EQ(DeletePhoto("none"), 0);
+
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "cancelled");
+    fake.Messages.Answers = {ID::YES};
+    CurrentContact = c;
+    TFormContact form;
+    form.DataMode = 2;
+    const int result = Run(form, [&](TFormContact& f) {
+      f.btnPhotoDeleteClick();
+      EXPECT_TRUE(f.PhotoChange);
+      EXPECT_TRUE(f.ChangePhotoDelete);
+      if (!save)
+        f.done(MR::Cancel);
+    });
+    QImage stored;
+    EXPECT_EQ(result, save ? MR::OK : MR::Cancel);
+    EXPECT_EQ(LoadPhoto(c.IDNr, stored), !save);
+  }
+}
+
+TEST_F(ContactEditor, PastedPhotoIsStoredWithAnEmptyLink)
+{
+  QApplication::clipboard()->setImage(RedPicture());
+  CurrentContact = TContactData();
+  TFormContact form;
+  form.DataMode = 1;
+  ASSERT_EQ(Run(form, [](TFormContact& f) {
+              f.Timer1Timer();
+              EXPECT_TRUE(f.btnPhotoPaste->Enabled());
+              f.btnPhotoPasteClick();
+              f.EditLastName->setText("Berger");
+            }),
+            MR::OK);
+  QImage stored;
+  ASSERT_TRUE(LoadPhoto("000001", stored));
+  EXPECT_EQ(CurrentPhoto.Link, "");
+  EXPECT_EQ(stored.size(), QSize(125, 125));
+  EXPECT_GT(qRed(stored.pixel(62, 62)), 200); // the picture, centred
+  EXPECT_EQ(stored.pixel(62, 2), qRgb(255, 255, 255)); // white above the wide picture
+  QApplication::clipboard()->clear();
+}
+
+TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
+{
+  const QString file = TestHome() + "/foto.png";
+  ASSERT_TRUE(RedPicture().save(file));
+  fake.FileDialogs.Answers = {file};
+  TFormContact form;
+  form.DataMode = 1;
+  ASSERT_EQ(Run(form, [](TFormContact& f) {
+              f.btnPhotoAddClick();
+              f.EditLastName->setText("Berger");
+            }),
+            MR::OK);
+  ASSERT_EQ(fake.FileDialogs.Calls.size(), 1u);
+  EXPECT_EQ(fake.FileDialogs.Calls[0].Caption, "Kontaktfoto einfügen...");
+  QImage stored;
+  ASSERT_TRUE(LoadPhoto("000001", stored));
+  EXPECT_EQ(CurrentPhoto.Link, file);
+}
+
+TEST_F(ContactEditor, WebButtonOpensOnlyWebAddresses)
+{
+  struct {
+    const char* address;
+    const char* opened; // empty: refused with a notice
+  } rows[] = {{"www.x.de", "http://www.x.de"},
+              {"https://x.de/a", "https://x.de/a"},
+              {"file:///etc/passwd", ""},
+              {"javascript:alert(1)", ""}};
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.address);
+    fake.Shell.Urls.clear();
+    fake.Messages.Boxes.clear();
+    form.EditWebsite->setText(r.address);
+    form.btnWebsiteClick();
+    if (*r.opened) {
+      ASSERT_EQ(fake.Shell.Urls.size(), 1);
+      EXPECT_EQ(fake.Shell.Urls[0].toString(), r.opened);
+      EXPECT_TRUE(fake.Messages.Boxes.empty());
+    } else {
+      EXPECT_TRUE(fake.Shell.Urls.isEmpty());
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    }
+  }
+  form.hide();
+}
+
+TEST_F(ContactEditor, MailRecipientAndBankHolderFromTheFields)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  form.EditLastName->setText("Berger");
+  form.EditFirstName->setText("Anna");
+  form.EditEMail->setText("anna@berger.de");
+  EXPECT_EQ(form.MailRecipient(), "Berger, Anna, #anna@berger.de");
+  form.ComboBankHolderDropDown();
+  ASSERT_EQ(form.ComboBankHolder->count(), 1);
+  EXPECT_EQ(form.ComboBankHolder->itemText(0), "Anna Berger");
+  form.EditFirstName->clear();
+  form.ComboBankHolderDropDown();
+  EXPECT_EQ(form.ComboBankHolder->count(), 0);
+  form.hide();
+}
+
+TEST_F(ContactEditor, SelfDefCaptionsRenamedAndShown)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = dynamic_cast<TFormSelfDef&>(d);
+    f.show();
+    EXPECT_EQ(f.EditSelfDefStrings[0]->text(), "Kundennummer:");
+    f.EditSelfDefCaption->setText("Verein");
+    f.EditSelfDefStrings[0]->setText("Mitglied");
+    f.EditSelfDefStrings[1]->clear();
+    f.btnOKClick();
+    f.hide();
+    return f.result();
+  });
+  form.btnSelfDefClick();
+  EXPECT_EQ(SelfDefCaption, "Verein");
+  EXPECT_EQ(SelfDefNames[0], "Mitglied:");
+  EXPECT_EQ(SelfDefNames[1], ":");
+  EXPECT_EQ(form.EditSelfDefNames[0]->text(), "Mitglied:");
+  EXPECT_FALSE(form.EditSelfDefStrings[1]->isHidden()); // ":" still shows its field
+  form.hide();
+}
+
+TEST_F(ContactEditor, SelfDefResetGivesBackTheOpeningCaptions)
+{
+  TFormSelfDef f;
+  f.show();
+  f.EditSelfDefStrings[2]->setText("anders");
+  f.btnResetClick();
+  EXPECT_EQ(f.EditSelfDefStrings[2]->text(), "Betreuer:");
+  f.done(MR::Cancel);
+  EXPECT_EQ(SelfDefNames[2], "Betreuer:");
+}
+
+TEST_F(ContactEditor, HelpByMode)
+{
+  for (const int mode : {1, 2}) {
+    TFormContact form;
+    form.DataMode = mode;
+    form.btnHelpClick();
+  }
+  EXPECT_EQ(fake.Help.Contexts, (std::vector<int>{1009, 1010}));
+}
+
+} // namespace

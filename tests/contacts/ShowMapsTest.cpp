@@ -1,0 +1,154 @@
+// The map window on a real browser engine and a real web server on 127.0.0.1: the query
+// the server receives, going back after a real click on a link, and the buttons' places.
+#include "ShowMapsUnit.h"
+
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "TestMain.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// python3 -m http.server in a folder of two pages; its log lines tell what it received.
+class TPageServer {
+public:
+  TPageServer()
+  {
+    FDir = TestHome() + "/web";
+    QDir().mkpath(FDir);
+    Write("maps.html", "<html><body style='margin:0'><a id='next' href='next.html' "
+                       "style='display:block;width:100%;height:100%'>Weiter</a></body></html>");
+    Write("next.html", "<html><body>Zweite Seite</body></html>");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    FPort = probe.serverPort();
+    probe.close();
+    FProcess.setWorkingDirectory(FDir);
+    FProcess.start("/usr/bin/python3", {"-u", "-m", "http.server", "--bind", "127.0.0.1", QString::number(FPort)});
+  }
+  ~TPageServer()
+  {
+    FProcess.kill();
+    FProcess.waitForFinished(5000);
+  }
+  bool WaitReady()
+  {
+    if (!FProcess.waitForStarted(5000))
+      return false;
+    for (int i = 0; i < 100; ++i) {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, FPort);
+      if (socket.waitForConnected(100))
+        return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+  QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FPort); }
+  // Every request line the server logged so far.
+  QString Log()
+  {
+    FLog += QString::fromUtf8(FProcess.readAllStandardError());
+    return FLog;
+  }
+
+private:
+  void Write(const QString& name, const QByteArray& text)
+  {
+    QFile f(FDir + "/" + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+  }
+  QString FDir;
+  quint16 FPort = 0;
+  QProcess FProcess;
+  QString FLog;
+};
+
+template <class Done>
+bool WaitFor(Done done, int ms = 20000)
+{
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (done())
+      return true;
+    QTest::qWait(50);
+  }
+  return done();
+}
+
+TEST(MapWindow, QueryReachesTheServerAndBackFollowsARealClick)
+{
+  TFakeServices fake;
+  TPageServer server;
+  ASSERT_TRUE(server.WaitReady());
+  const QString keep = MapServiceUrl;
+  MapServiceUrl = server.Base() + "maps.html";
+  TFormShowMaps form;
+  form.ShowMapsUrl = MapQueryUrl("24103 Kiel", "Holstenstraße 1");
+  MapServiceUrl = keep;
+  EXPECT_EQ(form.windowTitle(), "Google Maps");
+  EXPECT_TRUE(form.btnGoBack->Enabled()); // as the browser last reported: nothing yet
+  form.show();
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/maps.html" &&
+                                  server.Log().contains("GET /maps.html?q="); }));
+  // The query as the server received it, decoded.
+  const QRegularExpression request("GET (/maps\\.html\\?q=\\S+) HTTP");
+  const QRegularExpressionMatch m = request.match(server.Log());
+  ASSERT_TRUE(m.hasMatch());
+  const QUrl received(server.Base() + m.captured(1).mid(1));
+  EXPECT_EQ(QUrl::fromPercentEncoding(received.query(QUrl::FullyEncoded).mid(2).toUtf8()),
+            "24103 Kiel,Holstenstraße 1");
+  ASSERT_TRUE(WaitFor([&] { return !form.btnGoBack->Enabled(); }));
+  EXPECT_FALSE(form.btnGoForward->Enabled());
+
+  // A real click on the link (a JavaScript click would leave back() without effect).
+  QWidget* surface = form.MapsWebSite->focusProxy();
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(WaitFor([&] {
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
+    return WaitFor([&] { return form.MapsWebSite->url().path() == "/next.html"; }, 2000);
+  }));
+  ASSERT_TRUE(WaitFor([&] { return form.btnGoBack->Enabled(); }));
+  form.btnGoBackClick();
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/maps.html"; }));
+  ASSERT_TRUE(WaitFor([&] { return form.btnGoForward->Enabled() && !form.btnGoBack->Enabled(); }));
+  form.btnGoForwardClick();
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/next.html"; }));
+  form.hide();
+}
+
+TEST(MapWindow, ButtonsStayAtTheRightOnResizeAndCloseCancels)
+{
+  TFakeServices fake;
+  TFormShowMaps form;
+  form.show();
+  for (const int width : {800, 500, 1200}) {
+    SCOPED_TRACE(width);
+    form.resize(width, 600);
+    QTest::qWait(20);
+    const int title = form.MapsTitle->width();
+    EXPECT_EQ(form.btnClose->x(), title - 30);
+    EXPECT_EQ(form.btnGoForward->x(), title - 58);
+    EXPECT_EQ(form.btnGoBack->x(), title - 86);
+  }
+  form.resize(300, 200);
+  EXPECT_GE(form.width(), 500);
+  EXPECT_GE(form.height(), 400);
+  form.btnCloseClick();
+  EXPECT_EQ(form.result(), MR::Cancel);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// The contacts road as a user walks it, on a real X server (xvfb-run, xcb): a click on
+// "Hinzufügen", the editor filled by typing and closed with a click on "Speichern", the
+// new contact in the list and in the file; then another contact deleted with its photo
+// and contact log. The viewer, the birthday window and the map window are opened and
+// photographed on the way. Pictures go to <build>/screenshots/contacts-*.png.
+#include "BirthdayUnit.h"
+#include "ContactUnit.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "GraphUnit.h"
+#include "MarlevioBirthdayList.h"
+#include "MarlevioListView.h"
+#include "MarlevioUnit.h"
+#include "PreviewUnit.h"
+#include "ShowMapsUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+#include "VistaToolButton16.h"
+#include "VistaToolButton32.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Shots()
+{
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void Snap(QWidget& w, const QString& name)
+{
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
+}
+
+// Key events with their text: QTest::keyClicks stops at umlauts.
+void Type(QWidget* field, const QString& text)
+{
+  QTest::mouseClick(field, Qt::LeftButton);
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+void Click(QWidget* w)
+{
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::qWait(30);
+}
+
+TContactData Stored(const QString& id)
+{
+  for (const TContactData& c : ReadContacts())
+    if (c.IDNr == id)
+      return c;
+  return {};
+}
+
+TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  TFakeServices fake;
+  fake.Printers.Names = {"PDF"};
+  fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 0));
+  RemindBirthday = false;
+
+  // A contact with photo (from a picture file) and contact log, written like the
+  // program writes them.
+  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  SetDataFolder(dataDir);
+  CreateMissingDataFiles();
+  TContactData old;
+  old.IDNr = "000001";
+  old.Activ = true;
+  old.Category = "Geschäftlich";
+  old.Priority = "Wichtig";
+  old.Firma = "Nordlicht Segelmacherei";
+  old.LastName = "Carstens";
+  old.FirstName = "Hauke";
+  old.Street = "Kiellinie 12";
+  old.PLZ = "24105";
+  old.Place = "Kiel";
+  old.TelNames[0] = "Telefon geschäftl.";
+  old.TelNumbers[0] = "0431 998877";
+  old.EMail = "hauke@nordlicht.example";
+  old.Website = "www.nordlicht.example";
+  old.BirthDate = "16.12.1970";
+  old.Create = old.Update = "01.03.2024";
+  SaveContactRecord(old, old.IDNr);
+  const QString pictureFile = TestHome() + "/segel.png";
+  {
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    QPainter p(&picture);
+    p.setBrush(QColor(250, 250, 240));
+    p.drawPolygon(QPolygon({QPoint(320, 40), QPoint(320, 340), QPoint(120, 340)}));
+    p.end();
+    ASSERT_TRUE(picture.save(pictureFile));
+    CurrentContact = old;
+    CurrentPhoto.Link = pictureFile;
+    SavePhoto(old.IDNr, PhotoFromFile(pictureFile));
+  }
+  CurrentMeet = TMeetData();
+  CurrentMeet.Date = "10.12.2026";
+  CurrentMeet.Time = "11:30";
+  CurrentMeet.Typ = "Telefonat";
+  CurrentMeet.Way = "Ausgang";
+  CurrentMeet.Note = "Angebot Großsegel";
+  SaveMeet(old.IDNr);
+  CurrentContact = TContactData();
+
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  // The birthday reminder of the start is the tab test's; here the window opens by hand.
+  RemindBirthday = false;
+  form.resize(1260, 760);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  ASSERT_TRUE(form.FormShow());
+  form.MarlevioMenu->SetTabIndex(1);
+  form.Timer1Timer();
+  fake.Messages.Boxes.clear();
+  ASSERT_EQ(form.ListViewContact->RowCount(), 1);
+
+  // A new contact typed into the editor.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.activateWindow();
+    QTest::qWait(50);
+    Type(f.EditLastName, QStringLiteral("Jürgensen"));
+    Type(f.EditFirstName, QStringLiteral("Maike"));
+    Type(f.EditStreet, QStringLiteral("Dänische Straße 3"));
+    Type(f.EditPLZ, QStringLiteral("24103"));
+    Type(f.EditPlace, QStringLiteral("Kiel"));
+    Type(f.EditBirthDate, QStringLiteral("17.12.1985"));
+    f.Timer1Timer();
+    Snap(f, "contacts-2-editor.png");
+    Click(f.btnOK);
+    return f.result();
+  });
+  Click(form.mContactAdd);
+  ASSERT_EQ(fake.Dialogs.Shown.size(), 1);
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+  const TContactData typed = Stored("000002");
+  EXPECT_EQ(typed.LastName, "Jürgensen");
+  EXPECT_EQ(typed.Street, "Dänische Straße 3");
+  EXPECT_EQ(typed.BirthDate, "17.12.1985");
+  EXPECT_EQ(typed.Create, "16.12.2026");
+  ASSERT_EQ(form.ListViewContact->RowCount(), 2);
+  EXPECT_EQ(form.ListViewContact->Row(1)->text(1), "Jürgensen, Maike, Kiel");
+  EXPECT_EQ(form.ListViewContact->SelectedIndex(), 1);
+
+  // The first contact shown with its card and photo, then its picture in the viewer.
+  form.SelectContactRow(0);
+  form.Timer1Timer();
+  QTest::qWait(50);
+  EXPECT_TRUE(form.ImagePhotoLink->isVisible());
+  Snap(form, "contacts-1-tab.png");
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormPreview&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.ApplyFitMode(1);
+    Snap(f, "contacts-3-viewer.png");
+    EXPECT_EQ(f.VTitleView->Legende(), "Kontakt: Nordlicht Segelmacherei, Kiel");
+    Click(f.btnClose);
+    return f.result();
+  });
+  QTest::mouseClick(form.ImagePhotoLink, Qt::LeftButton);
+  QTest::qWait(30);
+  EXPECT_EQ(fake.Dialogs.Shown.size(), 2);
+
+  // This week's birthdays: both contacts.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormBirthday&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.ComboBirthday->setCurrentIndex(2);
+    f.ComboBirthdayChange();
+    EXPECT_EQ(f.CVBirthdayList->count(), 2);
+    f.CVBirthdayList->setCurrentRow(0);
+    Snap(f, "contacts-4-birthdays.png");
+    Click(f.btnClose);
+    return f.result();
+  });
+  Click(form.mBirthday);
+
+  // The map window on a local page; the service's own address leads nowhere here.
+  MapServiceUrl = QStringLiteral("http://127.0.0.1:1/karte");
+  const QString page = TestHome() + "/karte.html";
+  {
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body style='font-family:sans-serif;background:#e8efe3'><h2>Karte</h2>"
+            "<p>Kiellinie 12, 24105 Kiel</p></body></html>");
+  }
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormShowMaps&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.MapsWebSite->setUrl(QUrl::fromLocalFile(page));
+    for (int i = 0; i < 100 && f.MapsWebSite->url().isEmpty(); ++i)
+      QTest::qWait(50);
+    QTest::qWait(1500);
+    Snap(f, "contacts-5-map.png");
+    Click(f.btnClose);
+    return f.result();
+  });
+  form.SelectContactRow(0);
+  form.Timer1Timer();
+  Click(form.mCommMaps);
+
+  // The first contact deleted, with its photo and its contact log.
+  ASSERT_TRUE(QFile::exists(dataDir + "000001.met"));
+  form.SelectContactRow(0);
+  form.Timer1Timer();
+  fake.Messages.Answers = {ID::YES, ID::YES};
+  Click(form.mContactDelete);
+  EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
+  EXPECT_EQ(Stored("000001").IDNr, "");
+  QImage photo;
+  EXPECT_FALSE(LoadPhoto("000001", photo));
+  EXPECT_FALSE(QFile::exists(dataDir + "000001.met"));
+  EXPECT_EQ(Stored("000002").LastName, "Jürgensen");
+  ASSERT_EQ(form.ListViewContact->RowCount(), 1);
+  EXPECT_EQ(form.ListViewContact->Row(0)->text(0), "000002");
+  Snap(form, "contacts-6-after-delete.png");
+}
+
+} // namespace

@@ -1,0 +1,506 @@
+// The contacts tab of the real main window, offscreen, on contact, photo and contact-log
+// files written before the window starts.
+#include "BirthdayUnit.h"
+#include "ConTermsUnit.h"
+#include "ContactRules.h"
+#include "ContactUnit.h"
+#include "DataFolderLock.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "KVTMailLabel.h"
+#include "KVTUrlLabel.h"
+#include "MarlevioBirthdayList.h"
+#include "MarlevioListView.h"
+#include "MarlevioUnit.h"
+#include "ShowMapsUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCap.h"
+#include "VistaMenu.h"
+#include "VistaPopMenu.h"
+#include "VistaTitleBar.h"
+#include "VistaToolButton16.h"
+#include "VistaToolButton32.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+const QDate Today(2026, 12, 16);
+
+TContactData Contact(const QString& id, const QString& last, const QString& first = "Anna",
+                     const QString& category = "Privat")
+{
+  TContactData c;
+  c.IDNr = id;
+  c.Activ = true;
+  c.Category = category;
+  c.Priority = "Normal";
+  c.LastName = last;
+  c.FirstName = first;
+  c.Street = "Holstenstraße 1";
+  c.PLZ = "24103";
+  c.Place = "Kiel";
+  c.TelNumbers[0] = "0431 " + id;
+  return c;
+}
+
+QStringList StoredIds()
+{
+  QStringList ids;
+  for (const TContactData& c : ReadContacts())
+    ids << c.IDNr;
+  return ids;
+}
+
+class ContactsTab : public ::testing::Test {
+protected:
+  ContactsTab() { fake.Clock.Set(Today, QTime(9, 0)); }
+
+  // Writes the contacts (and whatever `more` adds), then starts and shows the window on
+  // the contacts tab.
+  std::unique_ptr<TFormMarlevio> Start(const QList<TContactData>& contacts,
+                                       const std::function<void()>& more = {})
+  {
+    QDir(Data()).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(Data()));
+    SetDataFolder(Data());
+    StartPassword.clear();
+    QFile::remove(ContactFileName);
+    CreateMissingDataFiles();
+    for (const TContactData& c : contacts)
+      SaveContactRecord(c, c.IDNr);
+    if (more)
+      more();
+    auto form = std::make_unique<TFormMarlevio>();
+    EXPECT_TRUE(form->FormCreate());
+    form->resize(1200, 800);
+    form->show();
+    EXPECT_TRUE(form->FormShow());
+    form->MarlevioMenu->SetTabIndex(1);
+    form->Timer1Timer();
+    fake.Messages.Boxes.clear();
+    fake.Sound.Plays.clear();
+    return form;
+  }
+
+  static QStringList Ids(const TFormMarlevio& form) { return form.ListViewContact->Captions(); }
+  static void Select(TFormMarlevio& form, int row) { form.SelectContactRow(row); }
+
+  TFakeServices fake;
+};
+
+TEST_F(ContactsTab, StartFillsTheListWithCountAndNoSelection)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  EXPECT_EQ(Ids(*form), QStringList({"000001", "000002"}));
+  EXPECT_EQ(form->LabelStatusCount->Caption(), "2 Kontakte vorhanden");
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
+  EXPECT_EQ(form->LabelStatusInfo->Caption(), " Kein Kontakt gewählt");
+  EXPECT_EQ(form->ListViewContact->Row(0)->text(1), "Berger, Anna, Kiel");
+  EXPECT_EQ(form->ListViewContact->Row(0)->text(5), "24103 Kiel");
+  EXPECT_FALSE(form->mContactEdit->Enabled());
+}
+
+TEST_F(ContactsTab, SelectingARowShowsCardPhotoLinksAndStatus)
+{
+  TContactData c = Contact("000001", "Berger");
+  c.Website = "www.berger.de";
+  auto form = Start({c});
+  Select(*form, 0);
+  EXPECT_EQ(CurrentContact.IDNr, "000001");
+  EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000001");
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Berger, Anna");
+  EXPECT_EQ(form->LabelStatusInfo->Caption(), " Kontakt: 000001 - Berger, Anna, 24103 Kiel, Holstenstraße 1");
+  EXPECT_TRUE(form->ImagePhoto->isVisibleTo(form.get()));
+  EXPECT_FALSE(form->ImagePhotoLink->isVisibleTo(form.get()));
+  EXPECT_FALSE(form->KVTMailDetails->isVisibleTo(form.get())); // web address only
+  EXPECT_TRUE(form->KVTWebDetails->isVisibleTo(form.get()));
+  EXPECT_EQ(form->KVTWebDetails->pos(), WebLinkPos + QPoint(6, 120));
+  EXPECT_GT(form->ImageDetails->height(), 200);
+  form->Timer1Timer();
+  EXPECT_TRUE(form->mContactEdit->Enabled());
+  EXPECT_TRUE(form->mCommWeb->Enabled());
+  form->ListViewContact->clearSelection();
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
+  EXPECT_FALSE(form->ImagePhoto->isVisibleTo(form.get()));
+}
+
+TEST_F(ContactsTab, AddWritesTheRecordAndSelectsTheNewRow)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    f.EditLastName->setText("Neumann");
+    f.EditFirstName->setText("Jörg");
+    f.Timer1Timer();
+    f.btnOKClick();
+    f.hide();
+    return f.result();
+  });
+  form->mContactAddClick();
+  EXPECT_EQ(StoredIds(), QStringList({"000001", "000002"}));
+  EXPECT_EQ(Ids(*form), QStringList({"000001", "000002"}));
+  EXPECT_EQ(form->ListViewContact->SelectedIndex(), 1);
+  EXPECT_EQ(form->ListViewContact->Row(1)->text(1), "Neumann, Jörg, ");
+  EXPECT_EQ(form->LabelStatusCount->Caption(), "2 Kontakte vorhanden");
+  EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000002");
+}
+
+TEST_F(ContactsTab, AddWithTheFolderLockedGivesTheErrorBoxAndNoRow)
+{
+  if (QStandardPaths::findExecutable("flock").isEmpty())
+    GTEST_SKIP() << "flock(1) is not installed";
+  auto form = Start({Contact("000001", "Berger")});
+  QProcess holder;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    f.EditLastName->setText("Neumann");
+    f.Timer1Timer();
+    f.btnOKClick();
+    f.hide();
+    // The other program takes the folder between the dialog and the write.
+    holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
+                             TDataFolderLock::LockFileName(ContactFileName)});
+    EXPECT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(ContactFileName); ++i)
+      QThread::msleep(10);
+    return f.result();
+  });
+  const QByteArray before = FileBytes(ContactFileName);
+  const bool ran = Guard([&] { form->mContactAddClick(); });
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_FALSE(ran);
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"));
+  EXPECT_EQ(Ids(*form), QStringList({"000001"}));
+  EXPECT_EQ(FileBytes(ContactFileName), before);
+}
+
+TEST_F(ContactsTab, ASelectionWhileTheFolderIsHeldEndsInTheErrorBoxAndAnEmptyPane)
+{
+  if (QStandardPaths::findExecutable("flock").isEmpty())
+    GTEST_SKIP() << "flock(1) is not installed";
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  Select(*form, 0);
+  QProcess holder;
+  holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
+                           TDataFolderLock::LockFileName(ContactFileName)});
+  ASSERT_TRUE(holder.waitForStarted());
+  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(ContactFileName); ++i)
+    QThread::msleep(10);
+  QElapsedTimer clock;
+  clock.start();
+  Select(*form, 1);
+  const qint64 waited = clock.elapsed();
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_GE(waited, 900);   // tried again for about a second
+  EXPECT_LT(waited, 5000);  // and not for ever
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"));
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
+  EXPECT_EQ(form->LabelStatusInfo->Caption(), " Kein Kontakt gewählt");
+  EXPECT_EQ(CurrentContact.IDNr, "000001"); // nothing of the other contact was shown
+  EXPECT_EQ(form->ListViewContact->SelectedIndex(), -1); // so no command acts on it
+  form->Timer1Timer();
+  EXPECT_FALSE(form->mContactDelete->Enabled());
+}
+
+TEST_F(ContactsTab, EditWritesInPlaceAndUpdatesTheRow)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  Select(*form, 0);
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    f.EditPlace->setText("Lübeck");
+    f.Timer1Timer();
+    f.btnOKClick();
+    f.hide();
+    return f.result();
+  });
+  form->mContactEditClick();
+  EXPECT_EQ(StoredIds(), QStringList({"000001", "000002"}));
+  EXPECT_EQ(ReadContacts()[0].Place, "Lübeck");
+  EXPECT_EQ(form->ListViewContact->Row(0)->text(1), "Berger, Anna, Lübeck");
+  EXPECT_EQ(form->ListViewContact->SelectedIndex(), 0);
+}
+
+TEST_F(ContactsTab, AVanishedRecordRefillsInsteadOfShowingTheOldContact)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  Select(*form, 0);
+  // Another window removes the second contact behind the list's back.
+  ASSERT_TRUE(DeleteContact("000002"));
+  Select(*form, 1);
+  EXPECT_EQ(Ids(*form), QStringList({"000001"}));
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
+  EXPECT_EQ(form->LabelStatusCount->Caption(), "1 Kontakt vorhanden");
+  // The edit of a contact removed meanwhile writes nothing either.
+  Select(*form, 0);
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    EXPECT_TRUE(DeleteContact("000001"));
+    f.Timer1Timer();
+    f.btnOKClick();
+    f.hide();
+    return f.result();
+  });
+  form->mContactEditClick();
+  EXPECT_TRUE(StoredIds().isEmpty());
+  EXPECT_TRUE(Ids(*form).isEmpty());
+}
+
+TEST_F(ContactsTab, DeleteAsksTwiceAndNoAtEachQuestionKeepsEverything)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  Select(*form, 0);
+  const QByteArray before = FileBytes(ContactFileName);
+  const QString q1 = "Sollen diese Kontaktdaten wirklich entfernt werden?\r\n\r\nID-Nr. 000001 - Berger, Anna, Kiel"
+                     "\r\n\r\nAlle auf diesen Kontakt bezogene Daten werden ebenfalls entfernt!";
+  const QString q2 = "Sind Sie sicher, dass diese Kontaktdaten entfernt werden sollen?\r\n\r\n"
+                     "ID-Nr. 000001 - Berger, Anna, Kiel";
+  struct {
+    const char* what;
+    std::deque<int> answers;
+    QStringList texts;
+  } rows[] = {{"No at the first", {ID::NO}, {q1}}, {"No at the second", {ID::YES, ID::NO}, {q1, q2}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = r.answers;
+    form->mContactDeleteClick();
+    EXPECT_EQ(fake.Messages.Texts(), r.texts);
+    EXPECT_EQ(fake.Messages.Last().Flags, MB::ICONQUESTION | MB::YESNO);
+    EXPECT_EQ(FileBytes(ContactFileName), before);
+    EXPECT_EQ(Ids(*form), QStringList({"000001"}));
+  }
+}
+
+TEST_F(ContactsTab, DeletingARemovesItsRecordPhotoAndLogWhileBKeepsTheirs)
+{
+  auto photosAndLogs = [] {
+    for (const QString& id : {QStringLiteral("000001"), QStringLiteral("000002")}) {
+      QImage picture(125, 125, QImage::Format_RGB32);
+      picture.fill(id == "000001" ? Qt::red : Qt::blue);
+      CurrentContact.IDNr = id;
+      CurrentPhoto.Link.clear();
+      SavePhoto(id, picture);
+      CurrentMeet = TMeetData();
+      CurrentMeet.Date = "01.12.2026";
+      CurrentMeet.Time = "10:00";
+      CurrentMeet.Note = "Gespräch " + id;
+      SaveMeet(id);
+    }
+  };
+  auto form = Start({Contact("000001", "Anfang"), Contact("000002", "Danach")}, photosAndLogs);
+  Select(*form, 0);
+  fake.Messages.Answers = {ID::YES, ID::YES};
+  form->mContactDeleteClick();
+  EXPECT_EQ(StoredIds(), QStringList({"000002"}));
+  QImage photo;
+  EXPECT_FALSE(LoadPhoto("000001", photo));
+  EXPECT_TRUE(LoadPhoto("000002", photo));
+  EXPECT_EQ(qBlue(photo.pixel(60, 60)) > 200, true);
+  EXPECT_FALSE(QFile::exists(Data() + "000001.met"));
+  EXPECT_TRUE(QFile::exists(Data() + "000002.met"));
+  EXPECT_EQ(MeetListRows("000002").size(), 1);
+  EXPECT_EQ(Ids(*form), QStringList({"000002"}));
+  EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
+  EXPECT_EQ(form->LabelStatusCount->Caption(), "1 Kontakt vorhanden");
+}
+
+TEST_F(ContactsTab, SearchByIdNameAndFirmWithNoHit)
+{
+  TContactData firm = Contact("000100", "Klein");
+  firm.Firma = "Müller & Söhne";
+  auto form = Start({Contact("000010", "MÜLLER"), Contact("000011", "MüLLER"), firm, Contact("000012", "Adler")});
+  struct {
+    int field;
+    const char* text;
+    int row; // -1: the notice
+  } rows[] = {{0, "0001", 2}, {0, "00001", 0}, {2, "müller", 1}, {1, "SÖHNE", -1}, {1, "söhne", 2},
+              {2, "Schulz", -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    fake.Messages.Boxes.clear();
+    form->ComboSearchContact->setCurrentIndex(r.field);
+    form->EditSearchContact->setText(QString::fromUtf8(r.text));
+    form->btnSearchContactClick();
+    if (r.row < 0) {
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(fake.Messages.Last().Text, "Der Suchbegriff wurde nicht gefunden.");
+    } else {
+      EXPECT_TRUE(fake.Messages.Boxes.empty());
+      EXPECT_EQ(form->ListViewContact->SelectedIndex(), r.row);
+      EXPECT_EQ(CurrentContact.IDNr, form->ListViewContact->Row(r.row)->text(0));
+    }
+  }
+}
+
+TEST_F(ContactsTab, FilterIsExactAndKeepsTheSort)
+{
+  auto form = Start({Contact("000001", "Zander"), Contact("000002", "Adler", "Anna", "privat"),
+                     Contact("000003", "Berger"), Contact("000004", "Ohm", "Anna", "Allgemein")});
+  form->ComboSortContact->setCurrentIndex(3); // Name
+  form->ComboSortContactClick();
+  EXPECT_EQ(Ids(*form), QStringList({"000002", "000003", "000004", "000001"}));
+  form->ComboFilterContact->setCurrentIndex(1); // Privat
+  form->ComboFilterContactClick();
+  EXPECT_EQ(Ids(*form), QStringList({"000003", "000001"}));
+  EXPECT_EQ(form->LabelStatusCount->Caption(), "2 Kontakte vorhanden");
+  form->ComboFilterContact->setCurrentIndex(0);
+  form->ComboFilterContactClick();
+  EXPECT_EQ(Ids(*form).size(), 4);
+}
+
+TEST_F(ContactsTab, WebCommandOpensOnlyWebAddresses)
+{
+  struct {
+    const char* address;
+    const char* opened;
+  } rows[] = {{"www.x.de", "http://www.x.de"},
+              {"https://x.de/", "https://x.de/"},
+              {"file:///etc/passwd", ""},
+              {"javascript:alert(1)", ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.address);
+    TContactData c = Contact("000001", "Berger");
+    c.Website = r.address;
+    auto form = Start({c});
+    Select(*form, 0);
+    fake.Shell.Urls.clear();
+    form->mCommWebClick();
+    if (*r.opened) {
+      ASSERT_EQ(fake.Shell.Urls.size(), 1);
+      EXPECT_EQ(fake.Shell.Urls[0].toString(), r.opened);
+    } else {
+      EXPECT_TRUE(fake.Shell.Urls.isEmpty());
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(fake.Messages.Last().Caption, "Hinweis");
+    }
+  }
+}
+
+TEST_F(ContactsTab, CommandsWithoutTheirModuleShowTheirNotice)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  Select(*form, 0);
+  form->mContactPrintClick();
+  form->mContactLetterClick();
+  form->mCommMailClick();
+  form->mContactImportClick();
+  form->mContactExportClick();
+  EXPECT_TRUE(form->VPopMenuContactExport->isVisible());
+  EXPECT_TRUE(form->mContactExport->Downed());
+  form->ContactExportEntryClick(4);
+  EXPECT_FALSE(form->VPopMenuContactExport->isVisible());
+  EXPECT_EQ(fake.Messages.Texts(),
+            QStringList({"Das Drucken von Kontaktdaten folgt mit dem Druckmodul.",
+                         "Der Brief-Assistent folgt mit dem Briefmodul.",
+                         "Das Senden von E-Mails folgt mit dem E-Mail-Modul.",
+                         "Der Import von Kontakten folgt mit dem Importmodul.",
+                         "Der Export von Kontaktdaten folgt mit dem Exportmodul."}));
+}
+
+TEST_F(ContactsTab, ExportMenuEnablesBySelectionAndRows)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  form->mContactExportClick();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(form->VPopMenuContactExport->FPopButton[i]->Enabled(), i >= 2);
+  }
+  form->VPopMenuContactExport->hide();
+  Select(*form, 0);
+  form->mContactExportClick();
+  EXPECT_TRUE(form->VPopMenuContactExport->FPopButton[0]->Enabled());
+}
+
+TEST_F(ContactsTab, MapAskedWithoutConnectionAndNoHangUpQuestion)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  Select(*form, 0);
+  fake.Network.Online = false;
+  form->mCommMapsClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Bitte stellen Sie eine Verbindung mit dem Internet her!");
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+  fake.Messages.Boxes.clear();
+  fake.Network.Online = true;
+  QString url, legend;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormShowMaps&>(d);
+    url = f.ShowMapsUrl;
+    legend = f.MapsTitle->Legende();
+    return MR::Cancel;
+  });
+  form->mCommMapsClick();
+  EXPECT_EQ(legend, "Adresse: 24103 Kiel, Holstenstraße 1");
+  EXPECT_EQ(url, MapQueryUrl("24103 Kiel", "Holstenstraße 1"));
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(form->mCommMaps->Hint(), "Standortsuche über Google-Maps");
+}
+
+TEST_F(ContactsTab, BirthdaysAtTheFirstActivationOnlyAndTheChosenRowSelected)
+{
+  TContactData born = Contact("000002", "Geburtstag");
+  born.BirthDate = "16.12.1980";
+  auto form = Start({Contact("000001", "Berger"), born});
+  RemindBirthday = true;
+  int shown = 0;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormBirthday&>(d);
+    ++shown;
+    f.show();
+    EXPECT_EQ(f.CVBirthdayList->count(), 1);
+    f.CVBirthdayList->setCurrentRow(0);
+    f.CVBirthdayListDblClick();
+    f.hide();
+    return f.result();
+  });
+  form->FirstActivation = true;
+  form->FormActivate();
+  form->FormActivate(); // a second activation opens nothing
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(fake.Dialogs.Shown.size(), 1);
+  EXPECT_EQ(form->ListViewContact->SelectedIndex(), 1);
+  EXPECT_EQ(CurrentContact.IDNr, "000002");
+}
+
+TEST_F(ContactsTab, TheContactsAppointmentsRefreshTheViewsAfterAChange)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  Select(*form, 0);
+  QString asked;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormConTerms&>(d);
+    asked = f.ConTermsString;
+    f.ConTermsChange = true;
+    return MR::Cancel;
+  });
+  form->mContactTermsClick();
+  EXPECT_EQ(asked, "Berger, Anna, Kiel");
+}
+
+} // namespace
