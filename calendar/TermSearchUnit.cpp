@@ -1,6 +1,7 @@
 #include "TermSearchUnit.h"
 
 #include "DialogButtonBar.h"
+#include "DialogLook.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -34,14 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Enter on the list opens the selected row; the list itself would only move the cursor.
 class TOpenKeyFilter : public QObject {

@@ -1,5 +1,6 @@
 #include "TermsCleanerUnit.h"
 
+#include "DialogLook.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
@@ -36,14 +37,6 @@ int CompareEndWithNow(const TTermData& term, const QDateTime& now)
   const qint64 nowMs = now.time().msecsSinceStartOfDay();
   return endMs < nowMs ? -1 : (endMs > nowMs ? 1 : 0);
 }
-
-// The hourglass for the length of one step, restored also when the step throws.
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 TVistaCheckBox* NewRadio(QWidget& form, const QString& caption, int top)
 {
