@@ -1,0 +1,147 @@
+#include "SmtpTransport.h"
+
+#include "SmtpTestServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TMailDraft Draft(const QString& attachment)
+{
+  TMailDraft d;
+  d.From = QStringLiteral("anna@example.org");
+  d.FromName = QStringLiteral("Änne Groß €");
+  d.Subject = QStringLiteral("Übersicht für März: 5 € „netto“");
+  d.Body = {QStringLiteral("Grüße aus Köln"), QStringLiteral("."), QStringLiteral("Ende")};
+  d.Recipients = {QStringLiteral("Bernd#bernd@example.org"), QStringLiteral("Carla#carla@example.org"),
+                  QStringLiteral("Bernd 2#bernd@example.org")};
+  d.CopyToSender = true;
+  if (!attachment.isEmpty())
+    d.Attachments = {attachment};
+  return d;
+}
+
+QByteArray AllBytes()
+{
+  QByteArray b;
+  for (int i = 0; i < 256; ++i)
+    b += char(i);
+  return b;
+}
+
+TBuiltMail Build(const TMailDraft& d)
+{
+  return BuildMailMessage(d, QDateTime::currentDateTime(), NewMailBoundary(), NewMessageId(d.From));
+}
+
+} // namespace
+
+TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
+{
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("Übersicht März.pdf"));
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(AllBytes()) == 256);
+  f.close();
+  const struct {
+    TSmtpTestServer::TMode Mode;
+    int Port;
+  } rows[] = {{TSmtpTestServer::TMode::StartTls, 587}, {TSmtpTestServer::TMode::StartTls, 25},
+              {TSmtpTestServer::TMode::Implicit, 465}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Port);
+    TSmtpTestServer server(row.Mode);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    const TSmtpEndpoint endpoint{QStringLiteral("localhost"), row.Port, server.CaFile(),
+                                 server.ConnectTo(QStringLiteral("localhost"), row.Port)};
+    std::int64_t lastDone = 0;
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, Build(Draft(pdf)),
+                                       [&](std::int64_t done, std::int64_t) { lastDone = done; });
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_GT(lastDone, 0);
+    ASSERT_EQ(server.MessageCount(), 1);
+    const QJsonObject env = server.Envelope(0);
+    EXPECT_EQ(env.value("from").toString(), "anna@example.org");
+    EXPECT_EQ(env.value("to").toArray().toVariantList(),
+              (QVariantList{"bernd@example.org", "carla@example.org", "bernd@example.org", "anna@example.org"}));
+    const QJsonObject m = server.Parsed(0);
+    EXPECT_EQ(m.value("subject").toString(), QStringLiteral("Übersicht für März: 5 € „netto“"));
+    EXPECT_EQ(m.value("from_name").toString(), QStringLiteral("Änne Groß €"));
+    EXPECT_EQ(m.value("from_addr").toString(), "anna@example.org");
+    EXPECT_TRUE(m.value("date_ok").toBool());
+    EXPECT_FALSE(m.value("to").toBool() || m.value("cc").toBool() || m.value("bcc").toBool());
+    EXPECT_EQ(m.value("defects").toInt(), 0);
+    EXPECT_EQ(m.value("body").toString(), QStringLiteral("Grüße aus Köln\n.\nEnde\n"));
+    const QJsonArray att = m.value("attachments").toArray();
+    ASSERT_EQ(att.size(), 1);
+    EXPECT_EQ(att.at(0)["name"].toString(), QStringLiteral("Übersicht März.pdf"));
+    EXPECT_EQ(att.at(0)["type"].toString(), "application/pdf");
+    EXPECT_EQ(att.at(0)["hex"].toString().toLatin1(), AllBytes().toHex());
+  }
+}
+
+TEST(SmtpTransport, RefusalsDeliverNothing)
+{
+  const struct {
+    const char* Why;
+    TSmtpTestServer::TMode Mode;
+    bool OtherCa;
+    QString Host;
+    QString Password;
+    QString ErrorPart;
+  } rows[] = {
+      {"untrusted certificate", TSmtpTestServer::TMode::StartTls, true, "localhost", "geheim", "Zertifikat"},
+      {"wrong host name", TSmtpTestServer::TMode::Implicit, false, "mail.example.org", "geheim", "Zertifikat"},
+      {"AUTH without STARTTLS", TSmtpTestServer::TMode::Plain, false, "localhost", "geheim", "STARTTLS"},
+      {"wrong password", TSmtpTestServer::TMode::StartTls, false, "localhost", "kw-9173", "Anmeldung"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TSmtpTestServer server(row.Mode);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    const int port = row.Mode == TSmtpTestServer::TMode::Implicit ? 465 : 25;
+    const TSmtpEndpoint endpoint{row.Host, port, row.OtherCa ? server.OtherCaFile() : server.CaFile(),
+                                 server.ConnectTo(row.Host, port)};
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, Build(Draft(QString())), {});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.contains(row.ErrorPart)) << r.Error.toStdString();
+    EXPECT_FALSE(r.Error.contains(row.Password)) << "the password is never shown";
+    EXPECT_EQ(server.MessageCount(), 0);
+    if (row.Mode == TSmtpTestServer::TMode::Plain) {
+      EXPECT_FALSE(server.Log().join('\n').contains("AUTH")) << server.Log().join('\n').toStdString();
+    }
+  }
+}
+
+TEST(SmtpTransport, AnAttachmentGoneBeforeSendingLeavesNothingOnTheServer)
+{
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("weg.bin"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(AllBytes()) == 256);
+  f.close();
+  const TBuiltMail mail = Build(Draft(file));
+  ASSERT_TRUE(QFile::remove(file));
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  const TSmtpResult r = SendSmtpMail({QStringLiteral("localhost"), 25, server.CaFile(),
+                                      server.ConnectTo(QStringLiteral("localhost"), 25)},
+                                     {QStringLiteral("anna"), QStringLiteral("geheim")}, mail, {});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Error.contains(QStringLiteral("weg.bin"))) << r.Error.toStdString();
+  EXPECT_EQ(server.MessageCount(), 0);
+}
+
+TEST(SmtpTransport, HostNamesCannotCarryUrlParts)
+{
+  EXPECT_EQ(SmtpHostName(QStringLiteral(" mail.example.org ")), "mail.example.org");
+  EXPECT_EQ(SmtpHostName(QStringLiteral("mäil.example.org")), QUrl::toAce(QStringLiteral("mäil.example.org")));
+  EXPECT_TRUE(SmtpHostName(QStringLiteral("mäil.example.org")).startsWith("xn--"));
+  for (const char* bad : {"user@host", "host/path", "host:25", "a b", "", "host\r\nQUIT"})
+    EXPECT_TRUE(SmtpHostName(QString::fromUtf8(bad)).isEmpty()) << bad;
+}
