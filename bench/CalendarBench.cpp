@@ -72,6 +72,29 @@ void RefreshThreePagesAndTodaysList(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
+// "1 Monat vor" on the appointments tab: the three pages move on by a month, each is
+// rebuilt, marked from the file and painted.
+void MonthPageTurn(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  TMarlevioCalPage pages[3];
+  QImage image(pages[0].size(), QImage::Format_RGB32);
+  QDate first(BenchToday.year(), BenchToday.month(), 1);
+  for (auto _ : state) {
+    first = first.addMonths(1);
+    if (first > BenchToday.addYears(1))
+      first = BenchToday.addYears(-2);
+    for (int i = 0; i < 3; ++i) {
+      const QDate m = first.addMonths(i);
+      pages[i].SetMonth(m.month());
+      pages[i].SetYear(m.year());
+      MarkCalendarPage(pages[i]);
+      pages[i].render(&image);
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 // The one-second repaint of a full today's list (no file access).
 void PaintTodaysList(benchmark::State& state)
 {
@@ -101,12 +124,13 @@ void RebuildAndPaintMonthPage(benchmark::State& state)
   }
 }
 
-#define CALENDAR_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+#define CALENDAR_SIZES ->Arg(1000)->Arg(10000)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(ReadTermFileOnce) CALENDAR_SIZES;
 BENCHMARK(FillTodayTermsBench) CALENDAR_SIZES;
 BENCHMARK(MarkCalendarPageBench) CALENDAR_SIZES;
 BENCHMARK(RefreshThreePagesAndTodaysList) CALENDAR_SIZES;
+BENCHMARK(MonthPageTurn) CALENDAR_SIZES;
 BENCHMARK(PaintTodaysList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RebuildAndPaintMonthPage)->Unit(benchmark::kMicrosecond);
 

@@ -51,12 +51,14 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
 
   QByteArray terms;
   terms.reserve(qsizetype(size.Terms) * TTermData::Size);
-  const QDate first = today.addYears(-5);
+  // Three years around today, two of them past: the spread of a file in daily use.
+  const QDate first = today.addYears(-2);
+  const int span = int(first.daysTo(today.addYears(1)));
   for (int i = 1; i <= size.Terms; ++i) {
     TTermData t;
     t.Termin_ID = Id(i);
-    // About one in a thousand lies today; the rest spread over ten years.
-    const QDate day = pick(1000) == 0 ? today : first.addDays(pick(3650));
+    // About one in a thousand lies today; the rest spread over the three years.
+    const QDate day = pick(1000) == 0 ? today : first.addDays(pick(span));
     t.Termin_Date = day.toString(QStringLiteral("dd.MM.yyyy"));
     const int start = 7 * 60 + pick(12 * 12) * 5;
     t.Termin_Time = Hm(start);

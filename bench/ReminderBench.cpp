@@ -5,10 +5,14 @@
 #include "VarUnit.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 QString Folder()
@@ -34,14 +38,25 @@ static void BM_ReminderIdleTick(benchmark::State& state)
 }
 BENCHMARK(BM_ReminderIdleTick);
 
+// After the organizer wrote the file: the file's stamp changes (here its time, as an
+// in-place write by the other program leaves it), so the view reads the file again and
+// the lists are built from today's and the due records.
 static void BM_ReminderRebuild(benchmark::State& state)
 {
   SetDataFolder(Folder());
   TTermWatch watch;
+  watch.MonitorActive = false;
+  const QByteArray name = QFile::encodeName(TermFileName);
   for (auto _ : state) {
-    watch.Invalidate();
-    benchmark::DoNotOptimize(watch.Tick());
+    state.PauseTiming();
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, name.constData(), now, 0);
+    state.ResumeTiming();
+    if (watch.Tick() != TTermWatch::TTickResult::Rebuilt)
+      state.SkipWithError("no rebuild");
   }
+  state.counters["items"] = watch.Items().size();
+  state.counters["due"] = watch.DueList().size();
 }
 BENCHMARK(BM_ReminderRebuild)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "RecordFile.h"
 #include "RecordTypes.h"
 #include "Services.h"
+#include "TermView.h"
 #include "VarUnit.h"
 #include "WeekPlanner.h"
 
@@ -43,6 +44,19 @@ void ReadTermFileOnce(benchmark::State& state)
   UseDataSet(int(state.range(0)));
   for (auto _ : state)
     benchmark::DoNotOptimize(TRecordFile(TermFileName, {0, TTermData::Size}).ReadWhole());
+  state.SetComplexityN(state.range(0));
+}
+
+// What a change of the file costs the view: one pass that reads the entries (key, day,
+// start, duration, flags) of every record and builds the day index.
+void LoadTermView(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state) {
+    TermView().Forget();
+    TermView().Refresh();
+  }
+  state.counters["damaged"] = TermView().DamagedCount();
   state.SetComplexityN(state.range(0));
 }
 
@@ -99,9 +113,10 @@ void SwitchToNextWeek(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
-#define PLANNER_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+#define PLANNER_SIZES ->Arg(1000)->Arg(10000)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(ReadTermFileOnce) PLANNER_SIZES;
+BENCHMARK(LoadTermView) PLANNER_SIZES;
 BENCHMARK(FillWeekPlannerOneWeek) PLANNER_SIZES;
 BENCHMARK(SwitchToNextWeek) PLANNER_SIZES;
 BENCHMARK(ReadWeekRecords) PLANNER_SIZES;

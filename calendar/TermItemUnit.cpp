@@ -32,7 +32,7 @@ QString TTermItem::SpanText() const
 {
   if (!Valid)
     return Field(1);
-  return MinutesToStr(StartMinutes) + QLatin1Char('-') + MinutesToStr(EndMinutes()) +
+  return MinutesToStr(StartMinutes) + QLatin1Char('-') + MinutesToStr(int(EndMinutes() % 1440)) +
          QStringLiteral(" Uhr");
 }
 
@@ -78,7 +78,7 @@ TTermState TermState(const TTermItem& item, const QDateTime& now)
   // Seconds count: an appointment ending at 10:30 is over from 10:30:01 on.
   const qint64 nowSeconds = now.time().msecsSinceStartOfDay() / 1000;
   const qint64 startSeconds = qint64(item.StartMinutes) * 60;
-  const qint64 endSeconds = qint64(item.EndMinutes()) * 60;
+  const qint64 endSeconds = item.EndMinutes() * 60;
   if (nowSeconds > endSeconds)
     return TTermState::tsOver;
   if (nowSeconds >= startSeconds)

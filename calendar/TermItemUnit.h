@@ -28,8 +28,9 @@ struct TTermItem {
   bool Valid = false;    // date, start and duration all read
 
   QString Field(int i) const { return i >= 0 && i < Fields.size() ? Fields[i] : QString(); }
-  // Start plus duration, in minutes from the start of the day (may pass midnight).
-  int EndMinutes() const { return StartMinutes + Period; }
+  // Start plus duration, in minutes from the start of the day (may pass midnight); in
+  // 64 bits, so no stored duration can overflow it.
+  qint64 EndMinutes() const { return qint64(StartMinutes) + Period; }
   // "09:00-10:30 Uhr"; the raw start text when the item does not read.
   QString SpanText() const;
 };

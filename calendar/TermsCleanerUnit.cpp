@@ -50,18 +50,22 @@ TVistaCheckBox* NewRadio(QWidget& form, const QString& caption, int top)
 
 } // namespace
 
+// A record that does not read as an appointment is neither over nor gone: the clean-up
+// keeps it, so the user can still find it in the search and mend or remove it there.
 bool IsTermOver(const TTermData& term, const QDateTime& now)
 {
-  return CompareEndWithNow(term, now) < 0;
+  return !IsDamagedTerm(term) && CompareEndWithNow(term, now) < 0;
 }
 
 bool IsTermStillComing(const TTermData& term, const QDateTime& now)
 {
-  return CompareEndWithNow(term, now) > 0;
+  return IsDamagedTerm(term) || CompareEndWithNow(term, now) > 0;
 }
 
 bool KeptByCleanUp(TCleanMode mode, const TTermData& term, const QDateTime& now)
 {
+  if (IsDamagedTerm(term))
+    return true;
   switch (mode) {
   case TCleanMode::cmPast:
     return IsTermStillComing(term, now);

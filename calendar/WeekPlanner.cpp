@@ -144,12 +144,19 @@ TBoxColors BoxColors(TBoxState state)
 
 QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, const QDateTime& now)
 {
-  const int W = std::max(size.width(), 1);
-  const int H = std::max(size.height(), 1);
   // Transparent outside the rounded outline, so the grid shows in the corners.
-  QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+  QImage img(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
+  PaintTerminItem(p, size, d, hovered, now);
+  return img;
+}
+
+void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool hovered, const QDateTime& now)
+{
+  const int W = std::max(size.width(), 1);
+  const int H = std::max(size.height(), 1);
+  p.save();
   QPainterPath outline;
   outline.addRoundedRect(QRectF(0, 0, W, H), 2, 2);
   p.setClipPath(outline);
@@ -180,7 +187,7 @@ QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, c
   p.setRenderHint(QPainter::Antialiasing, false);
   if (W > 2 && H > 2)
     p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
-  return img;
+  p.restore();
 }
 
 QImage RenderPlanPage(const TPlanPageLook& look)
@@ -395,7 +402,14 @@ void TTerminItem::Reset()
 void TTerminItem::SetShown(bool shown)
 {
   FShown = shown;
-  setVisible(shown);
+  if (FShownBatch == 0)
+    setVisible(shown);
+}
+
+void TTerminItem::ApplyShown()
+{
+  if (isHidden() == FShown)
+    setVisible(FShown);
 }
 
 void TTerminItem::RefreshTermin()
@@ -426,11 +440,11 @@ void TTerminItem::Fire(const TItemEvent& event)
 
 void TTerminItem::paintEvent(QPaintEvent*)
 {
+  // Drawn straight onto the window: a week holds hundreds of boxes, and a picture of its
+  // own per box cost an allocation and a fill for each of them at every switch.
   Guard([&] {
-    if (FItemBitmap.size() != size())
-      Render();
     QPainter p(this);
-    p.drawImage(0, 0, FItemBitmap);
+    PaintTerminItem(p, size(), FTerminData, FEnter, ClockNow());
   });
 }
 
@@ -1503,6 +1517,7 @@ void TWeekPlanner::ClearTermine()
       box->OnMouseEnter = box->OnMouseLeave = box->OnClick = box->OnDblClick = nullptr;
       box->OnContextMenu = nullptr;
       box->SetShown(false);
+      box->hide();
       box->deleteLater();
     } else {
       // Kept for the next load: a week switch then makes no widgets anew.
@@ -1514,6 +1529,23 @@ void TWeekPlanner::ClearTermine()
   EndUpdate();
   FPlanPage->update();
   UpdateStatusText();
+}
+
+void TWeekPlanner::ReloadTermine(const QList<TTerminData>& boxes)
+{
+  if (FIsLoadedTermine)
+    return;
+  {
+    const TTerminItem::TShownBatch batch;
+    ClearTermine();
+    for (const TTerminData& d : boxes)
+      AddTerminData(d, false);
+    UpdateTermine();
+  }
+  for (TTerminItem* box : FPlanItems)
+    box->ApplyShown();
+  for (TTerminItem* box : FSpareItems)
+    box->ApplyShown();
 }
 
 void TWeekPlanner::UpdateTermine()
@@ -1689,19 +1721,14 @@ TTerminData FromRecord(const TTermData& r)
   d.Description = r.Description;
   d.Remind = r.Remind;
   d.Stamp = r.Stamp;
+  // Unreadable reminder texts do not keep the appointment out of the planner: the box
+  // carries the appointment's own date and start in their place.
   QDate remindDate;
   QTime remindTime;
-  if (r.Remind) {
-    remindDate = StrToDate(r.Remind_Date);
-    remindTime = StrToTime(r.Remind_Time);
-  } else {
-    // An inactive reminder is only carried along; unreadable texts there do not keep the
-    // appointment out of the planner.
-    if (!TryStrToDate(r.Remind_Date, remindDate))
-      remindDate = d.Termin_Date;
-    if (!TryStrToTime(r.Remind_Time, remindTime))
-      remindTime = d.Termin_Time;
-  }
+  if (!TryStrToDate(r.Remind_Date, remindDate))
+    remindDate = d.Termin_Date;
+  if (!TryStrToTime(r.Remind_Time, remindTime))
+    remindTime = d.Termin_Time;
   d.Remind_Date = remindDate;
   d.Remind_Time = remindTime;
   return d;
@@ -1715,21 +1742,17 @@ void FillWeekPlanner(TWeekPlanner& Planner, const QList<TTermData>& records)
   const QDate first = Planner.FirstDateOfView();
   const QDate last = Planner.LastDateOfView();
   // Everything is read and converted before the planner is cleared: a file that cannot
-  // be read or a damaged record leaves the planner as it was, with the error shown.
+  // be read leaves the planner as it was, with the error shown. A record that does not
+  // read as an appointment is left out; the owner says how many there are.
   QList<TTerminData> shown;
   for (const TTermData& r : records) {
     QDate date;
-    if (!TryStrToDate(r.Termin_Date, date)) {
-      (void)StrToDate(r.Termin_Date); // throws the conversion error with the record's text
+    if (IsDamagedTerm(r) || !TryStrToDate(r.Termin_Date, date))
       continue;
-    }
     if (date >= first && date <= last)
       shown.append(FromRecord(r));
   }
-  Planner.ClearTermine();
-  for (const TTerminData& d : shown)
-    Planner.AddTerminData(d, false);
-  Planner.UpdateTermine();
+  Planner.ReloadTermine(shown);
 }
 
 void FillWeekPlanner(TWeekPlanner& Planner)

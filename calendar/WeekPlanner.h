@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QPainter;
 class TTerminItem;
 class TWeekPlanner;
 struct TTermData;
@@ -47,7 +48,9 @@ struct TBoxColors {
 };
 TBoxColors BoxColors(TBoxState state);
 
-// The rendering of one box, as its paintEvent copies it.
+// The drawing of one box (its paintEvent draws it so), and the same as a picture.
+void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& data, bool hovered,
+                     const QDateTime& now);
 QImage RenderTerminItem(const TTerminData& data, const QSize& size, bool hovered,
                         const QDateTime& now);
 
@@ -82,6 +85,15 @@ public:
   // The box's own visibility: it holds also while the planner or its window is hidden.
   bool IsShown() const { return FShown; }
   void SetShown(bool shown);
+  // While a batch is open (TShownBatch), SetShown only records the flag; ApplyShown then
+  // hands it to Qt. A reload reuses its boxes without hiding and showing each again.
+  void ApplyShown();
+  struct TShownBatch {
+    TShownBatch() { ++FShownBatch; }
+    ~TShownBatch() { --FShownBatch; }
+    TShownBatch(const TShownBatch&) = delete;
+    TShownBatch& operator=(const TShownBatch&) = delete;
+  };
   bool Entered() const { return FEnter; }
   bool Dragging() const { return FDragging; }
   bool Resizing() const { return FResized; }
@@ -127,6 +139,7 @@ private:
   bool FEnter = false;
   TTerminData FTerminData;
   QImage FItemBitmap;
+  static inline int FShownBatch = 0; // GUI thread only
   bool FDragEnabled = true;
   bool FDragging = false;
   QPoint FDragPoint;    // global pointer at the start of the drag
@@ -369,6 +382,8 @@ public:
   void AddTerminData(const TTerminData& ATerminData, bool LiveUpdate);
   void ClearTermine();
   void UpdateTermine();
+  // Clear, add and update in one step: the boxes of the old set carry the new one.
+  void ReloadTermine(const QList<TTerminData>& boxes);
   int GetTermineCount() const { return int(FPlanItems.size()); }
   TTerminItem* Termin(int index) const { return FPlanItems.at(index); }
   TTerminItem* FindTermin(const QString& id) const;

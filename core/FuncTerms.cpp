@@ -1,4 +1,6 @@
-// The appointment file "Marlevio.ter".
+// The appointment file "Marlevio.ter". The views read it through the process's view of
+// the file (TermView): a lookup while the file is unchanged, one pass after a change.
+// Writes go through the record layer as always and tell the view what they wrote.
 #include "FuncUnit.h"
 #include "FuncRecords.h"
 
@@ -8,15 +10,8 @@
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "Services.h"
+#include "TermView.h"
 #include "Win1252.h"
-
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 
 #include <array>
 #include <cstring>
@@ -26,65 +21,6 @@ using namespace FuncDetail;
 
 namespace {
 
-// --- Dates and times of appointment records --------------------------------------------
-
-constexpr int DayKey(int y, int m, int d)
-{
-  return y * 10000 + m * 100 + d;
-}
-
-int DayKey(const QDate& date)
-{
-  return DayKey(date.year(), date.month(), date.day());
-}
-
-constexpr bool ValidDay(int y, int m, int d)
-{
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || m < 1 || m > 12 || d < 1)
-    return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-// A stored date as yyyymmdd, which orders like the dates. Stored dates are "dd.mm.yyyy"
-// nearly always; that form is read straight from the bytes (scans of large files spend
-// their time here), anything else goes through the lenient German reading, which fails
-// with the conversion error for a damaged date.
-int FieldDayKey(const char* field, int capacity)
-{
-  const auto* b = reinterpret_cast<const unsigned char*>(field);
-  const auto digit = [&](int i) { return b[i] >= '0' && b[i] <= '9'; };
-  if (b[0] == 10 && digit(1) && digit(2) && b[3] == '.' && digit(4) && digit(5) && b[6] == '.' &&
-      digit(7) && digit(8) && digit(9) && digit(10)) {
-    const int d = (b[1] - '0') * 10 + (b[2] - '0');
-    const int m = (b[4] - '0') * 10 + (b[5] - '0');
-    const int y = (b[7] - '0') * 1000 + (b[8] - '0') * 100 + (b[9] - '0') * 10 + (b[10] - '0');
-    if (ValidDay(y, m, d))
-      return DayKey(y, m, d);
-  }
-  return DayKey(StrToDate(GetShortString(field, capacity)));
-}
-
-// Minutes of the day of a stored "hh:nn".
-int FieldMinutes(const char* field, int capacity)
-{
-  const auto* b = reinterpret_cast<const unsigned char*>(field);
-  const auto digit = [&](int i) { return b[i] >= '0' && b[i] <= '9'; };
-  if (b[0] == 5 && digit(1) && digit(2) && b[3] == ':' && digit(4) && digit(5)) {
-    const int h = (b[1] - '0') * 10 + (b[2] - '0');
-    const int m = (b[4] - '0') * 10 + (b[5] - '0');
-    if (h < 24 && m < 60)
-      return h * 60 + m;
-  }
-  const QTime time = StrToTime(GetShortString(field, capacity));
-  return time.hour() * 60 + time.minute();
-}
-
-constexpr int TermDateAt = 7;
-constexpr int TermTimeAt = 18;
-constexpr int TermPeriodAt = 24;
-constexpr int TermStampAt = 485;
 constexpr int TermRemindAt = 486;
 
 QString NoLineBreaks(const QString& text)
@@ -95,6 +31,35 @@ QString NoLineBreaks(const QString& text)
   return s;
 }
 
+// Runs one write of the appointment file under the folder's lock and brings the view
+// along: apply() tells it what was written when it held the file as it was before; a view
+// that was behind, or a write that failed, only makes the next use read the file.
+template <class Write, class Apply>
+auto WriteTerms(Write write, Apply apply)
+{
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = TermView();
+  const bool current = view.IsCurrent();
+  try {
+    auto result = write();
+    if (current && apply(view, result))
+      view.Settle();
+    else
+      view.Forget();
+    return result;
+  } catch (...) {
+    view.Forget();
+    throw;
+  }
+}
+
+// The view, current, under the caller's lock.
+TTermView& CurrentView()
+{
+  TTermView& view = TermView();
+  view.Refresh();
+  return view;
+}
 
 } // namespace
 
@@ -131,7 +96,17 @@ bool SeekTerm(QIODevice& stream, const QString& id)
 
 void SaveTerm(const QString& id)
 {
-  TermFile().Save(IdKey(id), EncodeRecord(CurrentTerm).constData());
+  const QByteArray record = EncodeRecord(CurrentTerm);
+  WriteTerms(
+      [&] {
+        qint64 slot = -1;
+        TermFile().Save(IdKey(id), record.constData(), false, &slot);
+        return slot;
+      },
+             [&](TTermView& view, qint64 slot) {
+               view.PutRecord(slot, record.constData());
+               return true;
+             });
 }
 
 std::optional<TTermData> FindTerm(const QString& id)
@@ -154,8 +129,45 @@ bool LoadTerm(const QString& id)
 
 bool DeleteTerm(const QString& id)
 {
-  return DeleteFirst(TermFile(), IdKey(id));
+  return WriteTerms(
+             [&] {
+               qsizetype at = -1;
+               TermFile().Replace(IdKey(id), nullptr, &at);
+               return at;
+             },
+                    [](TTermView& view, qsizetype at) {
+                      if (at >= 0)
+                        view.RemoveRecord(at);
+                      return true;
+                    }) >= 0;
 }
+
+namespace {
+
+// A rewrite reads every record under the lock: the view is what it kept, whatever the
+// view held before.
+int RewriteTermRecords(const std::function<bool(char* record)>& keep)
+{
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = TermView();
+  std::vector<TTermEntry> kept;
+  try {
+    const int dropped = TermFile().Rewrite([&](char* record) {
+      if (!keep(record))
+        return false;
+      kept.push_back(TermEntryOf(record, qint32(kept.size())));
+      return true;
+    });
+    view.Reset(std::move(kept));
+    view.Settle();
+    return dropped;
+  } catch (...) {
+    view.Forget();
+    throw;
+  }
+}
+
+} // namespace
 
 int DeleteTerms(const QSet<QString>& ids)
 {
@@ -170,14 +182,27 @@ int DeleteTerms(const QSet<QString>& ids)
   }
   if (stored.isEmpty())
     return 0;
-  return TermFile().Rewrite([&](char* record) { return !stored.contains(KeyBytes(record)); });
+  return RewriteTermRecords([&](char* record) { return !stored.contains(KeyBytes(record)); });
 }
 
 bool ReplaceTerm(const QString& id, const TTermData& record)
 {
   // One locked step: the record leaves its place and the new one ends the file, or
   // nothing is written when the record is gone.
-  return TermFile().Replace(IdKey(id), EncodeRecord(record).constData());
+  const QByteArray bytes = EncodeRecord(record);
+  return WriteTerms(
+             [&] {
+               qsizetype at = -1;
+               TermFile().Replace(IdKey(id), bytes.constData(), &at);
+               return at;
+             },
+                    [&](TTermView& view, qsizetype at) {
+                      if (at >= 0) {
+                        view.RemoveRecord(at);
+                        view.AppendRecords(bytes.constData(), 1);
+                      }
+                      return true;
+                    }) >= 0;
 }
 
 void AppendTerms(const QList<TTermData>& records)
@@ -202,16 +227,24 @@ void AppendTerms(const QList<TTermData>& records)
       refuse(key);
     fresh.insert(key);
   }
-  TermFile().Append(appended, [&](const char* record, qsizetype) {
-    if (fresh.contains(KeyBytes(record)))
-      refuse(KeyBytes(record));
-    return true;
-  });
+  WriteTerms(
+      [&] {
+        TermFile().Append(appended, [&](const char* record, qsizetype) {
+          if (fresh.contains(KeyBytes(record)))
+            refuse(KeyBytes(record));
+          return true;
+        });
+        return true;
+      },
+      [&](TTermView& view, bool) {
+        view.AppendRecords(appended.constData(), appended.size() / TTermData::Size);
+        return true;
+      });
 }
 
 int RewriteTerms(const std::function<bool(TTermData&)>& keep)
 {
-  return TermFile().Rewrite([&](char* record) {
+  return RewriteTermRecords([&](char* record) {
     TTermData r;
     DecodeRecord(record, r);
     const TTermData before = r;
@@ -225,7 +258,24 @@ int RewriteTerms(const std::function<bool(TTermData&)>& keep)
 
 bool ClearTermRemind(const QString& id)
 {
-  return TermFile().Patch(IdKey(id), [](char* record) { PutBool(record + TermRemindAt, false); });
+  QByteArray changed;
+  return WriteTerms(
+             [&] {
+               qsizetype at = -1;
+               TermFile().Patch(
+                   IdKey(id),
+                   [&](char* record) {
+                     PutBool(record + TermRemindAt, false);
+                     changed = QByteArray(record, TTermData::Size);
+                   },
+                   &at);
+               return at;
+             },
+             [&](TTermView& view, qsizetype at) {
+               if (at >= 0)
+                 view.PutRecord(at, changed.constData());
+               return true;
+             }) >= 0;
 }
 
 QList<TTermData> ReadTerms()
@@ -235,13 +285,15 @@ QList<TTermData> ReadTerms()
 
 QStringList TodayTermItems(const QDate& today)
 {
-  const int todayKey = DayKey(today);
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = CurrentView();
+  const int day = TermDayKey(today);
+  std::vector<const TTermEntry*> open;
+  for (const TTermEntry* e : view.Between(day, day))
+    if (!e->Done)
+      open.push_back(e);
   QStringList items;
-  TermFile().Scan([&](const char* p, qsizetype) {
-    if (GetBool(p + TermStampAt) || FieldDayKey(p + TermDateAt, 10) != todayKey)
-      return true;
-    TTermData r;
-    DecodeRecord(p, r);
+  for (const TTermData& r : view.Records(open)) {
     QString item = r.Termin_ID + QLatin1Char('#') + r.Termin_Date + QLatin1Char('#') +
                    r.Termin_Time + QLatin1Char('#') + QString::number(r.Period) + QLatin1Char('#');
     item += r.Contact.isEmpty() ? QStringLiteral("-#") : r.Contact + QLatin1Char('#');
@@ -256,8 +308,7 @@ QStringList TodayTermItems(const QDate& today)
     item += r.Remind ? r.Remind_Date + QStringLiteral(" / ") + r.Remind_Time + QStringLiteral(" Uhr")
                      : QStringLiteral("-");
     items.append(item);
-    return true;
-  });
+  }
   return items;
 }
 
@@ -268,87 +319,94 @@ QStringList TodayTermItems()
 
 QList<TTermData> TermsBetween(const QDate& first, const QDate& last)
 {
-  const int from = DayKey(first);
-  const int to = DayKey(last);
-  QList<TTermData> out;
-  TermFile().Scan([&](const char* p, qsizetype) {
-    const int day = FieldDayKey(p + TermDateAt, 10);
-    if (day < from || day > to)
-      return true;
-    TTermData r;
-    DecodeRecord(p, r);
-    out.append(std::move(r));
-    return true;
-  });
-  return out;
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = CurrentView();
+  return view.Records(view.Between(TermDayKey(first), TermDayKey(last)));
 }
 
 QList<int> TermDaysOfMonth(int year, int month)
 {
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = CurrentView();
+  const int first = year * 10000 + month * 100 + 1;
   std::array<bool, 32> marked{};
-  TermFile().Scan([&](const char* p, qsizetype) {
-    const int day = FieldDayKey(p + TermDateAt, 10);
-    if (day / 100 == year * 100 + month)
-      marked[day % 100] = true;
-    return true;
-  });
+  for (const TTermEntry* e : view.Between(first, first + 30))
+    marked[std::size_t(e->Day % 100)] = true;
   QList<int> days;
   for (int d = 1; d <= 31; ++d)
-    if (marked[d])
+    if (marked[std::size_t(d)])
       days.append(d);
   return days;
 }
 
+int DamagedTermCount()
+{
+  TDataFolderLock lock(TermFileName);
+  return CurrentView().DamagedCount();
+}
+
+QList<TTermData> ReminderTermsOf(const QDate& today)
+{
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = CurrentView();
+  const int day = TermDayKey(today);
+  std::vector<const TTermEntry*> wanted;
+  for (const TTermEntry& e : view.Entries())
+    if (e.Remind && !e.Done && !e.Damaged() && (e.Day == day || e.RemindDay == day))
+      wanted.push_back(&e);
+  return view.Records(wanted);
+}
+
 QString CheckTermConflict(const QString& id, const QString& date, const QString& time, int duration)
 {
-  const int day = DayKey(StrToDate(date));
+  const QDate day = StrToDate(date);
   const QTime start = StrToTime(time);
-  const int s = start.hour() * 60 + start.minute();
-  const int e = s + duration;
+  // 64 bits: a duration of any stored size added to a start never overflows.
+  const qint64 s = start.hour() * 60 + start.minute();
+  const qint64 e = s + std::max<qint64>(duration, 0);
   const TRecordKey self = IdKey(id);
-  QString result;
-  TermFile().Scan([&](const char* p, qsizetype) {
-    if (FieldDayKey(p + TermDateAt, 10) != day || self.Matches(p))
-      return true;
-    const int rs = FieldMinutes(p + TermTimeAt, 5);
-    const int re = rs + GetInt32(p + TermPeriodAt);
+  TDataFolderLock lock(TermFileName);
+  TTermView& view = CurrentView();
+  const int key = TermDayKey(day);
+  for (const TTermEntry* entry : view.Between(key, key)) {
+    // The record being edited is never its own conflict, whatever else it holds.
+    if (self.Matches(entry->Key.data()))
+      continue;
+    const qint64 rs = entry->Start;
+    const qint64 re = rs + entry->Period;
     // Half-open spans: identical spans overlap, spans that only touch do not.
     if (!(s < re && rs < e))
-      return true;
-    TTermData r;
-    DecodeRecord(p, r);
+      continue;
+    const TTermData r = view.Records(std::vector<const TTermEntry*>{entry}).value(0);
     QStringList lines{QStringLiteral("Datum: ") + r.Termin_Date,
                       QStringLiteral("Zeit: ") + r.Termin_Time + QLatin1Char('-') +
-                          MinutesToStr(re) + QStringLiteral(" Uhr")};
+                          MinutesToStr(int(re)) + QStringLiteral(" Uhr")};
     if (!r.Contact.isEmpty())
       lines.append(r.Contact);
     if (!r.Description.isEmpty()) {
       const QString note = NoLineBreaks(r.Description);
       lines.append(note.size() > 25 ? note.left(25) + QStringLiteral("...") : note);
     }
-    result = lines.join(QLatin1Char('\n'));
-    return false;
-  });
-  return result;
+    return lines.join(QLatin1Char('\n'));
+  }
+  return {};
 }
 
 int CountExpiredTerms(const QDateTime& now)
 {
-  const int today = DayKey(now.date());
+  TDataFolderLock lock(TermFileName);
+  const TTermView& view = CurrentView();
+  const int today = TermDayKey(now.date());
   const qint64 nowMs = now.time().msecsSinceStartOfDay();
   int count = 0;
-  TermFile().Scan([&](const char* p, qsizetype) {
-    const int date = FieldDayKey(p + TermDateAt, 10);
-    if (date < today) {
+  for (const TTermEntry& e : view.Entries()) {
+    if (e.Damaged())
+      continue;
+    if (e.Day < today)
       ++count;
-    } else if (date == today) {
-      const qint64 endMs =
-          (qint64(FieldMinutes(p + TermTimeAt, 5)) + GetInt32(p + TermPeriodAt)) * 60000;
-      if (endMs < nowMs)
-        ++count;
-    }
-    return true;
-  });
+    else if (e.Day == today && (qint64(e.Start) + e.Period) * 60000 < nowMs)
+      ++count;
+  }
   return count;
 }
 
@@ -357,3 +415,17 @@ int CountExpiredTerms()
   return CountExpiredTerms(ClockNow());
 }
 
+bool IsDamagedTerm(const TTermData& record)
+{
+  QDate day;
+  QTime start;
+  return !TryStrToDate(record.Termin_Date, day) || !TryStrToTime(record.Termin_Time, start) ||
+         !start.isValid() || record.Period < 0 || record.Period > MaxTermPeriod;
+}
+
+QString DamagedTermsNotice(int count)
+{
+  if (count == 1)
+    return QStringLiteral("1 Termin konnte nicht gelesen werden.");
+  return QStringLiteral("%1 Termine konnten nicht gelesen werden.").arg(count);
+}

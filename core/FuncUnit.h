@@ -78,6 +78,15 @@ QList<int> TermDaysOfMonth(int year, int month);
 QString CheckTermConflict(const QString& id, const QString& date, const QString& time, int duration);
 int CountExpiredTerms(const QDateTime& now);
 int CountExpiredTerms();
+// Records that do not read as appointments (a date or time that does not convert, a
+// duration outside 0 .. a day): every view leaves them out; the views say how many.
+int DamagedTermCount();
+// "n Termine konnten nicht gelesen werden." ("1 Termin konnte ..." for one).
+QString DamagedTermsNotice(int count);
+bool IsDamagedTerm(const TTermData& record);
+// The records the reminder watches today: reminder on, not done, dated today or
+// reminding today, in file order; damaged ones left out.
+QList<TTermData> ReminderTermsOf(const QDate& today);
 
 // --- Contacts ("Marlevio.con", behind a 21-byte password header) ---
 

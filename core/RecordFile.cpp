@@ -65,10 +65,15 @@ private:
   QFile FFile;
 };
 
+// Into a buffer of exactly the file's size. readAll() of an unbuffered file grows its
+// buffer by doubling: from 16 to 32 MiB that passes the size above which the C library
+// maps every allocation afresh, so each read of a 25 MB file had the kernel clear and
+// charge 32 MiB of new pages (80 ms on a virtual machine) instead of reusing memory.
 QByteArray ReadAllChecked(QFile& file)
 {
-  QByteArray bytes = file.readAll();
-  if (bytes.size() != file.size())
+  const qint64 size = file.size();
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  if (file.read(bytes.data(), size) != size)
     throw EReadError();
   return bytes;
 }
@@ -410,6 +415,24 @@ void TRecordFile::Scan(const TVisit& visit) const
   ScanDevice(file, FLayout, visit);
 }
 
+void TRecordFile::ScanAt(const std::vector<qint64>& indices, const TVisit& visit) const
+{
+  if (indices.empty())
+    return;
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  QFile& file = data.File();
+  const qint64 count = file.size() <= FLayout.Header ? 0 : (file.size() - FLayout.Header) / FLayout.Size;
+  QByteArray record(FLayout.Size, Qt::Uninitialized);
+  for (const qint64 index : indices) {
+    if (index < 0 || index >= count ||
+        ::pread(file.handle(), record.data(), size_t(FLayout.Size), FLayout.Header + index * FLayout.Size) !=
+            FLayout.Size)
+      throw EReadError();
+    if (!visit(record.constData(), qsizetype(index)))
+      return;
+  }
+}
+
 TRecordKey& TRecordKey::Field(int offset, int capacity, const QString& text)
 {
   QByteArray bytes = ToWin1252(text);
@@ -487,7 +510,7 @@ bool TRecordFile::Load(const TRecordKey& key, char* out) const
   return true;
 }
 
-void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfMissing) const
+void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfMissing, qint64* slotOut) const
 {
   TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write,
                    createIfMissing ? TIfMissing::Create : TIfMissing::Fail);
@@ -497,6 +520,8 @@ void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfM
   if (!header.isEmpty()) {
     const QByteArray first = header + QByteArray(record, FLayout.Size);
     WriteAt(data, 0, first.constData(), first.size());
+    if (slotOut)
+      *slotOut = 0;
     return;
   }
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
@@ -504,15 +529,19 @@ void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfM
   // instead of shifting every later record out of step.
   const qint64 slot = index >= 0 ? index : (file.size() - FLayout.Header) / FLayout.Size;
   WriteAt(data, FLayout.Header + slot * FLayout.Size, record, FLayout.Size);
+  if (slotOut)
+    *slotOut = slot;
 }
 
-bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>& change) const
+bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>& change, qsizetype* at) const
 {
   TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write);
   CheckHeader(data, FLayout);
   QFile& file = data.File();
   QByteArray original;
   const qsizetype index = FindOnDevice(file, FLayout, key, &original);
+  if (at)
+    *at = index;
   if (index < 0)
     return false;
   QByteArray record = original;
@@ -587,12 +616,14 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
   out.Commit();
 }
 
-bool TRecordFile::Replace(const TRecordKey& key, const char* record) const
+bool TRecordFile::Replace(const TRecordKey& key, const char* record, qsizetype* indexOut) const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
   CheckHeader(data, FLayout);
   QFile& file = data.File();
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
+  if (indexOut)
+    *indexOut = index;
   if (index < 0)
     return false;
   const qint64 at = FLayout.Header + index * FLayout.Size;

@@ -53,6 +53,9 @@ public:
   // until it answers false. Reads in chunks: one pass, little memory. The file must exist.
   using TVisit = std::function<bool(const char* record, qsizetype index)>;
   void Scan(const TVisit& visit) const;
+  // Calls visit(record, index) for the records at the given indices, in the order given,
+  // until it answers false. An index beyond the whole records is the read failure.
+  void ScanAt(const std::vector<qint64>& indices, const TVisit& visit) const;
   // The whole records behind the header. The file must exist.
   QByteArray ReadRecords() const;
   // The header bytes (shorter when the file is).
@@ -63,11 +66,12 @@ public:
   // Fills out (Size bytes) with the first record of the key; false when there is none.
   bool Load(const TRecordKey& key, char* out) const;
   // Overwrites the first record of the key in place, or appends. A missing file is an
-  // open failure unless createIfMissing.
-  void Save(const TRecordKey& key, const char* record, bool createIfMissing = false) const;
+  // open failure unless createIfMissing. *slot (when given) receives the record's index.
+  void Save(const TRecordKey& key, const char* record, bool createIfMissing = false, qint64* slot = nullptr) const;
   // Changes the first record of the key in place; writes nothing and answers false when
   // the key is not there.
-  bool Patch(const TRecordKey& key, const std::function<void(char* record)>& change) const;
+  // *at (when given) receives the record's index, -1 when there is none.
+  bool Patch(const TRecordKey& key, const std::function<void(char* record)>& change, qsizetype* at = nullptr) const;
   // Overwrites the header bytes in place (the file must exist and be long enough).
   void WriteHeader(const QByteArray& header) const;
   // Keeps the records for which keep() answers true (keep may change them) and appends
@@ -80,7 +84,8 @@ public:
   // The first record of the key leaves its place and `record` (Size bytes, or none when
   // null) ends the file, in one atomic step; false and nothing written when the key is
   // not there.
-  bool Replace(const TRecordKey& key, const char* record) const;
+  // *at (when given) receives the index the record had, -1 when there was none.
+  bool Replace(const TRecordKey& key, const char* record, qsizetype* at = nullptr) const;
   bool Remove(const TRecordKey& key) const { return Replace(key, nullptr); }
   // Replaces the whole file atomically by content (creates it when missing).
   void WriteWhole(const QByteArray& content) const;

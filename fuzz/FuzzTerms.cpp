@@ -39,8 +39,8 @@ void Check(const QByteArray& input)
     if (FuzzCanonicalString(input, i * TTermData::Size, 6))
       FUZZ_CHECK(terms[i].Termin_ID != fresh);
 
-  // A record whose date or time is no date or time ends a scan with the conversion
-  // failure, as it always has; the user reads which text it was.
+  // A record whose date or time is no date or time, or whose duration lies outside a day,
+  // is left out of every view and counted; no scan ends at it.
   const QDate today(2026, 12, 15);
   const bool scanned = FuzzRun("scans", [&] {
     (void)TodayTermItems(today);
@@ -53,7 +53,9 @@ void Check(const QByteArray& input)
     return;
   const TTermData& first = terms[0];
   QDate day;
-  if (scanned && TryStrToDate(first.Termin_Date, day)) {
+  FUZZ_CHECK(scanned);
+  FUZZ_CHECK(DamagedTermCount() <= count);
+  if (!IsDamagedTerm(first) && TryStrToDate(first.Termin_Date, day)) {
     const QStringList items = TodayTermItems(day);
     FUZZ_CHECK(items.size() <= count);
     for (const QString& item : items)

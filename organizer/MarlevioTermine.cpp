@@ -27,12 +27,15 @@
 #include "VistaToolButton16.h"
 #include "WeekPlanner.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -42,6 +45,8 @@ constexpr int CalPagesWidth = 172;
 constexpr int TermsListWidth = 200;
 constexpr int CalPageLeft = 10;
 constexpr int CalPageTop = 6;
+// From this size on the appointment file is read after the main window is on the screen.
+constexpr qint64 DeferredFillBytes = qint64(5000) * TTermData::Size;
 
 // The navigation buttons carry symbols drawn here: an arrow to the left or right, or a
 // dot for "now". Magenta is the key colour the buttons leave out.
@@ -101,6 +106,27 @@ protected:
 
 private:
   TFormMarlevio* FForm;
+};
+
+// Calls back once when the main window has been painted for the first time (its first
+// expose has been handled), then removes itself.
+class TFirstExpose : public QObject {
+public:
+  TFirstExpose(QWindow* window, std::function<void()> then) : QObject(window), FThen(std::move(then)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      // Queued: the expose paints the window when this filter has returned.
+      QTimer::singleShot(0, parent(), FThen);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+private:
+  std::function<void()> FThen;
 };
 
 } // namespace
@@ -241,10 +267,48 @@ void TFormMarlevio::InitTermine()
   if (ShowCalPages != PanelCalPages->isVisibleTo(PanelWeekPlan))
     PanelCalPages->setVisible(ShowCalPages);
 
+  FTermViewsPending = QFileInfo(TermFileName).size() >= DeferredFillBytes;
   CreateCalendarPages();
   SetPlanViewMode(PlanViewMode);
+  if (FTermViewsPending)
+    return;
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
+  ReportDamagedTerms();
+}
+
+void TFormMarlevio::StartTermViews()
+{
+  if (!FTermViewsPending || FTermViewsQueued)
+    return;
+  FTermViewsQueued = true;
+  const auto fill = [this] { Guard([this] { FillTermViews(); }); };
+  QWindow* window = windowHandle();
+  if (window && isVisible() && !window->isExposed())
+    window->installEventFilter(new TFirstExpose(window, fill));
+  else
+    QTimer::singleShot(0, this, fill);
+}
+
+void TFormMarlevio::FillTermViews()
+{
+  if (!FTermViewsPending)
+    return;
+  FTermViewsPending = false;
+  RefreshAllTerms();
+}
+
+void TFormMarlevio::ReloadPlanner()
+{
+  if (!FTermViewsPending)
+    FillWeekPlanner(*TermWeekPlan);
+}
+
+void TFormMarlevio::ReportDamagedTerms()
+{
+  const int n = DamagedTermCount();
+  if (n > 0)
+    Services().Messages->MessageDlg(DamagedTermsNotice(n), TMsgDlgType::mtWarning, MB::OK);
 }
 
 bool TFormMarlevio::TermsListSelected() const
@@ -264,6 +328,7 @@ void TFormMarlevio::RefreshAllTerms()
     MarkCalendarPage(*CalenderPage[i]);
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
+  ReportDamagedTerms();
 }
 
 void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner)
@@ -275,6 +340,7 @@ void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner)
       MarkCalendarPage(*CalenderPage[i]);
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
+  ReportDamagedTerms();
 }
 
 void TFormMarlevio::UpdateTermsLegend()
@@ -402,10 +468,10 @@ void TFormMarlevio::SetPlanViewMode(int Mode)
     }
   } catch (...) {
     // The planner shows the file again also when one of the steps failed.
-    FillWeekPlanner(*TermWeekPlan);
+    ReloadPlanner();
     throw;
   }
-  FillWeekPlanner(*TermWeekPlan);
+  ReloadPlanner();
 }
 
 void TFormMarlevio::btnWeekBackClick()
@@ -462,7 +528,8 @@ void TFormMarlevio::CreateCalendarPages()
     page->SetYear(month.year());
     month = month.addMonths(1);
     top += page->height() + 2;
-    MarkCalendarPage(*page);
+    if (!FTermViewsPending)
+      MarkCalendarPage(*page);
   }
   TMarlevioCalPage* first = CalenderPage[1];
   TMarlevioCalPage* last = CalenderPage[3];

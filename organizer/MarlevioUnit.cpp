@@ -298,6 +298,7 @@ bool TFormMarlevio::FormShow()
     return false;
   ShowDokumente();
   InitKontakte();
+  StartTermViews();
   return true;
 }
 

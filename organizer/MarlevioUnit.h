@@ -164,9 +164,18 @@ public:
   // The past-appointments check of the first activation.
   void CheckExpiredTerms();
   bool TermsListSelected() const;
+  // A large appointment file is read after the window is on the screen (and after the
+  // password): StartTermViews, from FormShow, fills the views once the window has been
+  // painted, in the same event loop pass. True once they have been filled.
+  void StartTermViews();
+  bool TermViewsFilled() const { return !FTermViewsPending; }
 
 private:
   void WireTermine();
+  void FillTermViews();
+  void ReloadPlanner();
+  // "n Termine konnten nicht gelesen werden.", once per refresh, when there are any.
+  void ReportDamagedTerms();
   void RefreshAllTerms();
   void RefreshTermViews(const QDate& D, bool reloadPlanner);
   void EditTerm(const QString& id);
@@ -174,6 +183,8 @@ private:
   void SetCalendarMonth(int page, int year, int month);
   // Index 1 ... 3; slot 0 stays empty so the page numbers are the indexes.
   TMarlevioCalPage* CalenderPage[4] = {};
+  bool FTermViewsPending = false;
+  bool FTermViewsQueued = false;
 
 public:
   // --- Kontakte ---

@@ -18,19 +18,6 @@
 const QString TTermWatch::MissingFileNotice =
     QStringLiteral("Die Termindatei wurde nicht gefunden. Die Terminliste bleibt leer, bis die Datei wieder vorhanden ist.");
 
-TTermFileStamp ReadTermFileStamp(const QString& fileName)
-{
-  TTermFileStamp stamp;
-  struct stat st {};
-  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-    return stamp;
-  stamp.Exists = true;
-  stamp.MTimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  stamp.Size = st.st_size;
-  stamp.Inode = st.st_ino;
-  return stamp;
-}
-
 QString TermFileStampText(const TTermFileStamp& stamp)
 {
   if (!stamp.Exists)
@@ -95,7 +82,9 @@ bool AcknowledgeAlarm(const TTermData& shown)
   return ClearTermRemind(shown.Termin_ID);
 }
 
-TTermWatch::TTermWatch() : ReadTermFile([](const QDate&) { return ReadTerms(); }) {}
+// Only today's and the due records are decoded: the file's view finds them by the dates
+// at their fixed places.
+TTermWatch::TTermWatch() : ReadTermFile([](const QDate& today) { return ReminderTermsOf(today); }) {}
 
 QDate TTermWatch::Today() const
 {

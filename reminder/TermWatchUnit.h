@@ -8,6 +8,7 @@
 // created here and no ID is ever made: new appointments come only from the organizer.
 
 #include "RecordTypes.h"
+#include "TermView.h"
 
 #include <QDate>
 #include <QList>
@@ -17,16 +18,7 @@
 
 #include <functional>
 
-// Identity of the file as a whole: a full-resolution modification time, the size and the
-// inode. Two writes in one second, a replace by rename or a cut are all seen.
-struct TTermFileStamp {
-  bool Exists = false;
-  qint64 MTimeNs = 0;
-  qint64 Size = 0;
-  quint64 Inode = 0;
-  bool operator==(const TTermFileStamp&) const = default;
-};
-TTermFileStamp ReadTermFileStamp(const QString& fileName);
+// TTermFileStamp and ReadTermFileStamp (the file's identity) come with the file's view.
 
 // The "dd.mm.yyyy hh:nn:ss" text of a stamp, for display only.
 QString TermFileStampText(const TTermFileStamp& stamp);

@@ -84,10 +84,20 @@ TEST(TermsCleanerRules, OverAndStillComingAroundNow)
   EXPECT_TRUE(IsTermOver(Term("10.06.2024", "11:00", 60), Now().addSecs(1)));
 }
 
-TEST(TermsCleanerRules, UnreadableDateIsAConversionError)
+// A record that does not read as an appointment is neither listed as past nor removed.
+TEST(TermsCleanerRules, UnreadableRecordIsNeitherOverNorGone)
 {
-  EXPECT_THROW(IsTermOver(Term("31.02.2024", "10:00", 60), Now()), EConvertError);
-  EXPECT_THROW(IsTermStillComing(Term("10.06.2024", "25:00", 60), Now()), EConvertError);
+  const TTermData damaged[] = {Term("31.02.2024", "10:00", 60), Term("10.06.2024", "25:00", 60),
+                               Term("09.06.2024", "10:00", -5), Term("09.06.2024", "10:00", 2147483647)};
+  for (const TTermData& t : damaged) {
+    SCOPED_TRACE((t.Termin_Date + " " + t.Termin_Time + " +" + QString::number(t.Period)).toStdString());
+    EXPECT_FALSE(IsTermOver(t, Now()));
+    EXPECT_TRUE(IsTermStillComing(t, Now()));
+    EXPECT_TRUE(KeptByCleanUp(TCleanMode::cmPast, t, Now()));
+    TTermData done = t;
+    done.Stamp = true;
+    EXPECT_TRUE(KeptByCleanUp(TCleanMode::cmDone, done, Now()));
+  }
 }
 
 class TermsCleanUp : public ::testing::Test {
@@ -142,13 +152,15 @@ TEST_F(TermsCleanUp, NothingToRemoveWritesNothing)
   EXPECT_EQ(FileBytes(), before);
 }
 
-TEST_F(TermsCleanUp, DamagedDateStopsTheCleanUpBeforeAnythingIsWritten)
+TEST_F(TermsCleanUp, DamagedDateDoesNotStopTheCleanUpAndIsKept)
 {
-  const QByteArray before = WriteTermFile({Rows[0], {"000010", "99.99.9999", "10:00", 60, 0}, Rows[3]});
-  EXPECT_THROW(CleanUpTerms(TCleanMode::cmPast), EConvertError);
-  EXPECT_EQ(FileBytes(), before);
-  // The done mark needs no date, so that mode still works on such a file.
+  const TRow damaged{"000010", "99.99.9999", "10:00", 60, 1};
+  WriteTermFile({Rows[0], damaged, Rows[3]});
+  EXPECT_EQ(CleanUpTerms(TCleanMode::cmPast), 1);
+  EXPECT_EQ(FileBytes(), Record(damaged) + Record(Rows[3]));
+  // Done, but not readable: the done clean-up keeps it too.
   EXPECT_EQ(CleanUpTerms(TCleanMode::cmDone), 0);
+  EXPECT_EQ(FileBytes(), Record(damaged) + Record(Rows[3]));
 }
 
 // --- the dialog ---

@@ -569,11 +569,23 @@ TEST_F(WeekPlannerTest, RegionAndHourStepIgnoreValuesOutsideTheirRange)
 
 TEST_F(WeekPlannerTest, AFileThatCannotBeReadLeavesThePlannerAsItWas)
 {
-  QList<TTermData> damaged = FixtureWeek();
-  damaged[3].Termin_Date = QStringLiteral("31.02.2016");
-  WriteTermFile(damaged);
+  ASSERT_TRUE(QFile::remove(TermFileName));
   EXPECT_FALSE(Guard([&] { FillWeekPlanner(*Planner); }));
   EXPECT_EQ(Planner->GetTermineCount(), 7);
+  EXPECT_TRUE(Box("000001")->IsShown());
+}
+
+TEST_F(WeekPlannerTest, ARecordThatDoesNotReadIsLeftOutAndTheOthersShow)
+{
+  QList<TTermData> damaged = FixtureWeek();
+  const QString left = damaged[3].Termin_ID;
+  damaged[3].Termin_Date = QStringLiteral("31.02.2016");
+  damaged[4].Period = 2147483647;
+  WriteTermFile(damaged);
+  EXPECT_TRUE(Guard([&] { FillWeekPlanner(*Planner); }));
+  EXPECT_EQ(Planner->FindTermin(left), nullptr);
+  EXPECT_EQ(Planner->FindTermin(damaged[4].Termin_ID), nullptr);
+  EXPECT_EQ(Planner->GetTermineCount(), 5);
   EXPECT_TRUE(Box("000001")->IsShown());
 }
 

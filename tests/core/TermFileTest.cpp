@@ -204,11 +204,15 @@ TEST_F(TermFile, CountExpired)
   EXPECT_EQ(CountExpiredTerms(QDateTime(QDate(2016, 3, 14), QTime(10, 0, 1))), 3);
 }
 
-TEST_F(TermFile, DamagedDateIsAConversionError)
+TEST_F(TermFile, DamagedDateIsLeftOutAndCountedInsteadOfEndingTheScan)
 {
   StoreTerm(Term("000001", "kein Datum"));
-  EXPECT_THROW(CountExpiredTerms(QDateTime(QDate(2016, 3, 14), QTime(10, 0))), EConvertError);
-  EXPECT_THROW(TodayTermItems(QDate(2016, 3, 14)), EConvertError);
+  StoreTerm(Term("000002", "14.03.2016", "09:00"));
+  EXPECT_EQ(CountExpiredTerms(QDateTime(QDate(2016, 3, 14), QTime(10, 0))), 0);
+  EXPECT_EQ(TodayTermItems(QDate(2016, 3, 14)).size(), 1);
+  EXPECT_EQ(DamagedTermCount(), 1);
+  EXPECT_EQ(DamagedTermsNotice(1), "1 Termin konnte nicht gelesen werden.");
+  EXPECT_EQ(DamagedTermsNotice(3), "3 Termine konnten nicht gelesen werden.");
 }
 
 TEST_F(TermFile, LenientlyWrittenDateStillCounts)

@@ -2,6 +2,7 @@
 // written before the window starts.
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "GermanFormats.h"
 #include "KVTMaskEdit.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
@@ -736,3 +737,54 @@ TEST_F(TermsTab, StartUpCheckOfPastAppointmentsRunsTheCleanUpCommand)
 }
 
 } // namespace
+
+// One record whose date does not convert among 50,000: the views fill all the same, say
+// once per refresh how many records could not be read, and a new appointment is saved
+// through the overlap check.
+TEST_F(TermsTab, DamagedDateAmongFiftyThousandEmptiesNoViewAndBlocksNoSave)
+{
+  QList<TTermData> records;
+  records.reserve(50000);
+  for (int i = 1; i <= 50000; ++i)
+    records.append(Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                        DateToStr(Today.addDays(i % 1000 - 700)), "08:00", 30));
+  records[1].Termin_Date = DateToStr(Today);
+  records[1].Termin_Time = "10:00";
+  records[1].Period = 60;
+  records[16].Termin_Date = "31.13.2026";
+  auto form = Start(records);
+  ASSERT_TRUE(form->FormShow());
+  for (int i = 0; i < 50 && !form->TermViewsFilled(); ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(form->TermViewsFilled());
+
+  const QString notice = "1 Termin konnte nicht gelesen werden.";
+  EXPECT_EQ(fake.Messages.Texts().count(notice), 1);
+  EXPECT_GT(form->TermWeekPlan->GetTermineCount(), 1);
+  EXPECT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
+  EXPECT_GE(form->TermsList->count(), 2);
+  EXPECT_TRUE(Marked(*form, Today));
+  EXPECT_TRUE(Marked(*form, Today.addDays(1)));
+
+  // 09:05 to 10:35 overlaps 10:00 to 11:00: the question comes, the answer saves.
+  fake.Messages.Boxes.clear();
+  fake.Messages.Answers.push_back(ID::YES);
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermNew&>(d);
+    dlg.FormShow();
+    dlg.EditEndTime->setText("10:35");
+    dlg.btnOKClick();
+    return dlg.result();
+  });
+  form->mTermAddClick();
+  const QStringList texts = fake.Messages.Texts();
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.first().startsWith("Es wurde eine Terminüberschneidung festgestellt!"));
+  EXPECT_TRUE(texts.first().contains("Zeit: 10:00-11:00 Uhr"));
+  EXPECT_EQ(texts.count(notice), 1) << "the refresh after the save says it once";
+  const TTermData saved = Stored("000017");
+  EXPECT_EQ(saved.Termin_Date, "31.13.2026") << "the damaged record stays as it was";
+  EXPECT_EQ(ReadTerms().size(), 50001);
+  EXPECT_EQ(ReadTerms().last().Termin_Time, "09:05");
+  EXPECT_NE(form->TermWeekPlan->FindTermin(ReadTerms().last().Termin_ID), nullptr);
+}

@@ -1,0 +1,261 @@
+// The organizer's main window as a user meets it, timed under Xvfb (run it through
+// xvfb-run; it needs a real X display for the input events):
+//   - from process start to the first window on the screen and to the window with its
+//     appointment views filled (the past-appointment check off);
+//   - the week switch: a real click on "1 Woche vor" sent through the X server (XTest),
+//     from sending it to the end of the paint that put the new week on the screen;
+//   - the resident memory at switch 10 and at the last switch.
+// The data folder is generated first (DataGenerator: appointments over three years
+// around today, contacts); then the program starts itself again on it, so the start-up
+// figures count from a fresh process.
+//
+// bench_organizer_xvfb [appointments (50000)] [contacts (5000)] [switches (100)]
+#include "DataGenerator.h"
+
+#include "FuncUnit.h"
+#include "Guard.h"
+#include "MarlevioUnit.h"
+#include "ProgressUnit.h"
+#include "RealServices.h"
+#include "VarUnit.h"
+#include "VistaToolButton16.h"
+#include "WeekPlanner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+qint64 NowNs(clockid_t clock = CLOCK_MONOTONIC)
+{
+  timespec ts{};
+  ::clock_gettime(clock, &ts);
+  return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Milliseconds since this process started (the kernel's start time, in clock ticks
+// since boot, against the boot clock).
+double MsSinceProcessStart()
+{
+  QFile stat(QStringLiteral("/proc/self/stat"));
+  if (!stat.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
+  const double startNs = startTicks * 1e9 / double(::sysconf(_SC_CLK_TCK));
+  return (double(NowNs(CLOCK_BOOTTIME)) - startNs) / 1e6;
+}
+
+double ResidentMB()
+{
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly))
+    return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Watches the paints: the end of an update of the main window (the backing store has
+// been flushed to the X server then) after the planner painted a given week.
+class TTimedApp : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  QWidget* Main = nullptr;
+  TWeekPlanner* Planner = nullptr;
+  QDate Awaited;           // the week whose paint is waited for
+  bool PlannerPainted = false;
+  bool Flushed = false;    // the main window's update after that paint has ended
+  bool AnyFlush = false;
+
+  bool notify(QObject* receiver, QEvent* event) override
+  {
+    const QEvent::Type type = event->type();
+    const bool result = QApplication::notify(receiver, event);
+    if (type == QEvent::Paint && Planner && Awaited.isValid()) {
+      auto* w = qobject_cast<QWidget*>(receiver);
+      if (w && (w == Planner || Planner->isAncestorOf(w)) && Planner->PlanDate() == Awaited)
+        PlannerPainted = true;
+    }
+    if (type == QEvent::UpdateRequest && Main && (receiver == Main || receiver == Main->windowHandle())) {
+      AnyFlush = true;
+      if (PlannerPainted)
+        Flushed = true;
+    }
+    return result;
+  }
+};
+
+// A machine with one printer, as the timed user has: without one the start would stop
+// at the no-printer notice.
+class TOnePrinter final : public IPrinters {
+public:
+  QStringList PrinterNames() override { return {QStringLiteral("PDF")}; }
+  int DefaultPrinterIndex() override { return 0; }
+};
+
+int RunOrganizer(int switches)
+{
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "bench_organizer_xvfb";
+  char* argv[] = {name, nullptr};
+  TTimedApp app(argc, argv);
+  InstallRealServices();
+  QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));
+  TOnePrinter printer;
+  TServices services = Services();
+  services.Printers = &printer;
+  const TScopedServices scope(services);
+
+  TFormMarlevio form;
+  FormMarlevio = &form;
+  Guard([&] { form.FormCreate(); });
+  if (form.StartFailed())
+    return 1;
+  TFormProgress progress;
+  FormProgress = &progress;
+  app.Main = &form;
+  app.Planner = form.TermWeekPlan;
+  form.show();
+  bool allowed = false;
+  Guard([&] { allowed = form.FormShow(); });
+  if (!allowed)
+    return 1;
+
+  double firstWindow = -1;
+  double filled = -1;
+  QElapsedTimer wait;
+  wait.start();
+  while ((firstWindow < 0 || filled < 0) && wait.elapsed() < 20000) {
+    app.AnyFlush = false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (app.AnyFlush && firstWindow < 0)
+      firstWindow = MsSinceProcessStart();
+    if (app.AnyFlush && filled < 0 && form.TermViewsFilled())
+      filled = MsSinceProcessStart();
+  }
+  std::printf("first window on screen: %.0f ms after process start\n", firstWindow);
+  std::printf("main window filled:     %.0f ms after process start\n", filled);
+  std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());
+
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return 2;
+  // Let the window settle, then point at the button once.
+  for (int i = 0; i < 20; ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QPoint at = form.btnWeekNext->mapToGlobal(form.btnWeekNext->rect().center());
+  XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
+  XFlush(display);
+  for (int i = 0; i < 10; ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+
+  std::vector<double> ms;
+  double rssAt10 = 0;
+  for (int i = 1; i <= switches; ++i) {
+    app.Awaited = form.TermWeekPlan->PlanDate().addDays(7);
+    app.PlannerPainted = false;
+    app.Flushed = false;
+    const qint64 t0 = NowNs();
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+    QElapsedTimer limit;
+    limit.start();
+    while (!app.Flushed && limit.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    const qint64 t1 = NowNs();
+    if (!app.Flushed) {
+      std::printf("switch %d: the new week was not painted within 5 s\n", i);
+      return 3;
+    }
+    ms.push_back(double(t1 - t0) / 1e6);
+    if (i == 10)
+      rssAt10 = ResidentMB();
+    // A pause as between two clicks of a user, so one switch does not queue behind another.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 30)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  XCloseDisplay(display);
+
+  std::vector<double> timed(ms.begin(), ms.begin() + std::min<std::size_t>(40, ms.size()));
+  std::sort(timed.begin(), timed.end());
+  std::printf("week switch (first %zu): median %.1f ms, slowest %.1f ms\n", timed.size(),
+              timed[timed.size() / 2], timed.back());
+  std::sort(ms.begin(), ms.end());
+  std::printf("week switch (all %zu):   median %.1f ms, slowest %.1f ms\n", ms.size(), ms[ms.size() / 2],
+              ms.back());
+  std::printf("resident memory: %.1f MB at switch 10, %.1f MB at switch %d\n", rssAt10, ResidentMB(), switches);
+  FormProgress = nullptr;
+  std::fflush(stdout);
+  // The window asks before it closes; the timing is done, so the process ends here.
+  std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc > 1 && QByteArray(argv[1]) == "--run")
+    return RunOrganizer(argc > 2 ? std::atoi(argv[2]) : 100);
+
+  const int terms = argc > 1 ? std::atoi(argv[1]) : 50000;
+  const int contacts = argc > 2 ? std::atoi(argv[2]) : 5000;
+  const int switches = argc > 3 ? std::atoi(argv[3]) : 100;
+
+  QCoreApplication app(argc, argv);
+  QTemporaryDir home;
+  const QString h = home.path();
+  for (const char* dir : {"/Documents", "/.config", "/.local/share", "/.cache", "/run"})
+    QDir().mkpath(h + QLatin1String(dir));
+  QFile::setPermissions(h + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", h);
+  env.insert("XDG_DOCUMENTS_DIR", h + "/Documents");
+  env.insert("XDG_CONFIG_HOME", h + "/.config");
+  env.insert("XDG_DATA_HOME", h + "/.local/share");
+  env.insert("XDG_CACHE_HOME", h + "/.cache");
+  env.insert("XDG_RUNTIME_DIR", h + "/run");
+  env.insert("TZ", "Europe/Berlin");
+
+  {
+    TDataSetSize size;
+    size.Terms = terms;
+    size.Contacts = contacts;
+    GenerateDataFolder(h + "/Documents/Marlevio/Daten/", size, QDate::currentDate());
+    // The past-appointment check off, as a user who declined it once has it.
+    QDir().mkpath(h + "/.config/Marlevio");
+    QFile ini(h + "/.config/Marlevio/Marlevio.ini");
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[TERMS]\r\nCheck=0\r\n") < 0)
+      return 2;
+  }
+
+  std::printf("%d appointments, %d contacts\n", terms, contacts);
+  std::fflush(stdout);
+  QProcess self;
+  self.setProcessEnvironment(env);
+  self.setProcessChannelMode(QProcess::ForwardedChannels);
+  self.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--run"), QString::number(switches)});
+  if (!self.waitForFinished(300000))
+    return 4;
+  return self.exitCode();
+}
