@@ -108,6 +108,8 @@ class TOnePrinter final : public IPrinters {
 public:
   QStringList PrinterNames() override { return {QStringLiteral("PDF")}; }
   int DefaultPrinterIndex() override { return 0; }
+  QPagedPaintDevice* PrintTarget(const QString&, const QString&) override { return nullptr; }
+  bool EditPrinterProperties(QWidget*, const QString&) override { return false; }
 };
 
 int RunOrganizer(int switches)
