@@ -1,7 +1,16 @@
 # Precompiled Qt headers for every library and executable of the tree (MARLEVIO_PCH, on
-# by default): the Qt headers are most of what each of our sources compiles, and CI builds
-# the tree three times. A target that links widgets (directly or through one of our
-# widget libraries) also gets the widget headers. Turn it off for builds through ccache.
+# by default): the Qt headers are most of what each of our sources compiles. A target that
+# links widgets (directly or through one of our widget libraries) gets the widget headers,
+# the others the core and gui ones. Turn it off for ccache builds.
+#
+# With gcc the whole tree shares two precompiled headers, made once by two empty
+# libraries, instead of one per target: the tree has some fifty targets, many of them
+# a single source (benchmarks, fuzz targets), and under the sanitizers each header took
+# half a minute, as long as several sources, so per-target headers cost more than they
+# saved on a small machine. gcc takes a shared header as long as the flags that shape it
+# agree, and they do: the tree sets its options globally. -Winvalid-pch says so when not.
+# clang refuses a header made with other sanitizer options, which the fuzz build gives
+# some libraries: there each target with several sources makes its own.
 set(MARLEVIO_PCH_CORE <QtCore> <QtGui>)
 set(MARLEVIO_PCH_WIDGETS <QtCore> <QtGui> <QtWidgets>)
 
@@ -18,9 +27,24 @@ function(marlevio_links_widgets target out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+set(MARLEVIO_PCH_SHARED OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(MARLEVIO_PCH_SHARED ON)
+  file(WRITE ${CMAKE_BINARY_DIR}/pch/empty.cpp "// The shared precompiled headers are made for this empty source.\n")
+  add_library(marlevio_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(marlevio_pch_core PRIVATE Qt6::Core Qt6::Gui)
+  target_precompile_headers(marlevio_pch_core PRIVATE ${MARLEVIO_PCH_CORE})
+  add_library(marlevio_pch_widgets STATIC ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(marlevio_pch_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(marlevio_pch_widgets PRIVATE ${MARLEVIO_PCH_WIDGETS})
+endif()
+
 function(marlevio_precompile_dir dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
+    if(t MATCHES "^marlevio_pch_")
+      continue()
+    endif()
     get_target_property(type ${t} TYPE)
     get_target_property(imported ${t} IMPORTED)
     if(imported OR NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE"))
@@ -32,10 +56,23 @@ function(marlevio_precompile_dir dir)
       continue()
     endif()
     marlevio_links_widgets(${t} widgets)
-    if(widgets)
-      target_precompile_headers(${t} PRIVATE ${MARLEVIO_PCH_WIDGETS})
+    if(MARLEVIO_PCH_SHARED)
+      target_compile_options(${t} PRIVATE -Winvalid-pch)
+      if(widgets)
+        target_precompile_headers(${t} REUSE_FROM marlevio_pch_widgets)
+      else()
+        target_precompile_headers(${t} REUSE_FROM marlevio_pch_core)
+      endif()
     else()
-      target_precompile_headers(${t} PRIVATE ${MARLEVIO_PCH_CORE})
+      list(LENGTH sources count)
+      if(count LESS 3)
+        continue()
+      endif()
+      if(widgets)
+        target_precompile_headers(${t} PRIVATE ${MARLEVIO_PCH_WIDGETS})
+      else()
+        target_precompile_headers(${t} PRIVATE ${MARLEVIO_PCH_CORE})
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

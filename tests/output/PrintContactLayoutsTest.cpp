@@ -74,7 +74,8 @@ TEST(PrintContactSheet, NameLine)
     c.FirstName = row.FirstName;
     c.Place = row.Place;
     EXPECT_EQ(PrintNameLine(c), row.Expected);
-    const TRecordedText* line = Sheet(c).Find(row.Expected);
+    const TPageRecording sheet = Sheet(c);
+    const TRecordedText* line = sheet.Find(row.Expected);
     ASSERT_NE(line, nullptr);
     EXPECT_NEAR(line->Top, 180, 0.5);
     EXPECT_TRUE(line->Italic);
