@@ -244,10 +244,12 @@ int main(int argc, char** argv)
     size.Terms = terms;
     size.Contacts = contacts;
     GenerateDataFolder(h + "/Documents/Marlevio/Daten/", size, QDate::currentDate());
-    // The past-appointment check off, as a user who declined it once has it.
+    // The past-appointment check off, as a user who declined it once has it; the birthday
+    // reminder off too: with thousands of contacts someone has a birthday today, and its
+    // window would wait for the user in the middle of the timing.
     QDir().mkpath(h + "/.config/Marlevio");
     QFile ini(h + "/.config/Marlevio/Marlevio.ini");
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[TERMS]\r\nCheck=0\r\n") < 0)
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[TERMS]\r\nCheck=0\r\n[REMIND]\r\nBirthday=0\r\n") < 0)
       return 2;
   }
 
