@@ -197,6 +197,20 @@ bool LoadPhoto(const QString& id, QImage& picture)
   return false;
 }
 
+QList<TPhotoEntryData> ReadPhotoEntries()
+{
+  const QByteArray file = ReadExistingWhole(PhotoFileName);
+  QList<TPhotoEntryData> all;
+  for (const TPhotoEntry& e : PhotoEntries(file)) {
+    TPhotoEntryData entry;
+    DecodeRecord(e.Data(file), entry.Photo);
+    entry.Photo.Link = ScrambleText(entry.Photo.Link);
+    entry.Jpeg = QByteArray(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size);
+    all.append(std::move(entry));
+  }
+  return all;
+}
+
 int DeletePhoto(const QString& id)
 {
   TDataFolderLock lock(PhotoFileName);

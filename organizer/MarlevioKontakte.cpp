@@ -52,8 +52,6 @@ namespace {
 
 constexpr char ContactPrintLaterText[] = "Das Drucken von Kontaktdaten folgt mit dem Druckmodul.";
 constexpr char LetterLaterText[] = "Der Brief-Assistent folgt mit dem Briefmodul.";
-constexpr char ExportLaterText[] = "Der Export von Kontaktdaten folgt mit dem Exportmodul.";
-constexpr char ImportLaterText[] = "Der Import von Kontakten folgt mit dem Importmodul.";
 constexpr char ContactMailLaterText[] = "Das Senden von E-Mails folgt mit dem E-Mail-Modul.";
 constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
 constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
@@ -663,17 +661,6 @@ void TFormMarlevio::mContactExportClick()
   VPopMenuContactExport->move(VPopMenuContactExport->parentWidget()->mapFrom(this, place));
   VPopMenuContactExport->show();
   VPopMenuContactExport->raise();
-}
-
-void TFormMarlevio::ContactExportEntryClick(int)
-{
-  VPopMenuContactExport->hide();
-  ShowMessageBox(QString::fromUtf8(ExportLaterText), MB::ICONINFORMATION, MB::OK);
-}
-
-void TFormMarlevio::mContactImportClick()
-{
-  ShowMessageBox(QString::fromUtf8(ImportLaterText), MB::ICONINFORMATION, MB::OK);
 }
 
 void TFormMarlevio::mCommPhoneClick()

@@ -356,6 +356,11 @@ public:
   void MarlevioMenuResize();
   void Timer1Timer();
   void mSetPassClick();
+  // The companion database and the backup window (MarlevioExchange.cpp).
+  void mSQLiteExportClick();
+  void mBackupClick();
+  // After a restore: the lists in memory are the old ones, so nothing may write them.
+  void EndAfterRestore();
   void mHelpClick();
   void mInfoClick();
   void mCloseClick();

@@ -33,6 +33,9 @@ public:
     case CSIDL::APPDATA:
       path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
       break;
+    case CSIDL::DESKTOP:
+      path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+      break;
     default:
       return {};
     }

@@ -1,5 +1,6 @@
 // The contacts tab of the real main window, offscreen, on contact, photo and contact-log
 // files written before the window starts.
+#include "BackupUnit.h"
 #include "BirthdayUnit.h"
 #include "ConTermsUnit.h"
 #include "ContactRules.h"
@@ -12,7 +13,11 @@
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
+#include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
+#include "VistaQTabsControl.h"
+#include "VistaQuadToolBar.h"
+#include "VistaToolBar.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
@@ -409,18 +414,138 @@ TEST_F(ContactsTab, CommandsWithoutTheirModuleShowTheirNotice)
   form->mContactPrintClick();
   form->mContactLetterClick();
   form->mCommMailClick();
-  form->mContactImportClick();
-  form->mContactExportClick();
-  EXPECT_TRUE(form->VPopMenuContactExport->isVisible());
-  EXPECT_TRUE(form->mContactExport->Downed());
-  form->ContactExportEntryClick(4);
-  EXPECT_FALSE(form->VPopMenuContactExport->isVisible());
   EXPECT_EQ(fake.Messages.Texts(),
             QStringList({"Das Drucken von Kontaktdaten folgt mit dem Druckmodul.",
                          "Der Brief-Assistent folgt mit dem Briefmodul.",
-                         "Das Senden von E-Mails folgt mit dem E-Mail-Modul.",
-                         "Der Import von Kontakten folgt mit dem Importmodul.",
-                         "Der Export von Kontaktdaten folgt mit dem Exportmodul."}));
+                         "Das Senden von E-Mails folgt mit dem E-Mail-Modul."}));
+}
+
+TEST_F(ContactsTab, FileExportsTakeTheExtensionAndAskBeforeOverwriting)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  Select(*form, 0);
+  const QString dir = TestHome() + "/Ausgabe/";
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  struct {
+    int entry;
+    const char* chosen;
+    const char* written;
+  } rows[] = {
+      {1, "kontakt.TXT", "kontakt.TXT"},       // the test ignores case
+      {1, "kontakt.doc", "kontakt.doc.txt"},   // a foreign extension gets the right one
+      {2, "liste", "liste.docx"},
+      {3, "liste.Xlsx", "liste.Xlsx"},
+      {4, "alle", "alle.xml"},
+      {5, "alle.csv", "alle.csv"},
+  };
+  fake.Messages.DefaultAnswer = ID::NO; // never open what was written
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.chosen);
+    fake.FileDialogs.Answers = {dir + r.chosen};
+    form->mContactExportClick();
+    form->ContactExportEntryClick(r.entry);
+    EXPECT_FALSE(form->VPopMenuContactExport->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(dir + r.written));
+  }
+  EXPECT_EQ(fake.FileDialogs.Calls[0].Filter, "Textdatei (*.txt)|*.txt");
+  EXPECT_TRUE(fake.FileDialogs.Calls[0].Dir.endsWith("Marlevio_Kontakt_000001"));
+  EXPECT_EQ(fake.FileDialogs.Calls[2].Filter, "Word-Tabelle (*.docx)|*.docx");
+  EXPECT_EQ(fake.FileDialogs.Calls[3].Filter, "Excel-Tabelle (*.xlsx)|*.xlsx");
+  EXPECT_TRUE(fake.FileDialogs.Calls[4].Dir.endsWith("Marlevio_Kontakte"));
+
+  // An existing file: the question, and No leaves it alone.
+  {
+    QFile old(dir + "alle.csv");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("alt");
+  }
+  fake.Messages.Boxes.clear();
+  fake.Messages.Answers = {ID::NO};
+  fake.FileDialogs.Answers = {dir + "alle"};
+  form->ContactExportEntryClick(5);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text,
+            "Es existiert bereits eine Datei unter diesem Namen! Soll diese Datei überschrieben werden?");
+  EXPECT_EQ(FileBytes(dir + "alle.csv"), "alt");
+  // Yes overwrites it.
+  fake.Messages.Answers = {ID::YES};
+  fake.FileDialogs.Answers = {dir + "alle.csv"};
+  form->ContactExportEntryClick(5);
+  EXPECT_TRUE(FileBytes(dir + "alle.csv").startsWith("\"ID\";"));
+  // Cancelling the file dialog writes nothing and asks nothing.
+  fake.Messages.Boxes.clear();
+  fake.FileDialogs.Answers = {QString()};
+  form->ContactExportEntryClick(4);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(ContactsTab, ImportAsksForTheFileAndRefillsTheWholeList)
+{
+  auto form = Start({Contact("000001", "Berger", "Anna", "Privat")});
+  form->ComboFilterContact->setCurrentIndex(1);
+  const QString file = TestHome() + "/neu.vcf";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("BEGIN:VCARD\nVERSION:3.0\nN:Neumann;Nina\nEND:VCARD\n");
+  f.close();
+  fake.FileDialogs.Answers = {file};
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& import = dynamic_cast<TFormOutlookImport&>(d);
+    import.btnSelectAllClick();
+    import.btnImportClick();
+    return import.result();
+  });
+  form->mContactImportClick();
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Filter, "vCard-Datei (*.vcf)|*.vcf");
+  EXPECT_EQ(form->ComboFilterContact->currentIndex(), 0);
+  EXPECT_EQ(form->ListViewContact->RowCount(), 2);
+
+  // A file that cannot be read: the warning sound, the reason, no window.
+  fake.FileDialogs.Answers = {TestHome() + "/fehlt.vcf"};
+  const int shown = int(fake.Dialogs.Shown.size());
+  form->mContactImportClick();
+  EXPECT_EQ(int(fake.Dialogs.Shown.size()), shown);
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("fehlt.vcf"));
+}
+
+TEST_F(ContactsTab, ARestoreEndsTheProgramWithoutWritingTheOldLists)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  const QString saved = TestHome() + "/Stick/Marlevio_Backup/";
+  QDir().mkpath(saved);
+  for (const char* name : {"Marlevio.gps", "Marlevio.pns"}) {
+    QFile f(saved + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("gesichert ") + name);
+  }
+  // The groups and the pin board were changed since: their lists in memory are newer.
+  form->GroupsModified = true;
+  form->PinBoardModified = true;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& backup = dynamic_cast<TFormBackup&>(d);
+    backup.show();
+    backup.VTabsBackup->SetTabIndex(1);
+    backup.EditRestorePath->setText(saved);
+    backup.btnOKClick();
+    return backup.result();
+  });
+  fake.Messages.Answers = {ID::OK, ID::OK};
+  form->mBackupClick();
+  EXPECT_FALSE(form->GroupsModified);
+  EXPECT_FALSE(form->PinBoardModified);
+  EXPECT_FALSE(form->isVisible()); // ended without the closing question
+  EXPECT_EQ(fake.Messages.Texts().size(), 2);
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.gps"), "gesichert Marlevio.gps");
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.pns"), "gesichert Marlevio.pns");
+}
+
+TEST_F(ContactsTab, CompanionAndBackupOpenTheirWindows)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  form->VToolBarSQLite->FToolButton[0]->OnClick()(nullptr);
+  form->VToolBarExtras->FToolButton[1]->OnClick()(nullptr);
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormSQLiteExport", "FormBackup"}));
 }
 
 TEST_F(ContactsTab, ExportMenuEnablesBySelectionAndRows)

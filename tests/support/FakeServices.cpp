@@ -107,6 +107,7 @@ QString TFakeFolders::Path(int csidl)
   switch (csidl) {
   case CSIDL::PERSONAL: return TestHome() + QStringLiteral("/Documents/");
   case CSIDL::APPDATA: return TestHome() + QStringLiteral("/.config/");
+  case CSIDL::DESKTOP: return TestHome() + QStringLiteral("/Desktop/");
   default: return {};
   }
 }

@@ -1,0 +1,533 @@
+#include "CompanionDatabase.h"
+
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "KVT_Utils.h"
+#include "Services.h"
+#include "VarUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+const char* const CompanionFileName = "Orbisto.db";
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Blanks and control characters off both ends, as the code tables compare.
+QString TrimControls(const QString& text)
+{
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first].unicode() <= ' ')
+    ++first;
+  while (last > first && text[last - 1].unicode() <= ' ')
+    --last;
+  return text.mid(first, last - first);
+}
+
+int Code(const QString& text, std::initializer_list<std::pair<const char*, int>> table, int other)
+{
+  const QString t = TrimControls(text);
+  for (const auto& [name, code] : table)
+    if (t == QString::fromUtf8(name))
+      return code;
+  return other;
+}
+
+const char* const CreateStatements[] = {
+    "CREATE TABLE IF NOT EXISTS Contacts (Contact_ID TEXT PRIMARY KEY,Group_ID TEXT,IDNr TEXT,Activ TINYINT,"
+    "Category TINYINT,Priority TINYINT,Firma TEXT,Salut TEXT,Title TEXT,Salutation TEXT,FirstName TEXT,"
+    "LastName TEXT,Street TEXT,PLZ TEXT,Place TEXT,State TEXT,Country TEXT,BirthDate TEXT,BirthName TEXT,"
+    "MariStat TINYINT,National TEXT,Confession TINYINT,Job TEXT,TelName1 TEXT,TelName2 TEXT,TelName3 TEXT,"
+    "TelName4 TEXT,TelName5 TEXT,TelNumber1 TEXT,TelNumber2 TEXT,TelNumber3 TEXT,TelNumber4 TEXT,"
+    "TelNumber5 TEXT,EMail TEXT,Website TEXT,BankHolder TEXT,BankName TEXT,BankIBAN TEXT,BankBIC TEXT,"
+    "Description TEXT,SelfDefName1 TEXT,SelfDefName2 TEXT,SelfDefName3 TEXT,SelfDefName4 TEXT,"
+    "SelfDefName5 TEXT,SelfDefText1 TEXT,SelfDefText2 TEXT,SelfDefText3 TEXT,SelfDefText4 TEXT,"
+    "SelfDefText5 TEXT,Created TEXT,Updated TEXT)",
+    "CREATE TABLE IF NOT EXISTS Photos (Photo_ID TEXT PRIMARY KEY,Contact_ID TEXT,Link TEXT,Photo BLOB)",
+    "CREATE TABLE IF NOT EXISTS Meetings (Meet_ID TEXT PRIMARY KEY,Contact_ID TEXT,Date TEXT,Time TEXT,"
+    "Typ TINYINT,Way TINYINT,User TEXT,Note TEXT)",
+    "CREATE TABLE IF NOT EXISTS Groups (Group_ID TEXT PRIMARY KEY,Title TEXT,Color TEXT)",
+    "CREATE TABLE IF NOT EXISTS Termine(Termin_ID TEXT PRIMARY KEY,Contact_ID TEXT,Date TEXT,Time TEXT,"
+    "Period TINYINT,Contact TEXT,Title TEXT,Location TEXT,Description TEXT,Stamp TINYINT,Remind TINYINT,"
+    "RemDate TEXT,RemTime TEXT,Color TEXT)",
+    "CREATE TABLE IF NOT EXISTS Tasks (Task_ID TEXT PRIMARY KEY,Contact_ID TEXT,Sector_ID TEXT,"
+    "Description TEXT,Priority TINYINT,Complete INTEGER,TaskDate TEXT,CloseDate TEXT)",
+    "CREATE TABLE IF NOT EXISTS Sectors (Sector_ID TEXT PRIMARY KEY,Title TEXT,Color TEXT)",
+};
+
+struct TFixedRow {
+  const char* Title;
+  const char* Color;
+};
+constexpr TFixedRow DefaultGroups[] = {
+    {"Familie", "#005499"}, {"Freunde", "#026802"}, {"Hobby", "#562685"}, {"Beruf", "#BC2E1B"}, {"Verein", "#1C6367"},
+};
+constexpr TFixedRow DefaultSectors[] = {
+    {"Kunden", "#005499"},  {"Organisation", "#BC2E1B"}, {"Marketing", "#026802"}, {"Service", "#562685"},
+    {"Vertrieb", "#1C6367"}, {"Medien", "#80275D"},      {"Forschung", "#5C6A22"},
+};
+
+[[noreturn]] void ThrowSql(sqlite3* db)
+{
+  throw Exception(S("Fehler in der Datenbank: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// A bound value: text (a null QString binds NULL), a whole number or bytes.
+using TValue = std::variant<QString, qint64, QByteArray>;
+
+class TStatement {
+public:
+  TStatement(sqlite3* db, const QString& sql) : FDb(db)
+  {
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &FStmt, nullptr) != SQLITE_OK)
+      ThrowSql(db);
+  }
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  void Run(const std::vector<TValue>& values)
+  {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+    for (int i = 0; i < int(values.size()); ++i) {
+      const int n = i + 1;
+      int rc = SQLITE_OK;
+      if (const auto* text = std::get_if<QString>(&values[i])) {
+        if (text->isNull()) {
+          rc = sqlite3_bind_null(FStmt, n);
+        } else {
+          const QByteArray utf8 = text->toUtf8();
+          rc = sqlite3_bind_text(FStmt, n, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+      } else if (const auto* number = std::get_if<qint64>(&values[i])) {
+        rc = sqlite3_bind_int64(FStmt, n, *number);
+      } else {
+        const auto& bytes = std::get<QByteArray>(values[i]);
+        rc = sqlite3_bind_blob64(FStmt, n, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+      }
+      if (rc != SQLITE_OK)
+        ThrowSql(FDb);
+    }
+    if (sqlite3_step(FStmt) != SQLITE_DONE)
+      ThrowSql(FDb);
+  }
+
+private:
+  sqlite3* FDb;
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+// One transaction per table, committed whichever way the step ends.
+class TTableTransaction {
+public:
+  explicit TTableTransaction(sqlite3* db) : FDb(db)
+  {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+      ThrowSql(db);
+  }
+  ~TTableTransaction() { sqlite3_exec(FDb, "COMMIT", nullptr, nullptr, nullptr); }
+  TTableTransaction(const TTableTransaction&) = delete;
+  TTableTransaction& operator=(const TTableTransaction&) = delete;
+
+private:
+  sqlite3* FDb;
+};
+
+// The keys of one table: the first from the table itself, each next one counted on.
+class TKeys {
+public:
+  TKeys(sqlite3* db, const char* prefix, const char* table, const char* column, const char* message)
+      : FDb(db), FPrefix(QString::fromLatin1(prefix)), FTable(QString::fromLatin1(table)),
+        FColumn(QString::fromLatin1(column)), FMessage(S(message))
+  {
+  }
+  // The next key; empty text after the key message when there is none.
+  QString Next(bool withMessage = true)
+  {
+    if (!FNumber) {
+      const QString first = NextPrefixedId(FDb, FPrefix, FTable, FColumn);
+      bool ok = false;
+      const qint64 n = first.mid(FPrefix.size()).toLongLong(&ok);
+      if (first.isEmpty() || !ok) {
+        if (withMessage)
+          ShowMessageBox(FMessage, MB::ICONSTOP, MB::OK);
+        return {};
+      }
+      FNumber = n;
+      return first;
+    }
+    ++*FNumber;
+    return FormatPrefixedId(FPrefix, QString::number(*FNumber));
+  }
+
+private:
+  sqlite3* FDb;
+  QString FPrefix, FTable, FColumn, FMessage;
+  std::optional<qint64> FNumber;
+};
+
+// A text column's value: empty text, never NULL.
+QString Text(const QString& s)
+{
+  return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+QString Placeholders(int n)
+{
+  QStringList marks;
+  for (int i = 0; i < n; ++i)
+    marks << QStringLiteral("?");
+  return marks.join(QLatin1Char(','));
+}
+
+QString InsertSql(const char* table, const QStringList& columns)
+{
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(QString::fromLatin1(table), columns.join(QLatin1Char(',')), Placeholders(int(columns.size())));
+}
+
+QStringList ContactColumns()
+{
+  QStringList c = {"Contact_ID", "Group_ID", "IDNr", "Activ", "Category", "Priority", "Firma", "Salut", "Title",
+                   "Salutation", "FirstName", "LastName", "Street", "PLZ", "Place", "State", "Country", "BirthDate",
+                   "BirthName", "MariStat", "National", "Confession", "Job"};
+  for (int i = 1; i <= 5; ++i)
+    c << QStringLiteral("TelName%1").arg(i);
+  for (int i = 1; i <= 5; ++i)
+    c << QStringLiteral("TelNumber%1").arg(i);
+  c << "EMail" << "Website" << "BankHolder" << "BankName" << "BankIBAN" << "BankBIC" << "Description";
+  for (int i = 1; i <= 5; ++i)
+    c << QStringLiteral("SelfDefName%1").arg(i);
+  for (int i = 1; i <= 5; ++i)
+    c << QStringLiteral("SelfDefText%1").arg(i);
+  c << "Created" << "Updated";
+  return c;
+}
+
+} // namespace
+
+// =======================================================================================
+
+int CategoryCode(const QString& t)
+{
+  return Code(t, {{"Keine", 0}, {"Privat", 1}, {"Geschäftlich", 2}, {"Allgemein", 3}}, 0);
+}
+int ContactPriorityCode(const QString& t) { return Code(t, {{"Normal", 0}, {"Wichtig", 1}}, 0); }
+int MariStatCode(const QString& t)
+{
+  return Code(t, {{"ledig", 1}, {"verheiratet", 2}, {"verwitwet", 3}, {"geschieden", 4}}, 0);
+}
+int ConfessionCode(const QString& t)
+{
+  return Code(t, {{"evangelisch", 1}, {"katholisch", 2}, {"protestantisch", 3}, {"Islam", 4}, {"Atheist", 5}}, 0);
+}
+int MeetTypCode(const QString& t)
+{
+  return Code(t, {{"mündlich", 1}, {"schriftlich", 2}, {"persönlich", 3}, {"telefonisch", 4}, {"per E-Mail", 5},
+                  {"per Fax", 6}, {"per SMS", 7}}, 0);
+}
+int MeetWayCode(const QString& t) { return Code(t, {{"Eingang", 0}, {"Ausgang", 1}, {"Unbekannt", 2}}, 2); }
+int TaskPriorityCode(const QString& t) { return Code(t, {{"Normal", 0}, {"Dringend", 1}}, 0); }
+
+int TaskCompleteValue(const QString& text)
+{
+  QString t = text;
+  t.remove(QLatin1Char('%'));
+  bool ok = false;
+  const int n = TrimControls(t).toInt(&ok);
+  return ok && n >= 0 && n <= 100 ? n : 0;
+}
+
+QString IsoDateOrNull(const QString& text)
+{
+  QDate d;
+  if (TrimControls(text).isEmpty() || !TryStrToDate(text, d) || !d.isValid())
+    return {};
+  return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString IsoTimeOrNull(const QString& text)
+{
+  QTime t;
+  if (TrimControls(text).isEmpty() || !TryStrToTime(text, t) || !t.isValid())
+    return {};
+  return t.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
+}
+
+QString FormatPrefixedId(const QString& prefix, const QString& numberText)
+{
+  return prefix + numberText.rightJustified(6, QLatin1Char('0'));
+}
+
+QString NextPrefixedId(sqlite3* db, const QString& prefix, const QString& table, const QString& keyColumn)
+{
+  // The names are the program's own constants; the prefix is bound as a value.
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = QStringLiteral("SELECT MAX(CAST(ltrim(%1, ?) AS INTEGER)) + 1 AS ID FROM %2")
+                             .arg(keyColumn, table)
+                             .toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    ThrowSql(db);
+  const QByteArray p = prefix.toUtf8();
+  sqlite3_bind_text(stmt, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+  QString number = QStringLiteral("1");
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).trimmed();
+    if (!text.isEmpty())
+      number = text;
+  } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    sqlite3_finalize(stmt);
+    ThrowSql(db);
+  }
+  sqlite3_finalize(stmt);
+  return FormatPrefixedId(prefix, number);
+}
+
+TCompanionExport::~TCompanionExport()
+{
+  Close();
+}
+
+void TCompanionExport::Close()
+{
+  if (FDb)
+    sqlite3_close_v2(FDb);
+  FDb = nullptr;
+}
+
+bool TCompanionExport::CreateExportDatabase()
+{
+  Close();
+  if (QFileInfo::exists(FExportFile) || QFileInfo(FExportFile).isSymLink())
+    return false;
+  const QByteArray path = QFile::encodeName(FExportFile);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
+  for (const char* statement : CreateStatements) {
+    if (rc != SQLITE_OK)
+      break;
+    rc = sqlite3_exec(db, statement, nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : S("Zu wenig Arbeitsspeicher.");
+    sqlite3_close_v2(db);
+    ShowMessageBox(S("Die Datenbankdatei kann nicht angelegt werden: %1").arg(text), MB::ICONSTOP, MB::OK);
+    return false;
+  }
+  FDb = db;
+  return true;
+}
+
+bool TCompanionExport::ExportContacts()
+{
+  FIDList.clear();
+  FIDNamesList.clear();
+  FKeyById.clear();
+  FKeyByName.clear();
+  const QList<TContactData> contacts = ReadContacts();
+  TTableTransaction transaction(FDb);
+  TStatement insert(FDb, InsertSql("Contacts", ContactColumns()));
+  TKeys keys(FDb, "CT", "Contacts", "Contact_ID", "Fehler beim Erstellen einer \"Contact_ID\"!");
+  for (const TContactData& c : contacts) {
+    const QString key = keys.Next();
+    if (key.isEmpty())
+      return false;
+    std::vector<TValue> v = {key, Text({}), Text(c.IDNr), qint64(c.Activ ? 1 : 0), qint64(CategoryCode(c.Category)),
+                             qint64(ContactPriorityCode(c.Priority))};
+    for (const QString* s : {&c.Firma, &c.Salut, &c.Title, &c.Salutation, &c.FirstName, &c.LastName, &c.Street,
+                             &c.PLZ, &c.Place, &c.State, &c.Country})
+      v.emplace_back(Text(*s));
+    v.emplace_back(IsoDateOrNull(c.BirthDate));
+    v.emplace_back(Text(c.BirthName));
+    v.emplace_back(qint64(MariStatCode(c.MariStat)));
+    v.emplace_back(Text(c.National));
+    v.emplace_back(qint64(ConfessionCode(c.Confession)));
+    v.emplace_back(Text(c.Job));
+    for (const QString& s : c.TelNames)
+      v.emplace_back(Text(s));
+    for (const QString& s : c.TelNumbers)
+      v.emplace_back(Text(s));
+    for (const QString* s : {&c.EMail, &c.Website, &c.BankHolder, &c.BankName, &c.BankIBAN, &c.BankBIC, &c.Description})
+      v.emplace_back(Text(*s));
+    for (const QString& s : SelfDefNames)
+      v.emplace_back(Text(s));
+    for (const QString& s : c.SelfDef)
+      v.emplace_back(Text(s));
+    v.emplace_back(IsoDateOrNull(c.Create));
+    v.emplace_back(IsoDateOrNull(c.Update));
+    insert.Run(v);
+    const QString id = c.IDNr.trimmed();
+    const QString name = ContactDisplayName(c);
+    FIDList << id + QLatin1Char('#') + key;
+    FIDNamesList << name + QLatin1Char('#') + key;
+    // The first contact of an ID or a name keeps it, as a walk from the top finds it first.
+    if (!FKeyById.contains(id))
+      FKeyById.insert(id, key);
+    if (!FKeyByName.contains(name))
+      FKeyByName.insert(name, key);
+  }
+  return true;
+}
+
+QString TCompanionExport::FindContactIdByIdNr(const QString& idNr) const
+{
+  return FKeyById.value(idNr);
+}
+
+QString TCompanionExport::FindContactIdByName(const QString& name) const
+{
+  return FKeyByName.value(name);
+}
+
+bool TCompanionExport::ExportPhotos()
+{
+  const QList<TPhotoEntryData> photos = ReadPhotoEntries();
+  TTableTransaction transaction(FDb);
+  TStatement insert(FDb, InsertSql("Photos", {"Photo_ID", "Contact_ID", "Link", "Photo"}));
+  TKeys keys(FDb, "PT", "Photos", "Photo_ID", "Fehler beim Erstellen einer \"Photo_ID\"!");
+  for (const TPhotoEntryData& p : photos) {
+    // The store only takes entries whose picture starts like a JPEG; the bytes go over
+    // unchanged.
+    if (p.Jpeg.size() < 3 || static_cast<unsigned char>(p.Jpeg[2]) != 0xFF)
+      continue;
+    const QString key = keys.Next();
+    if (key.isEmpty())
+      return false;
+    insert.Run({key, FindContactIdByIdNr(p.Photo.IDNr), Text(p.Photo.Link), p.Jpeg});
+  }
+  return true;
+}
+
+bool TCompanionExport::ExportAppointments()
+{
+  const QList<TTermData> terms = ReadTerms();
+  TTableTransaction transaction(FDb);
+  TStatement insert(FDb, InsertSql("Termine", {"Termin_ID", "Contact_ID", "Date", "Time", "Period", "Contact", "Title",
+                                               "Location", "Description", "Stamp", "Remind", "RemDate", "RemTime",
+                                               "Color"}));
+  TKeys keys(FDb, "TM", "Termine", "Termin_ID", "Fehler beim Erstellen einer \"Termin_ID\"!");
+  for (const TTermData& t : terms) {
+    const QString key = keys.Next();
+    if (key.isEmpty())
+      return false;
+    const QString contact = Text(t.Contact);
+    const QString title = TrimControls(t.Description).isEmpty() ? contact : t.Description;
+    insert.Run({key, FindContactIdByName(t.Contact), IsoDateOrNull(t.Termin_Date), IsoTimeOrNull(t.Termin_Time),
+                qint64(t.Period), contact, title, Text({}), Text({}), qint64(t.Stamp ? 1 : 0), qint64(0),
+                Text({}), Text({}), QString("#005499")});
+  }
+  return true;
+}
+
+bool TCompanionExport::ExportMeetings()
+{
+  TTableTransaction transaction(FDb);
+  TStatement insert(FDb, InsertSql("Meetings", {"Meet_ID", "Contact_ID", "Date", "Time", "Typ", "Way", "User", "Note"}));
+  TKeys keys(FDb, "MT", "Meetings", "Meet_ID", "Fehler beim Erstellen einer \"Meet_ID\"!");
+  for (const QString& entry : FIDList) {
+    const QString idNr = entry.left(entry.size() - 9);
+    const QString contactKey = entry.right(8);
+    // Only a six-digit ID ever becomes part of a path.
+    if (!IsValidContactID(idNr))
+      continue;
+    for (const QStringList& m : MeetListRows(idNr)) {
+      const QString key = keys.Next();
+      if (key.isEmpty())
+        return false;
+      insert.Run({key, contactKey, IsoDateOrNull(m[0]), IsoTimeOrNull(m[1]), qint64(MeetTypCode(m[2])),
+                  qint64(MeetWayCode(m[3])), Text(m[4]), Text(m[5])});
+    }
+  }
+  return true;
+}
+
+bool TCompanionExport::ExportTasks()
+{
+  const QList<TTaskData> tasks = QFileInfo::exists(TaskFileName) ? ReadTasks() : QList<TTaskData>();
+  TTableTransaction transaction(FDb);
+  TStatement insert(FDb, InsertSql("Tasks", {"Task_ID", "Contact_ID", "Sector_ID", "Description", "Priority",
+                                             "Complete", "TaskDate", "CloseDate"}));
+  TKeys keys(FDb, "TK", "Tasks", "Task_ID", "Fehler beim Erstellen einer \"TaskID\"!");
+  for (const TTaskData& t : tasks) {
+    const QString key = keys.Next();
+    if (key.isEmpty())
+      return false;
+    insert.Run({key, Text({}), Text({}), Text(t.Description),
+                qint64(TaskPriorityCode(t.Priority)), qint64(TaskCompleteValue(t.Complete)),
+                IsoDateOrNull(t.TaskDate), IsoDateOrNull(t.CloseDate)});
+  }
+  return true;
+}
+
+namespace {
+
+void ExportFixedRows(sqlite3* db, const char* table, const char* prefix, const char* column,
+                     const TFixedRow* rows, int count)
+{
+  TTableTransaction transaction(db);
+  TStatement insert(db, InsertSql(table, {QString::fromLatin1(column), "Title", "Color"}));
+  TKeys keys(db, prefix, table, column, "");
+  for (int i = 0; i < count; ++i) {
+    const QString key = keys.Next(false);
+    if (key.isEmpty())
+      continue;
+    insert.Run({key, QString::fromUtf8(rows[i].Title), QString::fromLatin1(rows[i].Color)});
+  }
+}
+
+} // namespace
+
+bool TCompanionExport::ExportDefaultGroups()
+{
+  ExportFixedRows(FDb, "Groups", "GR", "Group_ID", DefaultGroups, int(std::size(DefaultGroups)));
+  return true;
+}
+
+bool TCompanionExport::ExportDefaultSectors()
+{
+  ExportFixedRows(FDb, "Sectors", "SE", "Sector_ID", DefaultSectors, int(std::size(DefaultSectors)));
+  return true;
+}
+
+bool TCompanionExport::Run()
+{
+  struct TCloser {
+    TCompanionExport& E;
+    ~TCloser() { E.Close(); }
+  } closer{*this};
+  auto fail = [](const char* message) {
+    ShowMessageBox(S(message), MB::ICONSTOP, MB::OK);
+    return false;
+  };
+  if (!CreateExportDatabase())
+    return fail("Die Datenbankdatei konnte nicht erstellt werden!");
+  if (QFileInfo::exists(ContactFileName) && !ExportContacts())
+    return fail("Kontakte konnten nicht in die Datenbank übernommen werden!");
+  if (QFileInfo::exists(PhotoFileName) && !ExportPhotos())
+    return fail("Fotos konnten nicht in die Datenbank übernommen werden!");
+  if (QFileInfo::exists(TermFileName) && !ExportAppointments())
+    return fail("Termine konnten nicht in die Datenbank übernommen werden!");
+  if (!ExportMeetings())
+    return fail("Dokumentationen konnten nicht in die Datenbank übernommen werden!");
+  if (!ExportTasks())
+    return fail("Aufgaben konnten nicht in die Datenbank übernommen werden!");
+  if (!ExportDefaultGroups())
+    return fail("Die Kontaktgruppen konnten nicht gespeichert werden!");
+  if (!ExportDefaultSectors())
+    return fail("Die Aufgabenbereiche konnten nicht gespeichert werden!");
+  return true;
+}

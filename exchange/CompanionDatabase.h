@@ -1,0 +1,76 @@
+#pragma once
+
+// The companion database "Orbisto.db" for the phone app: seven tables of contacts, photos,
+// appointments, contact logs, tasks and two fixed lists, written over the SQLite C API
+// with prepared statements and typed binds. The data files are only read.
+//
+// Every table is one transaction that is committed on every way out of its step, so the
+// rows written before a failure stay in the file. Keys are counted per table from the
+// first answer of NextPrefixedId: the same keys as asking before every row, without a
+// full scan per row.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct sqlite3;
+
+// The code of a text after trimming (blanks and control characters at both ends).
+int CategoryCode(const QString& text);
+int ContactPriorityCode(const QString& text);
+int MariStatCode(const QString& text);
+int ConfessionCode(const QString& text);
+int MeetTypCode(const QString& text);
+int MeetWayCode(const QString& text);
+int TaskPriorityCode(const QString& text);
+// "50 %" -> 50; not a whole number or outside 0 ... 100 -> 0.
+int TaskCompleteValue(const QString& text);
+// "yyyy-mm-dd" of a German date text; a null QString when it is no date.
+QString IsoDateOrNull(const QString& text);
+// "HH:nn:00" of a time text; a null QString when it is no time.
+QString IsoTimeOrNull(const QString& text);
+// NumberText padded to six digits behind the prefix; longer numbers stay whole.
+QString FormatPrefixedId(const QString& prefix, const QString& numberText);
+// The next free key of a table: one MAX query over the key column.
+QString NextPrefixedId(sqlite3* db, const QString& prefix, const QString& table, const QString& keyColumn);
+
+extern const char* const CompanionFileName; // "Orbisto.db"
+
+class TCompanionExport {
+public:
+  TCompanionExport() = default;
+  ~TCompanionExport();
+  TCompanionExport(const TCompanionExport&) = delete;
+  TCompanionExport& operator=(const TCompanionExport&) = delete;
+
+  QString FExportFile;
+  QStringList FIDList;      // "IDNr#key", contacts-file order
+  QStringList FIDNamesList; // "display name#key"
+
+  // False without a message when the file exists already; a database error shows its
+  // own text in a message box and answers false.
+  bool CreateExportDatabase();
+  bool ExportContacts();
+  bool ExportPhotos();
+  bool ExportAppointments();
+  bool ExportMeetings();
+  bool ExportTasks();
+  bool ExportDefaultGroups();
+  bool ExportDefaultSectors();
+  QString FindContactIdByIdNr(const QString& idNr) const;
+  QString FindContactIdByName(const QString& name) const;
+  void Close();
+
+  // The road into FExportFile: the message of the first step that fails, true when every
+  // step ran. Data errors throw (Exception) after the open transaction is committed.
+  bool Run();
+
+  sqlite3* Database() const { return FDb; }
+
+private:
+  QHash<QString, QString> FKeyById;
+  QHash<QString, QString> FKeyByName;
+  sqlite3* FDb = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "ContactImport.h"
+
+#include "Errors.h"
+#include "FuncUnit.h"
+#include "GermanFormats.h"
+#include "RecordFields.h"
+#include "RecordFile.h"
+#include "Services.h"
+#include "VarUnit.h"
+
+#include <QSet>
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr int LastContactNumber = 100000;
+
+TRecordFile Contacts()
+{
+  return TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size});
+}
+
+} // namespace
+
+bool IsPastOrToday(const QString& text, const QDate& today)
+{
+  QDate d;
+  return !text.trimmed().isEmpty() && TryStrToDate(text, d) && d.isValid() && d <= today;
+}
+
+bool IsPastOrToday(const QString& text)
+{
+  return IsPastOrToday(text, ClockToday());
+}
+
+TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today)
+{
+  TContactData r;
+  r.IDNr = id;
+  r.Activ = true;
+  r.Category = S("Keine");
+  r.Priority = S("Normal");
+  r.Firma = card.Firma.left(100);
+  r.Salut = card.Anrede.left(10);
+  r.LastName = card.Name.left(60);
+  r.FirstName = card.Vorname.left(60);
+  r.PLZ = card.Plz.left(10);
+  r.Place = card.Ort.left(60);
+  r.Street = card.Strasse.left(60);
+  r.State = card.Bundesland.left(60);
+  r.Country = card.Land.left(60);
+  r.EMail = card.EMail.left(60);
+  r.Website = card.Webseite.left(100);
+  r.TelNames[0] = S("Telefon persönlich");
+  r.TelNames[1] = S("Telefax persönlich");
+  r.TelNumbers[0] = card.Telefon.left(30);
+  r.TelNumbers[1] = card.Fax.left(30);
+  r.Job = card.Beruf.left(60);
+  r.BirthDate = IsPastOrToday(card.Geboren, today) ? card.Geboren.left(10) : QString();
+  r.National = card.Sprache.left(60);
+  r.Create = DateToStr(today);
+  r.Update = r.Create;
+  return r;
+}
+
+QStringList FreeContactIDs(int count)
+{
+  QSet<int> taken;
+  Contacts().Scan([&](const char* record, qsizetype) {
+    bool ok = false;
+    const int n = GetShortString(record, 6).toInt(&ok);
+    if (ok)
+      taken.insert(n);
+    return true;
+  });
+  QStringList ids;
+  for (int n = 1; n <= LastContactNumber && ids.size() < count; ++n)
+    if (!taken.contains(n))
+      ids << QString::number(n).rightJustified(6, QLatin1Char('0'));
+  return ids;
+}
+
+void AppendContactRecords(const QList<TContactData>& contacts)
+{
+  if (contacts.isEmpty())
+    return;
+  QByteArray appended;
+  appended.reserve(contacts.size() * TContactData::Size);
+  QSet<QString> fresh;
+  const auto refuse = [](const QString& id) {
+    throw Exception(S("Die Kontakt-Nummer %1 ist bereits vergeben. Es wurde kein Kontakt gespeichert.").arg(id));
+  };
+  for (const TContactData& c : contacts) {
+    if (fresh.contains(c.IDNr))
+      refuse(c.IDNr);
+    fresh.insert(c.IDNr);
+    TContactData stored = c;
+    ScrambleContact(stored);
+    appended.append(EncodeRecord(stored));
+  }
+  Contacts().Append(appended, [&](const char* record, qsizetype) {
+    const QString id = GetShortString(record, 6);
+    if (fresh.contains(id))
+      refuse(id);
+    return true;
+  });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the contact import writes, without widgets: the record a vCard gives, the free
+// contact numbers and the one append of all new records.
+
+#include "RecordTypes.h"
+#include "VCardReader.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// True when text reads as a date that is not after today.
+bool IsPastOrToday(const QString& text, const QDate& today);
+bool IsPastOrToday(const QString& text);
+
+// The record a card gives: the ID, the fields cut to their capacity, today's dates.
+TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today);
+
+// The first `count` free contact numbers ("000001" ... "100000") in order, from one scan
+// of the contacts file; fewer when they run out.
+QStringList FreeContactIDs(int count);
+
+// The new records (plain) appended to the contacts file in one atomic step, all or none;
+// a number the file or another new record holds already refuses the whole step.
+void AppendContactRecords(const QList<TContactData>& contacts);

@@ -1,0 +1,61 @@
+#pragma once
+
+// Backup and restore of whole data files, no records read. Both work the same way so that
+// a failed run never costs data: every file of the chosen kinds is first copied to a
+// temporary name in the target folder and flushed to the disk; only when every copy is
+// complete are they renamed over the old files, and only then are stale files removed
+// (a backup removes the kinds' files the data folder no longer has, a restore the contact
+// logs the backup does not hold). A failure before the renames removes the temporaries and
+// leaves the target folder exactly as it was.
+//
+// The data folder's lock is held throughout, so the reminder skips its ticks instead of
+// reading a half-restored folder, and no record is written while a backup copies.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+// The four kinds in the order they are handled; the check boxes' captions.
+enum class TBackupKind { Termine, Kontakte, Aufgaben, PersoenlicheDaten };
+constexpr std::array<TBackupKind, 4> BackupKindOrder = {TBackupKind::Termine, TBackupKind::Kontakte,
+                                                         TBackupKind::Aufgaben, TBackupKind::PersoenlicheDaten};
+QString BackupKindCaption(TBackupKind kind);
+// The fixed files of a kind ("Marlevio.con", ...); the contacts kind adds every "*.met".
+QStringList BackupKindFiles(TBackupKind kind);
+
+struct TBackupChoice {
+  std::array<bool, 4> Kinds{}; // indexed like BackupKindOrder
+  int Count() const;
+  // "- Termine" and then a line break before every further chosen kind; the line break
+  // stands also when nothing was before it.
+  QString ListText() const;
+};
+
+// The backup folder: path, the name, with a trailing "/".
+QString BackupFolder(const QString& path, const QString& name);
+// True when both name the same folder after resolving links, "." and ".." and trailing
+// slashes (a folder that does not exist yet is compared by its cleaned absolute path).
+bool SameFolder(const QString& a, const QString& b);
+
+struct TBackupResult {
+  bool Ok = false;
+  QString Message; // the German error text when !Ok
+};
+
+// Called before each kind's files (the progress window's step).
+using TBackupStep = std::function<void()>;
+
+// Test hook: called before each copy and each rename with the target file name; throwing
+// from it fails the run at that point, like a full disk would.
+using TBackupFault = std::function<void(const char* stage, const QString& target)>;
+void SetBackupFaultHook(TBackupFault hook);
+
+TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolder, const TBackupChoice& choice,
+                              const TBackupStep& step = {});
+TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& dataDir, const TBackupChoice& choice,
+                               const TBackupStep& step = {});
+
+// Leftover temporaries of an interrupted run ("*.~mlvbak*.tmp") in folder, removed.
+int RemoveBackupTemporaries(const QString& folder);

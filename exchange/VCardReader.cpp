@@ -1,0 +1,314 @@
+#include "VCardReader.h"
+
+#include "Win1252.h"
+
+#include <QDate>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+struct TProperty {
+  QByteArray Name;               // upper case, without group
+  QList<QByteArray> Types;       // upper case, from TYPE= lists and bare 2.1 parameters
+  QByteArray Encoding;           // upper case
+  QByteArray Charset;            // upper case
+  QByteArray Value;              // raw bytes, quoted-printable already decoded
+};
+
+bool IsHex(char c)
+{
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+QByteArray DecodeQuotedPrintable(const QByteArray& in)
+{
+  QByteArray out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '=' && i + 2 < in.size() && IsHex(in[i + 1]) && IsHex(in[i + 2])) {
+      out += char(QByteArray::fromHex(in.mid(i + 1, 2)).at(0));
+      i += 2;
+    } else if (c == '=' && i + 1 < in.size() && (in[i + 1] == '\r' || in[i + 1] == '\n')) {
+      // a soft line break left inside the value
+      ++i;
+      if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+        ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool IsValidUtf8(const QByteArray& bytes)
+{
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  (void)QString(decoder(bytes));
+  return !decoder.hasError();
+}
+
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset)
+{
+  if (charset == "UTF-8" || charset == "UTF8")
+    return QString::fromUtf8(bytes);
+  if (charset == "ISO-8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" || charset == "CP1252")
+    return FromWin1252(bytes); // Windows-1252 is what such files hold in practice
+  if (!charset.isEmpty()) {
+    QStringDecoder decoder(charset.constData());
+    if (decoder.isValid())
+      return decoder(bytes);
+  }
+  return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : FromWin1252(bytes);
+}
+
+// Splits at unescaped separators, then resolves the escapes of each part.
+QStringList SplitEscaped(const QString& value, QChar separator)
+{
+  QStringList parts;
+  QString current;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value[i];
+    if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+      const QChar n = value[++i];
+      if (n == QLatin1Char('n') || n == QLatin1Char('N'))
+        current += QLatin1Char('\n');
+      else
+        current += n;
+    } else if (c == separator) {
+      parts << current;
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts << current;
+  return parts;
+}
+
+QString Component(const QStringList& parts, int i)
+{
+  return i < parts.size() ? parts[i].trimmed() : QString();
+}
+
+// The parameters of one property line, in 2.1, 3.0 and 4.0 spellings.
+void ParseParameters(const QByteArray& params, TProperty& p)
+{
+  QList<QByteArray> list;
+  QByteArray current;
+  bool quoted = false;
+  for (char c : params) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ';' && !quoted) {
+      list << current;
+      current.clear();
+    } else
+      current += c;
+  }
+  list << current;
+  for (const QByteArray& raw : list) {
+    if (raw.isEmpty())
+      continue;
+    const qsizetype eq = raw.indexOf('=');
+    const QByteArray key = (eq < 0 ? raw : raw.left(eq)).trimmed().toUpper();
+    const QByteArray value = eq < 0 ? QByteArray() : raw.mid(eq + 1).trimmed();
+    if (eq < 0) {
+      if (key == "QUOTED-PRINTABLE" || key == "BASE64" || key == "8BIT" || key == "7BIT" || key == "B")
+        p.Encoding = key;
+      else
+        p.Types << key;
+    } else if (key == "TYPE") {
+      for (const QByteArray& t : value.split(','))
+        if (!t.trimmed().isEmpty())
+          p.Types << t.trimmed().toUpper();
+    } else if (key == "ENCODING") {
+      p.Encoding = value.toUpper();
+    } else if (key == "CHARSET") {
+      p.Charset = value.toUpper();
+    }
+  }
+}
+
+// Logical lines: folded lines joined, and 2.1's quoted-printable soft breaks followed.
+QList<QByteArray> LogicalLines(const QByteArray& bytes)
+{
+  QList<QByteArray> physical;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= bytes.size(); ++i) {
+    if (i == bytes.size() || bytes[i] == '\n') {
+      QByteArray line = bytes.mid(start, i - start);
+      if (line.endsWith('\r'))
+        line.chop(1);
+      physical << line;
+      start = i + 1;
+    }
+  }
+  QList<QByteArray> logical;
+  for (qsizetype i = 0; i < physical.size(); ++i) {
+    QByteArray line = physical[i];
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !logical.isEmpty()) {
+      logical.last() += line.mid(1);
+      continue;
+    }
+    // A quoted-printable value ending in "=" goes on in the next line as it stands.
+    const qsizetype colon = line.indexOf(':');
+    const bool qp = colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+    while (qp && line.endsWith('=') && i + 1 < physical.size()) {
+      line.chop(1);
+      line += physical[++i];
+    }
+    logical << line;
+  }
+  return logical;
+}
+
+std::optional<TProperty> ParseLine(const QByteArray& line)
+{
+  qsizetype colon = -1;
+  bool quoted = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if (line[i] == '"')
+      quoted = !quoted;
+    else if (line[i] == ':' && !quoted) {
+      colon = i;
+      break;
+    }
+  }
+  if (colon <= 0)
+    return std::nullopt;
+  const QByteArray head = line.left(colon);
+  TProperty p;
+  const qsizetype semi = head.indexOf(';');
+  QByteArray name = (semi < 0 ? head : head.left(semi)).trimmed();
+  if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+    name = name.mid(dot + 1); // a group ("item1.EMAIL")
+  p.Name = name.toUpper();
+  if (semi >= 0)
+    ParseParameters(head.mid(semi + 1), p);
+  p.Value = line.mid(colon + 1);
+  if (p.Encoding == "QUOTED-PRINTABLE")
+    p.Value = DecodeQuotedPrintable(p.Value);
+  return p;
+}
+
+QString BirthdayText(const QString& value)
+{
+  QString v = value.trimmed();
+  if (const qsizetype t = v.indexOf(QLatin1Char('T')); t >= 0)
+    v = v.left(t);
+  if (v.startsWith(QStringLiteral("--")))
+    return {}; // no year
+  QDate d = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid())
+    d = QDate::fromString(v, QStringLiteral("yyyyMMdd"));
+  if (!d.isValid() || d.year() < 1)
+    return {};
+  return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+struct TCardBuilder {
+  TVCardContact C;
+  bool HasN = false;
+  QString FN;
+  bool HomeAdr = false, AnyAdr = false, HasMail = false, HasUrl = false, HomeVoice = false, HomeFax = false,
+       PlainTel = false;
+
+  void Take(const TProperty& p)
+  {
+    if (p.Name == "PHOTO" || p.Name == "LOGO" || p.Name == "SOUND" || p.Name == "KEY")
+      return;
+    const QString text = DecodeText(p.Value, p.Charset);
+    auto has = [&](const char* type) { return p.Types.contains(QByteArray(type)); };
+    if (p.Name == "N") {
+      const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
+      C.Name = Component(parts, 0);
+      C.Vorname = Component(parts, 1);
+      C.Anrede = Component(parts, 3);
+      HasN = !(C.Name.isEmpty() && C.Vorname.isEmpty() && C.Anrede.isEmpty());
+    } else if (p.Name == "FN") {
+      FN = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+    } else if (p.Name == "ORG") {
+      C.Firma = Component(SplitEscaped(text, QLatin1Char(';')), 0);
+    } else if (p.Name == "ADR") {
+      const bool home = has("HOME");
+      if (HomeAdr || (AnyAdr && !home))
+        return;
+      const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
+      C.Strasse = Component(parts, 2);
+      C.Ort = Component(parts, 3);
+      C.Bundesland = Component(parts, 4);
+      C.Plz = Component(parts, 5);
+      C.Land = Component(parts, 6);
+      AnyAdr = true;
+      HomeAdr = home;
+    } else if (p.Name == "EMAIL") {
+      if (!HasMail)
+        C.EMail = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      HasMail = true;
+    } else if (p.Name == "URL") {
+      if (!HasUrl)
+        C.Webseite = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      HasUrl = true;
+    } else if (p.Name == "TEL") {
+      QString number = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
+        number = number.mid(4);
+      const bool fax = has("FAX");
+      if (has("HOME") && fax) {
+        if (!HomeFax)
+          C.Fax = number;
+        HomeFax = true;
+      } else if (has("HOME") && !fax && !has("CELL") && !has("PAGER")) {
+        if (!HomeVoice)
+          C.Telefon = number;
+        HomeVoice = true;
+      } else if (p.Types.isEmpty() && !HomeVoice && !PlainTel) {
+        C.Telefon = number;
+        PlainTel = true;
+      }
+    } else if (p.Name == "TITLE") {
+      C.Beruf = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+    } else if (p.Name == "BDAY") {
+      C.Geboren = BirthdayText(text);
+    } else if (p.Name == "LANG") {
+      C.Sprache = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+    }
+  }
+
+  TVCardContact Finish()
+  {
+    if (!HasN && !FN.isEmpty()) {
+      const qsizetype blank = FN.lastIndexOf(QLatin1Char(' '));
+      C.Name = blank < 0 ? FN : FN.mid(blank + 1);
+      C.Vorname = blank < 0 ? QString() : FN.left(blank).trimmed();
+    }
+    return C;
+  }
+};
+
+} // namespace
+
+QList<TVCardContact> ReadVCards(const QByteArray& bytes)
+{
+  QList<TVCardContact> cards;
+  std::optional<TCardBuilder> card;
+  for (const QByteArray& line : LogicalLines(bytes)) {
+    const std::optional<TProperty> p = ParseLine(line);
+    if (!p)
+      continue;
+    if (p->Name == "BEGIN" && p->Value.trimmed().toUpper() == "VCARD") {
+      card.emplace();
+    } else if (p->Name == "END" && p->Value.trimmed().toUpper() == "VCARD") {
+      if (card)
+        cards << card->Finish();
+      card.reset();
+    } else if (card) {
+      card->Take(*p);
+    }
+  }
+  return cards;
+}

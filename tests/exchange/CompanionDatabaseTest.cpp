@@ -1,0 +1,296 @@
+// The companion database from fixture data, checked with the sqlite3 shell: integrity,
+// the seven tables as declared, keys, codes, NULLs and the photo bytes.
+#include "CompanionDatabase.h"
+
+#include "ExchangeTestSupport.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString Out() { return TestHome() + "/Desktop/"; }
+QString DbFile() { return Out() + "Orbisto.db"; }
+
+// The sqlite3 shell's answer to one statement, rows as lines, columns split by "|".
+QString Shell(const QString& sql)
+{
+  QProcess p;
+  p.start("sqlite3", {"-batch", DbFile(), sql});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TContactData Contact(const QString& id, const QString& firma, const QString& last, const QString& first,
+                     const QString& place)
+{
+  TContactData c;
+  c.IDNr = id;
+  c.Activ = true;
+  c.Category = "Privat";
+  c.Priority = "Normal";
+  c.Firma = firma;
+  c.LastName = last;
+  c.FirstName = first;
+  c.Place = place;
+  c.Create = "01.02.2020";
+  c.Update = "";
+  return c;
+}
+
+class Companion : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FreshFolders(Data(), Out()));
+    SelfDefNames = {"Kundennummer:", "", "", "", ""};
+    Export.FExportFile = DbFile();
+  }
+
+  static void PutTerm(const QString& id, const QString& date, const QString& time, const QString& contact,
+                      const QString& description, bool remind = false)
+  {
+    CurrentTerm = TTermData();
+    CurrentTerm.Termin_ID = id;
+    CurrentTerm.Termin_Date = date;
+    CurrentTerm.Termin_Time = time;
+    CurrentTerm.Period = 90;
+    CurrentTerm.Contact = contact;
+    CurrentTerm.Description = description;
+    CurrentTerm.Remind = remind;
+    SaveTerm(id);
+  }
+
+  void Fixture()
+  {
+    TContactData mueller = Contact("000001", "  Müller GmbH  ", "Müller", "Hans", "Köln");
+    mueller.Confession = "evangelisch ";
+    mueller.MariStat = "verheiratet";
+    mueller.BirthDate = "31.02.1970"; // no such day
+    mueller.SelfDef[0] = "K-1";
+    TContactData schmidt = Contact("000002", "", "Schmidt", "Eva", "Bonn");
+    schmidt.Confession = "Evangelisch";
+    schmidt.Category = "Geschäftlich";
+    schmidt.Priority = "Wichtig";
+    schmidt.BirthDate = "05.06.1980";
+    schmidt.Activ = false;
+    TContactData twin = Contact("000003", "", "Schmidt", "Eva", "Bonn"); // same display name
+    TContactData nobody = Contact("000004", "", "", "", "");
+    for (const TContactData& c : {mueller, schmidt, twin, nobody})
+      SaveContactRecord(c, c.IDNr);
+
+    PutTerm("000001", "16.12.2026", "09:30", "Müller GmbH, Köln", "   ", true);
+    PutTerm("000002", "17.12.2026", "", "Schmidt, Eva, Bonn", "Besprechung");
+    PutTerm("000003", "xx", "25:99", "Unbekannt", "Termin");
+
+    CurrentContact = mueller;
+    for (auto [typ, way] : {std::pair{"per SMS", "Unbekannt"}, {"Brieftaube", "Eingang"}, {"telefonisch", "anders"}}) {
+      CurrentMeet = TMeetData();
+      CurrentMeet.Date = "01.12.2026";
+      CurrentMeet.Time = QString("10:0%1").arg(int(MeetListRows("000001").size()));
+      CurrentMeet.Typ = typ;
+      CurrentMeet.Way = way;
+      CurrentMeet.User = "Ich";
+      CurrentMeet.Note = "Notiz";
+      SaveMeet("000001");
+    }
+
+    int n = 0;
+    for (const char* complete : {"50 %", "100 %", "150 %", "-5 %", "", "viel"}) {
+      CurrentTask = TTaskData();
+      CurrentTask.TaskID = QString::number(++n).rightJustified(6, '0');
+      CurrentTask.Description = "Aufgabe";
+      CurrentTask.Priority = n == 1 ? "Dringend" : "Normal";
+      CurrentTask.Complete = complete;
+      CurrentTask.TaskDate = "01.12.2026";
+      SaveTask(CurrentTask.TaskID);
+    }
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    CurrentContact = schmidt;
+    CurrentPhoto.Link = "/home/eva/bild.jpg";
+    SavePhoto("000002", picture);
+    CurrentContact = Contact("000099", "", "Weg", "", "");
+    CurrentPhoto.Link = "";
+    SavePhoto("000099", picture); // belongs to no contact
+  }
+
+  TFakeServices fake;
+  TCompanionExport Export;
+};
+
+TEST_F(Companion, FileHoldsTheSevenTablesAsDeclared)
+{
+  Fixture();
+  ASSERT_TRUE(Export.Run());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Shell("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").split('\n'),
+            QStringList({"Contacts", "Photos", "Meetings", "Groups", "Termine", "Tasks", "Sectors"}));
+  EXPECT_EQ(Shell("SELECT sql FROM sqlite_master WHERE name='Groups'"),
+            "CREATE TABLE Groups (Group_ID TEXT PRIMARY KEY,Title TEXT,Color TEXT)");
+  EXPECT_TRUE(Shell("SELECT sql FROM sqlite_master WHERE name='Termine'").startsWith("CREATE TABLE Termine(Termin_ID"));
+  EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"), "0");
+
+  struct {
+    const char* table;
+    int columns;
+    const char* first;
+    const char* last;
+  } tables[] = {
+      {"Contacts", 52, "0|Contact_ID|TEXT|0||1", "51|Updated|TEXT|0||0"},
+      {"Photos", 4, "0|Photo_ID|TEXT|0||1", "3|Photo|BLOB|0||0"},
+      {"Meetings", 8, "0|Meet_ID|TEXT|0||1", "7|Note|TEXT|0||0"},
+      {"Groups", 3, "0|Group_ID|TEXT|0||1", "2|Color|TEXT|0||0"},
+      {"Termine", 14, "0|Termin_ID|TEXT|0||1", "13|Color|TEXT|0||0"},
+      {"Tasks", 8, "0|Task_ID|TEXT|0||1", "7|CloseDate|TEXT|0||0"},
+      {"Sectors", 3, "0|Sector_ID|TEXT|0||1", "2|Color|TEXT|0||0"},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.table);
+    const QStringList info = Shell(QString("PRAGMA table_info(%1)").arg(t.table)).split('\n');
+    ASSERT_EQ(info.size(), t.columns);
+    EXPECT_EQ(info.first(), t.first);
+    EXPECT_EQ(info.last(), t.last);
+  }
+  EXPECT_EQ(Shell("PRAGMA table_info(Contacts)").split('\n')[21], "21|Confession|TINYINT|0||0");
+}
+
+TEST_F(Companion, RowsCarryCodesNullsAndLinks)
+{
+  Fixture();
+  ASSERT_TRUE(Export.Run());
+  EXPECT_EQ(Shell("SELECT Contact_ID, IDNr, Activ, Category, Priority, quote(BirthDate), MariStat, Confession, "
+                  "SelfDefName1, SelfDefText1, Created, quote(Updated), quote(Group_ID) FROM Contacts").split('\n'),
+            QStringList({"CT000001|000001|1|1|0|NULL|2|1|Kundennummer:|K-1|2020-02-01|NULL|''",
+                         "CT000002|000002|0|2|1|'1980-06-05'|0|0|Kundennummer:||2020-02-01|NULL|''",
+                         "CT000003|000003|1|1|0|NULL|0|0|Kundennummer:||2020-02-01|NULL|''",
+                         "CT000004|000004|1|1|0|NULL|0|0|Kundennummer:||2020-02-01|NULL|''"}));
+  EXPECT_EQ(Shell("SELECT quote(SelfDefName2), quote(BankIBAN), quote(Description) FROM Contacts LIMIT 1"), "''|''|''");
+  // Appointments find their contact by the display name; the first of two equal names wins.
+  EXPECT_EQ(Shell("SELECT Termin_ID, Contact_ID, quote(Date), quote(Time), Period, Title, Stamp, Remind, Color "
+                  "FROM Termine").split('\n'),
+            QStringList({"TM000001|CT000001|'2026-12-16'|'09:30:00'|90|Müller GmbH, Köln|0|0|#005499",
+                         "TM000002|CT000002|'2026-12-17'|NULL|90|Besprechung|0|0|#005499",
+                         "TM000003||NULL|NULL|90|Termin|0|0|#005499"}));
+  EXPECT_EQ(Shell("SELECT Meet_ID, Contact_ID, Date, Time, Typ, Way FROM Meetings").split('\n'),
+            QStringList({"MT000001|CT000001|2026-12-01|10:00:00|7|2", "MT000002|CT000001|2026-12-01|10:01:00|0|0",
+                         "MT000003|CT000001|2026-12-01|10:02:00|4|2"}));
+  EXPECT_EQ(Shell("SELECT Priority, Complete, TaskDate, quote(CloseDate) FROM Tasks").split('\n'),
+            QStringList({"1|50|2026-12-01|NULL", "0|100|2026-12-01|NULL", "0|0|2026-12-01|NULL",
+                         "0|0|2026-12-01|NULL", "0|0|2026-12-01|NULL", "0|0|2026-12-01|NULL"}));
+  EXPECT_EQ(Shell("SELECT Group_ID || ' ' || Title || ' ' || Color FROM Groups").split('\n'),
+            QStringList({"GR000001 Familie #005499", "GR000002 Freunde #026802", "GR000003 Hobby #562685",
+                         "GR000004 Beruf #BC2E1B", "GR000005 Verein #1C6367"}));
+  EXPECT_EQ(Shell("SELECT count(*), max(Sector_ID) FROM Sectors"), "7|SE000007");
+
+  // The photo: the stored JPEG bytes unchanged, the link in plain text; a stray one has no contact.
+  EXPECT_EQ(Shell("SELECT Photo_ID, Contact_ID, Link FROM Photos").split('\n'),
+            QStringList({"PT000001|CT000002|/home/eva/bild.jpg", "PT000002||"}));
+  const QList<TPhotoEntryData> stored = ReadPhotoEntries();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(Shell("SELECT hex(Photo) FROM Photos WHERE Photo_ID='PT000001'"),
+            QString::fromLatin1(stored[0].Jpeg.toHex().toUpper()));
+}
+
+TEST_F(Companion, KeysGrowPastSixDigits)
+{
+  ASSERT_TRUE(Export.CreateExportDatabase());
+  sqlite3* db = Export.Database();
+  EXPECT_EQ(NextPrefixedId(db, "CT", "Contacts", "Contact_ID"), "CT000001");
+  for (const char* key : {"CT000009", "CT999999"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(sqlite3_exec(db, QString("INSERT INTO Contacts (Contact_ID) VALUES ('%1')").arg(key).toUtf8(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+  }
+  EXPECT_EQ(NextPrefixedId(db, "CT", "Contacts", "Contact_ID"), "CT1000000");
+  EXPECT_EQ(FormatPrefixedId("CT", "10"), "CT000010");
+  EXPECT_EQ(FormatPrefixedId("CT", "12345678"), "CT12345678");
+}
+
+TEST_F(Companion, CodeTablesTrimAndCompareExactly)
+{
+  struct {
+    int got, want;
+    const char* what;
+  } rows[] = {
+      {ConfessionCode("evangelisch "), 1, "trailing blank"}, {ConfessionCode("Evangelisch"), 0, "capital"},
+      {ConfessionCode("\tAtheist\r\n"), 5, "control characters"}, {MeetWayCode("Unbekannt"), 2, "unknown way"},
+      {MeetWayCode("seitwärts"), 2, "other way"},          {MeetWayCode("Ausgang"), 1, "out"},
+      {MeetTypCode("per SMS"), 7, "sms"},                  {MeetTypCode("per Brief"), 0, "other kind"},
+      {CategoryCode("Allgemein"), 3, "category"},          {CategoryCode(""), 0, "no category"},
+      {MariStatCode("geschieden"), 4, "divorced"},         {TaskPriorityCode("Dringend"), 1, "urgent"},
+      {TaskCompleteValue("50 %"), 50, "half"},             {TaskCompleteValue("100 %"), 100, "done"},
+      {TaskCompleteValue("150 %"), 0, "too much"},         {TaskCompleteValue("-5 %"), 0, "negative"},
+      {TaskCompleteValue(""), 0, "empty"},                 {TaskCompleteValue("viel"), 0, "words"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.got, r.want);
+  }
+  EXPECT_TRUE(IsoDateOrNull("31.02.2020").isNull());
+  EXPECT_EQ(IsoDateOrNull("29.02.2020"), "2020-02-29");
+  EXPECT_TRUE(IsoTimeOrNull("").isNull());
+  EXPECT_EQ(IsoTimeOrNull("9:05"), "09:05:00");
+}
+
+TEST_F(Companion, TwoRunsGiveTheSameKeysAndAnExistingFileIsRefused)
+{
+  Fixture();
+  ASSERT_TRUE(Export.Run());
+  const QString first = Shell("SELECT group_concat(Contact_ID) FROM Contacts");
+  // The file is there: creation refuses without a message of its own, the road says why.
+  EXPECT_FALSE(Export.CreateExportDatabase());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_FALSE(Export.Run());
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Die Datenbankdatei konnte nicht erstellt werden!"}));
+  ASSERT_TRUE(QFile::remove(DbFile()));
+  ASSERT_TRUE(Export.Run());
+  EXPECT_EQ(Shell("SELECT group_concat(Contact_ID) FROM Contacts"), first);
+}
+
+TEST_F(Companion, NoPhotoFileLeavesThePhotosTableEmpty)
+{
+  SaveContactRecord(Contact("000001", "", "A", "B", "C"), "000001");
+  QFile::remove(PhotoFileName);
+  ASSERT_TRUE(Export.Run());
+  EXPECT_EQ(Shell("SELECT count(*) FROM Photos"), "0");
+  EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), "1");
+}
+
+TEST_F(Companion, ALockedDataFolderStopsAStepAndKeepsTheTablesBefore)
+{
+  Fixture();
+  ASSERT_TRUE(Export.CreateExportDatabase());
+  ASSERT_TRUE(Export.ExportContacts());
+  // Another program holds the data folder when the appointments are read.
+  QProcess holder;
+  holder.start("flock", {"-x", Data() + "Marlevio.lck", "sleep", "20"});
+  ASSERT_TRUE(holder.waitForStarted());
+  QThread::msleep(300);
+  EXPECT_THROW(Export.ExportAppointments(), Exception);
+  holder.kill();
+  holder.waitForFinished();
+  Export.Close();
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), "4");
+  EXPECT_EQ(Shell("SELECT count(*) FROM Termine"), "0");
+}
+
+} // namespace

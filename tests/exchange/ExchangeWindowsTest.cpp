@@ -1,0 +1,293 @@
+// The backup, companion and import windows offscreen, on real data files in the test's
+// own data folder; a picture of each goes to <build>/gallery for a person to look at.
+#include "BackupUnit.h"
+#include "OutlookImportUnit.h"
+#include "SQLiteExportUnit.h"
+
+#include "ContactImport.h"
+#include "Errors.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "IniFile.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaListView.h"
+#include "VistaQTabsControl.h"
+#include "VistaQuadButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+void Gallery(QWidget& w, const char* name)
+{
+  const QString dir = TestBinaryDir() + "/gallery";
+  QDir().mkpath(dir);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+}
+
+void Put(const QString& file, const QByteArray& bytes)
+{
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+class Windows : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QDir(TestHome() + "/Documents").removeRecursively();
+    QDir(TestHome() + "/Desktop").removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Data()));
+    QDir().mkpath(TestHome() + "/Desktop");
+    SetDataFolder(Data());
+    IniFileName = TestHome() + "/.config/Marlevio/Marlevio.ini";
+    QDir().mkpath(QFileInfo(IniFileName).absolutePath());
+    QFile::remove(IniFileName);
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    fake.Clock.Set(QDate(2026, 12, 16), QTime(10, 30, 5));
+  }
+  TFakeServices fake;
+};
+
+TEST_F(Windows, BackupEnablesOkOnlyWithPathNameAndAKind)
+{
+  TFormBackup form;
+  form.show();
+  EXPECT_EQ(form.EditBackupName->text(), "Marlevio_Backup");
+  EXPECT_EQ(form.LabelLastBackup->text(), "unbekannt");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled()); // no path yet
+  form.EditBackupPath->setText(TestHome() + "/Stick");
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
+  for (TVistaCheckBox* box : form.VCheckBack)
+    box->SetChecked(false);
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.VCheckBack[2]->SetChecked(true);
+  form.EditBackupName->clear();
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  // The restore tab has its own boxes and its own path.
+  form.VTabsBackup->SetTabIndex(1);
+  EXPECT_TRUE(form.PanelRestore->isVisible());
+  EXPECT_FALSE(form.PanelBackup->isVisible());
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.EditRestorePath->setText(TestHome());
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
+}
+
+TEST_F(Windows, BackupRunsAsksAndKeepsItsSettings)
+{
+  Put(Data() + "Marlevio.tas", "tasks");
+  TFormBackup form;
+  form.show();
+  Gallery(form, "FormBackup-sichern");
+  form.EditBackupPath->setText(TestHome() + "/Stick");
+  for (int i : {0, 1, 3})
+    form.VCheckBack[i]->SetChecked(false);
+  fake.Messages.Answers = {ID::CANCEL};
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Folgende Daten werden gesichert:\n\n\n- Aufgaben\n\nDatensicherung jetzt starten?");
+  EXPECT_FALSE(QFileInfo::exists(TestHome() + "/Stick"));
+
+  fake.Messages.Answers = {ID::OK, ID::OK};
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Datensicherung ist abgeschlossen.");
+  EXPECT_EQ(FileBytes(TestHome() + "/Stick/Marlevio_Backup/Marlevio.tas"), "tasks");
+  EXPECT_EQ(LastBackup, "16.12.2026 10:30:05");
+  const TIniFile ini(IniFileName);
+  EXPECT_EQ(ini.ReadString("BACKUP", "Path", ""), TestHome() + "/Stick");
+  EXPECT_EQ(ini.ReadString("BACKUP", "Last", ""), "16.12.2026 10:30:05");
+
+  // Shown again: the restore tab offers the backup just made.
+  TFormBackup again;
+  again.show();
+  again.VTabsBackup->SetTabIndex(1);
+  EXPECT_EQ(again.EditRestorePath->text(), TestHome() + "/Stick/Marlevio_Backup");
+  Gallery(again, "FormBackup-wiederherstellen");
+}
+
+TEST_F(Windows, AFailedBackupKeepsTheLastDateAndTheWindow)
+{
+  TFormBackup form;
+  form.show();
+  LastBackup = "01.01.2026 08:00:00";
+  form.LabelLastBackup->setText(LastBackup);
+  form.EditBackupPath->setText(QDir::cleanPath(Data() + ".."));
+  form.EditBackupName->setText("Daten");
+  fake.Messages.Answers = {ID::OK};
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Das Backup- und Datenverzeichnis dürfen nicht identisch sein!");
+  EXPECT_EQ(LastBackup, "01.01.2026 08:00:00");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.Running());
+}
+
+TEST_F(Windows, RestoreEndsThroughItsHook)
+{
+  Put(Data() + "Marlevio.ter", "old");
+  Put(TestHome() + "/Stick/Marlevio_Backup/Marlevio.ter", "restored");
+  TFormBackup form;
+  bool ended = false;
+  form.OnRestored = [&] { ended = true; };
+  form.show();
+  form.VTabsBackup->SetTabIndex(1);
+  form.EditRestorePath->setText(TestHome() + "/Stick/Marlevio_Backup");
+  fake.Messages.Answers = {ID::OK, ID::OK};
+  form.btnOKClick();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.ter"), "restored");
+  EXPECT_EQ(fake.Messages.Last().Text,
+            "Das Wiederherstellen der Daten ist abgeschlossen.\nZur Datenübernahme muss das Programm neu gestartet werden!");
+}
+
+TEST_F(Windows, CompanionDialogWritesTheFileAndRestoresItsControls)
+{
+  TContactData c;
+  c.IDNr = "000001";
+  c.LastName = "Berger";
+  SaveContactRecord(c, c.IDNr);
+  TFormSQLiteExport form;
+  form.show();
+  // The desktop is the default folder.
+  EXPECT_EQ(form.EditDBPath->text(), TestHome() + "/Desktop");
+  Gallery(form, "FormSQLiteExport");
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Die Datenbankdatei wurde erfolgreich erstellt."}));
+  EXPECT_TRUE(form.btnOK->Enabled());
+  EXPECT_TRUE(form.btnClose->Enabled());
+  EXPECT_TRUE(QFileInfo::exists(TestHome() + "/Desktop/Orbisto.db"));
+  // Again: the old file is replaced, not refused.
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Datenbankdatei wurde erfolgreich erstellt.");
+}
+
+TEST_F(Windows, CompanionDialogRefusesAMissingFolderAndAnUndeletableFile)
+{
+  TFormSQLiteExport form;
+  ExportDBPath = TestHome() + "/gibt-es-nicht";
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Das Verzeichnis existiert nicht! Bitte wählen Sie ein gültiges Verzeichnis.");
+  EXPECT_TRUE(ExportDBPath.isEmpty());
+  EXPECT_TRUE(form.EditDBPath->text().isEmpty());
+
+  // A folder under the file's name cannot be deleted as the old file; nothing else goes.
+  ExportDBPath = TestHome() + "/Desktop";
+  QDir().mkpath(ExportDBPath + "/Orbisto.db");
+  Put(ExportDBPath + "/Orbisto.db/inside", "x");
+  Put(ExportDBPath + "/Orbisto.dbx", "neighbour");
+  form.btnOKClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Eine vorhandende Datenbankdatei konnte nicht gelöscht werden!");
+  EXPECT_EQ(FileBytes(ExportDBPath + "/Orbisto.db/inside"), "x");
+  EXPECT_EQ(FileBytes(ExportDBPath + "/Orbisto.dbx"), "neighbour");
+}
+
+TEST_F(Windows, ASettingThatIsNoFolderStartsEmpty)
+{
+  TIniFile ini(IniFileName);
+  ini.WriteString("EXPORT", "DBPath", TestHome() + "/weg");
+  ini.UpdateFile();
+  TFormSQLiteExport form;
+  EXPECT_TRUE(form.EditDBPath->text().isEmpty());
+}
+
+TEST_F(Windows, ImportListsTheCardsAndStoresTheSelectedOnes)
+{
+  const QString file = TestHome() + "/kontakte.vcf";
+  Put(file, "BEGIN:VCARD\nVERSION:3.0\nN:Berger;Anna\nORG:" + QByteArray(120, 'F') +
+                "\nADR;TYPE=home:;;Weg 1;Kiel;;241030000000;\nBDAY:2026-12-16\nEND:VCARD\n"
+                "BEGIN:VCARD\nVERSION:3.0\nN:Zukunft;Zoe\nBDAY:2030-01-01\nEND:VCARD\n");
+  TFormOutlookImport form;
+  form.ImportFileName = file;
+  ASSERT_TRUE(form.GetOutlookContacts());
+  form.show();
+  Gallery(form, "FormOutlookImport");
+  ASSERT_EQ(form.VListViewOutlookContacts->topLevelItemCount(), 2);
+  EXPECT_EQ(form.VListViewOutlookContacts->topLevelItem(0)->text(15), "16.12.2026"); // today stays
+  EXPECT_EQ(form.VListViewOutlookContacts->topLevelItem(1)->text(15), "");           // the future does not
+
+  form.btnSelectAllClick();
+  form.btnImportClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  form.btnSelectAllClick();
+  ASSERT_TRUE(form.ImportSelected()); // a second import doubles
+  const QList<TContactData> all = ReadContacts();
+  ASSERT_EQ(all.size(), 4);
+  ASSERT_TRUE(LoadContact(all[0].IDNr));
+  EXPECT_EQ(CurrentContact.Firma, QString(100, 'F'));
+  EXPECT_EQ(CurrentContact.PLZ, "2410300000");
+  EXPECT_EQ(CurrentContact.TelNames[0], "Telefon persönlich");
+  EXPECT_EQ(CurrentContact.TelNames[1], "Telefax persönlich");
+  EXPECT_EQ(CurrentContact.Category, "Keine");
+  EXPECT_EQ(CurrentContact.Create, "16.12.2026");
+  EXPECT_EQ(CurrentContact.BirthDate, "16.12.2026");
+  EXPECT_NE(all[0].IDNr, all[2].IDNr);
+  EXPECT_EQ(all[2].LastName, "Berger");
+}
+
+TEST_F(Windows, ImportOfAnUnreadableFileShowsNoWindow)
+{
+  TFormOutlookImport form;
+  form.ImportFileName = TestHome() + "/fehlt.vcf";
+  EXPECT_FALSE(form.GetOutlookContacts());
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden")) << fake.Messages.Last().Text.toStdString();
+  EXPECT_EQ(fake.Sound.Plays.size(), 1u);
+
+  // An empty file is no error: an empty list, and Importieren without a row stores nothing.
+  Put(TestHome() + "/leer.vcf", "");
+  form.ImportFileName = TestHome() + "/leer.vcf";
+  EXPECT_TRUE(form.GetOutlookContacts());
+  form.btnImportClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  EXPECT_TRUE(ReadContacts().isEmpty());
+}
+
+TEST_F(Windows, NewContactsTakeTheFreeNumbersInOrderAndNeverATakenOne)
+{
+  for (const char* id : {"000001", "000003"}) {
+    TContactData c;
+    c.IDNr = id;
+    SaveContactRecord(c, id);
+  }
+  EXPECT_EQ(FreeContactIDs(3), QStringList({"000002", "000004", "000005"}));
+  TContactData twin;
+  twin.IDNr = "000003";
+  const QByteArray before = FileBytes(ContactFileName);
+  EXPECT_THROW(AppendContactRecords({ImportRecord({}, "000002", QDate(2026, 1, 1)), twin}), Exception);
+  EXPECT_EQ(FileBytes(ContactFileName), before); // all or nothing
+}
+
+TEST(IsPastOrToday, TodayCountsTheFutureAndNoDateDoNot)
+{
+  const QDate today(2026, 12, 16);
+  struct {
+    const char* text;
+    bool want;
+  } rows[] = {{"16.12.2026", true}, {"15.12.2026", true}, {"17.12.2026", false}, {"01.01.4501", false},
+              {"", false},          {"kein Datum", false}, {"31.02.2020", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(IsPastOrToday(r.text, today), r.want);
+  }
+}
+
+} // namespace

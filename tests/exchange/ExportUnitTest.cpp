@@ -1,0 +1,362 @@
+// The contact exports, read back by independent readers: Python's csv and xml.etree for
+// the plain files, python3-docx and python3-openpyxl for the Word and Excel files.
+#include "ExportUnit.h"
+
+#include "ExchangeTestSupport.h"
+#include "FakeServices.h"
+#include "ScratchMount.h"
+#include "FuncUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString Out() { return TestHome() + "/Export/"; }
+
+// Runs the reader script on a file; the parsed JSON, or a failed test.
+QJsonObject ReadBack(const char* kind, const QString& file)
+{
+  QProcess p;
+  p.start("/usr/bin/python3", {MARLEVIO_SOURCE_DIR "/tests/exchange/readers/read_export.py", kind, file});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 0) << err.constData();
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QByteArray Golden(const char* name)
+{
+  return FileBytes(QString(MARLEVIO_SOURCE_DIR "/tests/exchange/golden/") + name);
+}
+
+// The contacts of the fixture: the characters other programs trip over, and gaps.
+TContactData Tricky()
+{
+  TContactData c;
+  c.IDNr = "000001";
+  c.Activ = true;
+  c.Category = "Geschäftlich";
+  c.Priority = "Wichtig";
+  c.Firma = "Müller & Söhne <GmbH>";
+  c.Salut = "Herr";
+  c.FirstName = "Jörg";
+  c.LastName = "Groß; \"der Ältere\"";
+  c.Street = "Äußere Straße 5";
+  c.PLZ = "012345";
+  c.Place = "Köln";
+  c.Country = "Deutschland";
+  c.BirthDate = "03.04.1970";
+  c.TelNames = {"Telefon", "Fax", "", "", ""};
+  c.TelNumbers = {"0221 12345", "", "", "", "0171 555"};
+  c.TelNames[4] = "Mobil";
+  c.EMail = "joerg@mueller.example";
+  c.Website = "https://mueller.example/?a=1&b=2";
+  c.BankIBAN = "DE02120300000000202051";
+  c.Description = "Preis: 100 €\r\nZweite Zeile";
+  c.SelfDef = {"K-17", "", "", "", ""};
+  c.Create = "01.01.2020";
+  c.Update = "02.02.2021";
+  return c;
+}
+
+TContactData Empty(const QString& id)
+{
+  TContactData c;
+  c.IDNr = id;
+  return c;
+}
+
+class Exports : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FreshFolders(Data(), Out()));
+    SelfDefCaption = "Kundendaten";
+    SelfDefNames = {"Kundennummer:", "", "Betreuer:", "", ""};
+    CurrentContact = TContactData();
+  }
+  void TearDown() override
+  {
+    chmod(QFile::encodeName(Out()).constData(), 0755);
+  }
+
+  static void Store(const QList<TContactData>& contacts)
+  {
+    for (const TContactData& c : contacts)
+      SaveContactRecord(c, c.IDNr);
+  }
+
+  TFakeServices fake;
+};
+
+TEST_F(Exports, PlainFilesMatchTheirGoldenBytes)
+{
+  Store({Tricky(), Empty("000002")});
+  CurrentContact = Tricky();
+  fake.Messages.Answers = {ID::NO};
+  ExportContactToText(Out() + "k.txt");
+  ExportContactsToXml(Out() + "k.xml");
+  ExportContactsToCsv(Out() + "k.csv");
+  EXPECT_EQ(FileBytes(Out() + "k.txt"), Golden("contact.txt"));
+  EXPECT_EQ(FileBytes(Out() + "k.xml"), Golden("contacts.xml"));
+  EXPECT_EQ(FileBytes(Out() + "k.csv"), Golden("contacts.csv"));
+  // The contact in the buffer stays what it was.
+  EXPECT_EQ(CurrentContact, Tricky());
+  EXPECT_EQ(fake.Messages.Texts(),
+            QStringList({"Die Kontaktdaten wurden exportiert.\nSoll die Textdatei jetzt geöffnet werden?",
+                         "Die Kontaktdaten wurden exportiert.", "Die Kontaktdaten wurden exportiert."}));
+}
+
+TEST_F(Exports, CsvAndXmlReadersGetEveryValueBack)
+{
+  TContactData second = Empty("000002");
+  second.Firma = "A \"B\" C";
+  second.LastName = "x\ty";
+  second.Place = "Zürich\x01"; // a control character a reader refuses in XML
+  Store({Tricky(), second});
+  ExportContactsToCsv(Out() + "k.csv");
+  ExportContactsToXml(Out() + "k.xml");
+
+  const QJsonArray rows = ReadBack("csv", Out() + "k.csv")["rows"].toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toArray().size(), 9);
+  const TContactData t = Tricky();
+  const QStringList want1 = {t.IDNr, t.Firma, t.LastName, t.FirstName, "012345 Köln", t.Street, t.Country,
+                             "0221 12345", t.EMail};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(rows[1].toArray()[i].toString(), want1[i]) << i;
+  EXPECT_EQ(rows[2].toArray()[1].toString(), "A \"B\" C");
+  EXPECT_EQ(rows[2].toArray()[4].toString(), " Zürich\x01"); // a contact without postcode: the blank stays
+
+  const QJsonObject xml = ReadBack("xml", Out() + "k.xml");
+  EXPECT_EQ(xml["root"].toString(), "Kontakte");
+  const QJsonArray records = xml["records"].toArray();
+  ASSERT_EQ(records.size(), 2);
+  auto field = [&](int record, const QString& tag) {
+    for (const QJsonValue& f : records[record].toArray())
+      if (f.toArray()[0].toString() == tag)
+        return f.toArray()[1].toString();
+    return QString("<none>");
+  };
+  EXPECT_EQ(field(0, "Firma"), t.Firma);
+  EXPECT_EQ(field(0, "Name"), t.LastName);
+  EXPECT_EQ(field(0, "Straße"), t.Street);
+  EXPECT_EQ(field(0, "Nationalität"), "");
+  EXPECT_EQ(field(0, "Tel1"), "Telefon: 0221 12345");
+  EXPECT_EQ(field(0, "Tel2"), "<none>");
+  EXPECT_EQ(field(0, "Tel5"), "Mobil: 0171 555");
+  EXPECT_EQ(field(0, "Webseite"), t.Website);
+  EXPECT_EQ(field(0, "Def1"), "Kundennummer: K-17");
+  EXPECT_EQ(field(1, "Def1"), "Kundennummer: "); // every record gets the named fields
+  EXPECT_EQ(field(1, "Def3"), "Betreuer: ");
+  EXPECT_EQ(field(1, "Def2"), "<none>");
+  EXPECT_EQ(field(1, "Firma"), "A \"B\" C");
+  EXPECT_EQ(field(1, "Name"), "x\ty");
+  EXPECT_EQ(field(1, "Ort"), "Zürich");
+  EXPECT_EQ(records[0].toArray().size(), 18 + 2 + 8 + 2);
+}
+
+TEST_F(Exports, XmlSpellsCharactersBeyondLatin1AsReferences)
+{
+  TContactData c = Empty("000001");
+  c.Firma = "Preis € „Zitat“ 😀";
+  const QByteArray xml = ContactsXmlBytes({c}, {});
+  EXPECT_TRUE(xml.contains("<Firma>Preis &#8364; &#8222;Zitat&#8220; &#128512;</Firma>")) << xml.constData();
+  EXPECT_TRUE(xml.contains("<Stra\xDF" "e></Stra\xDF" "e>"));
+}
+
+TEST_F(Exports, AnEmptyContactsFileGivesTheMinimalFiles)
+{
+  ExportContactsToXml(Out() + "k.xml");
+  ExportContactsToCsv(Out() + "k.csv");
+  EXPECT_EQ(FileBytes(Out() + "k.xml"),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!--Marlevio Organizer-->\r\n<Kontakte>\r\n"
+            "</Kontakte>\r\n");
+  EXPECT_EQ(FileBytes(Out() + "k.csv"),
+            "\"ID\";\"Firma\";\"Name\";\"Vorname\";\"Wohnort\";\"Stra\xDF" "e\";\"Land\";\"Telefon\";\"E-Mail\"\r\n");
+}
+
+TEST_F(Exports, TextPageWithoutCompanyStartsWithTheNameLine)
+{
+  TContactData c = Tricky();
+  c.Firma = "   ";
+  const QStringList lines = ContactTextLines(c, CurrentSelfDefCaptions());
+  EXPECT_EQ(lines[0], "Marlevio Organizer - Kontaktdaten");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Jörg Groß; \"der Ältere\", Köln");
+}
+
+QList<TListExportRow> ListRows()
+{
+  return {
+      {"000001", " Müller & Söhne ", "Groß", "Jörg", "012345 Köln", "Äußere Straße 5", "0221 <12345>"},
+      {"000002", "", "", "", " ", "", ""},
+      {"000003", "", "Berger", "Anna", "24103 Kiel", "Holstenstraße 1", "0431 1"},
+  };
+}
+
+TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
+{
+  fake.Messages.Answers = {ID::NO};
+  ExportContactListToWord(Out() + "k.docx", ListRows());
+  const QJsonObject doc = ReadBack("docx", Out() + "k.docx");
+  const QJsonArray paragraphs = doc["paragraphs"].toArray();
+  ASSERT_FALSE(paragraphs.isEmpty());
+  const QJsonObject title = paragraphs[0].toObject()["runs"].toArray()[0].toObject();
+  EXPECT_EQ(title["text"].toString(), "Marlevio Organizer - Kontaktdaten");
+  EXPECT_TRUE(title["bold"].toBool());
+  EXPECT_EQ(title["size"].toDouble(), 14);
+  EXPECT_EQ(title["font"].toString(), "Arial");
+
+  const QJsonObject table = doc["tables"].toArray()[0].toObject();
+  EXPECT_EQ(table["widths"].toArray(), QJsonArray({50, 100, 100, 100, 80}));
+  const QJsonArray rows = table["rows"].toArray();
+  ASSERT_EQ(rows.size(), 4);
+  const QStringList header = {"ID-Nr.", "Name", "Wohnort", "Straße", "Telefon"};
+  const QList<QStringList> want = {
+      {"000001", "Müller & Söhne", "012345 Köln", "Äußere Straße 5", "0221 <12345>"},
+      {"000002", ", ", " ", "", ""},
+      {"000003", "Berger, Anna", "24103 Kiel", "Holstenstraße 1", "0431 1"},
+  };
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(rows[0].toArray()[c].toObject()["text"].toString(), header[c]);
+    EXPECT_TRUE(rows[0].toArray()[c].toObject()["bold"].toBool());
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(rows[r + 1].toArray()[c].toObject()["text"].toString(), want[r][c]) << r << c;
+      EXPECT_FALSE(rows[r + 1].toArray()[c].toObject()["bold"].toBool());
+    }
+  }
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Soll die Word-Tabelle jetzt angezeigt werden?"}));
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+}
+
+TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
+{
+  fake.Messages.Answers = {ID::YES};
+  ExportContactListToExcel(Out() + "k.xlsx", ListRows());
+  const QJsonObject book = ReadBack("xlsx", Out() + "k.xlsx");
+  EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Marlevio Organizer -Kontakte"}));
+  const QJsonObject widths = book["widths"].toObject();
+  const char* columns[] = {"A", "B", "C", "D", "E"};
+  const double want[] = {6, 20, 20, 20, 12};
+  for (int c = 0; c < 5; ++c)
+    EXPECT_NEAR(widths[columns[c]].toObject().isEmpty() ? widths[columns[c]].toDouble() : 0, want[c], 0.8) << c;
+  const QJsonArray cells = book["cells"].toArray();
+  ASSERT_EQ(cells.size(), 4);
+  for (int c = 0; c < 5; ++c) {
+    const QJsonObject h = cells[0].toArray()[c].toObject();
+    EXPECT_TRUE(h["bold"].toBool());
+    EXPECT_EQ(h["size"].toDouble(), 8);
+    EXPECT_EQ(h["format"].toString(), "@");
+    EXPECT_EQ(h["fill"].toString(), "FF99CCFF");
+  }
+  const QJsonObject zip = cells[1].toArray()[2].toObject();
+  EXPECT_EQ(zip["value"].toString(), "012345 Köln");
+  const QJsonObject id = cells[1].toArray()[0].toObject();
+  EXPECT_EQ(id["value"].toString(), "000001"); // leading zeros stay: a string cell
+  EXPECT_EQ(id["type"].toString(), "s");
+  EXPECT_EQ(id["format"].toString(), "@");
+  EXPECT_FALSE(id["bold"].toBool());
+  EXPECT_EQ(cells[2].toArray()[1].toObject()["value"].toString(), ", ");
+  // Yes hands the file to the desktop.
+  EXPECT_EQ(fake.Shell.Files, QStringList({Out() + "k.xlsx"}));
+}
+
+TEST_F(Exports, EmptyListGivesHeaderRowsOnly)
+{
+  fake.Messages.DefaultAnswer = ID::NO;
+  ExportContactListToWord(Out() + "k.docx", {});
+  ExportContactListToExcel(Out() + "k.xlsx", {});
+  EXPECT_EQ(ReadBack("docx", Out() + "k.docx")["tables"].toArray()[0].toObject()["rows"].toArray().size(), 1);
+  EXPECT_EQ(ReadBack("xlsx", Out() + "k.xlsx")["cells"].toArray().size(), 1);
+}
+
+TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
+{
+  CurrentContact = Tricky();
+  ExportContactToWord();
+  const QString path = ContactDocumentPath("000001");
+  EXPECT_TRUE(path.startsWith(TestHome()));
+  EXPECT_EQ(fake.Shell.Files, QStringList({path}));
+  QStringList texts;
+  for (const QJsonValue& p : ReadBack("docx", path)["paragraphs"].toArray())
+    texts << p.toObject()["text"].toString();
+  const QStringList want = {"Marlevio Organizer - Kontaktdaten", "", "", "Müller & Söhne <GmbH>",
+                            "Jörg Groß; \"der Ältere\", Köln", "",
+                            "ID-Nr.: 000001     Aktiv: JA     Kategorie: Geschäftlich     Priorität: Wichtig", "",
+                            "Stammdaten", "Firma/Instit.: Müller & Söhne <GmbH>", "Anrede: Herr     Titel: "};
+  EXPECT_EQ(texts.mid(0, want.size()), want);
+  EXPECT_TRUE(texts.contains("Telefon: 0221 12345"));
+  EXPECT_TRUE(texts.contains("Mobil: 0171 555"));
+  EXPECT_FALSE(texts.contains("Fax: "));
+  EXPECT_TRUE(texts.contains("Intern. Konto-Nr. (IBAN): DE02120300000000202051"));
+  EXPECT_TRUE(texts.contains("Kontonummer: ")); // empty bank fields still have their line
+  EXPECT_TRUE(texts.contains("Kundennummer: K-17"));
+  EXPECT_TRUE(texts.contains("Preis: 100 €"));
+  EXPECT_TRUE(texts.contains("Zweite Zeile"));
+  EXPECT_EQ(texts.last(), "Aktualisierung: 02.02.2021");
+
+  // The desktop cannot open it: Word's message.
+  fake.Shell.Result = false;
+  ExportContactToWord();
+  EXPECT_EQ(fake.Messages.Last().Text, "Word konnte nicht gestartet werden!");
+}
+
+TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
+{
+  Store({Tricky()});
+  CurrentContact = Tricky();
+  // A medium that really is read-only, for root too; else a folder without write permission.
+  TScratchMount mount(Out(), 256 * 1024);
+  const QString old = Out() + "k.xlsx";
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("old");
+  f.close();
+  if (mount.Mounted()) {
+    ASSERT_TRUE(mount.MakeReadOnly());
+  } else {
+    ASSERT_EQ(chmod(QFile::encodeName(Out()).constData(), 0555), 0);
+    if (geteuid() == 0)
+      GTEST_SKIP() << "root without a tmpfs writes into a read-only folder";
+  }
+
+  struct {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"text", [] { ExportContactToText(Out() + "k.txt"); }},
+      {"xml", [] { ExportContactsToXml(Out() + "k.xml"); }},
+      {"csv", [] { ExportContactsToCsv(Out() + "k.csv"); }},
+      {"word", [] { ExportContactListToWord(Out() + "k.docx", ListRows()); }},
+      {"excel", [&] { ExportContactListToExcel(old, ListRows()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.Messages.Boxes.clear();
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().contains("kann nicht erstellt werden")) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(fake.Messages.Boxes.empty()); // no question after a failed save
+  }
+  EXPECT_EQ(FileBytes(old), "old");
+  EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList({"k.xlsx"}));
+}
+
+} // namespace

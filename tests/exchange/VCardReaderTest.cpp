@@ -1,0 +1,128 @@
+// The vCard reader over the shapes the three versions write.
+#include "VCardReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TVCardContact Card(const std::function<void(TVCardContact&)>& fill)
+{
+  TVCardContact c;
+  fill(c);
+  return c;
+}
+
+TVCardContact One(const QByteArray& text)
+{
+  const QList<TVCardContact> cards = ReadVCards(text);
+  EXPECT_EQ(cards.size(), 1);
+  return cards.value(0);
+}
+
+TEST(VCardReader, EachVersionGivesTheSameContact)
+{
+  TVCardContact want;
+  want.Firma = "Müller & Söhne";
+  want.Anrede = "Dr.";
+  want.Name = "Groß";
+  want.Vorname = "Jörg";
+  want.Strasse = "Hauptstraße 1";
+  want.Ort = "Köln";
+  want.Bundesland = "NRW";
+  want.Plz = "50667";
+  want.Land = "Deutschland";
+  want.EMail = "joerg@example.org";
+  want.Webseite = "https://example.org";
+  want.Telefon = "0221 1234";
+  want.Fax = "0221 1235";
+  want.Beruf = "Bäcker";
+  want.Geboren = "03.04.1970";
+  want.Sprache = "de";
+
+  struct {
+    const char* version;
+    QByteArray text;
+  } rows[] = {
+      {"2.1 quoted-printable in Windows-1252",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+       "N;ENCODING=QUOTED-PRINTABLE;CHARSET=WINDOWS-1252:Gro=DF;J=F6rg;;Dr.;\r\n"
+       "ORG;CHARSET=UTF-8:Müller & Söhne;Vertrieb\r\n"
+       "ADR;WORK:;;Büro 1;Bonn;;53111;Deutschland\r\n"
+       "ADR;HOME;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:;;Hauptstra=C3=9Fe 1;K=C3=B6ln;NRW;50667;Deutsch=\r\n"
+       "land\r\n"
+       "TEL;WORK;VOICE:0228 9\r\nTEL;HOME;VOICE:0221 1234\r\nTEL;HOME;FAX:0221 1235\r\n"
+       "EMAIL;PREF;INTERNET:joerg@example.org\r\nEMAIL;INTERNET:zweite@example.org\r\n"
+       "URL:https://example.org\r\nTITLE;CHARSET=ISO-8859-1:B\xE4" "cker\r\nBDAY:19700403\r\nLANG:de\r\n"
+       "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\n AAAQABAAD\r\n\r\nEND:VCARD\r\n"},
+      {"3.0 folded, escaped, type lists",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Groß;Jörg;;Dr.;\nFN:Jörg Groß\nORG:Müller & Söhne\n"
+       "item1.ADR;TYPE=home,pref:;;Hauptstraße 1;Köln;NRW;50667;Deutsch\n land\n"
+       "TEL;TYPE=HOME,VOICE:0221 1234\nTEL;TYPE=HOME;TYPE=FAX:0221 1235\nitem2.EMAIL;TYPE=INTERNET:joerg@example.org\n"
+       "URL:https\\://example.org\nTITLE:B\xC3\xA4" "cker\nBDAY:1970-04-03\nLANG:de\nX-UNKNOWN:egal\nEND:VCARD\n"},
+      {"4.0 quoted parameters and tel URIs",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jörg Groß\r\nN:Groß;Jörg;;Dr.;\r\nORG:Müller & Söhne\r\n"
+       "ADR;TYPE=\"home\";LABEL=\"Hauptstraße 1\\nKöln\":;;Hauptstraße 1;Köln;NRW;50667;Deutschland\r\n"
+       "TEL;VALUE=uri;TYPE=\"voice,home\":tel:0221 1234\r\nTEL;TYPE=\"fax,home\":tel:0221 1235\r\n"
+       "EMAIL:joerg@example.org\r\nURL:https://example.org\r\nTITLE:Bäcker\r\nBDAY:19700403T000000Z\r\n"
+       "LANG;TYPE=home:de\r\nEND:VCARD\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    const TVCardContact got = One(r.text);
+    EXPECT_EQ(got.Firma, want.Firma);
+    EXPECT_EQ(got.Anrede, want.Anrede);
+    EXPECT_EQ(got.Name, want.Name);
+    EXPECT_EQ(got.Vorname, want.Vorname);
+    EXPECT_EQ(got.Strasse, want.Strasse);
+    EXPECT_EQ(got.Ort, want.Ort);
+    EXPECT_EQ(got.Plz, want.Plz);
+    EXPECT_EQ(got.Land, want.Land);
+    EXPECT_EQ(got.EMail, want.EMail);
+    EXPECT_EQ(got.Webseite, want.Webseite);
+    EXPECT_EQ(got.Telefon, want.Telefon);
+    EXPECT_EQ(got.Fax, want.Fax);
+    EXPECT_EQ(got.Beruf, want.Beruf);
+    EXPECT_EQ(got.Geboren, want.Geboren);
+    EXPECT_EQ(got.Sprache, want.Sprache);
+  }
+}
+
+TEST(VCardReader, NamesAddressesAndDatesInTheirOtherShapes)
+{
+  struct {
+    const char* what;
+    QByteArray text;
+    TVCardContact want;
+  } rows[] = {
+      {"FN when there is no N", "BEGIN:VCARD\nFN:Anna Maria Berger\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna Maria"; })},
+      {"a one-word FN", "BEGIN:VCARD\nFN:Hausmeister\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "Hausmeister"; })},
+      {"the first ADR without a home one", "BEGIN:VCARD\nN:A;B\nADR;TYPE=work:;;W 1;Bonn;;1;\nADR;TYPE=work:;;W 2;Kiel;;2;\nEND:VCARD\n",
+       Card([](TVCardContact& c) { c.Name = "A"; c.Vorname = "B"; c.Plz = "1"; c.Ort = "Bonn"; c.Strasse = "W 1"; })},
+      {"birthday without a year", "BEGIN:VCARD\nN:A\nBDAY:--0403\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "A"; })},
+      {"no such birthday", "BEGIN:VCARD\nN:A\nBDAY:1970-02-31\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "A"; })},
+      {"escaped separators", "BEGIN:VCARD\nN:Meier\\; Sohn;Karl\\, jun.\nORG:A\\;B;C\nEND:VCARD\n",
+       Card([](TVCardContact& c) { c.Firma = "A;B"; c.Name = "Meier; Sohn"; c.Vorname = "Karl, jun."; })},
+      {"an untyped phone when no home one", "BEGIN:VCARD\nN:A\nTEL;TYPE=cell:0171\nTEL:030 1\nEND:VCARD\n",
+       Card([](TVCardContact& c) { c.Name = "A"; c.Telefon = "030 1"; })},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(One(r.text), r.want);
+  }
+}
+
+TEST(VCardReader, SeveralCardsAndNoise)
+{
+  const QList<TVCardContact> cards =
+      ReadVCards("Vorspann\nBEGIN:VCARD\nN:Eins\nEND:VCARD\nBEGIN:vcard\nN:Zwei\nend:VCARD\nN:draußen\n"
+                 "BEGIN:VCARD\nN:Drei ohne Ende\n");
+  ASSERT_EQ(cards.size(), 2);
+  EXPECT_EQ(cards[0].Name, "Eins");
+  EXPECT_EQ(cards[1].Name, "Zwei");
+  EXPECT_TRUE(ReadVCards({}).isEmpty());
+  EXPECT_TRUE(ReadVCards("\xFF\xFE\x00garbage").isEmpty());
+}
+
+} // namespace
