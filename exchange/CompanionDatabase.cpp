@@ -317,6 +317,10 @@ bool TCompanionExport::CreateExportDatabase()
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
+  // A new file written once: a crash means exporting again, so the journal stays in
+  // memory and the commits wait for no disk flush.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   for (const char* statement : CreateStatements) {
     if (rc != SQLITE_OK)
       break;

@@ -96,6 +96,19 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
     ::unlink(temp.constData());
     throw EFCreateError(target, SystemErrorText(err));
   };
+  // The kernel copies where it can; a file system that cannot takes the read loop.
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0)
+      continue;
+    if (n == 0)
+      break;
+    if (errno == EINTR)
+      continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+      fail(errno);
+    break;
+  }
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -36,6 +37,9 @@ constexpr lxw_color_t HeaderFill = 0x99CCFF;
 const QString FiveBlanks = QStringLiteral("     ");
 
 TExportProgressWindow ProgressWindow;
+
+const char* const TelTags[] = {"Tel1", "Tel2", "Tel3", "Tel4", "Tel5"};
+const char* const DefTags[] = {"Def1", "Def2", "Def3", "Def4", "Def5"};
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -109,6 +113,19 @@ QString Rule() { return QString(27, QLatin1Char('=')); }
 // references beyond Latin-1, control characters that XML 1.0 forbids left out.
 void AppendXmlValue(QByteArray& out, const QString& value)
 {
+  // Most values are plain Latin-1 text: one conversion for those.
+  bool plain = true;
+  for (QChar ch : value) {
+    const char16_t u = ch.unicode();
+    if (u >= 0x100 || u < 0x20 || (u >= 0x7F && u < 0xA0) || u == '&' || u == '<' || u == '>') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += value.toLatin1();
+    return;
+  }
   for (auto it = value.cbegin(); it != value.cend(); ++it) {
     char32_t cp = it->unicode();
     if (it->isHighSurrogate() && it + 1 != value.cend() && (it + 1)->isLowSurrogate()) {
@@ -134,10 +151,18 @@ void AppendXmlValue(QByteArray& out, const QString& value)
 
 void AppendXmlField(QByteArray& out, const char* tag, const QString& value)
 {
-  const QByteArray name = QString::fromUtf8(tag).toLatin1();
-  out += "          <" + name + '>';
+  // The element names in the file's Latin-1, converted once per name.
+  static QHash<const char*, QByteArray> names;
+  auto it = names.find(tag);
+  if (it == names.end())
+    it = names.insert(tag, QString::fromUtf8(tag).toLatin1());
+  out += "          <";
+  out += *it;
+  out += '>';
   AppendXmlValue(out, value);
-  out += "</" + name + ">\r\n";
+  out += "</";
+  out += *it;
+  out += ">\r\n";
 }
 
 // --- CSV ------------------------------------------------------------------------------
@@ -396,7 +421,7 @@ QByteArray ContactsXmlBytes(const QList<TContactData>& contacts, const TSelfDefC
       AppendXmlField(out, tag, *value);
     for (int i = 0; i < 5; ++i)
       if (!c.TelNumbers[i].isEmpty())
-        AppendXmlField(out, ("Tel" + std::to_string(i + 1)).c_str(), c.TelNames[i] + QStringLiteral(": ") + c.TelNumbers[i]);
+        AppendXmlField(out, TelTags[i], c.TelNames[i] + QStringLiteral(": ") + c.TelNumbers[i]);
     const std::pair<const char*, const QString*> tail[] = {
         {"EMail", &c.EMail},           {"Webseite", &c.Website},       {"Kontoinhaber", &c.BankHolder},
         {"Kontonummer", &c.BankNumber}, {"Bankleitzahl", &c.BankCode}, {"Kreditinstitut", &c.BankName},
@@ -406,7 +431,7 @@ QByteArray ContactsXmlBytes(const QList<TContactData>& contacts, const TSelfDefC
       AppendXmlField(out, tag, *value);
     for (int i = 0; i < 5; ++i)
       if (!names.Names[i].isEmpty())
-        AppendXmlField(out, ("Def" + std::to_string(i + 1)).c_str(), names.Names[i] + QLatin1Char(' ') + c.SelfDef[i]);
+        AppendXmlField(out, DefTags[i], names.Names[i] + QLatin1Char(' ') + c.SelfDef[i]);
     out += "    </Daten>\r\n";
   }
   out += "</Kontakte>\r\n";
