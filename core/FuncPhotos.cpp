@@ -1,6 +1,7 @@
 // The photo store "Marlevio.pcs".
 #include "FuncUnit.h"
 #include "FuncRecords.h"
+#include "PhotoEntries.h"
 
 #include "DataFolderLock.h"
 #include "Errors.h"

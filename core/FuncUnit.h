@@ -127,13 +127,6 @@ void SavePhoto(const QString& id, const QImage& picture);
 // placeholder picture and an empty link, and false.
 bool LoadPhoto(const QString& id, QImage& picture);
 int DeletePhoto(const QString& id); // entries removed
-// Every entry the store accepts, in file order, the link unscrambled and the JPEG bytes as
-// stored; a damaged stretch is stepped over as every photo routine steps over it.
-struct TPhotoEntryData {
-  TPhotoData Photo;
-  QByteArray Jpeg;
-};
-QList<TPhotoEntryData> ReadPhotoEntries();
 
 // --- Contact logs ("<six-digit contact ID>.met") ---
 

@@ -4,6 +4,7 @@
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "KVT_Utils.h"
+#include "PhotoEntries.h"
 #include "Services.h"
 #include "VarUnit.h"
 

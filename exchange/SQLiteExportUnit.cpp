@@ -24,6 +24,8 @@ namespace {
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr TColor ButtonText = 0x512C13; // $00512C13
+// The shell's folder number of the user's desktop; the special folders answer it.
+constexpr int DesktopFolder = 0;
 
 QLabel* Wrapped(QWidget* parent, const QString& text, int x, int y, int w, int h)
 {
@@ -49,7 +51,7 @@ TVistaQuadButton* Button(QWidget* parent, const QString& caption, int x, int y, 
 
 QString DefaultExportDBPath()
 {
-  QString desktop = GetSpecialFolderPath(CSIDL::DESKTOP);
+  QString desktop = GetSpecialFolderPath(DesktopFolder);
   while (desktop.size() > 1 && desktop.endsWith(QLatin1Char('/')))
     desktop.chop(1);
   return desktop;

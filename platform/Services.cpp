@@ -33,7 +33,7 @@ public:
     case CSIDL::APPDATA:
       path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
       break;
-    case CSIDL::DESKTOP:
+    case 0: // CSIDL_DESKTOP, the user's desktop
       path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
       break;
     default:

@@ -108,7 +108,6 @@ public:
 
 // Shell folder numbers as the callers know them.
 namespace CSIDL {
-constexpr int DESKTOP = 0;  // the user's desktop (the companion database's default folder)
 constexpr int PERSONAL = 5; // the user's documents
 constexpr int APPDATA = 26; // the user's application data (settings)
 } // namespace CSIDL

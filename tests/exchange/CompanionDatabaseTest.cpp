@@ -5,6 +5,7 @@
 #include "ExchangeTestSupport.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "PhotoEntries.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 

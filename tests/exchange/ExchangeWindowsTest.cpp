@@ -12,6 +12,7 @@
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
+#include "VistaGroupBox.h"
 #include "VistaListView.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
@@ -274,6 +275,50 @@ TEST_F(Windows, NewContactsTakeTheFreeNumbersInOrderAndNeverATakenOne)
   const QByteArray before = FileBytes(ContactFileName);
   EXPECT_THROW(AppendContactRecords({ImportRecord({}, "000002", QDate(2026, 1, 1)), twin}), Exception);
   EXPECT_EQ(FileBytes(ContactFileName), before); // all or nothing
+}
+
+// Every caption a help page names is a caption of its window.
+QStringList WindowCaptions(const QWidget& form)
+{
+  QStringList all;
+  for (const QWidget* w : form.findChildren<QWidget*>()) {
+    if (auto* l = qobject_cast<const QLabel*>(w))
+      all << l->text();
+    else if (auto* b = qobject_cast<const TVistaQuadButton*>(w))
+      all << b->Caption();
+    else if (auto* c = qobject_cast<const TVistaCheckBox*>(w))
+      all << c->Caption();
+    else if (auto* g = qobject_cast<const TVistaGroupBox*>(w))
+      all << g->Caption();
+    else if (auto* t = qobject_cast<const TVistaQTab*>(w))
+      all << t->Caption();
+  }
+  return all;
+}
+
+QStringList PageCaptions(int context)
+{
+  const QString first = QString::fromUtf8(FileBytes(QString(MARLEVIO_SOURCE_DIR "/resources/help/pages/%1.html").arg(context)))
+                            .section('\n', 0, 0);
+  QString list = first;
+  list.remove("<!-- captions:").remove("-->");
+  QStringList captions;
+  for (const QString& c : list.split('|'))
+    captions << c.trimmed();
+  return captions;
+}
+
+TEST_F(Windows, HelpPagesNameTheCaptionsOfTheirWindows)
+{
+  TFormBackup backup;
+  TFormOutlookImport import;
+  const std::pair<int, QWidget*> pages[] = {{1032, &backup}, {1046, &import}};
+  for (const auto& [context, form] : pages) {
+    SCOPED_TRACE(context);
+    const QStringList shown = WindowCaptions(*form);
+    for (const QString& caption : PageCaptions(context))
+      EXPECT_TRUE(shown.contains(caption)) << caption.toStdString();
+  }
 }
 
 TEST(IsPastOrToday, TodayCountsTheFutureAndNoDateDoNot)

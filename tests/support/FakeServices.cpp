@@ -107,7 +107,7 @@ QString TFakeFolders::Path(int csidl)
   switch (csidl) {
   case CSIDL::PERSONAL: return TestHome() + QStringLiteral("/Documents/");
   case CSIDL::APPDATA: return TestHome() + QStringLiteral("/.config/");
-  case CSIDL::DESKTOP: return TestHome() + QStringLiteral("/Desktop/");
+  case 0: return TestHome() + QStringLiteral("/Desktop/");
   default: return {};
   }
 }
