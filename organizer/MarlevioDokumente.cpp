@@ -17,6 +17,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
+#include "ScanUnit.h"
 #include "Services.h"
 #include "ThumbsViewer.h"
 #include "VarUnit.h"
@@ -39,7 +40,7 @@
 namespace {
 
 constexpr char NoFolderText[] = "Kein Ordner gewählt";
-constexpr char ScanFollowsText[] = "Das Scannen folgt mit dem Scanmodul.";
+constexpr char PdfScanFollowsText[] = "Das Scannen mehrerer Seiten in eine PDF-Datei folgt mit dem nächsten Scanmodul.";
 
 QWidget* PaneArea(QWidget* pane)
 {
@@ -426,8 +427,22 @@ void TFormMarlevio::popDocuScanPDFClick()
 
 void TFormMarlevio::ScanDocuments(int Kind)
 {
-  Q_UNUSED(Kind);
-  Services().Messages->MessageDlg(QString::fromUtf8(ScanFollowsText), TMsgDlgType::mtInformation, MB::OK);
+  if (Kind != 1) {
+    Services().Messages->MessageDlg(QString::fromUtf8(PdfScanFollowsText), TMsgDlgType::mtInformation, MB::OK);
+    return;
+  }
+  const QString folder = ListViewDocuments->Directory();
+  if (folder.isEmpty()) {
+    ErrorBox(QString::fromUtf8("Bitte wählen Sie zuerst den Ordner, in den gescannt werden soll."));
+    return;
+  }
+  TFormScan form(this);
+  form.ScanFileRoot = GetTreeNodePath(TreeViewDocuments->currentItem());
+  form.ScanFilePath = folder;
+  if (Services().Dialogs->RunModal(form) != MR::OK)
+    return;
+  DocumentsListRefresh(ListViewDocuments->Directory());
+  ListViewDocuments->SelectCaption(QFileInfo(form.ScanFileName).fileName(), false);
 }
 
 void TFormMarlevio::mDocuFilesViewClick()

@@ -1,8 +1,10 @@
 #include "RealServices.h"
+#include "SaneScanner.h"
 
 #include "Services.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -347,4 +349,14 @@ TServices& RealServices()
 void InstallRealServices()
 {
   Services() = RealServices();
+  static std::unique_ptr<IScanner> scanner = MakeSaneScanner();
+  ScannerService() = scanner.get();
+  SaveFileWithFilter() = [](QWidget* parent, const QString& caption, const QString& dir,
+                            const QString& filter, int& filterIndex) {
+    const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
+    QString chosen = filters.value(0);
+    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen);
+    filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
+    return name;
+  };
 }

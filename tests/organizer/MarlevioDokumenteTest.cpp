@@ -2,11 +2,13 @@
 // area under the test's HOME.
 #include "DocuFileEditUnit.h"
 #include "DocuRootEditUnit.h"
+#include "FakeScanner.h"
 #include "FakeServices.h"
 #include "FilesUnit.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
 #include "MarlevioUnit.h"
+#include "ScanUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -259,10 +261,30 @@ TEST_F(DocumentsTab, OneErrorBoxForAPictureWithoutReaderWhileTheFocusMoves)
     QApplication::sendEvent(form->ListViewDocuments, &in);
   }
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
-  // "Betrachten" offers it (a picture extension), scanning is still to come.
+  // "Betrachten" offers it (a picture extension).
   EXPECT_TRUE(MainCommandEnabled(TMainCommand::DocuFilesView, form->CurrentState()));
+  form->popDocuScanPDFClick();
+  EXPECT_EQ(fake.Messages.Texts().last(),
+            "Das Scannen mehrerer Seiten in eine PDF-Datei folgt mit dem nächsten Scanmodul.");
+}
+
+TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)
+{
+  TFakeScanning scanning;
+  Choose("Bilder");
+  fake.Dialogs.Push([](QDialog& dialog) {
+    auto& scan = dynamic_cast<TFormScan&>(dialog);
+    EXPECT_EQ(scan.ScanFilePath, Area() + "Bilder/");
+    scan.show();
+    scan.TakePage(TFakeScanner::MakePage(40, 30));
+    scan.btnSaveClick();
+    return scan.result();
+  });
+  fake.FileDialogs.Answers.push_back(Area() + "Bilder/eingang");
+  scanning.FilterAnswers.push_back(3);
   form->popDocuScanPageClick();
-  EXPECT_EQ(fake.Messages.Texts().last(), "Das Scannen folgt mit dem Scanmodul.");
+  EXPECT_TRUE(QFile::exists(Area() + "Bilder/eingang.png"));
+  EXPECT_EQ(form->ListViewDocuments->SelectedName(), "eingang.png");
 }
 
 TEST_F(DocumentsTab, DeleteFilesAsksAndRefreshes)

@@ -1,0 +1,389 @@
+#include "ScanUnit.h"
+
+#include "DialogLook.h"
+#include "GraphUnit.h"
+#include "Guard.h"
+#include "KVT_Utils.h"
+#include "ScanRules.h"
+#include "Services.h"
+#include "VistaCap.h"
+#include "VistaGradPanel.h"
+#include "VistaGroupBox.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace {
+
+constexpr int PreviewWidth = 336;
+constexpr int PreviewHeight = 465;
+constexpr char NoSourceText[] = " Kein Quellgerät gefunden";
+
+TVistaQuadButton* NewButton(QWidget& form, const QString& caption, int left, int top, int height)
+{
+  auto* b = new TVistaQuadButton(&form);
+  b->SetCaption(caption);
+  b->setGeometry(left, top, 118, height);
+  return b;
+}
+
+QLineEdit* NewSizeEdit(QWidget& box, int top)
+{
+  auto* e = new QLineEdit(&box);
+  e->setGeometry(56, top, 42, 21);
+  e->setMaxLength(30);
+  // Only digits: any other key is swallowed by the validator, as the size is a count of pixels.
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+  return e;
+}
+
+QLabel* NewSizeLabel(QWidget& box, const QString& caption, int left, int top)
+{
+  auto* l = new QLabel(caption, &box);
+  l->move(left, top);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, TColorToQColor(0x7C5E4B));
+  l->setPalette(p);
+  return l;
+}
+
+} // namespace
+
+TFormScan::TFormScan(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("FormScan"));
+  setWindowTitle(QStringLiteral("Dokumente scannen"));
+  setFixedSize(514, 568);
+  SetDialogLook(*this);
+
+  ScanTitle = new TVistaTitleBar(this);
+  ScanTitle->setGeometry(0, 0, 514, 38);
+  ScanTitle->SetCaption(QStringLiteral("Eine Seite einlesen und als Bilddatei speichern"));
+  ScanTitle->SetLegende(QStringLiteral("Ordner:"));
+  ScanTitle->SetButtomLine(true);
+
+  auto* back = new QWidget(this);
+  back->setGeometry(4, 42, 356, 503);
+  VCapTitle = new TVistaGradPanel(back);
+  VCapTitle->setGeometry(0, 0, 356, 19);
+  VCapTitle->SetCaption(QStringLiteral("Vorschau"));
+  VCapTitle->SetGradStyle(TGradStyle::gsDARKBLUE);
+  VCapTitle->SetGradOrientation(TGradOrientation::goRightToLeft);
+  VCapTitle->SetOrientation(TOrientation::oCenter);
+  VCapTitle->SetButtomLine(true);
+  VCapTitle->SetFont(MakeFont(QStringLiteral("Tahoma"), 10, true, 0xF3ECE0));
+  ScrollBoxPages = new QScrollArea(back);
+  ScrollBoxPages->setGeometry(0, 19, 356, 484);
+  ScrollBoxPages->setFrameShape(QFrame::NoFrame);
+  ScrollBoxPages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBoxPages->setStyleSheet(QStringLiteral("QScrollArea { background: #94acc5; }"));
+  auto* inner = new QWidget;
+  inner->setStyleSheet(QStringLiteral("background: #94acc5;"));
+  inner->setFixedSize(352, 480);
+  ImportImage = new QLabel(inner);
+  ImportImage->setGeometry(8, 8, PreviewWidth, PreviewHeight);
+  ScrollBoxPages->setWidget(inner);
+
+  btnSelect = NewButton(*this, QStringLiteral("Quellgerät#wählen"), 379, 69, 38);
+  btnScan = NewButton(*this, QStringLiteral("Scanvorgang#starten"), 379, 113, 38);
+  btnWIAScan = NewButton(*this, QStringLiteral("WIA Scan"), 379, 166, 24);
+  btnWIAScan->setToolTip(QStringLiteral("Scannen über WIA-Schnittstelle"));
+  btnRotate = NewButton(*this, QStringLiteral("Seite drehen"), 379, 209, 24);
+
+  VBoxSize = new TVistaGroupBox(this);
+  VBoxSize->setGeometry(374, 252, 130, 77);
+  VBoxSize->SetCaption(QStringLiteral("Seitengröße"));
+  VBoxSize->SetFrameColor(0x7C5E4B);
+  VBoxSize->SetFocusColor(0x0072E2);
+  VBoxSize->SetDisableColor(0x9E887A);
+  LabelCreate = NewSizeLabel(*VBoxSize, QStringLiteral("Breite:"), 18, 21);
+  LabelUpdate = NewSizeLabel(*VBoxSize, QStringLiteral("Höhe:"), 21, 45);
+  EditWidth = NewSizeEdit(*VBoxSize, 18);
+  EditHeight = NewSizeEdit(*VBoxSize, 42);
+
+  btnSave = NewButton(*this, QStringLiteral("Seite speichern"), 379, 351, 24);
+  btnSave->SetDefault(true);
+  btnCancel = NewButton(*this, QStringLiteral("Abbrechen"), 379, 389, 24);
+  btnCancel->SetCancel(true);
+  btnHelp = NewButton(*this, QStringLiteral("Hilfe"), 379, 500, 24);
+
+  LabelStatusSelect = new TVistaCap(this);
+  LabelStatusSelect->setGeometry(0, 549, 514, 19);
+  LabelStatusSelect->SetOrientation(TOrientation::oLeft);
+  LabelStatusSelect->SetTopLine(true);
+  LabelStatusSelect->SetCaption(QString::fromUtf8(NoSourceText));
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(300);
+
+  GuardedConnect(btnSelect, &TVistaQuadButton::OnClick, this, &TFormScan::btnSelectClick);
+  GuardedConnect(btnScan, &TVistaQuadButton::OnClick, this, &TFormScan::btnScanClick);
+  GuardedConnect(btnWIAScan, &TVistaQuadButton::OnClick, this, &TFormScan::btnWIAScanClick);
+  GuardedConnect(btnRotate, &TVistaQuadButton::OnClick, this, &TFormScan::btnRotateClick);
+  GuardedConnect(btnSave, &TVistaQuadButton::OnClick, this, &TFormScan::btnSaveClick);
+  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, &TFormScan::btnCancelClick);
+  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, &TFormScan::btnHelpClick);
+  GuardedConnect(EditWidth, &QLineEdit::textEdited, this, &TFormScan::EditWidthChange);
+  GuardedConnect(EditHeight, &QLineEdit::textEdited, this, &TFormScan::EditHeightChange);
+  GuardedConnect(Timer1, &QTimer::timeout, this, &TFormScan::Timer1Timer);
+}
+
+TFormScan::~TFormScan() = default;
+
+void TFormScan::showEvent(QShowEvent* e)
+{
+  QDialog::showEvent(e);
+  if (!e->spontaneous())
+    Guard([&] { FormShow(); });
+}
+
+void TFormScan::FormShow()
+{
+  ScanFileName.clear();
+  ScanTitle->SetLegende(QStringLiteral("Ordner: ") + ScanFileRoot);
+  ImportImage->hide();
+  btnSave->SetEnabled(false);
+  btnRotate->SetEnabled(false);
+  EditWidth->setText(QStringLiteral("0"));
+  EditHeight->setText(QStringLiteral("0"));
+  EditWidth->setEnabled(false);
+  EditHeight->setEnabled(false);
+  ScanAction = false;
+  FCancelRequested = false;
+  FCloseAfterScan = false;
+  ScanBitmap = QImage();
+  Timer1->start();
+  // No scanner is no reason to close: picture files of a later scan and the quick path
+  // stay at hand, and the status line says what is missing.
+  FDevices = ScannerService() ? ScannerService()->Devices() : QList<TScanDevice>();
+  SourceIndex = FDevices.isEmpty() ? -1 : 0;
+  LabelStatusSelect->SetCaption(FDevices.isEmpty() ? QString::fromUtf8(NoSourceText)
+                                                   : QStringLiteral(" Quellgerät: ") + FDevices[0].Label);
+  Timer1Timer();
+}
+
+void TFormScan::Timer1Timer()
+{
+  btnScan->SetEnabled(SourceIndex >= 0 && !ScanAction);
+}
+
+void TFormScan::btnSelectClick()
+{
+  if (!ScannerService())
+    return;
+  FDevices = ScannerService()->Devices();
+  SourceIndex = ScannerService()->SelectDevice(this, FDevices, SourceIndex);
+  if (SourceIndex >= FDevices.size())
+    SourceIndex = -1;
+  LabelStatusSelect->SetCaption(SourceIndex < 0 ? QString::fromUtf8(NoSourceText)
+                                                : QStringLiteral(" Quelle: ") + FDevices[SourceIndex].Label);
+  Timer1Timer();
+}
+
+void TFormScan::btnScanClick()
+{
+  if (ScanAction)
+    return;
+  if (SourceIndex < 0 || SourceIndex >= FDevices.size() || !ScannerService()) {
+    Services().Messages->MessageDlg(QString::fromUtf8("Kein Quellgerät gefunden!"), TMsgDlgType::mtError, MB::OK);
+    return;
+  }
+  const TScanDevice device = FDevices[SourceIndex];
+  TScanOptions options;
+  if (!ScannerService()->EditOptions(this, device, options))
+    return;
+  Acquire(device, options);
+}
+
+void TFormScan::btnWIAScanClick()
+{
+  if (ScanAction || !ScannerService())
+    return;
+  // The quick path: choose a device, scan it with its own settings.
+  const QList<TScanDevice> devices = ScannerService()->Devices();
+  if (devices.isEmpty()) {
+    Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
+    return;
+  }
+  const int chosen = ScannerService()->SelectDevice(this, devices, std::max(0, SourceIndex));
+  if (chosen < 0 || chosen >= devices.size())
+    return;
+  Acquire(devices[chosen], TScanOptions{});
+}
+
+void TFormScan::SetInputBlocked(bool blocked)
+{
+  const bool page = !ScanBitmap.isNull();
+  btnSelect->SetEnabled(!blocked);
+  btnWIAScan->SetEnabled(!blocked);
+  btnHelp->SetEnabled(!blocked);
+  btnRotate->SetEnabled(!blocked && page);
+  btnSave->SetEnabled(!blocked && page);
+  EditWidth->setEnabled(!blocked && page);
+  EditHeight->setEnabled(!blocked && page);
+  Timer1Timer();
+}
+
+void TFormScan::Acquire(const TScanDevice& device, const TScanOptions& options)
+{
+  ScanAction = true;
+  FCancelRequested = false;
+  SetInputBlocked(true);
+  LabelStatusSelect->SetCaption(QStringLiteral(" Scanvorgang läuft: ") + device.Label);
+  const TScanResult result = ScannerService()->Scan(device, options, [this] {
+    QApplication::processEvents();
+    return !FCancelRequested;
+  });
+  ScanAction = false;
+  SetInputBlocked(false);
+  LabelStatusSelect->SetCaption(SourceIndex >= 0 && SourceIndex < FDevices.size()
+                                    ? QStringLiteral(" Quelle: ") + FDevices[SourceIndex].Label
+                                    : QString::fromUtf8(NoSourceText));
+  if (FCloseAfterScan) {
+    done(MR::Cancel);
+    return;
+  }
+  if (result.Status == TScanStatus::Cancelled)
+    return;
+  if (result.Status != TScanStatus::Ok) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(ScanStatusText(result.Status), TMsgDlgType::mtError, MB::OK);
+    return;
+  }
+  TakePage(result.Image);
+}
+
+void TFormScan::TakePage(const QImage& page)
+{
+  ScanBitmap = page.convertToFormat(QImage::Format_RGB888);
+  ImportImage->show();
+  ShowPreview(true);
+  SetInputBlocked(false);
+  EditWidth->setText(QString::number(ScanBitmap.width()));
+  EditHeight->setText(QString::number(ScanBitmap.height()));
+}
+
+void TFormScan::ShowPreview(bool frame)
+{
+  QImage canvas(PreviewWidth, PreviewHeight, QImage::Format_RGB888);
+  {
+    QPainter p(&canvas);
+    ClearCanvas(p);
+    DrawBitmapFit(ScanBitmap, p, PreviewWidth, PreviewHeight);
+    if (frame) {
+      p.setPen(Qt::black);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(0, 0, PreviewWidth - 1, PreviewHeight - 1);
+    }
+  }
+  ImportImage->setPixmap(QPixmap::fromImage(canvas));
+}
+
+void TFormScan::btnRotateClick()
+{
+  if (ScanBitmap.isNull() || ScanAction)
+    return;
+  {
+    TWaitCursor wait;
+    RotateBitmap90(ScanBitmap);
+    ShowPreview(false);
+  }
+  EditWidth->setText(QString::number(ScanBitmap.width()));
+  EditHeight->setText(QString::number(ScanBitmap.height()));
+}
+
+void TFormScan::EditWidthChange()
+{
+  if (EditWidth->text().isEmpty() || ScanBitmap.isNull())
+    return;
+  EditHeight->setText(QString::number(ProposedSide(EditWidth->text().toLongLong(), ScanBitmap.width(), ScanBitmap.height())));
+}
+
+void TFormScan::EditHeightChange()
+{
+  if (EditHeight->text().isEmpty() || ScanBitmap.isNull())
+    return;
+  EditWidth->setText(QString::number(ProposedSide(EditHeight->text().toLongLong(), ScanBitmap.height(), ScanBitmap.width())));
+}
+
+void TFormScan::btnSaveClick()
+{
+  if (ScanBitmap.isNull() || ScanAction)
+    return;
+  // The size is checked before the file dialog: a wrong entry costs no choosing of a name.
+  const QString sizeError = ScanSizeError(EditWidth->text(), EditHeight->text());
+  if (!sizeError.isEmpty()) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(sizeError, TMsgDlgType::mtError, MB::OK);
+    return;
+  }
+  int filterIndex = 1;
+  QString name = GetSaveFileNameWithFilter(
+      this, QStringLiteral("Speichern unter..."), ScanFilePath, ScanSaveFilter(), filterIndex);
+  if (name.isEmpty())
+    return;
+  name = ScanSaveFileName(name, filterIndex);
+  if (QFileInfo::exists(name)) {
+    Services().Messages->Beep();
+    if (Services().Messages->MessageDlg(QString::fromUtf8("Die Datei \"%1\" existiert bereits! Überschreiben?").arg(name),
+                                        TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+      return;
+  }
+  QString error;
+  {
+    TWaitCursor wait;
+    QImage out(EditWidth->text().toInt(), EditHeight->text().toInt(), QImage::Format_RGB888);
+    if (out.isNull()) {
+      error = QString::fromUtf8("Für ein Bild dieser Größe reicht der Speicher nicht.");
+    } else {
+      QPainter p(&out);
+      ClearCanvas(p);
+      DrawBitmapFit(ScanBitmap, p, out.width(), out.height());
+      p.end();
+      error = WriteScanPicture(out, name, filterIndex);
+    }
+  }
+  if (!error.isEmpty()) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(error, TMsgDlgType::mtError, MB::OK);
+    return;
+  }
+  ScanFileName = name;
+  done(MR::OK);
+}
+
+void TFormScan::btnCancelClick()
+{
+  if (ScanAction) {
+    // The read loop owns the page buffer: stop it first, close once it has ended.
+    FCancelRequested = true;
+    FCloseAfterScan = true;
+    return;
+  }
+  done(MR::Cancel);
+}
+
+void TFormScan::reject() { Guard([this] { btnCancelClick(); }); }
+
+void TFormScan::closeEvent(QCloseEvent* e)
+{
+  if (ScanAction) {
+    FCancelRequested = true;
+    FCloseAfterScan = true;
+    e->ignore();
+    return;
+  }
+  Timer1->stop();
+  QDialog::closeEvent(e);
+}
+
+void TFormScan::btnHelpClick() { ShowHelpTopic(1027); }

@@ -1,0 +1,95 @@
+#include "Scanner.h"
+
+#include "Services.h"
+
+#include <cstring>
+
+QString ScanStatusText(TScanStatus status)
+{
+  switch (status) {
+  case TScanStatus::Ok:
+    return {};
+  case TScanStatus::Cancelled:
+    return QString::fromUtf8("Der Scanvorgang wurde abgebrochen.");
+  case TScanStatus::NoDevice:
+    return QString::fromUtf8("Der Scanner ist nicht erreichbar. Bitte überprüfen Sie, ob er "
+                             "eingeschaltet und angeschlossen ist.");
+  case TScanStatus::Busy:
+    return QString::fromUtf8("Der Scanner wird gerade von einem anderen Programm benutzt.");
+  case TScanStatus::NoPaper:
+    return QString::fromUtf8("Im Einzug des Scanners liegt kein Papier.");
+  case TScanStatus::Jammed:
+    return QString::fromUtf8("Im Scanner ist das Papier gestaut.");
+  case TScanStatus::CoverOpen:
+    return QString::fromUtf8("Die Abdeckung des Scanners ist offen.");
+  case TScanStatus::UnsupportedFormat:
+    return QString::fromUtf8("Gerät unterstützt das Format \"bmp\" nicht!");
+  case TScanStatus::IoError:
+    break;
+  }
+  return QString::fromUtf8("Fehler beim Importieren!");
+}
+
+QImage ImageFromScanLines(int format, int depth, int pixelsPerLine, int bytesPerLine, int lines,
+                          const QByteArray& data)
+{
+  if ((format != 0 && format != 1) || (depth != 1 && depth != 8 && depth != 16))
+    return {};
+  if (depth == 1 && format != 0)
+    return {};
+  if (pixelsPerLine < 1 || lines < 1 || pixelsPerLine > MaxScanSide || lines > MaxScanSide)
+    return {};
+  const qint64 samples = format == 1 ? 3 : 1;
+  const qint64 needed = depth == 1 ? (pixelsPerLine + 7) / 8 : pixelsPerLine * samples * (depth / 8);
+  if (bytesPerLine < needed || qint64(bytesPerLine) * lines > data.size())
+    return {};
+  QImage image(pixelsPerLine, lines, QImage::Format_RGB888);
+  if (image.isNull())
+    return {};
+  const auto* src = reinterpret_cast<const uchar*>(data.constData());
+  for (int y = 0; y < lines; ++y) {
+    const uchar* line = src + qint64(y) * bytesPerLine;
+    uchar* out = image.scanLine(y);
+    for (int x = 0; x < pixelsPerLine; ++x) {
+      uchar rgb[3];
+      if (depth == 1) {
+        const bool black = (line[x / 8] >> (7 - x % 8)) & 1;
+        rgb[0] = rgb[1] = rgb[2] = black ? 0 : 255;
+      } else {
+        for (int c = 0; c < 3; ++c) {
+          const qint64 sample = format == 1 ? qint64(x) * 3 + c : x;
+          if (depth == 8) {
+            rgb[c] = line[sample];
+          } else {
+            quint16 v;
+            std::memcpy(&v, line + sample * 2, 2);
+            rgb[c] = uchar(v >> 8);
+          }
+        }
+      }
+      std::memcpy(out + qint64(x) * 3, rgb, 3);
+    }
+  }
+  return image;
+}
+
+IScanner*& ScannerService()
+{
+  static IScanner* scanner = nullptr;
+  return scanner;
+}
+
+TSaveWithFilter& SaveFileWithFilter()
+{
+  static TSaveWithFilter dialog;
+  return dialog;
+}
+
+QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter, int& filterIndex)
+{
+  filterIndex = 1;
+  if (SaveFileWithFilter())
+    return SaveFileWithFilter()(parent, caption, dir, filter, filterIndex);
+  return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
+}

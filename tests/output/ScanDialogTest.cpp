@@ -1,0 +1,424 @@
+// "Dokumente scannen" (one page): taking a page from the fake scanner, turning it, the size
+// fields, saving in each type with its checks, cancelling a running scan, no scanner; and
+// the real SANE service with the driver's test scanner.
+
+#include "FakeScanner.h"
+#include "FakeServices.h"
+#include "SaneScanner.h"
+#include "ScratchMount.h"
+#include "ScanUnit.h"
+#include "TestMain.h"
+#include "VistaCap.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class ScanDialog : public testing::Test {
+protected:
+  TFakeServices fake;
+  TFakeScanning scanning;
+  TFakeScanner& scanner = scanning.Scanner;
+  QString folder;
+  std::unique_ptr<TFormScan> form;
+
+  void SetUp() override
+  {
+    folder = TestHome() + "/Scans/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    QDir().mkpath(folder);
+    form = std::make_unique<TFormScan>();
+    form->ScanFileRoot = QStringLiteral("Dokumente\\Scans");
+    form->ScanFilePath = folder;
+  }
+
+  void Open()
+  {
+    form->show();
+  }
+
+  // A page through "Scanvorgang starten".
+  void ScanPage(const QImage& page)
+  {
+    scanner.Pages.push_back(page);
+    form->btnScanClick();
+    ASSERT_FALSE(form->Page().isNull());
+  }
+
+  void Type(QLineEdit* edit, const QString& text)
+  {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+  }
+
+  // "Seite speichern" answering the save dialog with name and filter.
+  void Save(const QString& name, int filter)
+  {
+    fake.FileDialogs.Answers.push_back(name);
+    scanning.FilterAnswers.push_back(filter);
+    form->btnSaveClick();
+  }
+};
+
+} // namespace
+
+TEST_F(ScanDialog, ShowsTheFolderAndTheFirstDevice)
+{
+  Open();
+  EXPECT_EQ(form->ScanTitle->Legende(), "Ordner: Dokumente\\Scans");
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Quellgerät: Testhaus Flachbett 1");
+  EXPECT_EQ(form->Source(), 0);
+  EXPECT_TRUE(form->btnScan->Enabled());
+  EXPECT_FALSE(form->btnSave->Enabled());
+  EXPECT_FALSE(form->btnRotate->Enabled());
+  EXPECT_FALSE(form->EditWidth->isEnabled());
+  EXPECT_EQ(form->EditWidth->text(), "0");
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ScanDialog, ASourceWithSeveralPagesGivesOnlyTheFirst)
+{
+  Open();
+  const QImage first = TFakeScanner::MakePage(300, 200, 1);
+  scanner.Pages = {first, TFakeScanner::MakePage(300, 200, 2), TFakeScanner::MakePage(300, 200, 3)};
+  form->btnScanClick();
+  EXPECT_EQ(scanner.OptionDialogs, 1);
+  EXPECT_EQ(scanner.Scans, 1);
+  EXPECT_EQ(scanner.Pages.size(), 2u);
+  EXPECT_EQ(form->Page(), first.convertToFormat(QImage::Format_RGB888));
+  EXPECT_TRUE(form->btnSave->Enabled());
+  EXPECT_TRUE(form->btnRotate->Enabled());
+  EXPECT_TRUE(form->EditWidth->isEnabled());
+  EXPECT_EQ(form->EditWidth->text(), "300");
+  EXPECT_EQ(form->EditHeight->text(), "200");
+  EXPECT_TRUE(form->ImportImage->isVisible());
+}
+
+TEST_F(ScanDialog, TheOptionsDialogCancelledScansNothing)
+{
+  Open();
+  scanner.OptionsAnswer = false;
+  form->btnScanClick();
+  EXPECT_EQ(scanner.Scans, 0);
+  EXPECT_TRUE(form->Page().isNull());
+}
+
+TEST_F(ScanDialog, TheSizeFieldsKeepTheAspect)
+{
+  Open();
+  ScanPage(TFakeScanner::MakePage(2480, 3508));
+  Type(form->EditWidth, "1240");
+  EXPECT_EQ(form->EditHeight->text(), "1754");
+  Type(form->EditHeight, "3508");
+  EXPECT_EQ(form->EditWidth->text(), "2480");
+  // Letters never reach the field.
+  QTest::keyClicks(form->EditWidth, "x-");
+  EXPECT_EQ(form->EditWidth->text(), "2480");
+}
+
+TEST_F(ScanDialog, FourTurnsGiveTheFirstPixelsBack)
+{
+  Open();
+  ScanPage(TFakeScanner::MakePage(30, 50));
+  const QImage first = form->Page().convertToFormat(QImage::Format_RGB32);
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    form->btnRotateClick();
+    EXPECT_EQ(form->EditWidth->text(), i % 2 ? "50" : "30");
+    EXPECT_EQ(form->EditHeight->text(), i % 2 ? "30" : "50");
+  }
+  EXPECT_EQ(form->Page().convertToFormat(QImage::Format_RGB32), first);
+}
+
+TEST_F(ScanDialog, SavesInTheChosenTypeAndHandsTheNameBack)
+{
+  const struct {
+    const char* Typed;
+    int Filter;
+    const char* File;
+    const char* Format;
+  } rows[] = {
+      {"seite.png", 1, "seite.png.jpg", "jpeg"},
+      {"bild", 2, "bild.bmp", "bmp"},
+      {"blatt.PNG", 3, "blatt.PNG", "png"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Typed);
+    form = std::make_unique<TFormScan>();
+    form->ScanFilePath = folder;
+    Open();
+    ScanPage(TFakeScanner::MakePage(64, 48));
+    Save(folder + r.Typed, r.Filter);
+    EXPECT_EQ(fake.FileDialogs.Calls.back().Dir, folder);
+    EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, "Speichern unter...");
+    EXPECT_EQ(form->ScanFileName, folder + r.File);
+    EXPECT_EQ(form->result(), MR::OK);
+    QImageReader reader(folder + r.File);
+    EXPECT_EQ(reader.format(), QByteArray(r.Format));
+    EXPECT_EQ(reader.size(), QSize(64, 48));
+  }
+}
+
+TEST_F(ScanDialog, AnExistingFileAnsweredNoStaysUntouched)
+{
+  Open();
+  ScanPage(TFakeScanner::MakePage(64, 48));
+  QFile old(folder + "alt.png");
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("bisher");
+  old.close();
+  fake.Messages.Answers = {ID::NO};
+  Save(folder + "alt.png", 3);
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Datei \"" + folder + "alt.png\" existiert bereits! Überschreiben?");
+  EXPECT_EQ(FileBytes(folder + "alt.png"), "bisher");
+  EXPECT_TRUE(form->ScanFileName.isEmpty());
+  EXPECT_TRUE(form->isVisible());
+  fake.Messages.Answers = {ID::YES};
+  Save(folder + "alt.png", 3);
+  EXPECT_EQ(QImageReader(folder + "alt.png").size(), QSize(64, 48));
+}
+
+TEST_F(ScanDialog, ASmallerPageIsCentredOnWhiteNotEnlarged)
+{
+  Open();
+  QImage page(1000, 800, QImage::Format_RGB888);
+  page.fill(QColor(10, 20, 30));
+  ScanPage(page);
+  Type(form->EditWidth, "2000");
+  EXPECT_EQ(form->EditHeight->text(), "1600");
+  Save(folder + "gross", 3);
+  const QImage saved(folder + "gross.png");
+  ASSERT_EQ(saved.size(), QSize(2000, 1600));
+  EXPECT_EQ(saved.pixel(499, 399), qRgb(255, 255, 255));
+  EXPECT_EQ(saved.pixel(500, 400), qRgb(10, 20, 30));
+  EXPECT_EQ(saved.pixel(1499, 1199), qRgb(10, 20, 30));
+  EXPECT_EQ(saved.pixel(1500, 1200), qRgb(255, 255, 255));
+}
+
+TEST_F(ScanDialog, SizesOutsideTheLimitsAreRefusedBeforeTheFileDialog)
+{
+  Open();
+  ScanPage(TFakeScanner::MakePage(40, 40));
+  for (const char* width : {"0", "20001", ""}) {
+    SCOPED_TRACE(width);
+    fake.Messages.Boxes.clear();
+    form->EditWidth->setText(QString::fromUtf8(width));
+    form->EditHeight->setText("40");
+    form->btnSaveClick();
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_TRUE(fake.Messages.Last().Text.contains("1 bis 20.000"));
+    EXPECT_TRUE(fake.FileDialogs.Calls.empty());
+    EXPECT_TRUE(form->isVisible());
+  }
+}
+
+TEST_F(ScanDialog, AWriteProtectedFolderSaysSoAndKeepsTheDialog)
+{
+  // A medium turned read-only holds for root too; without mounting, the folder's rights.
+  const QString ro = folder + "ro/";
+  TScratchMount mount(ro, 1 << 20);
+  const bool writeProtected = mount.Mounted() ? mount.MakeReadOnly()
+                              : geteuid() != 0 && QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+  if (!writeProtected)
+    GTEST_SKIP() << "no way to protect a folder here";
+  Open();
+  ScanPage(TFakeScanner::MakePage(40, 40));
+  Save(ro + "seite.jpg", 1);
+  if (!mount.Mounted())
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Die Datei \"seite.jpg\" konnte nicht gespeichert werden"))
+      << fake.Messages.Last().Text.toStdString();
+  EXPECT_TRUE(form->ScanFileName.isEmpty());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(QFile::exists(ro + "seite.jpg"));
+}
+
+TEST_F(ScanDialog, CancelDuringAScanStopsItFirstAndClosesAfter)
+{
+  Open();
+  bool blocked = false;
+  bool openWhileReading = false;
+  scanner.DuringScan = [&](int chunk) {
+    if (chunk != 1)
+      return;
+    blocked = !form->btnSave->Enabled() && !form->btnSelect->Enabled() && !form->btnScan->Enabled()
+              && form->btnCancel->Enabled();
+    form->btnCancelClick();
+    openWhileReading = form->isVisible();
+  };
+  form->btnScanClick();
+  EXPECT_TRUE(blocked);
+  EXPECT_TRUE(openWhileReading);
+  EXPECT_EQ(scanner.Cancels, 1);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), MR::Cancel);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(ScanDialog, EscapeAndClosingDuringAScanAlsoWaitForIt)
+{
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way ? "close" : "escape");
+    form = std::make_unique<TFormScan>();
+    Open();
+    bool openWhileReading = false;
+    scanner.DuringScan = [&](int chunk) {
+      if (chunk != 0)
+        return;
+      if (way)
+        form->close();
+      else
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+      openWhileReading = form->isVisible();
+    };
+    form->btnScanClick();
+    EXPECT_TRUE(openWhileReading);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Page().isNull());
+  }
+}
+
+TEST_F(ScanDialog, WithoutAScannerTheDialogStaysOpen)
+{
+  scanner.DeviceList.clear();
+  Open();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
+  EXPECT_FALSE(form->btnScan->Enabled());
+  form->btnWIAScanClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Es wurde kein Scanner gewählt."});
+  form->btnSelectClick();
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ScanDialog, TheQuickPathAsksForTheDeviceOnlyAndReportsFailures)
+{
+  scanner.DeviceList.push_back(TScanDevice{"fake:1", "Testhaus Einzug 2"});
+  Open();
+  scanner.SelectAnswer = 1;
+  form->btnWIAScanClick();
+  EXPECT_EQ(scanner.Selects, 1);
+  EXPECT_EQ(scanner.OptionDialogs, 0);
+  EXPECT_EQ(scanner.LastOptions.Resolution, 0);
+  EXPECT_FALSE(form->Page().isNull());
+  const QImage held = form->Page();
+  scanner.Fails = {TScanStatus::UnsupportedFormat, TScanStatus::Jammed};
+  form->btnWIAScanClick();
+  form->btnWIAScanClick();
+  EXPECT_EQ(fake.Messages.Texts(),
+            (QStringList{"Gerät unterstützt das Format \"bmp\" nicht!", "Im Scanner ist das Papier gestaut."}));
+  EXPECT_EQ(form->Page(), held);
+  scanner.SelectAnswer = -1;
+  form->btnWIAScanClick();
+  EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
+}
+
+TEST_F(ScanDialog, ChoosingASourceNamesIt)
+{
+  scanner.DeviceList.push_back(TScanDevice{"fake:1", "Testhaus Einzug 2"});
+  Open();
+  scanner.SelectAnswer = 1;
+  form->btnSelectClick();
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Quelle: Testhaus Einzug 2");
+  scanner.SelectAnswer = -1;
+  form->btnSelectClick();
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
+  form->Timer1Timer();
+  EXPECT_FALSE(form->btnScan->Enabled());
+}
+
+TEST_F(ScanDialog, HelpOpensItsPage)
+{
+  Open();
+  form->btnHelpClick();
+  EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1027});
+}
+
+// The real service against the driver's test scanner (tests/sane enables only that one).
+// Only its two dialogs are answered here, as a user would: the first device, grey at 20 dpi.
+class TSaneAnswered final : public IScanner {
+public:
+  explicit TSaneAnswered(IScanner& real) : FReal(real) {}
+  QList<TScanDevice> Devices() override { return FReal.Devices(); }
+  int SelectDevice(QWidget*, const QList<TScanDevice>& devices, int) override { return devices.isEmpty() ? -1 : 0; }
+  bool EditOptions(QWidget*, const TScanDevice&, TScanOptions& options) override
+  {
+    options = TScanOptions{QStringLiteral("Gray"), 20};
+    return true;
+  }
+  TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
+                   const std::function<bool()>& keepGoing) override
+  {
+    return FReal.Scan(device, options, keepGoing);
+  }
+
+private:
+  IScanner& FReal;
+};
+
+TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
+{
+  qputenv("SANE_CONFIG_DIR", MARLEVIO_SOURCE_DIR "/tests/sane");
+  std::unique_ptr<IScanner> sane = MakeSaneScanner();
+  TSaneAnswered answered(*sane);
+  TFakeServices fake;
+  TFakeScanning scanning;
+  TScopedScanner real(&answered);
+
+  const QList<TScanDevice> devices = sane->Devices();
+  ASSERT_EQ(devices.size(), 1);
+  EXPECT_EQ(devices[0].Name, "test:0");
+  EXPECT_EQ(devices[0].Label, "Noname frontend-tester");
+
+  int chunks = 0;
+  const TScanResult direct = sane->Scan(devices[0], TScanOptions{"Color", 20}, [&] {
+    ++chunks;
+    return true;
+  });
+  ASSERT_EQ(direct.Status, TScanStatus::Ok);
+  // The whole bed of 60 mm at 20 dpi.
+  EXPECT_NEAR(direct.Image.width(), 47, 1);
+  EXPECT_NEAR(direct.Image.height(), 47, 1);
+  EXPECT_GE(chunks, 1);
+  const TScanResult stopped = sane->Scan(devices[0], TScanOptions{}, [] { return false; });
+  EXPECT_EQ(stopped.Status, TScanStatus::Cancelled);
+
+  const QString folder = TestHome() + "/Scans/sane/";
+  QDir().mkpath(folder);
+  TFormScan form;
+  form.ScanFilePath = folder;
+  form.show();
+  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
+  form.btnScanClick();
+  ASSERT_FALSE(form.Page().isNull());
+  EXPECT_NEAR(form.EditWidth->text().toInt(), 47, 1);
+  fake.FileDialogs.Answers.push_back(folder + "testseite");
+  scanning.FilterAnswers.push_back(3);
+  form.btnSaveClick();
+  EXPECT_EQ(form.ScanFileName, folder + "testseite.png");
+  EXPECT_EQ(QImage(folder + "testseite.png").size(), form.Page().size());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+// The dialog with a page held, for a person to look at: <build>/screenshots/scan-single.png.
+TEST_F(ScanDialog, GalleryWithAPage)
+{
+  form->ScanFileRoot = QStringLiteral("Dokumente\\Rechnungen");
+  Open();
+  ScanPage(TFakeScanner::MakePage(1240, 1754));
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  const QString suffix = qEnvironmentVariable("MARLEVIO_SCREENSHOT_SUFFIX");
+  EXPECT_TRUE(form->grab().save(dir + "scan-single" + suffix + ".png"));
+}

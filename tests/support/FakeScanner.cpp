@@ -1,0 +1,84 @@
+#include "FakeScanner.h"
+
+#include "Services.h"
+
+#include <QPainter>
+
+TFakeScanner::TFakeScanner()
+{
+  DeviceList = {TScanDevice{QStringLiteral("fake:0"), QStringLiteral("Testhaus Flachbett 1")}};
+}
+
+QImage TFakeScanner::MakePage(int width, int height, int seed)
+{
+  QImage page(width, height, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  p.fillRect(0, 0, std::max(1, width / 3), std::max(1, height / 5), QColor(200, 30 + seed * 20 % 200, 40));
+  p.fillRect(width / 2, height / 2, std::max(1, width / 4), std::max(1, height / 6), QColor(20, 90, 200));
+  p.end();
+  return page;
+}
+
+int TFakeScanner::SelectDevice(QWidget*, const QList<TScanDevice>& devices, int)
+{
+  ++Selects;
+  if (devices.isEmpty() || SelectAnswer >= devices.size())
+    return -1;
+  return SelectAnswer;
+}
+
+bool TFakeScanner::EditOptions(QWidget*, const TScanDevice&, TScanOptions& options)
+{
+  ++OptionDialogs;
+  if (OptionsAnswer) {
+    options.Mode = QStringLiteral("Color");
+    options.Resolution = 150;
+  }
+  return OptionsAnswer;
+}
+
+TScanResult TFakeScanner::Scan(const TScanDevice&, const TScanOptions& options,
+                               const std::function<bool()>& keepGoing)
+{
+  ++Scans;
+  LastOptions = options;
+  TScanResult result;
+  for (int i = 0; i < Chunks; ++i) {
+    if (DuringScan)
+      DuringScan(i);
+    if (keepGoing && !keepGoing()) {
+      ++Cancels;
+      result.Status = TScanStatus::Cancelled;
+      return result;
+    }
+  }
+  if (!Fails.empty()) {
+    result.Status = Fails.front();
+    Fails.pop_front();
+    return result;
+  }
+  if (Pages.empty()) {
+    result.Image = MakePage(120, 170, Scans);
+  } else {
+    result.Image = Pages.front();
+    Pages.pop_front();
+  }
+  result.Status = TScanStatus::Ok;
+  return result;
+}
+
+TFakeScanning::TFakeScanning() : FScope(&Scanner), FPreviousDialog(SaveFileWithFilter())
+{
+  SaveFileWithFilter() = [this](QWidget* parent, const QString& caption, const QString& dir,
+                                const QString& filter, int& filterIndex) {
+    filterIndex = 1;
+    if (!FilterAnswers.empty()) {
+      filterIndex = FilterAnswers.front();
+      FilterAnswers.pop_front();
+    }
+    return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
+  };
+}
+
+TFakeScanning::~TFakeScanning() { SaveFileWithFilter() = FPreviousDialog; }

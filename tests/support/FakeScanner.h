@@ -1,0 +1,56 @@
+#pragma once
+
+// The scanner of the tests: devices as listed, pages as queued (or generated), failures
+// scripted per scan, and the chooser's and options dialog's answers given in advance.
+
+#include "Scanner.h"
+
+#include <deque>
+#include <memory>
+#include <functional>
+
+class TFakeScanner final : public IScanner {
+public:
+  TFakeScanner();
+
+  QList<TScanDevice> DeviceList;  // one flatbed by default
+  std::deque<QImage> Pages;       // what the source holds; a scan takes only the front page
+  std::deque<TScanStatus> Fails;  // the next scans end so, front first, before any page
+  int SelectAnswer = 0;           // the chooser's answer (-1: cancelled)
+  bool OptionsAnswer = true;      // the options dialog: true = "Scannen"
+  int Chunks = 3;                 // times a scan asks keepGoing
+  std::function<void(int chunk)> DuringScan; // runs before each keepGoing
+
+  int Selects = 0;
+  int OptionDialogs = 0;
+  int Scans = 0;
+  int Cancels = 0; // scans ended because keepGoing said no
+  TScanOptions LastOptions;
+
+  // A page of the given size with a pattern that shows turns and mirrors.
+  static QImage MakePage(int width, int height, int seed = 0);
+
+  QList<TScanDevice> Devices() override { return DeviceList; }
+  int SelectDevice(QWidget*, const QList<TScanDevice>& devices, int) override;
+  bool EditOptions(QWidget*, const TScanDevice&, TScanOptions& options) override;
+  TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
+                   const std::function<bool()>& keepGoing) override;
+};
+
+// The scanner and the filter-reporting save dialog of a test, installed for its scope.
+// The save dialog's names come from Services().FileDialogs (the fake's Answers, recorded
+// in its Calls); the chosen filter from FilterAnswers, front first, else 1.
+class TFakeScanning {
+public:
+  TFakeScanning();
+  ~TFakeScanning();
+  TFakeScanning(const TFakeScanning&) = delete;
+  TFakeScanning& operator=(const TFakeScanning&) = delete;
+
+  TFakeScanner Scanner;
+  std::deque<int> FilterAnswers;
+
+private:
+  TScopedScanner FScope;
+  TSaveWithFilter FPreviousDialog;
+};
