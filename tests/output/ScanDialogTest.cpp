@@ -9,6 +9,8 @@
 #include "ScanUnit.h"
 #include "TestMain.h"
 #include "VistaCap.h"
+#include "VistaGradPanel.h"
+#include "VistaGroupBox.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
@@ -338,11 +340,28 @@ TEST_F(ScanDialog, ChoosingASourceNamesIt)
   EXPECT_FALSE(form->btnScan->Enabled());
 }
 
-TEST_F(ScanDialog, HelpOpensItsPage)
+TEST_F(ScanDialog, HelpOpensItsPageWhichNamesTheWindowsCaptions)
 {
   Open();
   form->btnHelpClick();
   EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1027});
+  QStringList shown;
+  for (const QWidget* w : form->findChildren<QWidget*>()) {
+    if (auto* b = qobject_cast<const TVistaQuadButton*>(w))
+      shown << b->Caption();
+    else if (auto* g = qobject_cast<const TVistaGroupBox*>(w))
+      shown << g->Caption();
+    else if (auto* c = qobject_cast<const TVistaCaptionBase*>(w))
+      shown << c->Caption();
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+      shown << l->text();
+  }
+  const QString first = QString::fromUtf8(FileBytes(MARLEVIO_SOURCE_DIR "/resources/help/pages/1027.html")).section('\n', 0, 0);
+  ASSERT_TRUE(first.startsWith("<!-- captions:"));
+  QString list = first;
+  list.remove("<!-- captions:").remove("-->");
+  for (const QString& caption : list.split('|'))
+    EXPECT_TRUE(shown.contains(caption.trimmed())) << caption.trimmed().toStdString();
 }
 
 // The real service against the driver's test scanner (tests/sane enables only that one).
