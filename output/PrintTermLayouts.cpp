@@ -218,7 +218,9 @@ int DrawWeekTerms(TPrintCanvas& p, const QDate& monday, const QList<TTermData>& 
 
 void PrintWeekPlan(TPrintPages& pages, const QDate& weekDay)
 {
-  PrintWeekPlan(pages, weekDay, ReadTerms());
+  // The view's day index gives the week (a week on either side, whatever weekday was
+  // given) without decoding the whole file; the layout still picks its own seven days.
+  PrintWeekPlan(pages, weekDay, TermsBetween(weekDay.addDays(-7), weekDay.addDays(7)));
 }
 
 void PrintWeekPlan(TPrintPages& pages, const QDate& weekDay, const QList<TTermData>& terms)
@@ -309,7 +311,8 @@ void DrawPeriodEntry(TPrintCanvas& p, const TPeriodEntry& entry, int& y)
 void PrintTermList(TPrintPages& pages, const QDateTime& from, const QDateTime& to,
                    const TPageLimitNotice& onLimit)
 {
-  PrintTermList(pages, from, to, onLimit, ReadTerms());
+  // Only the records of the period's days are read; the layout still checks the times.
+  PrintTermList(pages, from, to, onLimit, TermsBetween(from.date(), to.date()));
 }
 
 void PrintTermList(TPrintPages& pages, const QDateTime& from, const QDateTime& to,
