@@ -1,8 +1,10 @@
 #include "MarlevioListView.h"
 
+#include "MarlevioGroupsTree.h"
 #include "VistaDraw.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -217,4 +219,12 @@ void TMarlevioListView::drawRow(QPainter* painter, const QStyleOptionViewItem& o
   const bool selected = selectionModel() && selectionModel()->isSelected(index);
   const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
   PaintContactRow(*painter, row, item, index.row(), selected);
+}
+
+QMimeData* TMarlevioListView::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+  auto* data = new QMimeData;
+  if (!items.isEmpty())
+    data->setData(QString::fromLatin1(TMarlevioGroupsTree::ContactMimeType), items.first()->text(0).toLatin1());
+  return data;
 }

@@ -50,6 +50,8 @@ public:
   static QImage OkIcon();
 
 protected:
+  // A drag carries the first dragged row's contact ID (TMarlevioGroupsTree::ContactMimeType).
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -207,6 +207,17 @@ bool LoadContact(const QString& id, bool* found)
   return true;
 }
 
+std::optional<TContactData> FindContact(const QString& id)
+{
+  QByteArray record(TContactData::Size, '\0');
+  if (!ContactFile().Load(IdKey(id), record.data()))
+    return std::nullopt;
+  TContactData contact;
+  DecodeRecord(record.constData(), contact);
+  ScrambleContact(contact);
+  return contact;
+}
+
 bool DeleteContact(const QString& id)
 {
   return DeleteFirst(ContactFile(), IdKey(id));

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPasswordDigestor>
@@ -107,3 +108,73 @@ QList<QStringList> MeetListRows(const QString& contactId)
   return rows;
 }
 
+
+namespace {
+
+TRecordKey MeetKeyOf(const QString& date, const QString& time)
+{
+  return TRecordKey().Field(0, 10, date).Field(11, 5, time);
+}
+
+} // namespace
+
+bool AddMeet(const QString& contactId, const TMeetData& entry)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName(), TDataFolderLock::TAccess::Write);
+  const QByteArray record = EncodeRecord(entry);
+  if (QFile::exists(file.FileName())) {
+    QByteArray found(TMeetData::Size, '\0');
+    if (file.Load(MeetKey(entry), found.data()))
+      return false;
+  }
+  file.Save(MeetKey(entry), record.constData(), true);
+  return true;
+}
+
+TMeetChange ChangeMeet(const QString& contactId, const QString& oldDate, const QString& oldTime,
+                       const TMeetData& entry)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName(), TDataFolderLock::TAccess::Write);
+  if (!QFile::exists(file.FileName()))
+    return TMeetChange::Gone;
+  const QByteArray record = EncodeRecord(entry);
+  // The stored key of the new values (cut as the record holds them) decides.
+  TMeetData stored;
+  DecodeRecord(record.constData(), stored);
+  QByteArray found(TMeetData::Size, '\0');
+  if (!file.Load(MeetKeyOf(oldDate, oldTime), found.data()))
+    return TMeetChange::Gone;
+  const bool sameKey = stored.Date == oldDate && stored.Time == oldTime;
+  if (!sameKey && file.Load(MeetKey(stored), found.data()))
+    return TMeetChange::KeyTaken;
+  const bool written = file.Patch(MeetKeyOf(oldDate, oldTime), [&](char* r) {
+    std::memcpy(r, record.constData(), TMeetData::Size);
+  });
+  return written ? TMeetChange::Changed : TMeetChange::Gone;
+}
+
+std::optional<TMeetData> FindMeet(const QString& contactId, const QString& date, const QString& time)
+{
+  const TRecordFile file(MeetFileOf(contactId), MeetLayout);
+  TDataFolderLock lock(file.FileName());
+  if (!QFile::exists(file.FileName()))
+    return std::nullopt;
+  QByteArray record(TMeetData::Size, '\0');
+  if (!file.Load(MeetKeyOf(date, time), record.data()))
+    return std::nullopt;
+  TMeetData m;
+  DecodeRecord(record.constData(), m);
+  return m;
+}
+
+bool DeleteMeetFileIfEmpty(const QString& contactId)
+{
+  const QString name = MeetFileOf(contactId);
+  TDataFolderLock lock(name, TDataFolderLock::TAccess::Write);
+  const QFileInfo info(name);
+  if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
+    return false;
+  return QFile::remove(name);
+}

@@ -115,6 +115,9 @@ void SaveContactRecord(const TContactData& contact, const QString& id);
 // False when the file could not be opened or read (no message); *found tells whether
 // the record was there (CurrentContact is unchanged when it was not).
 bool LoadContact(const QString& id, bool* found = nullptr);
+// The contact of an ID, plain, into a local value; no global is touched. Throws the
+// record layer's errors.
+std::optional<TContactData> FindContact(const QString& id);
 bool DeleteContact(const QString& id);
 QList<TContactData> ReadContacts(); // plain
 
@@ -139,6 +142,19 @@ bool DeleteMeet(const QString& contactId);
 bool DeleteMeetFile(const QString& contactId);
 // Rows: Date, Time, Typ, Way, User, Note, in file order; none without a file.
 QList<QStringList> MeetListRows(const QString& contactId);
+// The entries are keyed by date and time. A new entry is refused (false, nothing
+// written) when the file holds one with that key; the file is created by the first.
+bool AddMeet(const QString& contactId, const TMeetData& entry);
+enum class TMeetChange { Changed, Gone, KeyTaken };
+// Writes the entry over the record of the old key, in place, also with a new date or
+// time; refused when another entry holds the new key, or when the old one is gone.
+TMeetChange ChangeMeet(const QString& contactId, const QString& oldDate, const QString& oldTime,
+                       const TMeetData& entry);
+// The entry of a key, into a local value.
+std::optional<TMeetData> FindMeet(const QString& contactId, const QString& date, const QString& time);
+// Removes the contact's log file only while it holds no record (another process may
+// have appended one); true when it was removed.
+bool DeleteMeetFileIfEmpty(const QString& contactId);
 
 // --- Tasks ("Marlevio.tas") ---
 

@@ -9,6 +9,11 @@
 #include "SettingsUnit.h"
 #include "VarUnit.h"
 
+#include "GroupRules.h"
+#include "PinRules.h"
+#include "ScrambledLines.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -245,6 +250,28 @@ void DateSeeds()
     Seed("fuzz_dates", QByteArray::number(++n).constData(), t);
 }
 
+void GroupAndPinSeeds()
+{
+  QBuffer groups;
+  groups.open(QIODevice::WriteOnly);
+  TGroupList tree = DefaultGroups();
+  tree[1].Members = {"000001#Anna Berg#24103 Kiel#anna@example.org", "000002#Muster & Co#12345 Ort#"};
+  tree.append({QString::fromUtf8("0#A#B Größe €"), {"000003#Bo #1 X#"}});
+  WriteGroups(groups, tree);
+  Seed("fuzz_groups", "three-levels", groups.data() + QByteArray("\t\t") + groups.data().left(8));
+  Seed("fuzz_groups", "defaults", groups.data());
+  Seed("fuzz_groups", "utf8-bom", QByteArray("\xEF\xBB\xBF") + ScrambleText("1#Familie").toUtf8() + "\r\n");
+  QBuffer pins;
+  pins.open(QIODevice::WriteOnly);
+  QStringList notes;
+  for (int i = 0; i < 26; ++i)
+    notes << QStringLiteral("%1#%2#%3#Notiz %4 #x").arg(i % 5).arg(i * 7 - 3).arg(i * 11).arg(i);
+  notes << QString() << QStringLiteral("x#y#z") << QString::fromUtf8("2#10#10#Größe € •");
+  WritePinLines(pins, notes);
+  Seed("fuzz_pinboard", "notes", pins.data());
+  Seed("fuzz_pinboard", "utf16le-bom", QByteArray("\xFF\xFE1\x00#\x00"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,5 +292,6 @@ int main(int argc, char** argv)
   Win1252Seeds();
   DateSeeds();
   RtfSeeds();
+  GroupAndPinSeeds();
   return 0;
 }

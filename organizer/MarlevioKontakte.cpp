@@ -199,11 +199,11 @@ void TFormMarlevio::BuildKontakte()
   QWidget* contacts = NewPane(PanelContact, VTitleContacts, QStringLiteral("Kontakte"), QString(),
                               QStringLiteral("CONTACT_ADD"));
   middle->addWidget(contacts, 1);
-  QWidget* meet = NewPane(PanelContact, VTitleMeet, QStringLiteral("Dokumentation"), QString(), QStringLiteral("PAGE"));
+  QWidget* meet = PanelMeet = NewPane(PanelContact, VTitleBarMeet, QStringLiteral("Dokumentation"), QString(), QStringLiteral("PAGE"));
   meet->setFixedHeight(200);
   middle->addWidget(meet);
   row->addLayout(middle, 1);
-  PanelGroups = NewPane(PanelContact, VTitleGroups, QStringLiteral("Gruppen"), QString(), QStringLiteral("GROUP_NEW"));
+  PanelGroups = NewPane(PanelContact, VTitleBarGroups, QStringLiteral("Gruppen"), QString(), QStringLiteral("GROUP_NEW"));
   PanelGroups->setFixedWidth(200);
   row->addWidget(PanelGroups);
 
@@ -215,6 +215,8 @@ void TFormMarlevio::BuildKontakte()
                             QStringLiteral("-Entfernen"), QStringLiteral(" E-Mail senden")});
 
   BuildContactPanes(PaneArea(PanelDetails), PaneArea(contacts));
+  BuildGroupsPane(PaneArea(PanelGroups));
+  BuildMeetPane(PaneArea(meet));
 }
 
 void TFormMarlevio::BuildContactPanes(QWidget* detailsArea, QWidget* listArea)
@@ -419,8 +421,8 @@ void TFormMarlevio::ClearContactDetails()
   VTitleDetails->SetLegende(QStringLiteral("Kein Kontakt gewählt"));
   LabelStatusInfo->SetCaption(QStringLiteral(" Kein Kontakt gewählt"));
   // The contact log belongs to the contact shown: with none shown it is empty.
-  VTitleMeet->SetLegende(QString());
   FMeetContactID.clear();
+  FillMeetPane();
 }
 
 void TFormMarlevio::SelectContactRow(int i)
@@ -507,7 +509,7 @@ void TFormMarlevio::ListViewContactSelectItem()
     KVTWebDetails->hide();
   }
   FMeetContactID = c.IDNr;
-  VTitleMeet->SetLegende(MeetCountText(int(MeetListRows(c.IDNr).size())));
+  FillMeetPane();
 }
 
 void TFormMarlevio::mContactAddClick()
@@ -715,6 +717,8 @@ QWidget* TFormMarlevio::CommandWidget(TMainCommand command) const
   switch (command) {
   case TMainCommand::ComboSearchContact: return ComboSearchContact;
   case TMainCommand::EditSearchContact: return EditSearchContact;
+  case TMainCommand::EditSearchTasks: return EditSearchTasks;
+  case TMainCommand::LabelTasksCloseHide: return LabelTasksCloseHide;
   default: return nullptr;
   }
 }

@@ -1,5 +1,9 @@
 #include "MarlevioUnit.h"
 
+#include "MarlevioMeetList.h"
+#include "MarlevioTaskLW.h"
+#include "VistaCheckBox.h"
+
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -287,6 +291,7 @@ bool TFormMarlevio::FormCreate()
 
   MarlevioMenu->SetTabIndex(0);
   InitTermine();
+  InitGroupsAndPinBoard();
   InitDokumente();
   FirstActivation = true;
   return true;
@@ -299,6 +304,7 @@ bool TFormMarlevio::FormShow()
   ShowDokumente();
   InitKontakte();
   StartTermViews();
+  InitAufgaben();
   return true;
 }
 
@@ -336,6 +342,7 @@ void TFormMarlevio::FormDestroy()
   FDestroyed = true;
   ReadWindowToSettings();
   SaveSettings(Settings);
+  SaveGroupsAndPinBoard();
 }
 
 void TFormMarlevio::ApplySettingsToWindow()
@@ -439,6 +446,14 @@ TMainWindowState TFormMarlevio::CurrentState() const
     s.ContactSelected = int(ListViewContact->selectedItems().size());
     s.SearchContactText = EditSearchContact->text();
   }
+  if (ListViewMeet) {
+    s.MeetRows = ListViewMeet->RowCount();
+    s.MeetSelected = int(ListViewMeet->selectedItems().size());
+  }
+  if (ListViewTasks) {
+    s.TaskRows = ListViewTasks->RowCount();
+    s.TaskSelected = int(ListViewTasks->selectedItems().size());
+  }
   s.ContactPhone1 = CurrentContact.TelNumbers[0];
   s.ContactWebsite = CurrentContact.Website;
   s.ContactPLZ = CurrentContact.PLZ;
@@ -473,6 +488,11 @@ TVistaControl* TFormMarlevio::CommandControl(TMainCommand command) const
   case C::ContactLetter: return mContactLetter;
   case C::ContactExport: return mContactExport;
   case C::SearchContact: return btnSearchContact;
+  case C::MeetAdd: return btnMeetAdd;
+  case C::MeetEdit: return btnMeetEdit;
+  case C::MeetPrint: return btnMeetPrint;
+  case C::MeetDelete: return btnMeetDelete;
+  case C::CheckTasksCloseHide: return VCheckTasksCloseHide;
   case C::TasksEdit: return bar(VToolBarTasks, 1);
   case C::TasksPrint: return bar(VToolBarTasks, 2);
   case C::TasksDelete: return bar(VToolBarTasks, 3);

@@ -26,6 +26,11 @@ class QLineEdit;
 class TKVTMailLabel;
 class TKVTUrlLabel;
 class TMarlevioListView;
+class TMarlevioGroupsTree;
+class TMarlevioPinBoard;
+class TMarlevioMeetList;
+class TMarlevioTaskLW;
+class QMimeData;
 class TVistaCap;
 class TVistaCommandButton;
 class TVistaControl;
@@ -207,9 +212,9 @@ public:
   QWidget* PanelDetails = nullptr;
   TVistaTitleBar* VTitleDetails = nullptr;
   TVistaTitleBar* VTitleContacts = nullptr;
-  TVistaTitleBar* VTitleMeet = nullptr;
+  TVistaTitleBar* VTitleBarMeet = nullptr;
   QWidget* PanelGroups = nullptr;
-  TVistaTitleBar* VTitleGroups = nullptr;
+  TVistaTitleBar* VTitleBarGroups = nullptr;
   TVistaPopupMenu* VPopMenuGroups = nullptr;
   // The contacts tab (MarlevioKontakte.cpp).
   QWidget* PanelSearchBar = nullptr;
@@ -266,13 +271,105 @@ public:
   // The contact whose contact log the log pane shows; empty while none is shown.
   QString FMeetContactID;
 
+  // The groups pane and the contact-log pane (MarlevioKontaktePanes.cpp).
+  QWidget* PanelMeet = nullptr;
+  TVistaQuadButton* btnGroupsMenu = nullptr;
+  TMarlevioGroupsTree* TreeViewGroups = nullptr;
+  void BuildGroupsPane(QWidget* area);
+  void btnGroupsMenuClick();
+  void popGroupsNewClick();
+  void popGroupsEditClick();
+  void popGroupsDeleteClick();
+  void popGroupsMailClick();
+  void TreeViewGroupsChange();
+  void TreeViewGroupsDblClick();
+  // True when the key was one of the tree's (Return, Space, Delete).
+  bool TreeViewGroupsKeyDown(int Key);
+  bool TreeViewGroupsDragOver(QObject* Source, const QPoint& pos) const;
+  void TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, const QMimeData* data);
+  void VTitleBarGroupsResize();
+  void UpdateGroupsTitle();
+  // The selected group's members after their ID: "name#place#address" each.
+  void GetGroupMembers(QStringList& List) const;
+  int GetGroupMemberCount() const;
+  // The recipients of a mail to the selected group ("name#address" per member with an
+  // address), for the mail window.
+  QStringList GroupMailRecipientLines() const;
+  // The contact log of the contact shown.
+  TVistaQuadButton* btnMeetAdd = nullptr;
+  TVistaQuadButton* btnMeetEdit = nullptr;
+  TVistaQuadButton* btnMeetPrint = nullptr;
+  TVistaQuadButton* btnMeetDelete = nullptr;
+  TMarlevioMeetList* ListViewMeet = nullptr;
+  void BuildMeetPane(QWidget* area);
+  // The log of FMeetContactID into the list (empty without a contact), and its legend.
+  void FillMeetPane();
+  void btnMeetAddClick();
+  void btnMeetEditClick();
+  void btnMeetPrintClick();
+  void btnMeetDeleteClick();
+  void ListViewMeetSelectItem();
+  void ListViewMeetDblClick();
+  bool ListViewMeetKeyDown(int Key);
+  void PanelMeetResize();
+  void VTitleBarMeetResize();
+  // Owner data ("Eigene Daten").
+  void mAdminClick();
+  // Start-up: the groups file into the tree and the pin-board file onto the board; both
+  // flags cleared. A file that cannot be read is reported and left as it is.
+  void InitGroupsAndPinBoard();
+  // Exit and backup: each file written when its flag is set. A file that cannot be
+  // written is reported and keeps its flag (the old file stays as it was).
+  void SaveGroupsAndPinBoard();
+
   // --- Aufgaben ---
   QWidget* PanelTasks = nullptr;
   TVistaToolBar* VToolBarTasks = nullptr;
   TVistaTitleBar* VTitleTasks = nullptr;
   QWidget* PanelPinBoard = nullptr;
-  TVistaTitleBar* VTitlePinBoard = nullptr;
+  TVistaTitleBar* VTitleBarPinBoard = nullptr;
   TVistaPopupMenu* VPopMenuPinBoard = nullptr;
+  QWidget* PanelSearchTasks = nullptr;
+  QLineEdit* EditSearchTasks = nullptr;
+  QComboBox* ComboFilterTasks = nullptr;
+  TVistaCheckBox* VCheckTasksCloseHide = nullptr;
+  QLabel* LabelTasksCloseHide = nullptr;
+  TMarlevioTaskLW* ListViewTasks = nullptr;
+  // The tasks (MarlevioAufgaben.cpp).
+  void mTasksAddClick();
+  void mTasksEditClick();
+  void mTasksPrintClick();
+  void mTasksDeleteClick();
+  void EditSearchTasksChange();
+  void ComboFilterTasksClick();
+  void ListViewTasksDblClick();
+  bool ListViewTasksKeyDown(int Key);
+  void PanelTasksResize();
+  // Refills the list with the filter and the hide switch as they are; false (list left
+  // as it was) when the file could not be read.
+  bool FillTaskList();
+  // Start-up of the tab: the list of every task (after the password).
+  void InitAufgaben();
+  void BuildTaskPane(QWidget* area);
+  TVistaQuadButton* btnPinBoardMenu = nullptr;
+  TMarlevioPinBoard* PinBoard = nullptr;
+
+  // The pin board (MarlevioAufgaben.cpp). Every change sets PinBoardModified.
+  void InitPinBoard();
+  void SavePinBoard();
+  void btnPinBoardMenuClick();
+  void popPinBoardNewClick();
+  void popPinBoardEditClick();
+  void popPinBoardDeleteClick();
+  void popPinBoardClearClick();
+  void PinBoardItemDblClick();
+  void PinBoardAfterCreateItems();
+  void PinBoardMouseUp(Qt::MouseButton Button, const QPoint& pos);
+  void PinBoardItemMouseUp(Qt::MouseButton Button);
+  void UpdatePinBoardLegend();
+  // Enables the entries and opens the menu at a point of the board.
+  void UpdatePinBoardMenu(const QPoint& boardPos);
+  void VTitleBarPinBoardResize();
 
   // --- Dokumente ---
   QWidget* PanelDocuments = nullptr;

@@ -1,0 +1,102 @@
+#include "GroupsEditUnit.h"
+
+#include "DialogLook.h"
+#include "GroupRules.h"
+#include "Guard.h"
+#include "KVT_Utils.h"
+#include "MarlevioGroupsPics.h"
+#include "Services.h"
+#include "VistaGradPanel.h"
+#include "VistaQuadButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("FormGroupsEdit"));
+  setWindowTitle(QStringLiteral("Gruppen"));
+  setFixedSize(305, 193);
+  SetDialogLook(*this);
+  GroupsDiaTitle = NewDialogTitle(*this, QStringLiteral("Neue Gruppe erstellen..."), QStringLiteral("MB16_GROUP_NEW"));
+
+  Label1 = new QLabel(QStringLiteral("Name:"), this);
+  Label1->setGeometry(12, 36, 200, 14);
+  EditGroupName = new QLineEdit(this);
+  EditGroupName->setObjectName(QStringLiteral("EditGroupName"));
+  EditGroupName->setMaxLength(60);
+  EditGroupName->setGeometry(12, 52, 281, 21);
+  Label2 = new QLabel(QStringLiteral("Symbol:"), this);
+  Label2->setGeometry(12, 78, 200, 14);
+  GroupSymbols = new TMarlevioGroupPics(this);
+  GroupSymbols->move(12, 94);
+
+  TVistaGradPanel* bar = NewDialogButtonPanel(*this);
+  btnHelp = NewDialogButton(*bar, QStringLiteral("Hilfe"), 8, 75);
+  btnOK = NewDialogButton(*bar, QStringLiteral("OK"), 141, 75);
+  btnOK->SetDefault(true);
+  btnCancel = NewDialogButton(*bar, QStringLiteral("Abbrechen"), 222, 75);
+  btnCancel->SetCancel(true);
+
+  Timer1.setInterval(300);
+  GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
+  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
+  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
+}
+
+void TFormGroupsEdit::showEvent(QShowEvent* e)
+{
+  QDialog::showEvent(e);
+  if (!e->spontaneous())
+    Guard([this] { FormShow(); });
+}
+
+void TFormGroupsEdit::hideEvent(QHideEvent* e)
+{
+  Timer1.stop();
+  QDialog::hideEvent(e);
+}
+
+void TFormGroupsEdit::FormShow()
+{
+  if (!GroupsDiaName.isEmpty()) {
+    GroupsDiaTitle->SetCaption(QStringLiteral("Gruppe ändern..."));
+    const qsizetype hash = GroupsDiaName.indexOf(QLatin1Char('#'));
+    bool ok = false;
+    const int picture = GroupsDiaName.left(hash < 0 ? GroupsDiaName.size() : hash).toInt(&ok);
+    GroupSymbols->SetPicIndex(ok ? picture : 0);
+    EditGroupName->setText(GroupName(GroupsDiaName));
+  } else {
+    GroupsDiaTitle->SetCaption(QStringLiteral("Neue Gruppe erstellen..."));
+    EditGroupName->clear();
+    GroupSymbols->SetPicIndex(0);
+  }
+  EditGroupName->setFocus();
+  Timer1Timer();
+  Timer1.start();
+}
+
+void TFormGroupsEdit::Timer1Timer()
+{
+  btnOK->SetEnabled(IsValidGroupName(EditGroupName->text()));
+}
+
+void TFormGroupsEdit::btnOKClick()
+{
+  if (!IsValidGroupName(EditGroupName->text()))
+    return;
+  GroupsDiaName = QString::number(GroupSymbols->PicIndex()) + QLatin1Char('#') + EditGroupName->text();
+  done(MR::OK);
+}
+
+void TFormGroupsEdit::btnCancelClick()
+{
+  done(MR::Cancel);
+}
+
+void TFormGroupsEdit::btnHelpClick()
+{
+  ShowHelpTopic(1037);
+}

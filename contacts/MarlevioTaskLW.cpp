@@ -1,0 +1,228 @@
+#include "MarlevioTaskLW.h"
+
+#include "FuncUnit.h"
+#include "RowHeightDelegate.h"
+#include "Services.h"
+#include "VistaDraw.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb ClosedText = 0x9E9E9E;
+constexpr QRgb UrgentText = 0xC00000;
+constexpr QRgb PriorityText = 0x15428B;
+constexpr QRgb BarTop = 0xDBEED7, BarBottom = 0xB0D9A6;
+constexpr QRgb BarText = 0x006A00;
+constexpr QRgb LineSelected = 0x4B5E7C, LineNormal = 0xAAB9C6;
+constexpr QRgb StripeRow = 0xF0F0F0;
+
+QStringList TaskCells(const TTaskData& t)
+{
+  return {t.TaskID, t.Description, t.Priority + QLatin1Char('#') + t.Complete, t.TaskDate, t.CloseDate};
+}
+
+void FillItem(QTreeWidgetItem* item, const QStringList& cells)
+{
+  for (int c = 0; c < 5; ++c)
+    item->setText(c, cells.value(c));
+}
+
+} // namespace
+
+TMarlevioTaskLW::TMarlevioTaskLW(QWidget* parent) : TVistaListView(parent)
+{
+  setItemDelegate(new TRowHeightDelegate(RowHeight, this));
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setMouseTracking(true);
+  SetTaskColumns();
+}
+
+void TMarlevioTaskLW::SetDrawMods(bool value)
+{
+  FDrawMods = value;
+  viewport()->update();
+}
+
+void TMarlevioTaskLW::SetTaskColumns()
+{
+  SetColumns({QString(), QStringLiteral("Aufgabenstellung"), QStringLiteral("Priorität"),
+              QStringLiteral("Fertigstellung"), QStringLiteral("Abgeschlossen")},
+             {18, 545, 80, 80, 85});
+}
+
+void TMarlevioTaskLW::SetColumnSort(int value)
+{
+  FColumnSort = value;
+  if (value < 0 || value >= columnCount())
+    return;
+  QList<QTreeWidgetItem*> items;
+  while (topLevelItemCount() > 0)
+    items.append(takeTopLevelItem(0));
+  QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+  std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    return collator.compare(a->text(value), b->text(value)) < 0;
+  });
+  addTopLevelItems(items);
+}
+
+void TMarlevioTaskLW::SetRows(const QList<QStringList>& rows)
+{
+  clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(rows.size());
+  for (const QStringList& row : rows) {
+    auto* item = new QTreeWidgetItem;
+    FillItem(item, row);
+    items.append(item);
+  }
+  addTopLevelItems(items);
+}
+
+QTreeWidgetItem* TMarlevioTaskLW::AppendRow(const TTaskData& task)
+{
+  auto* item = new QTreeWidgetItem;
+  FillItem(item, TaskCells(task));
+  addTopLevelItem(item);
+  return item;
+}
+
+void TMarlevioTaskLW::SetRow(QTreeWidgetItem* item, const TTaskData& task)
+{
+  FillItem(item, TaskCells(task));
+}
+
+QStringList TMarlevioTaskLW::SubItems(const QTreeWidgetItem* item) const
+{
+  QStringList out;
+  if (item)
+    for (int c = 1; c < 5; ++c)
+      out.append(item->text(c));
+  return out;
+}
+
+QList<int> TMarlevioTaskLW::SelectedRows() const
+{
+  QList<int> rows;
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->isSelected())
+      rows.append(i);
+  return rows;
+}
+
+QStringList TMarlevioTaskLW::Descriptions() const
+{
+  QStringList out;
+  out.reserve(topLevelItemCount());
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    out.append(topLevelItem(i)->text(1));
+  return out;
+}
+
+QDate TMarlevioTaskLW::Today() const
+{
+  return FToday.isValid() ? FToday : ClockToday();
+}
+
+QString TMarlevioTaskLW::RowHint(const QTreeWidgetItem* item) const
+{
+  if (!item)
+    return {};
+  QStringList captions;
+  for (int c = 0; c < columnCount(); ++c)
+    captions.append(ColumnCaption(c));
+  return TaskHintText(captions, SubItems(item));
+}
+
+QRect TMarlevioTaskLW::PriorityTextRect(const QRect& row) const
+{
+  int left = row.left() - header()->offset();
+  for (int i = 0; i < 2; ++i)
+    left += columnWidth(i);
+  return QRect(QPoint(left + 6, row.top() + 1), QPoint(left + columnWidth(2) - 1, row.bottom()));
+}
+
+QRect TMarlevioTaskLW::CompletionBarRect(const QRect& row, int percent) const
+{
+  const QRect area = PriorityTextRect(row);
+  const int x = TextHeight(font());
+  return QRect(area.left(), area.top() + x + 1, area.width() * percent / 100, x);
+}
+
+void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWidgetItem* item, int rowIndex,
+                                   bool selected) const
+{
+  if (!item)
+    return;
+  if (selected) {
+    const auto [top, bottom] = RowColors(true);
+    FillGradientV(p, rect, TColorToQColor(top), TColorToQColor(bottom));
+  } else {
+    p.fillRect(rect, QColor(FDrawMods && rowIndex % 2 == 1 ? StripeRow : 0xFFFFFF));
+  }
+  p.save();
+  p.setPen(QColor(selected ? LineSelected : LineNormal));
+  p.drawLine(rect.left(), rect.bottom() - 2, rect.right(), rect.bottom() - 2);
+  const TTaskRowParts parts = TaskRowParts(item->text(2));
+  const bool closed = IsTaskClosed(item->text(4));
+  const QFont f = font();
+  p.setFont(f);
+  int left = rect.left() - header()->offset();
+  for (int i = 0; i < columnCount(); ++i) {
+    const int w = columnWidth(i);
+    const QRect text(QPoint(left + 6, rect.top() + 1), QPoint(left + w - 1, rect.bottom()));
+    p.setClipRect(QRect(left, rect.top(), w, rect.height() - 3));
+    QColor colour = Qt::black;
+    if (closed)
+      colour = QColor(ClosedText);
+    else if (i == 2)
+      colour = QColor(parts.Priority == QLatin1String("Dringend") ? UrgentText : PriorityText);
+    p.setPen(colour);
+    if (i == 0) {
+      const QString name = TaskPictureName(TaskStatePicture(parts.Priority, item->text(3), item->text(4), Today()));
+      if (!name.isEmpty())
+        DrawTransparent(p, QPoint(rect.left() + 2 - header()->offset(), rect.top() + 2), KeyedResImage(name));
+    } else if (i == 1) {
+      p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, SingleLineText(item->text(1)));
+    } else if (i == 2) {
+      p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts.Priority);
+      const int lineTop = text.top() + TextHeight(f);
+      const QRect second(QPoint(text.left(), lineTop), QPoint(text.right(), text.bottom()));
+      if (!closed) {
+        const QRect bar = CompletionBarRect(rect, CompletionPercent(parts.Complete));
+        if (bar.width() > 0)
+          FillGradientV(p, bar, QColor(BarTop), QColor(BarBottom));
+        p.setPen(QColor(BarText));
+      }
+      p.drawText(second, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts.Complete);
+    } else {
+      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine, item->text(i));
+    }
+    left += w;
+  }
+  p.restore();
+}
+
+void TMarlevioTaskLW::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  const bool selected = selectionModel() && selectionModel()->isSelected(index);
+  PaintTaskRow(*painter, QRect(0, option.rect.top(), viewport()->width(), option.rect.height()), itemFromIndex(index),
+               index.row(), selected);
+}
+
+void TMarlevioTaskLW::mouseMoveEvent(QMouseEvent* e)
+{
+  QTreeWidget::mouseMoveEvent(e);
+  const QString hint = RowHint(itemAt(e->position().toPoint()));
+  if (hint != viewport()->toolTip()) {
+    viewport()->setToolTip(hint);
+    setToolTip(hint);
+    QToolTip::hideText();
+  }
+}

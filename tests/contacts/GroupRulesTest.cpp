@@ -1,0 +1,336 @@
+// The groups and pin-board files and the rules of the group and note commands, without
+// widgets: the line codec, the tree model, member lines, duplicates, drops and moves.
+#include "FuncUnit.h"
+#include "GroupRules.h"
+#include "PinRules.h"
+#include "RecordChildProcess.h"
+#include "ScrambledLines.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "Win1252.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+void FreshDataFolder()
+{
+  QDir(Data()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(Data()));
+  SetDataFolder(Data());
+}
+
+// A stored line as the format has it: the plain line scrambled, then Windows-1252.
+QByteArray StoredLine(const QString& plain)
+{
+  return ToWin1252(ScrambleText(plain)) + "\r\n";
+}
+
+QByteArray Utf8Bom(const QString& plain)
+{
+  return QByteArray("\xEF\xBB\xBF") + ScrambleText(plain).toUtf8() + "\r\n";
+}
+
+TContactData Contact(const QString& id, const QString& firma, const QString& first, const QString& last)
+{
+  TContactData c;
+  c.IDNr = id;
+  c.Firma = firma;
+  c.FirstName = first;
+  c.LastName = last;
+  c.PLZ = "12345";
+  c.Place = "Ort";
+  c.EMail = "a@example.org";
+  return c;
+}
+
+} // namespace
+
+TEST(GroupsFile, ReadsWhatTheFormatHoldsAndWritesItBackTheSame)
+{
+  struct {
+    const char* name;
+    std::optional<QByteArray> file; // nullopt: no file
+    TGroupList groups;
+  } rows[] = {
+      {"missing file gives the defaults", std::nullopt, DefaultGroups()},
+      {"empty file gives no groups", QByteArray(), {}},
+      {"one group, one member", StoredLine("3#Freunde") + StoredLine("\t000001#Anna Berg#24103 Kiel#a@b.de"),
+       {{"3#Freunde", {"000001#Anna Berg#24103 Kiel#a@b.de"}}}},
+      {"a name holding #", StoredLine("0#A#B"), {{"0#A#B", {}}}},
+      {"umlauts and the euro sign", StoredLine(QString::fromUtf8("2#Größe €")),
+       {{QString::fromUtf8("2#Größe €"), {}}}},
+      {"a line two levels deeper joins the last group",
+       StoredLine("1#Familie") + StoredLine("\t\t000002#Bo#1 X#") + StoredLine("6#Hobby"),
+       {{"1#Familie", {"000002#Bo#1 X#"}}, {"6#Hobby", {}}}},
+      {"a first line with a TAB is a group", StoredLine("\t7#Verein"), {{"7#Verein", {}}}},
+      {"a UTF-8 byte-order mark selects UTF-8", Utf8Bom(QString::fromUtf8("4#Bücher")),
+       {{QString::fromUtf8("4#Bücher"), {}}}},
+      {"LF only and no last line break", ToWin1252(ScrambleText("1#A")) + "\n" + ToWin1252(ScrambleText("2#B")),
+       {{"1#A", {}}, {"2#B", {}}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    FreshDataFolder();
+    if (r.file) {
+      QFile f(GroupsFileName);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(*r.file);
+    }
+    bool existed = true;
+    const TGroupList read = LoadGroupsFile(GroupsFileName, &existed);
+    EXPECT_EQ(existed, r.file.has_value());
+    EXPECT_EQ(read, r.groups);
+    if (!r.file) {
+      EXPECT_FALSE(QFile::exists(GroupsFileName)); // the defaults are not written back
+      continue;
+    }
+    SaveGroupsFile(GroupsFileName, read);
+    const QByteArray once = FileBytes(GroupsFileName);
+    SaveGroupsFile(GroupsFileName, LoadGroupsFile(GroupsFileName));
+    EXPECT_EQ(FileBytes(GroupsFileName), once);
+    EXPECT_EQ(LoadGroupsFile(GroupsFileName), r.groups);
+    // Every stored line is the plain line (member lines after one TAB) scrambled, in
+    // Windows-1252, ended by CR LF.
+    QByteArray expected;
+    for (const QString& line : GroupsToLines(r.groups))
+      expected += StoredLine(line);
+    EXPECT_EQ(once, expected);
+  }
+}
+
+TEST(GroupsFile, ByteOrderMarksOfUtf16AreHonoured)
+{
+  const QString line = QString::fromUtf8("5#Straße");
+  const QString scrambled = ScrambleText(line) + "\r\n";
+  QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+  for (QChar c : scrambled) {
+    le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+  }
+  EXPECT_EQ(DecodeScrambledLines(le), QStringList{line});
+  EXPECT_EQ(DecodeScrambledLines(be), QStringList{line});
+}
+
+TEST(GroupsFile, DevicesThatFailAreReportedAndALineBreakInsideALineCannotSplitIt)
+{
+  QBuffer closed;
+  EXPECT_THROW(ReadGroups(closed), EReadError);
+  QBuffer readOnly;
+  readOnly.open(QIODevice::ReadOnly);
+  EXPECT_THROW(WriteGroups(readOnly, DefaultGroups()), EWriteError);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  WriteGroups(out, {{"1#A\r\nB", {"x\ny"}}});
+  EXPECT_EQ(DecodeScrambledLines(out.data()), QStringList({"1#A  B", "\tx y"}));
+}
+
+TEST(GroupRules, PicturesNamesAndCounts)
+{
+  struct {
+    const char* text;
+    int picture;
+    const char* name;
+  } rows[] = {
+      {"10#Beruf", 10, "Beruf"}, {"0#A#B", 0, "A#B"},   {"20#X", 20, "X"},  {"21#X", 0, "X"},
+      {"-1#X", 0, "X"},          {"abc#X", 0, "X"},     {"#X", 0, "X"},     {"Ohne", 0, "Ohne"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(GroupPicture(r.text), r.picture);
+    EXPECT_EQ(GroupName(r.text), r.name);
+  }
+  EXPECT_EQ(GroupMemberCountText(0), "0 Kontakte");
+  EXPECT_EQ(GroupMemberCountText(1), "1 Kontakt");
+  EXPECT_EQ(GroupMemberCountText(2), "2 Kontakte");
+  EXPECT_FALSE(IsValidGroupName(""));
+  EXPECT_FALSE(IsValidGroupName("A\tB"));
+  EXPECT_FALSE(IsValidGroupName("A\nB"));
+  EXPECT_FALSE(IsValidGroupName("A\rB"));
+  EXPECT_TRUE(IsValidGroupName(" A#B "));
+}
+
+TEST(GroupRules, MemberLinesKeepTheirFourFields)
+{
+  struct {
+    const char* name;
+    TContactData contact;
+    const char* line;
+  } rows[] = {
+      {"firm trimmed", Contact("000001", "  Muster & Co ", "Anna", "Berg"), "000001#Muster & Co#12345 Ort#a@example.org"},
+      {"first name only keeps the blank", Contact("000002", "", "Anna", ""), "000002#Anna #12345 Ort#a@example.org"},
+      {"# in the firm becomes a blank", Contact("000003", "A#B", "", ""), "000003#A B#12345 Ort#a@example.org"},
+      {"TAB and line breaks become blanks", Contact("000004", "", "An\tna", "Be\r\nrg"),
+       "000004#An na Be  rg#12345 Ort#a@example.org"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(MemberLine(r.contact), QString::fromUtf8(r.line));
+  }
+  TContactData hashPlace = Contact("000005", "F", "", "");
+  hashPlace.Place = "O#rt";
+  const TMemberFields f = MemberFields(MemberLine(hashPlace));
+  EXPECT_EQ(f.Place, "12345 O rt");
+  EXPECT_EQ(f.EMail, "a@example.org");
+}
+
+TEST(GroupRules, DuplicatesIgnoreCaseAndAChangeComparesPictureAndName)
+{
+  const TGroupList groups = DefaultGroups();
+  EXPECT_TRUE(GroupNameTaken(groups, "0#familie"));
+  EXPECT_TRUE(GroupNameTaken(groups, "5#BERUF"));
+  EXPECT_FALSE(GroupNameTaken(groups, QString::fromUtf8("1#Familie2")));
+  // Only a-z fold: an umlaut in another case is another name.
+  const TGroupList umlaut{{QString::fromUtf8("1#Ärzte"), {}}};
+  EXPECT_FALSE(GroupNameTaken(umlaut, QString::fromUtf8("1#ärzte")));
+  EXPECT_TRUE(GroupTextTaken(groups, "10#beruf"));   // confirmed unchanged: refused
+  EXPECT_FALSE(GroupTextTaken(groups, "11#Beruf"));  // only the picture changed: taken
+  EXPECT_TRUE(GroupTextTaken(groups, "1#FAMILIE"));  // another group's picture and name
+  EXPECT_EQ(GroupExistsText("Beruf"), "Die Gruppe \"Beruf\" ist bereits vorhanden!");
+}
+
+TEST(GroupRules, DropsAndMoves)
+{
+  TGroupList groups{{"1#A", {"1#x", "2#y", "3#z"}}, {"2#B", {"2#y"}}};
+  EXPECT_TRUE(AddGroupMember(groups, 1, "1#x"));
+  EXPECT_FALSE(AddGroupMember(groups, 1, "1#x")); // a second drop of the same line
+  EXPECT_EQ(groups[1].Members, QStringList({"2#y", "1#x"}));
+
+  struct {
+    const char* name;
+    TGroupPos from, target;
+    TMoveResult result;
+    QStringList a, b;
+  } rows[] = {
+      {"reorder inside a group: before the target", {0, 2}, {0, 0}, TMoveResult::Moved, {"3#z", "1#x", "2#y"}, {"2#y", "1#x"}},
+      {"down inside a group", {0, 0}, {0, 2}, TMoveResult::Moved, {"2#y", "1#x", "3#z"}, {"2#y", "1#x"}},
+      {"onto its own group row is refused", {0, 1}, {0, -1}, TMoveResult::AlreadyThere, {"1#x", "2#y", "3#z"}, {"2#y", "1#x"}},
+      {"onto a group that has it is refused", {0, 1}, {1, 0}, TMoveResult::AlreadyThere, {"1#x", "2#y", "3#z"}, {"2#y", "1#x"}},
+      {"onto another group's row moves to its end", {0, 2}, {1, -1}, TMoveResult::Moved, {"1#x", "2#y"}, {"2#y", "1#x", "3#z"}},
+      {"a group row is not moved", {0, -1}, {1, -1}, TMoveResult::Nothing, {"1#x", "2#y", "3#z"}, {"2#y", "1#x"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TGroupList g = groups;
+    EXPECT_EQ(MoveGroupMember(g, r.from, r.target), r.result);
+    EXPECT_EQ(g[0].Members, r.a);
+    EXPECT_EQ(g[1].Members, r.b);
+  }
+}
+
+TEST(GroupRules, MailRecipientsOnlyFromMembersWithAnAddress)
+{
+  const TGroupNode group{"1#A", {"000001#Anna#1 Kiel#anna@example.org", "000002#Bo#2 Ulm#", "000003#Cy#3 Hof#c@x.de#rest"}};
+  const QStringList entries = GroupMemberEntries(group);
+  EXPECT_EQ(entries.first(), "Anna#1 Kiel#anna@example.org");
+  EXPECT_EQ(GroupMailRecipients(entries), QStringList({"Anna#anna@example.org", "Cy#c@x.de"}));
+  EXPECT_TRUE(GroupMailRecipients(GroupMemberEntries({"1#B", {"000002#Bo#2 Ulm#"}})).isEmpty());
+}
+
+// --- Pin board ----------------------------------------------------------------------------
+
+TEST(PinRules, NoteLinesKeepAHashInTheirText)
+{
+  struct {
+    const char* line;
+    const char* pin;
+    const char* left;
+    const char* top;
+    const char* text;
+  } rows[] = {
+      {"1#10#10#Milch kaufen", "1", "10", "10", "Milch kaufen"},
+      {"2#5#7#Preis #1 bis #3", "2", "5", "7", "Preis #1 bis #3"},
+      {"3#40", "3", "40", "", ""},
+      {"", "", "", "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    const TPinNote note = PinNoteFromLine(r.line);
+    EXPECT_EQ(note.Pin, r.pin);
+    EXPECT_EQ(note.Left, r.left);
+    EXPECT_EQ(note.Top, r.top);
+    EXPECT_EQ(note.Text, r.text);
+  }
+  EXPECT_EQ(MovedPinLine(" 2#5#7#a#b ", {30, 40}), "2#30#40#a#b");
+  EXPECT_EQ(PinPlace(PinNoteFromLine("1#x#-3#t")), QPoint(10, -3));
+  EXPECT_EQ(PinNumber(PinNoteFromLine("4#1#1#t")), 4);
+  EXPECT_EQ(PinNumber(PinNoteFromLine("5#1#1#t")), 0);
+  EXPECT_EQ(PinNumber(PinNoteFromLine("x#1#1#t")), 0);
+}
+
+TEST(PinRules, CardsAndTheMenuStayOnTheBoard)
+{
+  struct {
+    QPoint place;
+    QPoint card;
+  } cards[] = {
+      {{-5, -7}, {0, 0}}, {{50, 60}, {50, 60}}, {{500, 900}, {300 - 140 - 4, 900}}, {{156, 0}, {156, 0}}, {{157, 3}, {156, 3}},
+  };
+  for (const auto& r : cards) {
+    SCOPED_TRACE(QStringLiteral("%1,%2").arg(r.place.x()).arg(r.place.y()).toStdString());
+    EXPECT_EQ(ClampPinCard(r.place, 300), r.card);
+  }
+  struct {
+    QPoint place;
+    QPoint menu;
+  } menus[] = {
+      // board 300 x 400, menu 120 x 90: left 0 ... 180, top 0 ... 400 - 90 + 38 = 348
+      {{10, 10}, {10, 48}}, {{-4, -50}, {0, 0}}, {{290, 395}, {180, 348}}, {{180, 310}, {180, 348}},
+  };
+  for (const auto& r : menus) {
+    SCOPED_TRACE(QStringLiteral("%1,%2").arg(r.place.x()).arg(r.place.y()).toStdString());
+    EXPECT_EQ(ClampPinMenu(r.place, 300, 400, 120, 90), r.menu);
+  }
+  EXPECT_EQ(PinBoardLegend(0), "Keine Notizen vorhanden");
+  EXPECT_EQ(PinBoardLegend(1), "1 Notiz");
+  EXPECT_EQ(PinBoardLegend(26), "26 Notizen");
+  EXPECT_EQ(DeleteNoteQuestion(3), "Soll die Notiz 3 entfernt werden?");
+}
+
+TEST(PinBoardFile, MissingEmptyAndLongFiles)
+{
+  FreshDataFolder();
+  bool existed = true;
+  EXPECT_TRUE(LoadPinBoardFile(PinBoardFileName, &existed).isEmpty());
+  EXPECT_FALSE(existed);
+  QStringList lines;
+  for (int i = 0; i < 26; ++i)
+    lines << QStringLiteral("%1#%2#%3#Notiz %4 #x").arg(i % 4 + 1).arg(i).arg(i * 3).arg(i);
+  lines << QString(); // a blank line stays a line
+  SavePinBoardFile(PinBoardFileName, lines);
+  EXPECT_EQ(LoadPinBoardFile(PinBoardFileName, &existed), lines);
+  EXPECT_TRUE(existed);
+  const QByteArray bytes = FileBytes(PinBoardFileName);
+  EXPECT_EQ(bytes.count("\r\n"), 27);
+  EXPECT_TRUE(bytes.endsWith("\r\n"));
+  EXPECT_FALSE(bytes.contains("Notiz")); // scrambled
+  SavePinBoardFile(PinBoardFileName, {});
+  EXPECT_EQ(FileBytes(PinBoardFileName), QByteArray());
+  EXPECT_TRUE(LoadPinBoardFile(PinBoardFileName, &existed).isEmpty());
+  EXPECT_TRUE(existed);
+}
+
+TEST(GroupsFile, AWriterKilledBeforeItsRenameLeavesTheOldFile)
+{
+  FreshDataFolder();
+  SaveGroupsFile(GroupsFileName, DefaultGroups());
+  const QByteArray before = FileBytes(GroupsFileName);
+  {
+    TRecordChild child({QStringLiteral("save-groups"), QStringLiteral("2#Neu"), QStringLiteral("rewrite-before-commit")});
+    ASSERT_TRUE(child.WaitFor("STOPPED"));
+    child.Kill();
+  }
+  EXPECT_EQ(FileBytes(GroupsFileName), before);
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), DefaultGroups());
+  // The next writer clears what the killed one left and writes its own file.
+  SaveGroupsFile(GroupsFileName, {{"1#Eins", {}}});
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), TGroupList({{"1#Eins", {}}}));
+  QStringList leftovers = QDir(Data()).entryList({"*.tmp"}, QDir::Files);
+  EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
+}

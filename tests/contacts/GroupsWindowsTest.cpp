@@ -1,0 +1,523 @@
+// The windows of the contact log, the groups, the tasks, the pin board and the owner
+// data, offscreen, on real files in the test's own data folder.
+#include "AdminUnit.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "GroupsEditUnit.h"
+#include "KVTMaskEdit.h"
+#include "MarlevioGroupsPics.h"
+#include "MarlevioGroupsTree.h"
+#include "MarlevioMeetList.h"
+#include "MarlevioPinBoard.h"
+#include "MarlevioPinBox.h"
+#include "MarlevioTaskLW.h"
+#include "MeetEditUnit.h"
+#include "PinBoardEditUnit.h"
+#include "RecordFields.h"
+#include "TasksEditUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaGradPanel.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+void FreshDataFolder()
+{
+  QDir(Data()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(Data()));
+  SetDataFolder(Data());
+  StartPassword.clear();
+  CreateMissingDataFiles();
+}
+
+class Windows : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    FreshDataFolder();
+    fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
+    CurrentContact = TContactData();
+    CurrentContact.IDNr = "000012";
+    CurrentContact.LastName = "Berg";
+    CurrentContact.FirstName = "Anna";
+  }
+  QString MeetFile() const { return Data() + "000012.met"; }
+  TFakeServices fake;
+};
+
+} // namespace
+
+// --- Contact log ----------------------------------------------------------------------------
+
+TEST_F(Windows, ANewLogEntryAtAFixedClockAndASecondInThatMinute)
+{
+  {
+    TFormMeetEdit form;
+    form.MeetEditMode = 1;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Dokumentation hinzufügen"));
+    EXPECT_EQ(form.VTitleMeet->Caption(), "Neue Dokumentation...");
+    EXPECT_EQ(form.VTitleMeet->Legende(), "Berg, Anna");
+    EXPECT_EQ(form.EditMeetTime->displayText(), "14:05");
+    EXPECT_EQ(form.EditMeetDate->date(), QDate(2017, 4, 3));
+    EXPECT_TRUE(form.rbMeetToNone->Checked());
+    EXPECT_EQ(form.ComboMeetUser->currentText(), "Benutzer");
+    EXPECT_EQ(form.LabelMeetNotizCount->text(), "(Noch 100 Zeichen)");
+    form.ComboMeetTyp->setEditText(QString(40, QLatin1Char('T')));
+    form.MemoMeetNotiz->setPlainText("Zeile 1\nZeile 2");
+    EXPECT_EQ(form.LabelMeetNotizCount->text(), "(Noch 85 Zeichen)");
+    form.btnOKClick();
+    EXPECT_EQ(form.result(), MR::OK);
+  }
+  const QByteArray one = FileBytes(MeetFile());
+  ASSERT_EQ(one.size(), 221);
+  EXPECT_EQ(GetShortString(one.constData() + 17, 30), QString(30, QLatin1Char('T'))); // Typ cut to 30
+  EXPECT_EQ(GetShortString(one.constData() + 48, 10), "Unbekannt");
+
+  TFormMeetEdit second;
+  second.MeetEditMode = 1;
+  second.show();
+  second.btnOKClick();
+  EXPECT_NE(second.result(), MR::OK); // the dialog stays open
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("14:05"));
+  EXPECT_EQ(FileBytes(MeetFile()), one);
+}
+
+TEST_F(Windows, ALogEditMovesItsRecordInPlaceAndKeepsAnUnknownDirection)
+{
+  TMeetData a;
+  a.Date = "03.04.2017";
+  a.Time = "14:05";
+  a.Way = "Telefon"; // no box has this caption
+  a.Note = "alt";
+  ASSERT_TRUE(AddMeet("000012", a));
+  TMeetData b = a;
+  b.Time = "16:00";
+  ASSERT_TRUE(AddMeet("000012", b));
+  CurrentMeet = a;
+  {
+    TFormMeetEdit form;
+    form.MeetEditMode = 2;
+    form.show();
+    EXPECT_EQ(form.VTitleMeet->Caption(), QString::fromUtf8("Dokumentation ändern..."));
+    EXPECT_FALSE(form.rbMeetToIn->Checked() || form.rbMeetToOut->Checked() || form.rbMeetToNone->Checked());
+    form.EditMeetTime->setText("16:00");
+    form.btnOKClick(); // onto the other entry's key
+    EXPECT_NE(form.result(), MR::OK);
+    form.EditMeetTime->setText("09:15");
+    form.btnOKClick();
+    EXPECT_EQ(form.result(), MR::OK);
+  }
+  const QList<QStringList> rows = MeetListRows("000012");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0][1], "09:15"); // the old offset
+  EXPECT_EQ(rows[0][3], "Telefon");
+  EXPECT_EQ(rows[1][1], "16:00");
+}
+
+TEST_F(Windows, SaveIsOffWhileATimeDigitIsMissing)
+{
+  TFormMeetEdit form;
+  form.MeetEditMode = 1;
+  form.show();
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
+  form.EditMeetTime->setFocus();
+  form.EditMeetTime->setCursorPosition(5);
+  QTest::keyClick(form.EditMeetTime, Qt::Key_Backspace);
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.btnOKClick();
+  EXPECT_FALSE(QFile::exists(MeetFile()));
+}
+
+TEST_F(Windows, TheLogListShowsDirectionsAndWrapsTheNote)
+{
+  TMarlevioMeetList list;
+  list.resize(700, 200);
+  list.SetRows({{"03.04.2017", "14:05", "telefonisch", "Eingang", "Benutzer", "a\r\nb"},
+                {"03.04.2017", "15:05", "per Fax", "Unbekannt", "Benutzer", ""}});
+  EXPECT_FALSE(TMarlevioMeetList::WayIcon("Eingang").isNull());
+  EXPECT_FALSE(TMarlevioMeetList::WayIcon("Ausgang").isNull());
+  EXPECT_TRUE(TMarlevioMeetList::WayIcon("Unbekannt").isNull());
+  EXPECT_EQ(list.sizeHintForRow(0), TMarlevioMeetList::RowHeight);
+  QImage image(700, 64, QImage::Format_RGB32);
+  QPainter p(&image);
+  list.PaintMeetRow(p, QRect(0, 0, 700, 32), list.Row(0), 0, false);
+  list.PaintMeetRow(p, QRect(0, 32, 700, 32), list.Row(1), 1, false);
+  p.end();
+  // The direction column (200 ... 220) holds the symbol only in the first row.
+  auto nonWhite = [&](int top) {
+    int n = 0;
+    for (int y = top + 2; y < top + 13; ++y)
+      for (int x = 206; x < 217; ++x)
+        if (image.pixel(x, y) != qRgb(255, 255, 255) && image.pixel(x, y) != qRgb(0xF0, 0xF0, 0xF0))
+          ++n;
+    return n;
+  };
+  EXPECT_GT(nonWhite(0), 5);
+  EXPECT_EQ(nonWhite(32), 0);
+  EXPECT_EQ(image.pixel(3, 40), qRgb(0xF0, 0xF0, 0xF0)); // the second row is grey
+  EXPECT_EQ(TMarlevioMeetList::RowMeet(list.Row(0)).Note, "a\r\nb");
+}
+
+// --- Groups ---------------------------------------------------------------------------------
+
+TEST_F(Windows, GroupDialogChangesAGroupAndRefusesNamesTheFileCannotHold)
+{
+  TFormGroupsEdit form;
+  form.GroupsDiaName = "10#Beruf";
+  form.show();
+  EXPECT_EQ(form.GroupsDiaTitle->Caption(), QString::fromUtf8("Gruppe ändern..."));
+  EXPECT_EQ(form.GroupSymbols->PicIndex(), 10);
+  EXPECT_TRUE(form.GroupSymbols->Pic(10)->Downed());
+  EXPECT_EQ(form.EditGroupName->text(), "Beruf");
+  form.EditGroupName->setText("A\tB");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.EditGroupName->setText("");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.EditGroupName->setText("Arbeit");
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  EXPECT_EQ(form.GroupsDiaName, "10#Arbeit");
+
+  TFormGroupsEdit fresh;
+  fresh.show();
+  EXPECT_EQ(fresh.GroupsDiaTitle->Caption(), "Neue Gruppe erstellen...");
+  EXPECT_EQ(fresh.GroupSymbols->PicIndex(), 0);
+  fresh.EditGroupName->setText("A#B");
+  fresh.btnOKClick();
+  EXPECT_EQ(fresh.GroupsDiaName, "0#A#B");
+}
+
+TEST_F(Windows, ThePicturePickerWrapsRoundAndMarksOnlyTheChosenPicture)
+{
+  TMarlevioGroupPics picker;
+  picker.show();
+  picker.SetPicIndex(0);
+  QTest::keyClick(&picker, Qt::Key_Left);
+  EXPECT_EQ(picker.PicIndex(), 20);
+  QTest::keyClick(&picker, Qt::Key_Right);
+  EXPECT_EQ(picker.PicIndex(), 0);
+  QTest::mouseClick(picker.Pic(13), Qt::LeftButton);
+  EXPECT_EQ(picker.PicIndex(), 13);
+  int downed = 0;
+  for (int i = 0; i < 21; ++i)
+    downed += picker.Pic(i)->Downed() ? 1 : 0;
+  EXPECT_EQ(downed, 1);
+  picker.SetPicIndex(25);
+  EXPECT_FALSE(picker.Pic(0)->Downed());
+  EXPECT_EQ(TMarlevioGroupPics::PicRect(13), QRect(4 + 24 * 6, 4 + 24, 20, 20));
+}
+
+TEST_F(Windows, TheGroupsTreeDrawsCountsAndPictures)
+{
+  TMarlevioGroupsTree tree;
+  tree.resize(200, 300);
+  tree.SetGroups({{"1#Familie", {"000001#Anna Berg#24103 Kiel#"}}, {"99#Kaputt", {}}});
+  EXPECT_EQ(tree.GroupCount(), 2);
+  EXPECT_EQ(tree.sizeHintForRow(0), TMarlevioGroupsTree::RowHeight);
+  QImage image(200, 64, QImage::Format_RGB32);
+  QPainter p(&image);
+  tree.PaintGroupRow(p, QRect(0, 0, 200, 32), tree.GroupNode(0), false);
+  tree.PaintGroupRow(p, QRect(0, 32, 200, 32), tree.GroupNode(1), true);
+  p.end();
+  EXPECT_EQ(image.pixel(150, 0), QColor(0xD9E9FF).rgb());   // a collapsed group's gradient starts here
+  EXPECT_EQ(image.pixel(150, 32), QColor(0xCBEFDE).rgb());  // a selected one's here
+  // The unreadable picture number still draws a picture (picture 0) at (2, 2).
+  int picture = 0;
+  for (int y = 34; y < 50; ++y)
+    for (int x = 2; x < 18; ++x)
+      picture += image.pixel(x, y) != image.pixel(19, y) ? 1 : 0;
+  EXPECT_GT(picture, 20);
+}
+
+// --- Tasks ----------------------------------------------------------------------------------
+
+TEST_F(Windows, ANewTaskTakesTheFirstFreeIDAndStoresNoDueDateWhenItIsOff)
+{
+  TFormTasksEdit form;
+  form.TasksEditMode = 1;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Neue Aufgabe...");
+  EXPECT_EQ(form.ComboPriority->currentText(), "Normal");
+  EXPECT_EQ(form.ComboComplete->currentText(), "0 %");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  EXPECT_FALSE(form.EditTaskDate->isEnabled());
+  form.MemoDescription->setPlainText("Brief schreiben");
+  EXPECT_EQ(form.LabelDescriptionCount->text(), "(Noch 240 Zeichen)");
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
+  form.CheckCloseDate->SetChecked(true);
+  form.EditCloseDate->setDate(QDate(2017, 4, 5));
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  const QList<TTaskData> tasks = ReadTasks();
+  ASSERT_EQ(tasks.size(), 1);
+  EXPECT_EQ(tasks[0].TaskID, "000001");
+  EXPECT_EQ(tasks[0].TaskDate, "");
+  EXPECT_EQ(tasks[0].CloseDate, "05.04.2017");
+}
+
+TEST_F(Windows, AStoredPriorityOutsideTheListIsKeptWhileNoneIsChosen)
+{
+  CurrentTask = TTaskData{"000007", "Alt", "Hoch", "33 %", "99.99.9999", ""};
+  SaveTask("000007");
+  TFormTasksEdit form;
+  form.TasksEditMode = 2;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Aufgabe bearbeiten...");
+  EXPECT_EQ(form.ComboPriority->currentIndex(), -1);
+  EXPECT_EQ(form.ComboComplete->currentIndex(), -1);
+  EXPECT_TRUE(form.CheckTaskDate->Checked());
+  form.btnOKClick();
+  const QList<TTaskData> tasks = ReadTasks();
+  ASSERT_EQ(tasks.size(), 1);
+  EXPECT_EQ(tasks[0].Priority, "Hoch");
+  EXPECT_EQ(tasks[0].Complete, "33 %");
+}
+
+TEST_F(Windows, WithEveryTaskNumberTakenTheDialogSaysSoAndWritesNothing)
+{
+  QByteArray file;
+  file.reserve(100000 * TTaskData::Size);
+  TTaskData t;
+  t.Description = "x";
+  for (int i = 1; i <= 100000; ++i) {
+    t.TaskID = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    file += EncodeRecord(t);
+  }
+  {
+    QFile f(TaskFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(file), file.size());
+  }
+  TFormTasksEdit form;
+  form.TasksEditMode = 1;
+  form.show();
+  form.MemoDescription->setPlainText("Noch eine");
+  form.btnOKClick();
+  EXPECT_NE(form.result(), MR::OK);
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("keine freie Aufgabennummer"));
+  EXPECT_EQ(QFileInfo(TaskFileName).size(), file.size());
+  EXPECT_EQ(FileBytes(TaskFileName), file);
+}
+
+TEST_F(Windows, TheTaskListDrawsBarsAndGreysClosedTasks)
+{
+  TMarlevioTaskLW list;
+  list.resize(900, 300);
+  list.SetToday(QDate(2017, 4, 3));
+  list.SetRows({{"000001", "a", "Normal#0 %", "", ""},
+                {"000002", "b", "Dringend#100 %", "03.04.2017", ""},
+                {"000003", "c", "Normal#150 %", "", ""},
+                {"000004", "d", "Normal#100 %", "", "01.04.2017"}});
+  const QRect row(0, 0, 900, 32);
+  const QRect area = list.PriorityTextRect(row);
+  EXPECT_EQ(list.CompletionBarRect(row, 0).width(), 0);
+  EXPECT_EQ(list.CompletionBarRect(row, 100).width(), area.width());
+  QImage image(900, 128, QImage::Format_RGB32);
+  QPainter p(&image);
+  for (int i = 0; i < 4; ++i)
+    list.PaintTaskRow(p, row.translated(0, 32 * i), list.Row(i), i, false);
+  p.end();
+  const int barY = area.top() + area.height() / 2 + 4;
+  EXPECT_EQ(image.pixel(area.right() - 2, 32 + barY) != image.pixel(area.right() - 2, barY), true); // 100 % vs 0 %
+  EXPECT_EQ(image.pixel(area.right() - 2, 96 + barY), QColor(0xF0F0F0).rgb()); // closed: no bar, grey row
+  EXPECT_EQ(image.pixel(area.right() - 2, 64 + barY), QColor(0xFFFFFF).rgb());  // 150 %: no bar
+  EXPECT_EQ(list.RowHint(list.Row(1)), QString::fromUtf8("Aufgabenstellung: b\nPriorität: Dringend (100 %)\n"
+                                                         "Fertigstellung: 03.04.2017\nAbgeschlossen: "));
+  list.SetColumnSort(1);
+  EXPECT_EQ(list.Row(0)->text(1), "a");
+  list.SetColumnSort(7); // beyond the last column: nothing
+  EXPECT_EQ(list.RowCount(), 4);
+}
+
+// --- Pin board ------------------------------------------------------------------------------
+
+TEST_F(Windows, TheNoteDialogReturnsTheLineAndKeepsTheNotesPlace)
+{
+  TFormPinBoardEdit form;
+  form.PinBoardMode = 1;
+  form.show();
+  EXPECT_EQ(form.VCapTitle->Caption(), " Neue Notiz erstellen...");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.MemoPin->setPlainText("text");
+  form.btnOKClick();
+  EXPECT_EQ(form.PinBoardString, "1#10#10#text");
+
+  TFormPinBoardEdit edit;
+  edit.PinBoardMode = 2;
+  edit.PinBoardString = "3#50#60#Preis #1";
+  edit.show();
+  EXPECT_EQ(edit.VCapTitle->Caption(), " Notiz bearbeiten");
+  EXPECT_EQ(edit.MarlevioPinBox1->ItemIndex(), 3);
+  EXPECT_EQ(edit.MemoPin->toPlainText(), "Preis #1");
+  edit.MemoPin->setPlainText("zwei\nZeilen");
+  QTest::keyClick(edit.MarlevioPinBox1, Qt::Key_Down);
+  edit.btnOKClick();
+  EXPECT_EQ(edit.PinBoardString, "4#50#60#zwei Zeilen");
+  edit.MemoPin->setPlainText(QString(250, QLatin1Char('x')));
+  EXPECT_EQ(edit.MemoPin->toPlainText().size(), 200);
+}
+
+TEST_F(Windows, ThePinPickerWrapsRound)
+{
+  TMarlevioPinBox box;
+  box.show();
+  box.SetItemIndex(1);
+  QTest::keyClick(&box, Qt::Key_Up);
+  EXPECT_EQ(box.ItemIndex(), 4);
+  QTest::keyClick(&box, Qt::Key_Down);
+  EXPECT_EQ(box.ItemIndex(), 1);
+  QTest::keyClick(&box, Qt::Key_Left);
+  EXPECT_EQ(box.ItemIndex(), 1);
+}
+
+TEST_F(Windows, TheBoardShows25CardsAndKeepsEveryLine)
+{
+  QStringList lines;
+  for (int i = 0; i < 26; ++i)
+    lines << QStringLiteral("%1#10#%2#Notiz %3").arg(i % 4 + 1).arg(10 + i * 5).arg(i);
+  SavePinBoardFile(PinBoardFileName, lines);
+  TMarlevioPinBoard board;
+  int created = 0;
+  board.AfterCreateItems = [&] { ++created; };
+  board.resize(300, 400);
+  board.show();
+  board.ReadPinBoardFile(PinBoardFileName);
+  EXPECT_EQ(board.CardCount(), 25);
+  EXPECT_EQ(board.PinItems().size(), 26);
+  EXPECT_EQ(created, 1);
+  board.SavePinBoardFile(PinBoardFileName);
+  EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), lines);
+  // Numbering follows the line: after deleting line 0 the first card is the old line 1.
+  board.DeletePinItem(0);
+  ASSERT_TRUE(board.Card(0));
+  EXPECT_EQ(board.Card(0)->Caption(), lines[1]);
+  EXPECT_EQ(board.PinItemIndex, -1);
+  board.ClearPinItems();
+  EXPECT_EQ(board.CardCount(), 0);
+  EXPECT_EQ(created, 2); // the delete rebuilt with lines; clearing fires nothing
+}
+
+TEST_F(Windows, ADraggedCardIsClampedAndKeepsTheHashInItsText)
+{
+  TMarlevioPinBoard board;
+  board.resize(300, 400);
+  board.show();
+  int changes = 0;
+  board.OnDragChange = [&] { ++changes; };
+  board.SetPinItems({"2#40#40#Preis #1 #2"});
+  TPinItem* card = board.Card(0);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->pos(), QPoint(40, 40));
+  EXPECT_LT(card->height(), 80); // one line of text
+  QTest::mousePress(card, Qt::LeftButton, {}, QPoint(30, 10));
+  QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(30, 10));
+  EXPECT_EQ(changes, 0); // a click without movement rewrites nothing
+  QTest::mousePress(card, Qt::LeftButton, {}, QPoint(30, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(30 - 100, 10 - 100), card->mapToGlobal(QPointF(-70, -90)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(card, &move);
+  QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(-70, -90));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(board.PinItems().first(), "2#0#0#Preis #1 #2");
+  QTest::mousePress(card, Qt::LeftButton, {}, QPoint(10, 10));
+  QMouseEvent right(QEvent::MouseMove, QPointF(600, 10), card->mapToGlobal(QPointF(600, 10)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(card, &right);
+  QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(600, 10));
+  EXPECT_EQ(board.PinItems().first(), QStringLiteral("2#%1#0#Preis #1 #2").arg(board.BoardWidth() - 140 - 4));
+  const QImage painted = card->RenderCard();
+  EXPECT_EQ(qAlpha(painted.pixel(0, 0)), 0); // the folded corner is cut away
+  EXPECT_EQ(qAlpha(painted.pixel(70, painted.height() / 2)), 255);
+}
+
+// --- Owner data -----------------------------------------------------------------------------
+
+TEST_F(Windows, OwnDataKeepsTheMailAccountAndFillsTheLogoPreview)
+{
+  OwnData = TOwnData();
+  OwnData.From = "ich@example.org";
+  OwnData.FromName = "Ich";
+  OwnData.Host = "smtp.example.org";
+  OwnData.User = "ich";
+  OwnData.Password = "geheim";
+  SaveOwnData();
+  const QString logo = TestHome() + "/logo.png";
+  QImage big(1200, 200, QImage::Format_RGB32);
+  big.fill(QColor(200, 30, 40));
+  ASSERT_TRUE(big.save(logo));
+  {
+    TFormAdmin form;
+    form.show();
+    fake.FileDialogs.Answers.push_back(logo);
+    form.btnOpenLogoClick();
+    EXPECT_EQ(form.LogoPath(), logo);
+    form.EditFirma->setText("Muster GmbH");
+    form.EditBankCode->setText(QString(40, QLatin1Char('1')));
+    const QImage preview = form.ImageLogo->pixmap().toImage();
+    EXPECT_EQ(preview.size(), QSize(300, 50));
+    EXPECT_EQ(preview.pixel(1, 1), qRgb(200, 30, 40));
+    EXPECT_EQ(preview.pixel(298, 48), qRgb(200, 30, 40));
+    EXPECT_EQ(preview.pixel(0, 0), qRgb(137, 150, 165));
+    form.btnSaveClick();
+  }
+  OwnData = TOwnData();
+  ASSERT_TRUE(LoadOwnData());
+  EXPECT_EQ(OwnData.Firma, "Muster GmbH");
+  EXPECT_EQ(OwnData.Logo, logo);
+  EXPECT_EQ(OwnData.BankCode.size(), 30);
+  EXPECT_EQ(OwnData.From, "ich@example.org");
+  EXPECT_EQ(OwnData.FromName, "Ich");
+  EXPECT_EQ(OwnData.Host, "smtp.example.org");
+  EXPECT_EQ(OwnData.User, "ich");
+  EXPECT_EQ(OwnData.Password, "geheim");
+}
+
+TEST_F(Windows, RemovingTheLogoAndCancellingKeepsTheStoredPath)
+{
+  OwnData = TOwnData();
+  OwnData.Logo = "/nicht/da.png";
+  SaveOwnData();
+  TFormAdmin form;
+  form.show();
+  fake.Messages.Answers.push_back(ID::YES);
+  form.btnClearLogoClick();
+  EXPECT_EQ(form.LogoPath(), "");
+  form.btnCancelClick();
+  ASSERT_TRUE(LoadOwnData());
+  EXPECT_EQ(OwnData.Logo, "/nicht/da.png");
+  // A click on a preview opens only a picture file that is there.
+  form.ImageLogoClick();
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+}

@@ -1,0 +1,305 @@
+// The groups and contact-log panes of the contacts tab and the tasks tab with its pin
+// board, in the real main window, offscreen, on files written before the window starts.
+#include "ContactRules.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "GroupRules.h"
+#include "GroupsEditUnit.h"
+#include "MarlevioGroupsTree.h"
+#include "MarlevioListView.h"
+#include "MarlevioMeetList.h"
+#include "MarlevioPinBoard.h"
+#include "MarlevioTaskLW.h"
+#include "MarlevioUnit.h"
+#include "MeetEditUnit.h"
+#include "PinBoardEditUnit.h"
+#include "PinRules.h"
+#include "TasksEditUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaMenu.h"
+#include "VistaPopupMenu.h"
+#include "VistaTitleBar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+
+TContactData Contact(const QString& id, const QString& last, const QString& mail = QString())
+{
+  TContactData c;
+  c.IDNr = id;
+  c.Activ = true;
+  c.Priority = "Normal";
+  c.LastName = last;
+  c.FirstName = "Anna";
+  c.PLZ = "24103";
+  c.Place = "Kiel";
+  c.EMail = mail;
+  return c;
+}
+
+class OrganizerPanes : public ::testing::Test {
+protected:
+  OrganizerPanes() { fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5)); }
+
+  void Prepare(const std::function<void()>& more = {})
+  {
+    QDir(Data()).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(Data()));
+    SetDataFolder(Data());
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    for (const TContactData& c : {Contact("000001", "Berg", "anna@example.org"), Contact("000002", "Adler")})
+      SaveContactRecord(c, c.IDNr);
+    if (more)
+      more();
+  }
+
+  std::unique_ptr<TFormMarlevio> Start(int tab)
+  {
+    auto form = std::make_unique<TFormMarlevio>();
+    EXPECT_TRUE(form->FormCreate());
+    form->resize(1200, 800);
+    form->show();
+    EXPECT_TRUE(form->FormShow());
+    form->MarlevioMenu->SetTabIndex(tab);
+    form->Timer1Timer();
+    fake.Messages.Boxes.clear();
+    return form;
+  }
+
+  // Closes the window as the program does at exit (settings, groups, pin board).
+  static void Stop(std::unique_ptr<TFormMarlevio>& form)
+  {
+    form->FormDestroy();
+    form.reset();
+  }
+
+  static void DropContact(TFormMarlevio& form, int row, int groupNode)
+  {
+    QMimeData data;
+    data.setData(TMarlevioGroupsTree::ContactMimeType, form.ListViewContact->Row(row)->text(0).toLatin1());
+    const QRect target = form.TreeViewGroups->visualItemRect(form.TreeViewGroups->GroupNode(groupNode));
+    ASSERT_TRUE(form.TreeViewGroupsDragOver(form.ListViewContact, target.center()));
+    form.TreeViewGroupsDragDrop(form.ListViewContact, target.center(), &data);
+  }
+
+  TFakeServices fake;
+};
+
+} // namespace
+
+TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
+{
+  Prepare();
+  auto form = Start(1);
+  EXPECT_EQ(form->TreeViewGroups->Groups(), DefaultGroups());
+  EXPECT_EQ(form->VTitleBarGroups->Caption(), "Gruppen (5)");
+  EXPECT_EQ(form->VTitleBarGroups->Legende(), QString::fromUtf8("Keine Gruppe gewählt"));
+  Stop(form);
+  EXPECT_FALSE(QFile::exists(GroupsFileName)); // nothing changed: still missing
+
+  form = Start(1);
+  // A new group whose name differs only in case is refused with the name as entered.
+  fake.Dialogs.Push([](QDialog& d) {
+    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "2#FAMILIE";
+    return MR::OK;
+  });
+  form->popGroupsNewClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Gruppe \"FAMILIE\" ist bereits vorhanden!");
+  EXPECT_FALSE(form->GroupsModified);
+  fake.Dialogs.Push([](QDialog& d) {
+    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "4#Nachbarn";
+    return MR::OK;
+  });
+  form->popGroupsNewClick();
+  EXPECT_TRUE(form->GroupsModified);
+  EXPECT_EQ(form->TreeViewGroups->GroupCount(), 6);
+  EXPECT_EQ(form->VTitleBarGroups->Caption(), "Gruppen (6)");
+
+  // Dropping a contact twice refuses the second time.
+  DropContact(*form, 0, 5);
+  ASSERT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->child(0)->text(0), "000001#Anna Berg#24103 Kiel#anna@example.org");
+  fake.Messages.Boxes.clear();
+  DropContact(*form, 0, 5);
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
+  EXPECT_EQ(fake.Messages.Last().Text,
+            "Der Kontakt \"Anna Berg\" ist bereits in der Gruppe \"Nachbarn\" vorhanden!");
+  DropContact(*form, 1, 5);
+
+  // Changing the picture alone is accepted; confirming unchanged is refused.
+  form->TreeViewGroups->SelectPos({5, -1});
+  fake.Dialogs.Push([](QDialog& d) { return MR::OK; }); // GroupsDiaName comes back as it went in
+  form->popGroupsEditClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Gruppe \"Nachbarn\" ist bereits vorhanden!");
+  fake.Dialogs.Push([](QDialog& d) {
+    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "9#Nachbarn";
+    return MR::OK;
+  });
+  form->popGroupsEditClick();
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
+
+  // The mail checks: members without address give the second notice.
+  form->TreeViewGroups->SelectPos({1, -1});
+  form->popGroupsMailClick();
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(NoGroupMembersText));
+  form->TreeViewGroups->SelectPos({5, -1});
+  EXPECT_EQ(form->GroupMailRecipientLines(), QStringList({"Anna Berg#anna@example.org"}));
+  form->popGroupsMailClick();
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("folgt"));
+  Stop(form);
+
+  // After a restart everything is there.
+  form = Start(1);
+  ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 2);
+  EXPECT_FALSE(form->GroupsModified);
+}
+
+TEST_F(OrganizerPanes, TheContactLogAddsEditsAndDeletesRowByRow)
+{
+  Prepare();
+  auto form = Start(1);
+  form->SelectContactRow(0);
+  ASSERT_EQ(form->FMeetContactID, "000001");
+  form->Timer1Timer();
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = static_cast<TFormMeetEdit&>(d);
+    f.show();
+    f.MemoMeetNotiz->setPlainText("Anruf");
+    f.btnOKClick();
+    return f.result();
+  });
+  form->btnMeetAddClick();
+  ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
+  EXPECT_EQ(form->ListViewMeet->Row(0)->text(1), "14:05");
+  EXPECT_EQ(FileBytes(Data() + "000001.met").size(), 221);
+  // Another process appends an entry: deleting the last row shown keeps that file.
+  TMeetData other;
+  other.Date = "04.04.2017";
+  other.Time = "08:00";
+  ASSERT_TRUE(AddMeet("000001", other));
+  form->ListViewMeet->Row(0)->setSelected(true);
+  fake.Messages.Answers.push_back(ID::YES);
+  form->btnMeetDeleteClick();
+  EXPECT_EQ(form->ListViewMeet->RowCount(), 0);
+  EXPECT_EQ(FileBytes(Data() + "000001.met").size(), 221);
+  // Shown again and deleted: the file holds no record and goes.
+  form->FillMeetPane();
+  ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
+  form->ListViewMeet->Row(0)->setSelected(true);
+  fake.Messages.Answers.push_back(ID::YES);
+  form->btnMeetDeleteClick();
+  EXPECT_FALSE(QFile::exists(Data() + "000001.met"));
+}
+
+TEST_F(OrganizerPanes, TasksAreAddedSearchedFilteredAndAnEditOfAGoneTaskRefills)
+{
+  Prepare([] {
+    CurrentTask = TTaskData{"000001", "Brief an Amt", "Normal", "0 %", "", ""};
+    SaveTask("000001");
+    CurrentTask = TTaskData{"000002", "BRIEF", "Dringend", "50 %", "", ""};
+    SaveTask("000002");
+    CurrentTask = TTaskData{"000003", "Anruf", "Dringend", "100 %", "", "01.04.2017"};
+    SaveTask("000003");
+  });
+  auto form = Start(2);
+  ASSERT_EQ(form->ListViewTasks->RowCount(), 3);
+  form->EditSearchTasks->setText("brief");
+  EXPECT_EQ(form->ListViewTasks->SelectedRows(), QList<int>({0, 1}));
+  form->EditSearchTasks->setText("");
+  EXPECT_TRUE(form->ListViewTasks->SelectedRows().isEmpty());
+
+  form->ComboFilterTasks->setCurrentIndex(2);
+  form->VCheckTasksCloseHide->SetChecked(true);
+  form->ComboFilterTasksClick();
+  ASSERT_EQ(form->ListViewTasks->RowCount(), 1);
+  EXPECT_EQ(form->ListViewTasks->Row(0)->text(0), "000002");
+  form->ComboFilterTasks->setCurrentIndex(0);
+  form->VCheckTasksCloseHide->SetChecked(false);
+  form->ComboFilterTasksClick();
+  EXPECT_EQ(form->ListViewTasks->RowCount(), 3);
+
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = static_cast<TFormTasksEdit&>(d);
+    f.show();
+    f.MemoDescription->setPlainText("Neu");
+    f.btnOKClick();
+    return f.result();
+  });
+  form->mTasksAddClick();
+  ASSERT_EQ(form->ListViewTasks->RowCount(), 4);
+  EXPECT_EQ(form->ListViewTasks->Row(3)->text(0), "000004");
+
+  // The task of the selected row is removed by another window: the edit opens nothing.
+  DeleteTask("000001");
+  form->ListViewTasks->clearSelection();
+  form->ListViewTasks->Row(0)->setSelected(true);
+  form->Timer1Timer();
+  const qsizetype shown = fake.Dialogs.Shown.size();
+  form->mTasksEditClick();
+  EXPECT_EQ(fake.Dialogs.Shown.size(), shown); // no dialog over a task that is gone
+  EXPECT_EQ(form->ListViewTasks->RowCount(), 3);
+  EXPECT_EQ(ReadTasks().size(), 3u);
+}
+
+TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)
+{
+  Prepare([] {
+    QStringList lines;
+    for (int i = 0; i < 26; ++i)
+      lines << QStringLiteral("1#10#%1#Notiz %2").arg(10 + i).arg(i);
+    SavePinBoardFile(PinBoardFileName, lines);
+  });
+  auto form = Start(2);
+  EXPECT_EQ(form->PinBoard->CardCount(), 25);
+  EXPECT_EQ(form->VTitleBarPinBoard->Legende(), "26 Notizen");
+  form->popPinBoardNewClick(); // 26 lines: refused
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(PinBoardFullText));
+  EXPECT_EQ(form->PinBoard->PinItems().size(), 26);
+
+  fake.Messages.Answers = {ID::YES, ID::NO};
+  form->popPinBoardClearClick();
+  EXPECT_EQ(form->PinBoard->PinItems().size(), 26);
+  EXPECT_FALSE(form->PinBoardModified);
+
+  form->PinBoard->PinItemIndex = 2;
+  fake.Messages.Answers = {ID::YES};
+  form->popPinBoardDeleteClick();
+  EXPECT_EQ(fake.Messages.Boxes.back().Text, "Soll die Notiz 3 entfernt werden?");
+  EXPECT_EQ(form->PinBoard->PinItems().size(), 25);
+  EXPECT_TRUE(form->PinBoardModified);
+
+  fake.Messages.Answers = {ID::YES, ID::YES};
+  form->popPinBoardClearClick();
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = static_cast<TFormPinBoardEdit&>(d);
+    f.show();
+    f.MemoPin->setPlainText("Zahnarzt #2");
+    f.btnOKClick();
+    return f.result();
+  });
+  form->popPinBoardNewClick();
+  EXPECT_EQ(form->PinBoard->PinItems(), QStringList({"1#10#10#Zahnarzt #2"}));
+  EXPECT_EQ(form->VTitleBarPinBoard->Legende(), "1 Notiz");
+  Stop(form);
+  EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), QStringList({"1#10#10#Zahnarzt #2"}));
+  form = Start(2);
+  EXPECT_EQ(form->PinBoard->CardCount(), 1);
+  EXPECT_FALSE(form->PinBoardModified);
+}
