@@ -1,0 +1,234 @@
+// Groups, contact log, tasks and pin board as a user walks them, on a real X server
+// (xvfb-run, xcb): a group typed into its dialog, a contact dragged onto it with the
+// mouse (real X events from xdotool, so Qt's own drag loop runs), a log entry, a task and
+// a note typed in, the note dragged; after a restart everything is there, and both text
+// files read by an independent reader. Pictures: <build>/screenshots/groups-*.png.
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "GroupsEditUnit.h"
+#include "MarlevioGroupsTree.h"
+#include "MarlevioListView.h"
+#include "MarlevioMeetList.h"
+#include "MarlevioPinBoard.h"
+#include "MarlevioTaskLW.h"
+#include "MarlevioUnit.h"
+#include "MeetEditUnit.h"
+#include "PinBoardEditUnit.h"
+#include "TasksEditUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "MarlevioGroupsPics.h"
+#include "MarlevioPinBox.h"
+#include "VistaCheckBox.h"
+#include "VistaMenu.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Shots()
+{
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void Snap(QWidget& w, const QString& name)
+{
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
+}
+
+void Type(QWidget* field, const QString& text)
+{
+  field->setFocus();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+// A real mouse drag on the X server from one global point to another; events flow
+// while xdotool runs (Qt's drag loop reads them).
+void XDrag(const QPoint& from, const QPoint& to)
+{
+  const QPoint step = from + QPoint(12, 4);
+  QProcess xdotool;
+  xdotool.start("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2",
+                            "mousedown", "1", "sleep", "0.2", "mousemove", QString::number(step.x()),
+                            QString::number(step.y()), "sleep", "0.3", "mousemove", QString::number(to.x()),
+                            QString::number(to.y()), "sleep", "0.3", "mousemove", QString::number(to.x() + 1),
+                            QString::number(to.y() + 1), "sleep", "0.3", "mouseup", "1", "sleep", "0.2"});
+  ASSERT_TRUE(xdotool.waitForStarted(5000));
+  QElapsedTimer t;
+  t.start();
+  while (xdotool.state() != QProcess::NotRunning && t.elapsed() < 15000)
+    QTest::qWait(20);
+  QTest::qWait(200);
+  EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+}
+
+QString ReadWithPython(const QString& kind, const QString& file)
+{
+  QProcess reader;
+  reader.start("/usr/bin/python3", {QStringLiteral(MARLEVIO_SOURCE_DIR) + "/tests/contacts/read_line_files.py", kind, file});
+  EXPECT_TRUE(reader.waitForFinished(20000));
+  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+std::unique_ptr<TFormMarlevio> StartWindow(int tab)
+{
+  auto form = std::make_unique<TFormMarlevio>();
+  EXPECT_TRUE(form->FormCreate());
+  form->resize(1260, 760);
+  form->move(0, 0);
+  form->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->activateWindow();
+  EXPECT_TRUE(form->FormShow());
+  form->MarlevioMenu->SetTabIndex(tab);
+  QTest::qWait(100);
+  return form;
+}
+
+TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  TFakeServices fake;
+  fake.Printers.Names = {"PDF"};
+  fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
+  RemindBirthday = false;
+  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  SetDataFolder(dataDir);
+  CreateMissingDataFiles();
+  TContactData c;
+  c.IDNr = "000001";
+  c.Activ = true;
+  c.Priority = "Normal";
+  c.Firma = QString::fromUtf8("Nordlicht Segelmacherei");
+  c.PLZ = "24105";
+  c.Place = "Kiel";
+  c.EMail = "hauke@nordlicht.example";
+  SaveContactRecord(c, c.IDNr);
+
+  auto form = StartWindow(1);
+  // A group, typed into its dialog.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& g = static_cast<TFormGroupsEdit&>(d);
+    g.show();
+    Type(g.EditGroupName, QString::fromUtf8("Kunden Küste"));
+    g.GroupSymbols->setFocus();
+    QTest::keyClick(g.GroupSymbols, Qt::Key_Right);
+    Snap(g, "groups-dialog.png");
+    g.btnOKClick();
+    return g.result();
+  });
+  form->popGroupsNewClick();
+  ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
+
+  // The contact dragged onto it with the mouse.
+  form->SelectContactRow(0);
+  QTest::qWait(100);
+  QTreeWidgetItem* row = form->ListViewContact->Row(0);
+  const QPoint from =
+      form->ListViewContact->viewport()->mapToGlobal(form->ListViewContact->visualItemRect(row).center());
+  QTreeWidgetItem* group = form->TreeViewGroups->GroupNode(5);
+  const QPoint to = form->TreeViewGroups->viewport()->mapToGlobal(form->TreeViewGroups->visualItemRect(group).center());
+  XDrag(from, to);
+  ASSERT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->child(0)->text(0),
+            "000001#Nordlicht Segelmacherei#24105 Kiel#hauke@nordlicht.example");
+  EXPECT_TRUE(form->GroupsModified);
+
+  // A log entry.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& m = static_cast<TFormMeetEdit&>(d);
+    m.show();
+    m.ComboMeetTyp->setCurrentIndex(3);
+    m.rbMeetToIn->SetRadioChecked();
+    Type(m.MemoMeetNotiz, QString::fromUtf8("Angebot für das Großsegel besprochen"));
+    Snap(m, "groups-meet-dialog.png");
+    m.btnOKClick();
+    return m.result();
+  });
+  form->Timer1Timer();
+  form->btnMeetAddClick();
+  ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
+  form->TreeViewGroups->SelectPos({5, 0});
+  QTest::qWait(100);
+  Snap(*form, "groups-contacts-tab.png");
+
+  // A task and a note.
+  form->MarlevioMenu->SetTabIndex(2);
+  QTest::qWait(100);
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& t = static_cast<TFormTasksEdit&>(d);
+    t.show();
+    Type(t.MemoDescription, QString::fromUtf8("Segeltuch bestellen"));
+    t.ComboPriority->setCurrentIndex(1);
+    t.ComboComplete->setCurrentIndex(2);
+    t.CheckTaskDate->SetChecked(true);
+    Snap(t, "groups-task-dialog.png");
+    t.btnOKClick();
+    return t.result();
+  });
+  form->mTasksAddClick();
+  ASSERT_EQ(form->ListViewTasks->RowCount(), 1);
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& n = static_cast<TFormPinBoardEdit&>(d);
+    n.show();
+    Type(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"));
+    QTest::mouseClick(n.MarlevioPinBox1->Pin(2), Qt::LeftButton);
+    Snap(n, "groups-note-dialog.png");
+    n.btnOKClick();
+    return n.result();
+  });
+  form->popPinBoardNewClick();
+  ASSERT_EQ(form->PinBoard->CardCount(), 1);
+  TPinItem* card = form->PinBoard->Card(0);
+  ASSERT_TRUE(card);
+  QTest::qWait(100);
+  const QPoint cardFrom = card->mapToGlobal(QPoint(60, 12));
+  XDrag(cardFrom, cardFrom + QPoint(70, 120));
+  EXPECT_EQ(form->PinBoard->PinItems().first(), "3#80#130#Rückruf Hauke #2");
+  form->Timer1Timer();
+  Snap(*form, "groups-tasks-tab.png");
+  form->FormDestroy();
+  form.reset();
+
+  // After a restart: everything is there.
+  form = StartWindow(2);
+  EXPECT_EQ(form->ListViewTasks->RowCount(), 1);
+  EXPECT_EQ(form->PinBoard->PinItems(), QStringList({QString::fromUtf8("3#80#130#Rückruf Hauke #2")}));
+  ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), QString::fromUtf8("1#Kunden Küste"));
+  EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
+  EXPECT_EQ(MeetListRows("000001").size(), 1);
+  form->FormDestroy();
+  form.reset();
+
+  EXPECT_EQ(ReadWithPython("groups", GroupsFileName),
+            QString::fromUtf8("1#Familie\n3#Freunde\n6#Hobby\n10#Beruf\n7#Verein\n1#Kunden Küste\n"
+                              "  000001#Nordlicht Segelmacherei#24105 Kiel#hauke@nordlicht.example\n"));
+  EXPECT_EQ(ReadWithPython("pins", PinBoardFileName), QString::fromUtf8("3|80|130|Rückruf Hauke #2\n"));
+}
+
+} // namespace
