@@ -22,15 +22,15 @@ TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : QDialog(parent)
   GroupsDiaTitle = NewDialogTitle(*this, QStringLiteral("Neue Gruppe erstellen..."), QStringLiteral("MB16_GROUP_NEW"));
 
   Label1 = new QLabel(QStringLiteral("Name:"), this);
-  Label1->setGeometry(12, 36, 200, 14);
+  Label1->setGeometry(12, 30, 200, 14);
   EditGroupName = new QLineEdit(this);
   EditGroupName->setObjectName(QStringLiteral("EditGroupName"));
   EditGroupName->setMaxLength(60);
-  EditGroupName->setGeometry(12, 52, 281, 21);
+  EditGroupName->setGeometry(12, 45, 281, 21);
   Label2 = new QLabel(QStringLiteral("Symbol:"), this);
-  Label2->setGeometry(12, 78, 200, 14);
+  Label2->setGeometry(12, 68, 200, 14);
   GroupSymbols = new TMarlevioGroupPics(this);
-  GroupSymbols->move(12, 94);
+  GroupSymbols->move(12, 81);
 
   TVistaGradPanel* bar = NewDialogButtonPanel(*this);
   btnHelp = NewDialogButton(*bar, QStringLiteral("Hilfe"), 8, 75);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -227,4 +228,11 @@ QMimeData* TMarlevioListView::mimeData(const QList<QTreeWidgetItem*>& items) con
   if (!items.isEmpty())
     data->setData(QString::fromLatin1(TMarlevioGroupsTree::ContactMimeType), items.first()->text(0).toLatin1());
   return data;
+}
+
+void TMarlevioListView::mouseMoveEvent(QMouseEvent* e)
+{
+  TVistaListView::mouseMoveEvent(e);
+  if (dragEnabled() && (e->buttons() & Qt::LeftButton))
+    QTreeWidget::mouseMoveEvent(e);
 }

@@ -52,6 +52,8 @@ public:
 protected:
   // A drag carries the first dragged row's contact ID (TMarlevioGroupsTree::ContactMimeType).
   QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+  // The hint, and with the left button held Qt's own drag start (rows go onto the groups).
+  void mouseMoveEvent(QMouseEvent* e) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

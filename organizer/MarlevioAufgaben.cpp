@@ -317,7 +317,7 @@ void TFormMarlevio::BuildTaskPane(QWidget* area)
   GuardedConnect(ComboFilterTasks, &QComboBox::activated, this, [this] { ComboFilterTasksClick(); });
   GuardedConnect(VCheckTasksCloseHide, &TVistaCheckBox::OnClick, this, [this] { ComboFilterTasksClick(); });
   GuardedConnect(ListViewTasks, &QTreeWidget::itemDoubleClicked, this, [this] { ListViewTasksDblClick(); });
-  new TTitleResizeHook(ListViewTasks, [this] { PanelTasksResize(); });
+  new TTitleResizeHook(ListViewTasks->viewport(), [this] { PanelTasksResize(); });
   new TKeyHook(ListViewTasks, [this](int key) { return ListViewTasksKeyDown(key); });
 }
 

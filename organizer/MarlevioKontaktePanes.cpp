@@ -386,9 +386,12 @@ void TFormMarlevio::BuildMeetPane(QWidget* area)
       VTitleBarMeetResize();
     return false;
   });
-  new TPaneHook(ListViewMeet, [this](QEvent* e) {
+  new TPaneHook(ListViewMeet->viewport(), [this](QEvent* e) {
     if (e->type() == QEvent::Resize)
       PanelMeetResize();
+    return false;
+  });
+  new TPaneHook(ListViewMeet, [this](QEvent* e) {
     if (e->type() != QEvent::KeyPress)
       return false;
     return ListViewMeetKeyDown(static_cast<QKeyEvent*>(e)->key());

@@ -74,7 +74,8 @@ void XDrag(const QPoint& from, const QPoint& to)
                             "mousedown", "1", "sleep", "0.2", "mousemove", QString::number(step.x()),
                             QString::number(step.y()), "sleep", "0.3", "mousemove", QString::number(to.x()),
                             QString::number(to.y()), "sleep", "0.3", "mousemove", QString::number(to.x() + 1),
-                            QString::number(to.y() + 1), "sleep", "0.3", "mouseup", "1", "sleep", "0.2"});
+                            QString::number(to.y() + 1), "sleep", "0.2", "mousemove", QString::number(to.x()),
+                            QString::number(to.y()), "sleep", "0.3", "mouseup", "1", "sleep", "0.2"});
   ASSERT_TRUE(xdotool.waitForStarted(5000));
   QElapsedTimer t;
   t.start();
@@ -115,9 +116,12 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
   RemindBirthday = false;
+  // A data folder of its own: the other walks of this program leave theirs behind.
   const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
+  QDir(dataDir).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(dataDir));
   SetDataFolder(dataDir);
+  StartPassword.clear();
   CreateMissingDataFiles();
   TContactData c;
   c.IDNr = "000001";
@@ -137,6 +141,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
     Type(g.EditGroupName, QString::fromUtf8("Kunden Küste"));
     g.GroupSymbols->setFocus();
     QTest::keyClick(g.GroupSymbols, Qt::Key_Right);
+    g.Timer1Timer();
     Snap(g, "groups-dialog.png");
     g.btnOKClick();
     return g.result();
@@ -186,6 +191,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
     t.ComboPriority->setCurrentIndex(1);
     t.ComboComplete->setCurrentIndex(2);
     t.CheckTaskDate->SetChecked(true);
+    t.Timer1Timer();
     Snap(t, "groups-task-dialog.png");
     t.btnOKClick();
     return t.result();
@@ -197,6 +203,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
     n.show();
     Type(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"));
     QTest::mouseClick(n.MarlevioPinBox1->Pin(2), Qt::LeftButton);
+    n.Timer1Timer();
     Snap(n, "groups-note-dialog.png");
     n.btnOKClick();
     return n.result();
@@ -208,7 +215,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   QTest::qWait(100);
   const QPoint cardFrom = card->mapToGlobal(QPoint(60, 12));
   XDrag(cardFrom, cardFrom + QPoint(70, 120));
-  EXPECT_EQ(form->PinBoard->PinItems().first(), "3#80#130#Rückruf Hauke #2");
+  EXPECT_EQ(form->PinBoard->PinItems().first(), QString::fromUtf8("3#80#130#Rückruf Hauke #2"));
   form->Timer1Timer();
   Snap(*form, "groups-tasks-tab.png");
   form->FormDestroy();
