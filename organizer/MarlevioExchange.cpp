@@ -138,6 +138,8 @@ void TFormMarlevio::mSQLiteExportClick()
 
 void TFormMarlevio::mBackupClick()
 {
+  // The groups and notes live in memory until exit: a backup takes them as they are now.
+  SaveGroupsAndPinBoard();
   TFormBackup form(this);
   form.OnRestored = [this] { EndAfterRestore(); };
   Services().Dialogs->RunModal(form);
