@@ -1,6 +1,7 @@
 #include "ContactUnit.h"
 
 #include "ContactDialogParts.h"
+#include "EMailUnit.h"
 #include "DialogButtonBar.h"
 #include "ContactRules.h"
 #include "FuncUnit.h"
@@ -630,8 +631,9 @@ QString TFormContact::MailRecipient() const
 
 void TFormContact::btnEMailClick()
 {
-  // The mail window comes with the mail module; the recipient is MailRecipient().
-  ShowMessageBox(QString::fromUtf8(MailLaterText), MB::ICONINFORMATION, MB::OK);
+  TFormEMail form(this);
+  form.ContactMailStr = MailRecipient();
+  Services().Dialogs->RunModal(form);
 }
 
 void TFormContact::ComboBankHolderDropDown()

@@ -39,7 +39,6 @@ public:
 // address gets the notice and is not opened. One rule for editor, details and command.
 void OpenContactWebsite(const QString& address);
 
-inline constexpr char MailLaterText[] = "Das Senden von E-Mails folgt mit dem E-Mail-Modul.";
 
 class TFormContact : public QDialog {
   Q_OBJECT

@@ -14,3 +14,70 @@ QString RecipientCountText(int count)
     return QStringLiteral("Kein Empfänger vorhanden");
   return QString::number(count) + QStringLiteral(" Empfänger vorhanden");
 }
+
+#include "RecordTypes.h"
+
+namespace {
+
+bool Blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+} // namespace
+
+QString PickerRecipientItem(const TContactData& c)
+{
+  QString name;
+  if (!Blank(c.Firma)) {
+    name = c.Firma.trimmed();
+  } else {
+    if (!Blank(c.FirstName))
+      name = c.FirstName + QLatin1Char(' ');
+    if (!Blank(c.LastName))
+      name += c.LastName;
+  }
+  return name + QLatin1Char('#') + c.EMail;
+}
+
+QStringList MailContactItems(const QList<TContactData>& contacts)
+{
+  QStringList items;
+  for (const TContactData& c : contacts)
+    if (!c.EMail.isEmpty())
+      items << PickerRecipientItem(c);
+  return items;
+}
+
+QString MailContactCountText(int count)
+{
+  if (count <= 0)
+    return QStringLiteral("Keine eMail-Kontakte gefunden");
+  if (count == 1)
+    return QStringLiteral("1 eMail-Kontakt gefunden");
+  return QString::number(count) + QStringLiteral(" eMail-Kontakte gefunden");
+}
+
+QStringList GroupRecipientItems(const QStringList& members)
+{
+  QStringList items;
+  for (const QString& m : members) {
+    const QStringList parts = m.split(QLatin1Char('#'));
+    const QString address = parts.size() > 2 ? parts.at(2) : QString();
+    if (!address.isEmpty())
+      items << parts.at(0) + QLatin1Char('#') + address;
+  }
+  return items;
+}
+
+bool CanSendMail(const TMailSendFields& f)
+{
+  return !f.Subject.isEmpty() && f.Recipients > 0 && !f.From.isEmpty() && !f.FromName.isEmpty() &&
+         !f.Host.isEmpty() && !f.User.isEmpty() && !f.Password.isEmpty();
+}
+
+QString MailAccountCountText(int count)
+{
+  if (count <= 0)
+    return QStringLiteral("Keine eMail-Konten gefunden");
+  if (count == 1)
+    return QStringLiteral("Es wurde 1 eMail-Konto gefunden");
+  return QStringLiteral("Es wurden ") + QString::number(count) + QStringLiteral(" eMail-Konten gefunden");
+}

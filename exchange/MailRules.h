@@ -18,3 +18,30 @@ TRecipient SplitRecipientItem(const QString& item);
 
 // "Kein Empfänger vorhanden" / "<n> Empfänger vorhanden".
 QString RecipientCountText(int count);
+
+struct TContactData;
+
+// The picker's item of a contact: the trimmed Firma when not blank; else the stored first
+// name and one blank (when the first name is not blank), then the stored last name (when
+// not blank); "#"; EMail as stored.
+QString PickerRecipientItem(const TContactData& contact);
+// Every contact with an e-mail address (stored length, so blanks-only counts), file order.
+QStringList MailContactItems(const QList<TContactData>& contacts);
+// "Keine eMail-Kontakte gefunden", "1 eMail-Kontakt gefunden", "<n> eMail-Kontakte gefunden".
+QString MailContactCountText(int count);
+
+// Group mail: member texts "name#place#address[#...]" to recipient items of those with an
+// address.
+QStringList GroupRecipientItems(const QStringList& members);
+
+// What the send button needs: every field non-empty (blanks count as filled) and at
+// least one recipient.
+struct TMailSendFields {
+  QString Subject, From, FromName, Host, User, Password;
+  int Recipients = 0;
+};
+bool CanSendMail(const TMailSendFields& f);
+
+// The account import's count: "Keine eMail-Konten gefunden", "Es wurde 1 eMail-Konto
+// gefunden", "Es wurden <n> eMail-Konten gefunden".
+QString MailAccountCountText(int count);

@@ -9,6 +9,7 @@
 #include "ContactRules.h"
 #include "ContactUnit.h"
 #include "DialConnectUnit.h"
+#include "EMailUnit.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr char ContactPrintLaterText[] = "Das Drucken von Kontaktdaten folgt mit dem Druckmodul.";
 constexpr char LetterLaterText[] = "Der Brief-Assistent folgt mit dem Briefmodul.";
-constexpr char ContactMailLaterText[] = "Das Senden von E-Mails folgt mit dem E-Mail-Modul.";
 constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
 constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
 constexpr int SortColumns[] = {-1, 0, 2, 3, 8};
@@ -672,8 +672,12 @@ void TFormMarlevio::mCommPhoneClick()
 
 void TFormMarlevio::mCommMailClick()
 {
-  // The mail window comes with the mail module; it will get CommandMailRecipient().
-  ShowMessageBox(QString::fromUtf8(ContactMailLaterText), MB::ICONINFORMATION, MB::OK);
+  // Without a selected row, or for a contact without address, the window opens without a
+  // recipient.
+  const bool selected = !ListViewContact->selectedItems().isEmpty();
+  TFormEMail form(this);
+  form.ContactMailStr = selected ? CommandMailRecipient(CurrentContact) : QString();
+  Services().Dialogs->RunModal(form);
 }
 
 void TFormMarlevio::mCommWebClick()

@@ -1,6 +1,8 @@
 #include "RealServices.h"
 #include "SaneScanner.h"
 
+#include "SecretKeyring.h"
+
 #include "Services.h"
 
 #include <QAbstractButton>
@@ -180,6 +182,11 @@ public:
   {
     return QFileDialog::getExistingDirectory(parent, caption, dir);
   }
+  QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) override
+  {
+    return QFileDialog::getOpenFileNames(parent, caption, dir, QtFileFilter(filter));
+  }
 };
 
 // One QPrinter per printer name, kept for the run: what the properties dialog sets on it
@@ -285,13 +292,14 @@ struct TRealServices {
   TRealShell Shell;
   TRealHelp Help;
   TRealNetwork Network;
+  TSecretKeyring Keyring;
 
   // Clock and folders need no widgets: the platform library's own serve both.
   TServices Bundle()
   {
     const TServices& base = BaseServices();
     return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
-            base.Clock, base.Folders, &Shell, &Help, &Network};
+            base.Clock, base.Folders, &Shell, &Help, &Network, &Keyring};
   }
 };
 

@@ -27,3 +27,86 @@ TEST(MailRules, RecipientCountTexts)
   EXPECT_EQ(RecipientCountText(1), QStringLiteral("1 Empfänger vorhanden"));
   EXPECT_EQ(RecipientCountText(12), QStringLiteral("12 Empfänger vorhanden"));
 }
+
+#include "RecordTypes.h"
+
+namespace {
+
+TContactData Contact(const QString& firma, const QString& first, const QString& last, const QString& mail)
+{
+  TContactData c;
+  c.Firma = firma;
+  c.FirstName = first;
+  c.LastName = last;
+  c.EMail = mail;
+  return c;
+}
+
+} // namespace
+
+TEST(MailRules, CanSendMailNeedsEveryFieldAndARecipient)
+{
+  const TMailSendFields full{"Betreff", "a@x.de", "Anna", "smtp.x.de", "anna", "pw", 1};
+  EXPECT_TRUE(CanSendMail(full));
+  const struct {
+    const char* Why;
+    QString TMailSendFields::*Field;
+  } rows[] = {{"subject", &TMailSendFields::Subject}, {"sender", &TMailSendFields::From},
+              {"name", &TMailSendFields::FromName},   {"host", &TMailSendFields::Host},
+              {"user", &TMailSendFields::User},       {"password", &TMailSendFields::Password}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TMailSendFields f = full;
+    f.*row.Field = QString();
+    EXPECT_FALSE(CanSendMail(f));
+    f.*row.Field = QStringLiteral("  ");
+    EXPECT_TRUE(CanSendMail(f)) << "blanks count as filled";
+  }
+  TMailSendFields none = full;
+  none.Recipients = 0;
+  EXPECT_FALSE(CanSendMail(none));
+}
+
+TEST(MailRules, PickerItemsOfContacts)
+{
+  const struct {
+    const char* Why;
+    TContactData C;
+    QString Picker;
+  } rows[] = {
+      {"person, names as stored", Contact("", " Anna ", " Berg ", "a@x.de"), " Anna   Berg #a@x.de"},
+      {"firm", Contact(" Muster GmbH ", "Anna", "Berg", "m@x.de"), "Muster GmbH#m@x.de"},
+      {"first name only", Contact("", "Carla", "", "c@x.de"), "Carla #c@x.de"},
+      {"no names", Contact("", "", "", "n@x.de"), "#n@x.de"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    EXPECT_EQ(PickerRecipientItem(row.C), row.Picker);
+  }
+  EXPECT_EQ(MailContactItems({Contact("", "", "", "   "), Contact("", "A", "", "")}), QStringList{"#   "})
+      << "blanks-only addresses are offered, empty ones not";
+}
+
+TEST(MailRules, GroupMembersWithoutAddressAreLeftOut)
+{
+  EXPECT_EQ(GroupRecipientItems({"Anna Berg#50667 Köln#a@x.de", "Ohne#Bonn#", "Kurz#Ort#k@x.de#Rest"}),
+            (QStringList{"Anna Berg#a@x.de", "Kurz#k@x.de"}));
+  EXPECT_TRUE(GroupRecipientItems({"Ohne#Bonn#", "Nur Name"}).isEmpty());
+}
+
+TEST(MailRules, CountTexts)
+{
+  const struct {
+    int N;
+    QString Contacts, Accounts;
+  } rows[] = {
+      {0, "Keine eMail-Kontakte gefunden", "Keine eMail-Konten gefunden"},
+      {1, "1 eMail-Kontakt gefunden", "Es wurde 1 eMail-Konto gefunden"},
+      {3, "3 eMail-Kontakte gefunden", "Es wurden 3 eMail-Konten gefunden"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.N);
+    EXPECT_EQ(MailContactCountText(row.N), row.Contacts);
+    EXPECT_EQ(MailAccountCountText(row.N), row.Accounts);
+  }
+}

@@ -6,6 +6,7 @@
 #include "ContactRules.h"
 #include "ContactUnit.h"
 #include "DataFolderLock.h"
+#include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "KVTMailLabel.h"
@@ -413,11 +414,9 @@ TEST_F(ContactsTab, CommandsWithoutTheirModuleShowTheirNotice)
   Select(*form, 0);
   form->mContactPrintClick();
   form->mContactLetterClick();
-  form->mCommMailClick();
   EXPECT_EQ(fake.Messages.Texts(),
             QStringList({"Das Drucken von Kontaktdaten folgt mit dem Druckmodul.",
-                         "Der Brief-Assistent folgt mit dem Briefmodul.",
-                         "Das Senden von E-Mails folgt mit dem E-Mail-Modul."}));
+                         "Der Brief-Assistent folgt mit dem Briefmodul."}));
 }
 
 TEST_F(ContactsTab, FileExportsTakeTheExtensionAndAskBeforeOverwriting)
@@ -546,6 +545,31 @@ TEST_F(ContactsTab, CompanionAndBackupOpenTheirWindows)
   form->VToolBarSQLite->FToolButton[0]->OnClick()(nullptr);
   form->VToolBarExtras->FToolButton[1]->OnClick()(nullptr);
   EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormSQLiteExport", "FormBackup"}));
+}
+
+TEST_F(ContactsTab, MailCommandHandsTheSelectedContactToTheMailWindow)
+{
+  TContactData berger = Contact("000001", "Berger", " Anna ");
+  berger.EMail = "anna@berger.de";
+  TContactData adler = Contact("000002", "Adler");
+  adler.EMail.clear();
+  auto form = Start({berger, adler});
+  QStringList seen;
+  auto record = [&seen](QDialog& d) {
+    seen << dynamic_cast<TFormEMail&>(d).ContactMailStr;
+    return MR::Cancel;
+  };
+  fake.Dialogs.Push(record);
+  form->mCommMailClick();
+  for (int row : {0, 1}) {
+    Select(*form, row);
+    fake.Dialogs.Push(record);
+    form->mCommMailClick();
+  }
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{"", "", "Anna Berger#anna@berger.de"}))
+      << "no selection, and a contact without address, open without recipient";
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
 TEST_F(ContactsTab, ExportMenuEnablesBySelectionAndRows)

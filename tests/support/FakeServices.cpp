@@ -133,7 +133,7 @@ TFakeServices::TFakeServices() : FScope(Bundle()) {}
 TServices TFakeServices::Bundle()
 {
   return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
-          &Clock, &Folders, &Shell, &Help, &Network};
+          &Clock, &Folders, &Shell, &Help, &Network, &Keyring};
 }
 
 // Printers -------------------------------------------------------------------------------

@@ -181,6 +181,33 @@ public:
   }
 };
 
+// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring.
+class TFakeKeyring final : public IKeyring {
+public:
+  bool Unavailable = false;
+  std::map<std::pair<QString, QString>, QString> Secrets;
+  bool Available() override { return !Unavailable; }
+  bool Store(const QString& host, const QString& user, const QString& password) override
+  {
+    if (Unavailable)
+      return false;
+    Secrets[{host, user}] = password;
+    return true;
+  }
+  QString Find(const QString& host, const QString& user) override
+  {
+    const auto it = Secrets.find({host, user});
+    return Unavailable || it == Secrets.end() ? QString() : it->second;
+  }
+  bool Clear(const QString& host, const QString& user) override
+  {
+    if (Unavailable)
+      return false;
+    Secrets.erase({host, user});
+    return true;
+  }
+};
+
 class TFakeServices {
 public:
   TFakeServices();
@@ -197,6 +224,7 @@ public:
   TFakeShell Shell;
   TFakeHelp Help;
   TFakeNetwork Network;
+  TFakeKeyring Keyring;
 
   TServices Bundle();
 

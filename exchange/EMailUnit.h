@@ -1,0 +1,156 @@
+#pragma once
+
+// The e-mail dialog: sender account, recipients, message with attachments, settings and
+// the protocol of what was sent, on five tabs. A message is built, handed to the SMTP
+// server and forgotten in one click; only the protocol entry remains.
+
+#include "MailProtocol.h"
+#include "MailSettings.h"
+#include "SmtpTransport.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMarlevioMailList;
+class TVistaCheckBox;
+class TVistaGradPanel;
+class TVistaQTabsControl;
+class TVistaQuadButton;
+class TVistaTitleBar;
+
+class TFormEMail : public QDialog {
+  Q_OBJECT
+
+public:
+  static constexpr int HelpContext = 1015;
+
+  explicit TFormEMail(QWidget* parent = nullptr);
+
+  // One RecipientItem that FormShow makes the only recipient when not empty.
+  QString ContactMailStr;
+  // The protocol file, AppDir + "Marlevio.mpr".
+  QString MailProtocolFile;
+  // Where a send really goes; the dialog fills host, port and the system's certificates,
+  // tests point it at their own server.
+  std::function<void(TSmtpEndpoint&)> AdjustEndpoint;
+
+  TVistaTitleBar* VTitleMail = nullptr;
+  TVistaQTabsControl* VTabsMail = nullptr;
+  QWidget* PanelAccount = nullptr;
+  QWidget* PanelMailTo = nullptr;
+  QWidget* PanelMailBody = nullptr;
+  QWidget* PanelConfig = nullptr;
+  QWidget* PanelProtocol = nullptr;
+  // Account
+  QLineEdit* EditFrom = nullptr;
+  QLineEdit* EditFromName = nullptr;
+  QLineEdit* EditHost = nullptr;
+  TVistaCheckBox* VCheckSSL = nullptr;
+  TVistaCheckBox* VCheckSubmission = nullptr;
+  QLineEdit* EditUser = nullptr;
+  QLineEdit* EditPassword = nullptr;
+  TVistaCheckBox* VCheckPassword = nullptr;
+  QLabel* LabelNoKeyring = nullptr;
+  TVistaQuadButton* btnOExImport = nullptr;
+  // Recipients
+  QLabel* LabelListBoxTo = nullptr;
+  TMarlevioMailList* ListBoxTo = nullptr;
+  TVistaQuadButton* btnToListAdd = nullptr;
+  TVistaQuadButton* btnToListDelete = nullptr;
+  QLabel* LabelListBoxToCount = nullptr;
+  // Message
+  QLineEdit* EditSubject = nullptr;
+  QLabel* LabelBody = nullptr;
+  QPlainTextEdit* MemoBody = nullptr;
+  TVistaQuadButton* btnBodyOpen = nullptr;
+  TVistaQuadButton* btnBodySave = nullptr;
+  QLabel* LabelAttach = nullptr;
+  QLabel* LabelAttachSize = nullptr;
+  QListWidget* ListBoxAttach = nullptr;
+  TVistaQuadButton* btnAttachAdd = nullptr;
+  TVistaQuadButton* btnAttachDelete = nullptr;
+  // Settings
+  TVistaCheckBox* VCheckReplyTo = nullptr;
+  TVistaCheckBox* VCheckReceipt = nullptr;
+  // Protocol
+  QTreeWidget* TreeViewProtocol = nullptr;
+  TVistaQuadButton* btnCopyProtocol = nullptr;
+  TVistaQuadButton* btnDeleteProtocol = nullptr;
+  TVistaQuadButton* btnClearProtocol = nullptr;
+  TVistaCheckBox* VCheckProtocol = nullptr;
+  TVistaCheckBox* VCheckProtocolText = nullptr;
+  // Bottom bar
+  TVistaQuadButton* btnHelp = nullptr;
+  TVistaQuadButton* btnSend = nullptr;
+  TVistaQuadButton* btnClose = nullptr;
+  QTimer Timer1;
+
+  void SetGroupMailList(const QStringList& mailList);
+
+  void FormShow();
+  void FormClose();
+  // The 300 ms enabling step.
+  void Timer1Timer();
+  void VTabsMailChange();
+  void btnSendClick();
+  void btnCloseClick();
+  void btnHelpClick();
+  void btnAttachAddClick();
+  void btnAttachDeleteClick();
+  void btnBodyOpenClick();
+  void btnBodySaveClick();
+  void btnToListAddClick();
+  void btnToListDeleteClick();
+  void btnOExImportClick();
+  void btnCopyProtocolClick();
+  void btnDeleteProtocolClick();
+  void btnClearProtocolClick();
+  // Enter, Space and Delete in the protocol tree; true when the key was taken.
+  bool TreeViewProtocolKeyDown(int key);
+  void SMTPMailWorkBegin(std::int64_t workCountMax);
+  void SMTPMailWork(std::int64_t workCount);
+  void SMTPMailWorkEnd();
+
+  bool CanSendMail() const;
+  bool Sending() const { return FSending; }
+  const TMailProtocol& Protocol() const { return FProtocol; }
+  // The root entry of the selected node (-1 without selection).
+  int SelectedProtocolEntry() const;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  void EnableMailControls(bool value);
+  void SendMail();
+  void UpdateAttachSize();
+  void UpdateRecipientCount();
+  void LoadMailSettings();
+  void SaveMailSettings();
+  void LoadMailAccount();
+  void SaveMailAccount();
+  void AddProtocolEntry();
+  void SaveMailProtocol();
+  void LoadMailProtocol();
+  void FillProtocolTree();
+  void UpdateKeyringNote();
+
+  TMailProtocol FProtocol;
+  bool FSending = false;
+  bool FClosed = false;
+  bool FKeyring = false;
+};

@@ -1,0 +1,503 @@
+// The e-mail dialog, its picker and the account import through the dialogs runner, on
+// real data files in the test's folder; sends go to a real SMTP server on loopback.
+#include "EMailAddUnit.h"
+#include "EMailUnit.h"
+#include "OExImportUnit.h"
+
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "MarlevioMailList.h"
+#include "SmtpTestServer.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaCheckBox.h"
+#include "VistaListView.h"
+#include "VistaQTabsControl.h"
+#include "VistaQuadButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+  QDir().mkpath(QFileInfo(name).path());
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+}
+
+class EMailDialog : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    Dir = TestHome() + "/Documents/Marlevio/Daten/";
+    QDir(Dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Dir));
+    SetDataFolder(Dir);
+    AppDir = Dir;
+    IniFileName = Dir + "Marlevio.ini";
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    fake.Clock.Set(QDate(2026, 3, 1), QTime(9, 5, 7));
+    fake.Messages.DefaultAnswer = ID::YES;
+  }
+
+  // The account of the test server; the dialog shown as FormShow runs it.
+  void Fill(TFormEMail& f)
+  {
+    f.EditFrom->setText("anna@example.org");
+    f.EditFromName->setText("Anna Berg");
+    f.EditHost->setText("localhost");
+    f.EditUser->setText("anna");
+    f.EditPassword->setText("geheim");
+    f.EditSubject->setText("Angebot März");
+    f.MemoBody->setPlainText("Hallo\n\tEingerückt\nEnde");
+    f.SetGroupMailList({"Bernd#bernd@example.org"});
+  }
+
+  static void Redirect(TFormEMail& f, const TSmtpTestServer& server)
+  {
+    f.AdjustEndpoint = [&server](TSmtpEndpoint& e) {
+      e.CaFile = server.CaFile();
+      e.ConnectTo = server.ConnectTo(e.Host, e.Port);
+    };
+  }
+
+  QString Dir;
+  TFakeServices fake;
+};
+
+} // namespace
+
+TEST_F(EMailDialog, SendsByStartTlsAndImplicitTlsAndProtocolsTheSend)
+{
+  const struct {
+    TSmtpTestServer::TMode Mode;
+    bool Ssl, Submission;
+  } rows[] = {{TSmtpTestServer::TMode::StartTls, false, false},
+              {TSmtpTestServer::TMode::StartTls, false, true},
+              {TSmtpTestServer::TMode::Implicit, true, false}};
+  int entries = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Ssl ? "implicit TLS" : row.Submission ? "587" : "25");
+    TSmtpTestServer server(row.Mode);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    TFormEMail f;
+    f.show();
+    Fill(f);
+    f.VCheckSSL->SetChecked(row.Ssl);
+    f.VCheckSubmission->SetChecked(row.Submission);
+    f.VCheckReplyTo->SetChecked(false);
+    Redirect(f, server);
+    f.Timer1Timer();
+    ASSERT_TRUE(f.btnSend->Enabled());
+    fake.Messages.Boxes.clear();
+    f.btnSendClick();
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die Nachricht wurde erfolgreich versendet."});
+    ASSERT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(server.Envelope(0)["to"].toArray().toVariantList(), QVariantList{"bernd@example.org"});
+    EXPECT_EQ(server.Parsed(0)["subject"].toString(), QStringLiteral("Angebot März"));
+    ++entries;
+    ASSERT_EQ(int(f.Protocol().size()), entries) << "the entry joins those read from the file";
+    EXPECT_EQ(f.Protocol().back().Children.at(1).Text, QStringLiteral("Empfänger: Bernd"));
+    f.close();
+  }
+  const QByteArray file = FileBytes(Dir + "Marlevio.mpr");
+  EXPECT_TRUE(file.startsWith("01.03.2026 09:05:07\r\n\tAbsender: anna@example.org (Anna Berg)\r\n"));
+  EXPECT_TRUE(file.contains("\t\xA0" "Einger\xFC" "ckt\r\n")) << "a leading TAB of the body kept as a non-breaking space";
+}
+
+TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
+{
+  const struct {
+    const char* Why;
+    QString Password, Subject, Recipient;
+    QString ErrorPart;
+  } rows[] = {
+      {"wrong password", "kw-9173", "Angebot", "Bernd#bernd@example.org", "Anmeldung"},
+      {"line break in the subject", "geheim", "Angebot\nBcc: x@example.org", "Bernd#bernd@example.org", "Betreff"},
+      {"angle bracket in an address", "geheim", "Angebot", "Bernd#bernd@example.org>", "Bernd"},
+  };
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TFormEMail f;
+    f.show();
+    Fill(f);
+    f.EditPassword->setText(row.Password);
+    f.EditSubject->setText(row.Subject);
+    f.SetGroupMailList({row.Recipient});
+    Redirect(f, server);
+    fake.Messages.Boxes.clear();
+    f.btnSendClick();
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Fehler beim Versenden der Nachricht!\n"));
+    EXPECT_TRUE(fake.Messages.Last().Text.contains(row.ErrorPart)) << fake.Messages.Last().Text.toStdString();
+    EXPECT_FALSE(fake.Messages.Last().Text.contains(row.Password));
+    EXPECT_TRUE(f.Protocol().empty());
+    EXPECT_EQ(f.EditSubject->text(), row.Subject) << "everything typed stays for a second try";
+    f.close();
+  }
+  EXPECT_EQ(server.MessageCount(), 0);
+  EXPECT_FALSE(QFile::exists(Dir + "Marlevio.mpr"));
+}
+
+TEST_F(EMailDialog, WhileSendingNeitherEscapeNorCloseNorASecondSendAct)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  TFormEMail f;
+  f.show();
+  Fill(f);
+  Redirect(f, server);
+  bool tried = false;
+  // Runs from the event pumping inside the send.
+  QTimer::singleShot(0, &f, [&] {
+    tried = true;
+    EXPECT_TRUE(f.Sending());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&f, &esc);
+    f.close();
+    f.btnSendClick();
+    EXPECT_TRUE(f.isVisible());
+  });
+  f.btnSendClick();
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(server.MessageCount(), 1);
+  EXPECT_FALSE(f.Sending());
+}
+
+TEST_F(EMailDialog, RecipientRulesAndCounts)
+{
+  TContactData a;
+  a.IDNr = "000001";
+  a.FirstName = "Anna";
+  a.LastName = "Berg";
+  a.EMail = "anna@example.org";
+  SaveContactRecord(a, a.IDNr);
+  TFormEMail f;
+  f.ContactMailStr = "Bernd#bernd@example.org";
+  f.show();
+  EXPECT_EQ(f.ListBoxTo->Items(), QStringList{"Bernd#bernd@example.org"});
+  EXPECT_EQ(f.LabelListBoxToCount->text(), QStringLiteral("1 Empfänger vorhanden"));
+
+  auto pick = [&](std::function<void(TFormEMailAdd&)> choose) {
+    fake.Dialogs.Push([choose](QDialog& d) {
+      auto& p = dynamic_cast<TFormEMailAdd&>(d);
+      p.show();
+      choose(p);
+      p.btnOKClick();
+      return p.result();
+    });
+    f.btnToListAddClick();
+  };
+  pick([](TFormEMailAdd& p) { p.ListBoxAdresses->item(0)->setSelected(true); });
+  pick([](TFormEMailAdd& p) { p.ListBoxAdresses->item(0)->setSelected(true); });
+  EXPECT_EQ(f.ListBoxTo->Items(), (QStringList{"Bernd#bernd@example.org", "Anna Berg#anna@example.org"}))
+      << "the same contact twice gives one item";
+  pick([](TFormEMailAdd& p) {
+    p.CheckAnyAdress->SetChecked(true);
+    p.EditAnyToName->setText("BERND");
+    p.EditAnyToAdress->setText("BERND@EXAMPLE.ORG");
+  });
+  EXPECT_EQ(f.ListBoxTo->count(), 2) << "letter case is ignored";
+  pick([](TFormEMailAdd& p) {
+    p.CheckAnyAdress->SetChecked(true);
+    p.EditAnyToName->setText("Büro");
+    p.EditAnyToAdress->setText("bernd@example.org");
+  });
+  EXPECT_EQ(f.ListBoxTo->count(), 3) << "the same address under another name is a second item";
+  EXPECT_EQ(f.LabelListBoxToCount->text(), QStringLiteral("3 Empfänger vorhanden"));
+
+  f.ListBoxTo->item(0)->setSelected(true);
+  f.ListBoxTo->item(2)->setSelected(true);
+  f.Timer1Timer();
+  EXPECT_TRUE(f.btnToListDelete->Enabled());
+  fake.Messages.Answers = {ID::NO};
+  f.btnToListDeleteClick();
+  EXPECT_EQ(f.ListBoxTo->count(), 3);
+  fake.Messages.Answers = {ID::YES};
+  f.btnToListDeleteClick();
+  EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Gewählte Empfänger aus der Liste entfernen?"));
+  EXPECT_EQ(f.ListBoxTo->Items(), QStringList{"Anna Berg#anna@example.org"});
+  f.ListBoxTo->clear();
+  f.SetGroupMailList({});
+  EXPECT_EQ(f.LabelListBoxToCount->text(), QStringLiteral("Kein Empfänger vorhanden"));
+  f.close();
+}
+
+TEST_F(EMailDialog, PickerListsContactsWithAnAddressAndEnablesOk)
+{
+  const struct {
+    const char *Id, *Firma, *First, *Last, *Mail;
+  } contacts[] = {
+      {"000001", "", "Anna", "Berg", "anna@example.org"},
+      {"000002", "", "", "", "   "},             // blanks-only address, no names
+      {"000003", "", "Carla", "", "carla@example.org"}, // first name only
+      {"000004", "  Muster GmbH ", "X", "Y", "info@muster.de"},
+      {"000005", "", "Ohne", "Adresse", ""},
+  };
+  for (const auto& c : contacts) {
+    TContactData d;
+    d.IDNr = c.Id;
+    d.Firma = c.Firma;
+    d.FirstName = c.First;
+    d.LastName = c.Last;
+    d.EMail = c.Mail;
+    SaveContactRecord(d, d.IDNr);
+  }
+  TFormEMailAdd p;
+  p.show();
+  EXPECT_EQ(p.ListBoxAdresses->Items(), (QStringList{"Anna Berg#anna@example.org", "#   ", "Carla #carla@example.org",
+                                                     "Muster GmbH#info@muster.de"}));
+  EXPECT_EQ(p.LabelAdresses->text(), QStringLiteral("4 eMail-Kontakte gefunden"));
+  p.Timer1Timer();
+  EXPECT_FALSE(p.btnOK->Enabled());
+  p.ListBoxAdresses->item(1)->setSelected(true);
+  p.Timer1Timer();
+  EXPECT_TRUE(p.btnOK->Enabled());
+  p.CheckAnyAdress->SetChecked(true);
+  p.Timer1Timer();
+  EXPECT_FALSE(p.ListBoxAdresses->isEnabled());
+  EXPECT_FALSE(p.btnOK->Enabled());
+  p.EditAnyToName->setText("Dora");
+  p.Timer1Timer();
+  EXPECT_FALSE(p.btnOK->Enabled());
+  p.EditAnyToAdress->setText("dora@example.org");
+  p.Timer1Timer();
+  EXPECT_TRUE(p.btnOK->Enabled());
+  EXPECT_EQ(p.ChosenItems(), QStringList{"Dora#dora@example.org"});
+  EXPECT_EQ(p.EditAnyToName->maxLength(), 60);
+  p.btnHelpClick();
+  EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1015});
+}
+
+TEST_F(EMailDialog, AccountImportTakesTheChosenRowAndEmptiesThePassword)
+{
+  WriteFile(TestHome() + "/.thunderbird/profiles.ini",
+            "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\nDefault=1\n");
+  WriteFile(TestHome() + "/.thunderbird/abc.default/prefs.js",
+            "user_pref(\"mail.accountmanager.accounts\", \"account1,account2\");\n"
+            "user_pref(\"mail.account.account1.identities\", \"id1\");\n"
+            "user_pref(\"mail.account.account1.server\", \"server1\");\n"
+            "user_pref(\"mail.identity.id1.fullName\", \"Anna Berg\");\n"
+            "user_pref(\"mail.identity.id1.useremail\", \"anna@example.org\");\n"
+            "user_pref(\"mail.server.server1.hostname\", \"pop.example.org\");\n"
+            "user_pref(\"mail.server.server1.userName\", \"anna\");\n"
+            "user_pref(\"mail.account.account2.identities\", \"id2\");\n"
+            "user_pref(\"mail.account.account2.server\", \"server2\");\n"
+            "user_pref(\"mail.identity.id2.fullName\", \"Büro\");\n"
+            "user_pref(\"mail.identity.id2.useremail\", \"buero@example.org\");\n"
+            "user_pref(\"mail.identity.id2.smtpServer\", \"smtp2\");\n"
+            "user_pref(\"mail.smtpserver.smtp2.hostname\", \"smtp.example.org\");\n");
+  TFormEMail f;
+  f.show();
+  f.EditHost->setText("alt.example.org");
+  f.EditPassword->setText("geheim");
+  f.VCheckSSL->SetChecked(true);
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    fake.Dialogs.Push([row](QDialog& d) {
+      auto& imp = dynamic_cast<TFormOExImport&>(d);
+      imp.show();
+      EXPECT_EQ(imp.LabelOExCount->text(), QStringLiteral("Es wurden 2 eMail-Konten gefunden"));
+      imp.Timer1Timer();
+      EXPECT_FALSE(imp.btnOK->Enabled());
+      imp.VListViewOExData->topLevelItem(row)->setSelected(true);
+      imp.Timer1Timer();
+      EXPECT_TRUE(imp.btnOK->Enabled());
+      imp.btnOKClick();
+      return imp.result();
+    });
+    f.btnOExImportClick();
+    EXPECT_TRUE(f.EditPassword->text().isEmpty());
+    EXPECT_TRUE(f.VCheckSSL->Checked()) << "an account without port keeps the SSL box";
+  }
+  EXPECT_EQ(f.EditFrom->text(), "buero@example.org");
+  EXPECT_EQ(f.EditFromName->text(), QStringLiteral("Büro"));
+  EXPECT_EQ(f.EditHost->text(), "smtp.example.org");
+  f.EditPassword->setText("x");
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& imp = dynamic_cast<TFormOExImport&>(d);
+    imp.show();
+    imp.VListViewOExData->topLevelItem(0)->setSelected(true);
+    imp.btnOKClick();
+    return imp.result();
+  });
+  f.btnOExImportClick();
+  EXPECT_TRUE(f.EditHost->text().isEmpty()) << "no SMTP server empties the field";
+  EXPECT_EQ(f.EditUser->text(), "anna");
+  fake.Dialogs.PushResult(MR::Cancel);
+  f.EditPassword->setText("bleibt");
+  f.btnOExImportClick();
+  EXPECT_EQ(f.EditPassword->text(), "bleibt");
+  f.close();
+}
+
+TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
+{
+  // An old file still holding the password: it moves to the keyring.
+  LoadOwnData();
+  OwnData.Host = "smtp.example.org";
+  OwnData.User = "anna";
+  OwnData.Password = "alt-geheim";
+  SaveOwnData();
+  {
+    TFormEMail f;
+    f.show();
+    EXPECT_EQ(f.EditPassword->text(), "alt-geheim");
+    LoadOwnData();
+    EXPECT_TRUE(OwnData.Password.isEmpty());
+    EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
+    EXPECT_FALSE(FileBytes(OwnDataFileName).contains("alt-geheim"));
+    f.VCheckPassword->SetChecked(true);
+    f.EditPassword->setText("neu");
+    f.close();
+  }
+  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "neu");
+  LoadOwnData();
+  EXPECT_TRUE(OwnData.Password.isEmpty());
+  {
+    TFormEMail f;
+    f.show();
+    EXPECT_EQ(f.EditPassword->text(), "neu");
+    f.VCheckPassword->SetChecked(false);
+    f.close();
+  }
+  EXPECT_TRUE(fake.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
+  // Without a keyring the box is off with a note.
+  fake.Keyring.Unavailable = true;
+  TFormEMail f;
+  f.show();
+  EXPECT_FALSE(f.VCheckPassword->Enabled());
+  EXPECT_TRUE(f.LabelNoKeyring->isVisible());
+  EXPECT_TRUE(f.EditPassword->text().isEmpty());
+  f.close();
+}
+
+TEST_F(EMailDialog, SettingsDefaultsAndTheirFile)
+{
+  {
+    TFormEMail f;
+    f.show();
+    EXPECT_FALSE(f.VCheckPassword->Checked());
+    EXPECT_TRUE(f.VCheckReplyTo->Checked());
+    EXPECT_FALSE(f.VCheckReceipt->Checked());
+    EXPECT_TRUE(f.VCheckProtocol->Checked());
+    EXPECT_TRUE(f.VCheckProtocolText->Checked());
+    EXPECT_FALSE(f.VCheckSSL->Checked());
+    f.VCheckReceipt->SetChecked(true);
+    f.VCheckSSL->SetChecked(true);
+    f.VCheckProtocol->SetChecked(false);
+    f.Timer1Timer();
+    EXPECT_FALSE(f.VCheckProtocolText->Enabled());
+    f.close();
+  }
+  const QString ini = QString::fromUtf8(FileBytes(IniFileName));
+  EXPECT_TRUE(ini.contains("[EMAIL]"));
+  EXPECT_TRUE(ini.contains("Receipt=1") && ini.contains("SSL=1") && ini.contains("Proto=0") && ini.contains("Reply=1"))
+      << ini.toStdString();
+  TFormEMail f;
+  f.show();
+  EXPECT_TRUE(f.VCheckReceipt->Checked());
+  EXPECT_TRUE(f.VCheckSSL->Checked());
+  f.close();
+}
+
+TEST_F(EMailDialog, ProtocolSurvivesDamageAndDeletesWholeEntries)
+{
+  WriteFile(Dir + "Marlevio.mpr", "01.01.2026 10:00:00\r\n\t\t\tAbsender: a\r\n\tEmpf\xE4nger: 2\r\n\tDateianh\xE4nge: 0\r\n"
+                                  "02.01.2026 11:00:00\r\n\tAbsender: b\r\n");
+  TFormEMail f;
+  f.show();
+  ASSERT_EQ(f.TreeViewProtocol->topLevelItemCount(), 2);
+  QTreeWidgetItem* line = f.TreeViewProtocol->topLevelItem(0)->child(2);
+  f.TreeViewProtocol->setCurrentItem(line);
+  f.Timer1Timer();
+  EXPECT_TRUE(f.btnDeleteProtocol->Enabled());
+  f.btnCopyProtocolClick();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QStringLiteral("01.01.2026 10:00:00\r\nAbsender: a\r\nEmpfänger: 2\r\nDateianhänge: 0\r\n"));
+  fake.Messages.Answers = {ID::YES};
+  EXPECT_TRUE(f.TreeViewProtocolKeyDown(Qt::Key_Delete));
+  EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Sollen der gewählte Protokoll-Eintrag gelöscht werden?\n\n"
+                                                      "Datum: 01.01.2026 10:00:00\nDateianhänge: 0"));
+  ASSERT_EQ(f.TreeViewProtocol->topLevelItemCount(), 1);
+  EXPECT_EQ(FileBytes(Dir + "Marlevio.mpr"), "02.01.2026 11:00:00\r\n\tAbsender: b\r\n");
+  // An entry with too few children still asks, with an empty attachment line.
+  f.TreeViewProtocol->setCurrentItem(f.TreeViewProtocol->topLevelItem(0));
+  fake.Messages.Answers = {ID::NO};
+  f.btnDeleteProtocolClick();
+  EXPECT_TRUE(fake.Messages.Last().Text.endsWith("Datum: 02.01.2026 11:00:00\n"));
+  EXPECT_EQ(f.TreeViewProtocol->topLevelItemCount(), 1);
+  fake.Messages.Answers = {ID::YES};
+  f.btnClearProtocolClick();
+  EXPECT_EQ(f.TreeViewProtocol->topLevelItemCount(), 0);
+  EXPECT_EQ(FileBytes(Dir + "Marlevio.mpr"), QByteArray());
+  f.close();
+}
+
+TEST_F(EMailDialog, AttachmentsAndMessageFiles)
+{
+  WriteFile(Dir + "a.bin", QByteArray(1536, 'x'));
+  WriteFile(Dir + "b.bin", QByteArray(512, 'y'));
+  TFormEMail f;
+  f.show();
+  EXPECT_EQ(f.LabelAttachSize->text(), "0 Byte");
+  fake.FileDialogs.Answers = {Dir + "a.bin"};
+  f.btnAttachAddClick();
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
+  fake.FileDialogs.Answers = {Dir + "b.bin"};
+  f.btnAttachAddClick();
+  fake.FileDialogs.Answers = {Dir + "a.bin"};
+  f.btnAttachAddClick();
+  EXPECT_EQ(f.ListBoxAttach->count(), 2);
+  EXPECT_EQ(f.LabelAttachSize->text(), QStringLiteral("2,00 KB"));
+  f.ListBoxAttach->item(0)->setSelected(true);
+  f.btnAttachDeleteClick();
+  EXPECT_EQ(f.ListBoxAttach->count(), 1);
+  EXPECT_EQ(f.LabelAttachSize->text(), QStringLiteral("512 Byte"));
+
+  f.MemoBody->setPlainText(QStringLiteral("Grüße €\nZeile 2"));
+  fake.FileDialogs.Answers = {Dir + "text"};
+  f.btnBodySaveClick();
+  EXPECT_EQ(FileBytes(Dir + "text.txt"), "Gr\xFC\xDF" "e \x80\r\nZeile 2");
+  f.MemoBody->clear();
+  fake.FileDialogs.Answers = {Dir + "text.txt"};
+  f.btnBodyOpenClick();
+  EXPECT_EQ(f.MemoBody->toPlainText(), QStringLiteral("Grüße €\nZeile 2"));
+  f.close();
+}
+
+TEST_F(EMailDialog, ScreenshotsOfTheTabs)
+{
+  TFormEMail f;
+  f.show();
+  Fill(f);
+  f.SetGroupMailList({"Bernd Kurz#bernd@example.org", "Carla#carla@example.org", "#ohne-name@example.org"});
+  f.ListBoxTo->item(1)->setSelected(true);
+  const QString out = qEnvironmentVariable("MARLEVIO_SHOTS");
+  for (int tab = 0; tab < 5; ++tab) {
+    f.VTabsMail->SetTabIndex(tab);
+    const QImage shot = f.grab().toImage();
+    EXPECT_EQ(shot.size(), f.size());
+    if (!out.isEmpty())
+      shot.save(QStringLiteral("%1/email-tab%2.png").arg(out).arg(tab));
+  }
+  f.close();
+}
