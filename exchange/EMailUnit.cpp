@@ -1,6 +1,7 @@
 #include "EMailUnit.h"
 
 #include "DialConnectUnit.h"
+#include "DesktopServices.h"
 #include "DialogButtonBar.h"
 #include "EMailAddUnit.h"
 #include "Errors.h"
@@ -632,7 +633,9 @@ void TFormEMail::btnHelpClick() { ShowHelpTopic(HelpContext); }
 
 void TFormEMail::btnAttachAddClick()
 {
-  const QStringList files = Services().FileDialogs->GetOpenFileNames(
+  if (!DesktopServices().FileLists)
+    return;
+  const QStringList files = DesktopServices().FileLists->GetOpenFileNames(
       this, QStringLiteral("Dateinanhang wählen..."), DocDir, QStringLiteral("Alle Dateien (*.*)|*.*"));
   QStringList present;
   for (int i = 0; i < ListBoxAttach->count(); ++i)
@@ -773,7 +776,7 @@ void TFormEMail::SaveMailSettings()
 
 void TFormEMail::UpdateKeyringNote()
 {
-  FKeyring = Services().Keyring && Services().Keyring->Available();
+  FKeyring = DesktopServices().Keyring && DesktopServices().Keyring->Available();
   VCheckPassword->SetEnabled(FKeyring);
   LabelNoKeyring->setVisible(!FKeyring);
 }
@@ -783,7 +786,7 @@ void TFormEMail::LoadMailAccount()
   UpdateKeyringNote();
   LoadOwnData();
   bool changed = false;
-  const QString password = TakeMailPassword(OwnData, Services().Keyring, changed);
+  const QString password = TakeMailPassword(OwnData, DesktopServices().Keyring, changed);
   if (changed)
     SaveOwnData();
   EditFrom->setText(OwnData.From);
@@ -801,7 +804,7 @@ void TFormEMail::SaveMailAccount()
   OwnData.FromName = EditFromName->text().left(100);
   OwnData.Host = EditHost->text().left(60);
   OwnData.User = EditUser->text().left(60);
-  KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked() && FKeyring, EditPassword->text());
+  KeepMailPassword(OwnData, DesktopServices().Keyring, VCheckPassword->Checked() && FKeyring, EditPassword->text());
   SaveOwnData();
 }
 

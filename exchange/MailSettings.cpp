@@ -3,7 +3,7 @@
 #include "DataFolderLock.h"
 #include "IniFile.h"
 #include "RecordTypes.h"
-#include "Services.h"
+#include "DesktopServices.h"
 #include "VarUnit.h"
 
 namespace {

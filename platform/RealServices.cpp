@@ -182,6 +182,10 @@ public:
   {
     return QFileDialog::getExistingDirectory(parent, caption, dir);
   }
+};
+
+class TRealFileListDialogs final : public IFileListDialogs {
+public:
   QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override
   {
@@ -292,14 +296,12 @@ struct TRealServices {
   TRealShell Shell;
   TRealHelp Help;
   TRealNetwork Network;
-  TSecretKeyring Keyring;
-
   // Clock and folders need no widgets: the platform library's own serve both.
   TServices Bundle()
   {
     const TServices& base = BaseServices();
     return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
-            base.Clock, base.Folders, &Shell, &Help, &Network, &Keyring};
+            base.Clock, base.Folders, &Shell, &Help, &Network};
   }
 };
 
@@ -367,4 +369,7 @@ void InstallRealServices()
     filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
     return name;
   };
+  static TSecretKeyring keyring;
+  static TRealFileListDialogs fileLists;
+  DesktopServices() = {&keyring, &fileLists};
 }

@@ -83,13 +83,6 @@ public:
                                   const QString& filter) = 0;
   virtual QString GetExistingDirectory(QWidget* parent, const QString& caption,
                                        const QString& dir) = 0;
-  // Several files at once; the default asks for one.
-  virtual QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
-                                       const QString& filter)
-  {
-    const QString one = GetOpenFileName(parent, caption, dir, filter);
-    return one.isEmpty() ? QStringList() : QStringList{one};
-  }
 };
 
 class IPrinters {
@@ -149,19 +142,6 @@ public:
   virtual bool IsOnline() = 0;
 };
 
-// The desktop's keyring, where secrets live instead of in our files: one password per
-// host and user. Without a keyring service Available() is false (answered within a
-// second) and nothing is stored.
-class IKeyring {
-public:
-  virtual ~IKeyring() = default;
-  virtual bool Available() = 0;
-  virtual bool Store(const QString& host, const QString& user, const QString& password) = 0;
-  // Empty text when nothing is stored.
-  virtual QString Find(const QString& host, const QString& user) = 0;
-  virtual bool Clear(const QString& host, const QString& user) = 0;
-};
-
 struct TServices {
   IMessages* Messages = nullptr;
   ISound* Sound = nullptr;
@@ -173,7 +153,6 @@ struct TServices {
   IShell* Shell = nullptr;
   IHelp* Help = nullptr;
   INetwork* Network = nullptr;
-  IKeyring* Keyring = nullptr;
 };
 
 // The bundle in force. Until a program installs the real widget services at start

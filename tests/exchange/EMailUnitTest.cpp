@@ -459,12 +459,11 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   TFormEMail f;
   f.show();
   EXPECT_EQ(f.LabelAttachSize->text(), "0 Byte");
-  fake.FileDialogs.Answers = {Dir + "a.bin"};
+  fake.FileLists.Answers = {{Dir + "a.bin"}};
   f.btnAttachAddClick();
-  EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
-  fake.FileDialogs.Answers = {Dir + "b.bin"};
-  f.btnAttachAddClick();
-  fake.FileDialogs.Answers = {Dir + "a.bin"};
+  EXPECT_EQ(fake.FileLists.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
+  EXPECT_EQ(fake.FileLists.Calls.back().Filter, QStringLiteral("Alle Dateien (*.*)|*.*"));
+  fake.FileLists.Answers = {{Dir + "b.bin", Dir + "a.bin", Dir + "fehlt.bin"}};
   f.btnAttachAddClick();
   EXPECT_EQ(f.ListBoxAttach->count(), 2);
   EXPECT_EQ(f.LabelAttachSize->text(), QStringLiteral("2,00 KB"));
@@ -486,6 +485,11 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
 
 TEST_F(EMailDialog, ScreenshotsOfTheTabs)
 {
+  WriteFile(Dir + "Marlevio.mpr", "01.03.2026 09:05:07\r\n\tAbsender: anna@example.org (Anna Berg)\r\n"
+                                  "\tEmpf\xE4nger: Bernd Kurz\r\n\tDateianhang: Plan.pdf\r\n\tBetreff: Angebot\r\n"
+                                  "\tHallo Bernd,\r\n\t\r\n\tanbei der Plan.\r\n"
+                                  "02.03.2026 10:00:00\r\n\tAbsender: anna@example.org (Anna Berg)\r\n"
+                                  "\tEmpf\xE4nger: 3\r\n\tDateianh\xE4nge: 0\r\n\tBetreff: Einladung\r\n");
   TFormEMail f;
   f.show();
   Fill(f);
@@ -499,5 +503,42 @@ TEST_F(EMailDialog, ScreenshotsOfTheTabs)
     if (!out.isEmpty())
       shot.save(QStringLiteral("%1/email-tab%2.png").arg(out).arg(tab));
   }
+  f.TreeViewProtocol->topLevelItem(0)->setExpanded(true);
+  f.TreeViewProtocol->setCurrentItem(f.TreeViewProtocol->topLevelItem(0)->child(1));
+  if (!out.isEmpty())
+    f.grab().save(out + "/email-protocol.png");
   f.close();
+
+  for (int i = 0; i < 6; ++i) {
+    TContactData c;
+    c.IDNr = QStringLiteral("00000%1").arg(i + 1);
+    c.FirstName = QStringList{"Anna", "Bernd", "", "Dora", "Emil", "Frieda"}.at(i);
+    c.LastName = QStringList{"Berg", "Kurz", "", "Lang", "", "Neu"}.at(i);
+    c.Firma = i == 2 ? "Muster GmbH" : "";
+    c.EMail = QStringLiteral("kontakt%1@example.org").arg(i + 1);
+    SaveContactRecord(c, c.IDNr);
+  }
+  TFormEMailAdd p;
+  p.show();
+  p.ListBoxAdresses->item(1)->setSelected(true);
+  EXPECT_EQ(p.ListBoxAdresses->count(), 6);
+  if (!out.isEmpty())
+    p.grab().save(out + "/picker.png");
+
+  WriteFile(TestHome() + "/.thunderbird/profiles.ini", "[Profile0]\nPath=p\nDefault=1\n");
+  WriteFile(TestHome() + "/.thunderbird/p/prefs.js",
+            "user_pref(\"mail.accountmanager.accounts\", \"a1\");\n"
+            "user_pref(\"mail.account.a1.identities\", \"i1\");\nuser_pref(\"mail.account.a1.server\", \"s1\");\n"
+            "user_pref(\"mail.identity.i1.fullName\", \"Anna Berg\");\n"
+            "user_pref(\"mail.identity.i1.useremail\", \"anna@example.org\");\n"
+            "user_pref(\"mail.server.s1.hostname\", \"imap.example.org\");\n"
+            "user_pref(\"mail.server.s1.userName\", \"anna\");\n"
+            "user_pref(\"mail.smtp.defaultserver\", \"m1\");\n"
+            "user_pref(\"mail.smtpserver.m1.hostname\", \"smtp.example.org\");\n");
+  TFormOExImport imp;
+  imp.show();
+  EXPECT_EQ(imp.VListViewOExData->topLevelItemCount(), 1);
+  imp.VListViewOExData->topLevelItem(0)->setSelected(true);
+  if (!out.isEmpty())
+    imp.grab().save(out + "/import.png");
 }

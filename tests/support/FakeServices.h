@@ -8,6 +8,7 @@
 //   ... code under test asks a question ...
 //   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
 
+#include "DesktopServices.h"
 #include "Services.h"
 
 #include <QDateTime>
@@ -208,6 +209,14 @@ public:
   }
 };
 
+class TFakeFileLists final : public IFileListDialogs {
+public:
+  std::vector<TFakeFileDialogs::TCall> Calls;
+  std::deque<QStringList> Answers; // front first; an empty list = cancelled
+  QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+};
+
 class TFakeServices {
 public:
   TFakeServices();
@@ -225,9 +234,11 @@ public:
   TFakeHelp Help;
   TFakeNetwork Network;
   TFakeKeyring Keyring;
+  TFakeFileLists FileLists;
 
   TServices Bundle();
 
 private:
   TScopedServices FScope;
+  TScopedDesktopServices FDesktopScope;
 };

@@ -1,0 +1,12 @@
+user_pref("mail.accountmanager.accounts", "account1,account2");
+user_pref("mail.account.account1.identities", "id1");
+user_pref("mail.account.account1.server", "server1");
+user_pref("mail.identity.id1.fullName", "Anna \"A.\" B\u00fcrger");
+user_pref("mail.identity.id1.useremail", "anna@example.org");
+user_pref("mail.identity.id1.smtpServer", "smtp1");
+user_pref("mail.server.server1.hostname", "imap.example.org");
+user_pref("mail.server.server1.userName", "anna");
+user_pref("mail.smtpserver.smtp1.hostname", "smtp.example.org");
+user_pref("mail.smtpserver.smtp1.port", 587);
+user_pref("mail.smtp.defaultserver", "smtp1");
+user_pref("mail.account.account2.identities", "");
