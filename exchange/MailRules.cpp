@@ -55,18 +55,6 @@ QString MailContactCountText(int count)
   return QString::number(count) + QStringLiteral(" eMail-Kontakte gefunden");
 }
 
-QStringList GroupRecipientItems(const QStringList& members)
-{
-  QStringList items;
-  for (const QString& m : members) {
-    const QStringList parts = m.split(QLatin1Char('#'));
-    const QString address = parts.size() > 2 ? parts.at(2) : QString();
-    if (!address.isEmpty())
-      items << parts.at(0) + QLatin1Char('#') + address;
-  }
-  return items;
-}
-
 bool CanSendMail(const TMailSendFields& f)
 {
   return !f.Subject.isEmpty() && f.Recipients > 0 && !f.From.isEmpty() && !f.FromName.isEmpty() &&

@@ -30,10 +30,6 @@ QStringList MailContactItems(const QList<TContactData>& contacts);
 // "Keine eMail-Kontakte gefunden", "1 eMail-Kontakt gefunden", "<n> eMail-Kontakte gefunden".
 QString MailContactCountText(int count);
 
-// Group mail: member texts "name#place#address[#...]" to recipient items of those with an
-// address.
-QStringList GroupRecipientItems(const QStringList& members);
-
 // What the send button needs: every field non-empty (blanks count as filled) and at
 // least one recipient.
 struct TMailSendFields {

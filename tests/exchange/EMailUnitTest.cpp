@@ -4,6 +4,7 @@
 #include "EMailUnit.h"
 #include "OExImportUnit.h"
 
+#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "MarlevioMailList.h"
@@ -78,6 +79,7 @@ protected:
 
   QString Dir;
   TFakeServices fake;
+  TFakeDesktopServices desk;
 };
 
 } // namespace
@@ -241,6 +243,22 @@ TEST_F(EMailDialog, RecipientRulesAndCounts)
   f.close();
 }
 
+TEST_F(EMailDialog, GroupMailListReplacesTheRecipientsOnTheirTab)
+{
+  // As the group-mail command opens it: no single recipient, tab "Empfänger", the lines.
+  TFormEMail f;
+  f.VTabsMail->SetTabIndex(1);
+  f.SetGroupMailList({"Anna#anna@example.org", "Bernd#bernd@example.org", "Anna#anna@example.org"});
+  f.show();
+  EXPECT_TRUE(f.PanelMailTo->isVisible());
+  EXPECT_FALSE(f.PanelAccount->isVisible());
+  EXPECT_EQ(f.ListBoxTo->Items(),
+            (QStringList{"Anna#anna@example.org", "Bernd#bernd@example.org", "Anna#anna@example.org"}))
+      << "duplicates kept";
+  EXPECT_EQ(f.LabelListBoxToCount->text(), QStringLiteral("3 Empfänger vorhanden"));
+  f.close();
+}
+
 TEST_F(EMailDialog, PickerListsContactsWithAnAddressAndEnablesOk)
 {
   const struct {
@@ -363,13 +381,13 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
     EXPECT_EQ(f.EditPassword->text(), "alt-geheim");
     LoadOwnData();
     EXPECT_TRUE(OwnData.Password.isEmpty());
-    EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
+    EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
     EXPECT_FALSE(FileBytes(OwnDataFileName).contains("alt-geheim"));
     f.VCheckPassword->SetChecked(true);
     f.EditPassword->setText("neu");
     f.close();
   }
-  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "neu");
+  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "neu");
   LoadOwnData();
   EXPECT_TRUE(OwnData.Password.isEmpty());
   {
@@ -379,9 +397,9 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
     f.VCheckPassword->SetChecked(false);
     f.close();
   }
-  EXPECT_TRUE(fake.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
+  EXPECT_TRUE(desk.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
   // Without a keyring the box is off with a note.
-  fake.Keyring.Unavailable = true;
+  desk.Keyring.Unavailable = true;
   TFormEMail f;
   f.show();
   EXPECT_FALSE(f.VCheckPassword->Enabled());
@@ -459,11 +477,11 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   TFormEMail f;
   f.show();
   EXPECT_EQ(f.LabelAttachSize->text(), "0 Byte");
-  fake.FileLists.Answers = {{Dir + "a.bin"}};
+  desk.FileLists.Answers = {{Dir + "a.bin"}};
   f.btnAttachAddClick();
-  EXPECT_EQ(fake.FileLists.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
-  EXPECT_EQ(fake.FileLists.Calls.back().Filter, QStringLiteral("Alle Dateien (*.*)|*.*"));
-  fake.FileLists.Answers = {{Dir + "b.bin", Dir + "a.bin", Dir + "fehlt.bin"}};
+  EXPECT_EQ(desk.FileLists.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
+  EXPECT_EQ(desk.FileLists.Calls.back().Filter, QStringLiteral("Alle Dateien (*.*)|*.*"));
+  desk.FileLists.Answers = {{Dir + "b.bin", Dir + "a.bin", Dir + "fehlt.bin"}};
   f.btnAttachAddClick();
   EXPECT_EQ(f.ListBoxAttach->count(), 2);
   EXPECT_EQ(f.LabelAttachSize->text(), QStringLiteral("2,00 KB"));

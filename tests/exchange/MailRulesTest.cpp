@@ -87,13 +87,6 @@ TEST(MailRules, PickerItemsOfContacts)
       << "blanks-only addresses are offered, empty ones not";
 }
 
-TEST(MailRules, GroupMembersWithoutAddressAreLeftOut)
-{
-  EXPECT_EQ(GroupRecipientItems({"Anna Berg#50667 Köln#a@x.de", "Ohne#Bonn#", "Kurz#Ort#k@x.de#Rest"}),
-            (QStringList{"Anna Berg#a@x.de", "Kurz#k@x.de"}));
-  EXPECT_TRUE(GroupRecipientItems({"Ohne#Bonn#", "Nur Name"}).isEmpty());
-}
-
 TEST(MailRules, CountTexts)
 {
   const struct {

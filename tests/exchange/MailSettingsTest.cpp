@@ -1,5 +1,6 @@
 #include "MailSettings.h"
 
+#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "IniFile.h"
 #include "RecordTypes.h"
@@ -39,28 +40,29 @@ TEST(MailSettings, PortsFollowTheBoxes)
 TEST(MailSettings, APasswordInTheRecordMovesToTheKeyring)
 {
   TFakeServices fake;
+  TFakeDesktopServices desk;
   TOwnData data;
   data.Host = "smtp.example.org";
   data.User = "anna";
   data.Password = "alt";
   bool changed = false;
-  EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
+  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
   EXPECT_TRUE(changed);
   EXPECT_TRUE(data.Password.isEmpty());
-  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt");
-  EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
+  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt");
+  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
   EXPECT_FALSE(changed);
 
-  KeepMailPassword(data, &fake.Keyring, false, "alt");
-  EXPECT_TRUE(fake.Keyring.Secrets.empty());
-  KeepMailPassword(data, &fake.Keyring, true, "neu");
-  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "neu");
+  KeepMailPassword(data, &desk.Keyring, false, "alt");
+  EXPECT_TRUE(desk.Keyring.Secrets.empty());
+  KeepMailPassword(data, &desk.Keyring, true, "neu");
+  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "neu");
   EXPECT_TRUE(data.Password.isEmpty());
 
   // Without a keyring the found one serves this opening and still leaves the record.
-  fake.Keyring.Unavailable = true;
+  desk.Keyring.Unavailable = true;
   data.Password = "alt";
-  EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
+  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
   EXPECT_TRUE(changed);
   EXPECT_TRUE(data.Password.isEmpty());
 }

@@ -128,18 +128,7 @@ bool TFakeShell::OpenFile(const QString& path)
   return Result;
 }
 
-TFakeServices::TFakeServices() : FScope(Bundle()), FDesktopScope({&Keyring, &FileLists}) {}
-
-QStringList TFakeFileLists::GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
-                                             const QString& filter)
-{
-  Calls.push_back({QStringLiteral("open list"), caption, dir, filter});
-  if (Answers.empty())
-    return {};
-  QStringList answer = Answers.front();
-  Answers.pop_front();
-  return answer;
-}
+TFakeServices::TFakeServices() : FScope(Bundle()) {}
 
 TServices TFakeServices::Bundle()
 {

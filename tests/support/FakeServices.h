@@ -8,7 +8,6 @@
 //   ... code under test asks a question ...
 //   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
 
-#include "DesktopServices.h"
 #include "Services.h"
 
 #include <QDateTime>
@@ -182,41 +181,6 @@ public:
   }
 };
 
-// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring.
-class TFakeKeyring final : public IKeyring {
-public:
-  bool Unavailable = false;
-  std::map<std::pair<QString, QString>, QString> Secrets;
-  bool Available() override { return !Unavailable; }
-  bool Store(const QString& host, const QString& user, const QString& password) override
-  {
-    if (Unavailable)
-      return false;
-    Secrets[{host, user}] = password;
-    return true;
-  }
-  QString Find(const QString& host, const QString& user) override
-  {
-    const auto it = Secrets.find({host, user});
-    return Unavailable || it == Secrets.end() ? QString() : it->second;
-  }
-  bool Clear(const QString& host, const QString& user) override
-  {
-    if (Unavailable)
-      return false;
-    Secrets.erase({host, user});
-    return true;
-  }
-};
-
-class TFakeFileLists final : public IFileListDialogs {
-public:
-  std::vector<TFakeFileDialogs::TCall> Calls;
-  std::deque<QStringList> Answers; // front first; an empty list = cancelled
-  QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
-                               const QString& filter) override;
-};
-
 class TFakeServices {
 public:
   TFakeServices();
@@ -233,12 +197,9 @@ public:
   TFakeShell Shell;
   TFakeHelp Help;
   TFakeNetwork Network;
-  TFakeKeyring Keyring;
-  TFakeFileLists FileLists;
 
   TServices Bundle();
 
 private:
   TScopedServices FScope;
-  TScopedDesktopServices FDesktopScope;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+// Fakes of the desktop services (DesktopServices.h). A test that needs them creates one
+// TFakeDesktopServices beside its TFakeServices; for its lifetime these are what
+// DesktopServices() returns.
+
+#include "DesktopServices.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring.
+class TFakeKeyring final : public IKeyring {
+public:
+  bool Unavailable = false;
+  std::map<std::pair<QString, QString>, QString> Secrets;
+
+  bool Available() override { return !Unavailable; }
+  bool Store(const QString& host, const QString& user, const QString& password) override;
+  QString Find(const QString& host, const QString& user) override;
+  bool Clear(const QString& host, const QString& user) override;
+};
+
+class TFakeFileLists final : public IFileListDialogs {
+public:
+  struct TCall {
+    QString Caption;
+    QString Dir;
+    QString Filter;
+  };
+  std::vector<TCall> Calls;
+  std::deque<QStringList> Answers; // front first; an empty list = cancelled
+
+  QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+};
+
+class TFakeDesktopServices {
+public:
+  TFakeKeyring Keyring;
+  TFakeFileLists FileLists;
+
+private:
+  TScopedDesktopServices FScope{{&Keyring, &FileLists}};
+};
