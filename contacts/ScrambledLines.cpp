@@ -59,11 +59,18 @@ QStringList DecodeScrambledLines(const QByteArray& bytes)
 QByteArray EncodeScrambledLines(const QStringList& lines)
 {
   QByteArray out;
+  QString text;
   for (QString line : lines) {
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out += ToWin1252(ScrambleText(line));
-    out += "\r\n";
+    text += ScrambleText(line);
+    text += QLatin1String("\r\n");
   }
+  out = ToWin1252(text);
+  // A file whose first scrambled bytes happen to be a byte-order mark would be read back
+  // as UTF-8 or UTF-16 and its first line garbled; such a file is written as UTF-8 with
+  // its mark, which the reader honours, so the groups come back as they were.
+  if (out.startsWith("\xEF\xBB\xBF") || out.startsWith("\xFF\xFE") || out.startsWith("\xFE\xFF"))
+    out = "\xEF\xBB\xBF" + text.toUtf8();
   return out;
 }
 

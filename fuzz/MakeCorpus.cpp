@@ -269,7 +269,8 @@ void GroupAndPinSeeds()
   notes << QString() << QStringLiteral("x#y#z") << QString::fromUtf8("2#10#10#Größe € •");
   WritePinLines(pins, notes);
   Seed("fuzz_pinboard", "notes", pins.data());
-  Seed("fuzz_pinboard", "utf16le-bom", QByteArray("\xFF\xFE1\x00#\x00"));
+  // Byte-order mark, then "1#" in UTF-16LE; the length is given because of the zeros.
+  Seed("fuzz_pinboard", "utf16le-bom", QByteArray("\xFF\xFE" "1\x00" "#\x00", 6));
 }
 
 } // namespace
