@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr TColor DialogColor = 0xE2E9EB; // $00E2E9EB
 constexpr int MaxTyped = 60;
 
 } // namespace
@@ -33,7 +32,7 @@ TFormEMailAdd::TFormEMailAdd(QWidget* parent) : QDialog(parent)
   setFont(TahomaFont(8));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(DialogColor));
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
   setPalette(pal);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

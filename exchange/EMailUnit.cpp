@@ -48,7 +48,6 @@
 
 namespace {
 
-constexpr TColor DialogColor = 0xE2E9EB; // $00E2E9EB
 constexpr TColor NoteColor = 0x7C5E4B;   // $007C5E4B
 
 QLabel* NoteLabel(QWidget* parent, const QString& text)
@@ -173,7 +172,7 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
   setFont(TahomaFont(8));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(DialogColor));
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
   setPalette(pal);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

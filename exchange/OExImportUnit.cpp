@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr TColor DialogColor = 0xE2E9EB; // $00E2E9EB
 
 } // namespace
 
@@ -28,7 +27,7 @@ TFormOExImport::TFormOExImport(QWidget* parent) : QDialog(parent), HomeFolder(QD
   setFont(TahomaFont(8));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(DialogColor));
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
   setPalette(pal);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
