@@ -6,6 +6,7 @@
 #include "Guard.h"
 #include "KVT_Utils.h"
 #include "PreviewRules.h"
+#include "PrinterChangeUnit.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
@@ -296,9 +297,19 @@ void TFormPreview::Timer1Timer()
 
 void TFormPreview::btnPrintClick()
 {
-  // The printer choice and the print job come with the printing module; the drawing on
-  // the printer's page is PaintPreviewPrint.
-  ShowMessageBox(QString::fromUtf8(PreviewPrintLaterText), MB::ICONINFORMATION, MB::OK);
+  // An empty view (a file that did not load) has nothing to put on paper.
+  const QImage picture = ShownPicture();
+  if (picture.isNull() || !ChoosePrinter(this))
+    return;
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  PrintDrawingOnChosenPrinter(
+      this,
+      [&](QPainter& p, QPagedPaintDevice&) {
+        PaintPreviewPrint(p, picture, dpiX, dpiY);
+        return true;
+      },
+      QStringLiteral("Marlevio"));
 }
 
 void TFormPreview::btnHelpClick()

@@ -3,7 +3,7 @@
 // The picture viewer: one picture large, fitted to the window's width or height or
 // unscaled, dragged with the mouse. Three callers: the current contact's photo source
 // (mode 1), a picture in memory (mode 2) and a picture file (mode 3). The print drawing
-// is PaintPreviewPrint, which the printing module calls with its printer's painter.
+// is PaintPreviewPrint on the painter of the printer (or PDF file) the user chooses.
 
 #include <QDialog>
 #include <QImage>
@@ -22,8 +22,6 @@ class TWheelScrollBox;
 // the fractional ratio of the painter's device resolution to the screen's. Returns the
 // rectangle drawn; an empty picture draws nothing.
 QRect PaintPreviewPrint(QPainter& p, const QImage& picture, int screenDpiX, int screenDpiY);
-
-inline constexpr char PreviewPrintLaterText[] = "Das Drucken von Bildern folgt mit dem Druckmodul.";
 
 class TFormPreview : public QDialog {
   Q_OBJECT

@@ -17,6 +17,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
+#include "PreviewUnit.h"
 #include "ScanUnit.h"
 #include "Services.h"
 #include "ThumbsViewer.h"
@@ -58,6 +59,15 @@ bool Question(const QString& text)
   return Services().Messages->MessageDlg(text, TMsgDlgType::mtConfirmation, MB::YESNO) == ID::YES;
 }
 
+// The documents list and the thumbnails show a picture file in the contacts' viewer.
+void ShowDocumentPicture(QWidget* parent, const QString& fileName)
+{
+  TFormPreview form(parent);
+  form.PreviewMode = 3;
+  form.PreviewFile = fileName;
+  Services().Dialogs->RunModal(form);
+}
+
 // Resizes of a title bar reach the window through this filter.
 class TResizeWatch : public QObject {
 public:
@@ -85,6 +95,7 @@ QString FolderLegend(int rows, std::int64_t bytes)
 
 void TFormMarlevio::BuildDokumente()
 {
+  SetPictureViewer(ShowDocumentPicture);
   auto* row = new QHBoxLayout(PanelDocuments);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);

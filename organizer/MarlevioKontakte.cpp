@@ -19,6 +19,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioListView.h"
 #include "PreviewUnit.h"
+#include "PrintUnit.h"
 #include "Services.h"
 #include "ShowMapsUnit.h"
 #include "VarUnit.h"
@@ -51,7 +52,6 @@
 
 namespace {
 
-constexpr char ContactPrintLaterText[] = "Das Drucken von Kontaktdaten folgt mit dem Druckmodul.";
 constexpr char LetterLaterText[] = "Der Brief-Assistent folgt mit dem Briefmodul.";
 constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
 constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
@@ -631,7 +631,8 @@ void TFormMarlevio::ImagePhotoLinkClick()
 
 void TFormMarlevio::mContactPrintClick()
 {
-  ShowMessageBox(QString::fromUtf8(ContactPrintLaterText), MB::ICONINFORMATION, MB::OK);
+  // The sheet is drawn from CurrentContact, which the selection has already loaded.
+  RunContactPrint(this);
 }
 
 void TFormMarlevio::mContactTermsClick()

@@ -6,6 +6,7 @@
 
 #include "AdminUnit.h"
 #include "ContactRules.h"
+#include "EMailUnit.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GroupRules.h"
@@ -21,6 +22,7 @@
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaPopupMenu.h"
+#include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
 #include "VistaDraw.h"
 #include "VistaTitleBar.h"
@@ -31,8 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr char GroupMailLaterText[] = "Das Senden von E-Mails an eine Gruppe folgt mit dem E-Mail-Modul.";
 
 class TPaneHook : public QObject {
 public:
@@ -217,8 +217,11 @@ void TFormMarlevio::popGroupsMailClick()
     ShowMessageBox(QString::fromUtf8(NoGroupMailText), MB::ICONINFORMATION, MB::OK);
     return;
   }
-  // The mail window takes these lines as its recipients once the mail module is there.
-  ShowMessageBox(QString::fromUtf8(GroupMailLaterText), MB::ICONINFORMATION, MB::OK);
+  // The mail window opens on its recipients' tab with the group's addresses filled in.
+  TFormEMail form(this);
+  form.VTabsMail->SetTabIndex(1);
+  form.SetGroupMailList(recipients);
+  Services().Dialogs->RunModal(form);
 }
 
 void TFormMarlevio::TreeViewGroupsChange()

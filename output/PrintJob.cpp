@@ -48,24 +48,35 @@ int PrinterIndexOfEntry(const QStringList& printers, int entry)
   return entry >= 0 && entry < printers.size() ? entry : -1;
 }
 
-bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+bool PrintDrawingOn(QPagedPaintDevice& device, const TPrintDrawing& draw)
 {
   QPainter painter;
   if (!painter.begin(&device))
     return false;
+  const bool drawn = draw(painter, device);
+  return painter.end() && drawn;
+}
+
+bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+{
   const QRectF area(0, 0, device.width(), device.height());
   for (size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0 && !device.newPage()) {
-      painter.end();
+    if (i > 0 && !device.newPage())
       return false;
-    }
     if (pages[i])
       PlayPrintPage(painter, *pages[i], area);
   }
-  return painter.end();
+  return true;
 }
 
-bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages)
+bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+{
+  return PrintDrawingOn(device, [&pages](QPainter& painter, QPagedPaintDevice& target) {
+    return PlayPrintPagesOn(painter, target, pages);
+  });
+}
+
+bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw)
 {
   if (fileName.isEmpty())
     return false;
@@ -78,11 +89,18 @@ bool WritePdfPages(const QString& fileName, const QString& title, const std::vec
     pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Marlevio Organizer"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    ok = PrintPagesOn(pdf, pages);
+    ok = PrintDrawingOn(pdf, draw);
   }
   if (!ok) {
     file.cancelWriting();
     return false;
   }
   return file.commit();
+}
+
+bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages)
+{
+  return WritePdfDrawing(fileName, title, [&pages](QPainter& painter, QPagedPaintDevice& pdf) {
+    return PlayPrintPagesOn(painter, pdf, pages);
+  });
 }

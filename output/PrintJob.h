@@ -7,10 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 class QPicture;
+
+// What one job puts on paper, drawn at the device's own resolution; it starts further
+// sheets with the device's newPage. False ends the job as failed.
+using TPrintDrawing = std::function<bool(QPainter&, QPagedPaintDevice&)>;
 
 // The spooler's document title of each layout; "Marlevio" for any other index.
 QString PrintJobTitle(int printIndex);
@@ -38,6 +44,13 @@ int PrinterIndexOfEntry(const QStringList& printers, int entry);
 // sheet per page, in order. False when the job could not start or end; nothing is
 // reported here.
 bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
+// The pages on a painter already begun on device, each on a sheet of its own.
+bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
+// One job of any drawing (a picture at its own size, say). False when the job could not
+// start, the drawing failed or the job could not end.
+bool PrintDrawingOn(QPagedPaintDevice& device, const TPrintDrawing& draw);
 // The pages as an A4 PDF titled title, written through a temporary file that replaces
 // fileName only when the whole document was written. False when it could not be written.
 bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages);
+// The same for a drawing: A4 without margins, replaced only when wholly written.
+bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw);

@@ -129,6 +129,13 @@ QString ChosenPrinterName()
 
 bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture*>& pages, const QString& jobTitle)
 {
+  return PrintDrawingOnChosenPrinter(
+      parent, [&pages](QPainter& painter, QPagedPaintDevice& device) { return PlayPrintPagesOn(painter, device, pages); },
+      jobTitle);
+}
+
+bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, const QString& jobTitle)
+{
   const QString printer = ChosenPrinterName();
   bool printed = false;
   if (printer == PdfPrinterName()) {
@@ -140,11 +147,11 @@ bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture
     if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("pdf"))
       fileName += QStringLiteral(".pdf");
     const TWaitCursor wait;
-    printed = WritePdfPages(fileName, jobTitle, pages);
+    printed = WritePdfDrawing(fileName, jobTitle, draw);
   } else {
     const TWaitCursor wait;
     QPagedPaintDevice* device = Services().Printers->PrintTarget(printer, jobTitle);
-    printed = device && PrintPagesOn(*device, pages);
+    printed = device && PrintDrawingOn(*device, draw);
   }
   if (!printed)
     ShowMessageBox(QString::fromUtf8(PrintStartFailedText), MB::ICONSTOP, MB::OK);

@@ -5,6 +5,8 @@
 // which writes the pages into a PDF file; without an installed printer it is the only
 // entry. Also the shared road from a finished set of pages to the chosen printer.
 
+#include "PrintJob.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -65,3 +67,5 @@ QString ChosenPrinterName();
 // is always taken back. True when the pages were printed or written.
 bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture*>& pages,
                                const QString& jobTitle);
+// The same road for a drawing made at the device's own resolution.
+bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, const QString& jobTitle);

@@ -7,6 +7,8 @@
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "PreviewUnit.h"
+#include "PrintJob.h"
+#include "PrinterChangeUnit.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -342,12 +345,76 @@ TEST_F(PictureViewer, AMissingFileLeavesAnEmptyViewWithItsPath)
   form.hide();
 }
 
-TEST_F(PictureViewer, PrintShowsItsNoticeAndTheDrawingFillsAPdfPage)
+// What pdfimages lists of a file: one line per picture after its two header lines.
+QString PdfImageList(const QString& pdf)
 {
+  QProcess images;
+  images.start("pdfimages", {"-list", pdf});
+  EXPECT_TRUE(images.waitForFinished(20000));
+  return QString::fromUtf8(images.readAllStandardOutput());
+}
+
+TEST_F(PictureViewer, PrintAsksForThePrinterAndPutsThePictureOnItsPage)
+{
+  fake.Printers.Names = {QStringLiteral("Büro"), QStringLiteral("Laser")};
+  PrinterIndex = 0;
+  PrinterName = QStringLiteral("Büro");
   TFormPreview form;
+  form.PreviewMode = 3;
+  form.PreviewFile = TestHome() + "/fehlt.png";
+  form.show();
+  // A file that did not load leaves nothing to print: no printer question.
   form.btnPrintClick();
-  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(PreviewPrintLaterText));
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+  form.hide();
+
+  form.PreviewFile = PictureFile({400, 200});
+  form.show();
+  ASSERT_EQ(form.ShownPicture().size(), QSize(400, 200));
+  // Cancel in the printer choice prints nothing and keeps the choice.
+  fake.Dialogs.PushResult(MR::Cancel);
+  form.btnPrintClick();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormPrinterChange"}));
+  EXPECT_TRUE(fake.Printers.Jobs.empty());
+  EXPECT_EQ(PrinterName, QStringLiteral("Büro"));
+
+  fake.Dialogs.Push([](QDialog& d) {
+    dynamic_cast<TFormPrinterChange&>(d).ComboBox_Printer->setCurrentIndex(1);
+    return int(MR::OK);
+  });
+  form.btnPrintClick();
+  EXPECT_EQ(PrinterName, QStringLiteral("Laser"));
+  ASSERT_EQ(fake.Printers.Jobs.size(), 1u);
+  EXPECT_EQ(fake.Printers.Jobs[0].Printer, QStringLiteral("Laser"));
+  EXPECT_EQ(fake.Printers.Jobs[0].Title, QStringLiteral("Marlevio"));
+  const QString onPrinter = PdfImageList(fake.Printers.Jobs[0].File);
+  EXPECT_EQ(onPrinter.count('\n'), 3) << onPrinter.toStdString();
+  EXPECT_TRUE(onPrinter.contains(QRegularExpression("\\s400\\s+200\\s"))) << onPrinter.toStdString();
+
+  // The PDF entry asks for the file, and a cancelled save writes nothing.
+  const QString pdf = TestHome() + "/bild-gedruckt.pdf";
+  QFile::remove(pdf);
+  for (const QString& answer : {QString(), pdf}) {
+    fake.Dialogs.Push([](QDialog& d) {
+      auto& change = dynamic_cast<TFormPrinterChange&>(d);
+      change.ComboBox_Printer->setCurrentIndex(change.ComboBox_Printer->count() - 1);
+      return int(MR::OK);
+    });
+    fake.FileDialogs.Answers.push_back(answer);
+    form.btnPrintClick();
+    EXPECT_EQ(QFile::exists(pdf), !answer.isEmpty());
+  }
+  EXPECT_EQ(PrinterName, PdfPrinterName());
+  EXPECT_EQ(fake.Printers.Jobs.size(), 1u);
+  const QString inFile = PdfImageList(pdf);
+  EXPECT_EQ(inFile.count('\n'), 3) << inFile.toStdString();
+  EXPECT_TRUE(inFile.contains(QRegularExpression("\\s400\\s+200\\s"))) << inFile.toStdString();
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  form.hide();
+}
+
+TEST_F(PictureViewer, TheDrawingFillsAPdfPageAtTheOnScreenSize)
+{
 
   struct {
     int dpi;

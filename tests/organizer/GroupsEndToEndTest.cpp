@@ -3,6 +3,7 @@
 // mouse (real X events from xdotool, so Qt's own drag loop runs), a log entry, a task and
 // a note typed in, the note dragged; after a restart everything is there, and both text
 // files read by an independent reader. Pictures: <build>/screenshots/groups-*.png.
+#include "BackupUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GroupsEditUnit.h"
@@ -21,12 +22,14 @@
 #include "MarlevioPinBox.h"
 #include "VistaCheckBox.h"
 #include "VistaMenu.h"
+#include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,6 +239,106 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
             QString::fromUtf8("1#Familie\n3#Freunde\n6#Hobby\n10#Beruf\n7#Verein\n1#Kunden Küste\n"
                               "  000001#Nordlicht Segelmacherei#24105 Kiel#hauke@nordlicht.example\n"));
   EXPECT_EQ(ReadWithPython("pins", PinBoardFileName), QString::fromUtf8("3|80|130|Rückruf Hauke #2\n"));
+}
+
+// A restore replaces the groups and the pin board the window holds: the program ends
+// without writing its lists, so the files are the backup's.
+TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  TFakeServices fake;
+  fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
+  RemindBirthday = false;
+  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
+  const QString backupRoot = TestHome() + "/Sicherungen";
+  QDir(dataDir).removeRecursively();
+  QDir(backupRoot).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  ASSERT_TRUE(QDir().mkpath(backupRoot));
+  SetDataFolder(dataDir);
+  StartPassword.clear();
+  CreateMissingDataFiles();
+
+  auto form = StartWindow(1);
+  auto addGroup = [&](const QString& name) {
+    fake.Dialogs.Push([name](QDialog& d) {
+      auto& g = static_cast<TFormGroupsEdit&>(d);
+      g.show();
+      Type(g.EditGroupName, name);
+      g.Timer1Timer();
+      g.btnOKClick();
+      return g.result();
+    });
+    form->popGroupsNewClick();
+  };
+  auto addNote = [&](const QString& text) {
+    fake.Dialogs.Push([text](QDialog& d) {
+      auto& n = static_cast<TFormPinBoardEdit&>(d);
+      n.show();
+      Type(n.MemoPin, text);
+      n.Timer1Timer();
+      n.btnOKClick();
+      return n.result();
+    });
+    form->popPinBoardNewClick();
+  };
+  addGroup(QString::fromUtf8("Kunden Küste"));
+  addNote(QString::fromUtf8("Segel prüfen"));
+  ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
+
+  // The backup, through its window as the user fills it.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& b = dynamic_cast<TFormBackup&>(d);
+    b.show();
+    b.EditBackupPath->setText(backupRoot);
+    b.EditBackupName->setText("Montag");
+    b.Timer1Timer();
+    Snap(b, "restore-backup-tab.png");
+    b.btnOKClick();
+    return b.result();
+  });
+  form->mBackupClick();
+  const QString backup = backupRoot + "/Montag/";
+  const QByteArray groupsBackup = FileBytes(backup + QFileInfo(GroupsFileName).fileName());
+  const QByteArray pinsBackup = FileBytes(backup + QFileInfo(PinBoardFileName).fileName());
+  // The window wrote its lists before the backup, so the backup holds them.
+  ASSERT_FALSE(groupsBackup.isEmpty());
+  ASSERT_FALSE(pinsBackup.isEmpty());
+  EXPECT_EQ(FileBytes(GroupsFileName), groupsBackup);
+  EXPECT_EQ(FileBytes(PinBoardFileName), pinsBackup);
+
+  // A change after the backup, then the restore from it.
+  addGroup("Verein Nord");
+  addNote("Neue Notiz");
+  ASSERT_EQ(form->TreeViewGroups->GroupCount(), 7);
+  ASSERT_TRUE(form->GroupsModified);
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& b = dynamic_cast<TFormBackup&>(d);
+    b.show();
+    // The window wrote the change before it opened this one: the files differ now.
+    EXPECT_NE(FileBytes(GroupsFileName), groupsBackup);
+    EXPECT_NE(FileBytes(PinBoardFileName), pinsBackup);
+    b.VTabsBackup->SetTabIndex(1);
+    b.EditRestorePath->setText(backup);
+    b.Timer1Timer();
+    QTest::qWait(50);
+    Snap(b, "restore-restore-tab.png");
+    b.btnOKClick();
+    return b.result();
+  });
+  form->mBackupClick();
+  QTest::qWait(100);
+  EXPECT_FALSE(form->isVisible()) << "the program ends after a restore";
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("Das Wiederherstellen der Daten ist abgeschlossen.")));
+  form.reset(); // the window's end, as when the program quits
+
+  EXPECT_EQ(FileBytes(GroupsFileName), groupsBackup);
+  EXPECT_EQ(FileBytes(PinBoardFileName), pinsBackup);
+  // The next start shows the backup's state.
+  form = StartWindow(1);
+  EXPECT_EQ(form->TreeViewGroups->GroupCount(), 6);
+  EXPECT_EQ(form->PinBoard->CardCount(), 1);
+  form->FormDestroy();
 }
 
 } // namespace

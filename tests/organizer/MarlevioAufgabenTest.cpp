@@ -1,12 +1,14 @@
 // The groups and contact-log panes of the contacts tab and the tasks tab with its pin
 // board, in the real main window, offscreen, on files written before the window starts.
 #include "ContactRules.h"
+#include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GroupRules.h"
 #include "GroupsEditUnit.h"
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
+#include "MarlevioMailList.h"
 #include "MarlevioMeetList.h"
 #include "MarlevioPinBoard.h"
 #include "MarlevioTaskLW.h"
@@ -20,6 +22,7 @@
 #include "VistaCheckBox.h"
 #include "VistaMenu.h"
 #include "VistaPopupMenu.h"
+#include "VistaQTabsControl.h"
 #include "VistaTitleBar.h"
 
 #include <QComboBox>
@@ -159,8 +162,29 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
   EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(NoGroupMembersText));
   form->TreeViewGroups->SelectPos({5, -1});
   EXPECT_EQ(form->GroupMailRecipientLines(), QStringList({"Anna Berg#anna@example.org"}));
+  // A group with an address opens the mail window on its recipients' tab, holding only
+  // the members that have an address.
+  fake.Messages.Boxes.clear();
+  struct {
+    int Tab = -1;
+    bool RecipientsShown = false;
+    QStringList Recipients;
+  } mail;
+  fake.Dialogs.Push([&mail](QDialog& d) {
+    auto& f = dynamic_cast<TFormEMail&>(d);
+    f.show();
+    mail.Tab = f.VTabsMail->TabIndex();
+    mail.RecipientsShown = f.PanelMailTo->isVisible();
+    mail.Recipients = f.ListBoxTo->Items();
+    f.btnCloseClick();
+    return MR::Cancel;
+  });
   form->popGroupsMailClick();
-  EXPECT_TRUE(fake.Messages.Last().Text.contains("folgt"));
+  EXPECT_EQ(fake.Dialogs.Shown.count("FormEMail"), 1);
+  EXPECT_EQ(mail.Tab, 1);
+  EXPECT_TRUE(mail.RecipientsShown);
+  EXPECT_EQ(mail.Recipients, QStringList({"Anna Berg#anna@example.org"}));
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
   Stop(form);
 
   // After a restart everything is there.

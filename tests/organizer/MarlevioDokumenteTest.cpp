@@ -8,6 +8,7 @@
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
 #include "MarlevioUnit.h"
+#include "PreviewUnit.h"
 #include "ScanUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -300,4 +301,30 @@ TEST_F(DocumentsTab, DeleteFilesAsksAndRefreshes)
                                                 "Sollen die gewählten Dateien entfernt werden?"}));
   EXPECT_FALSE(QFile::exists(Area() + "Korrespondenz/brief.txt"));
   EXPECT_EQ(form->DocumentsTitle->Legende(), "Der Ordner enthält 0 Dateien (0 Byte)");
+}
+
+TEST_F(DocumentsTab, BetrachtenShowsThePictureFileInTheViewer)
+{
+  QImage picture(60, 40, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(Area() + "Bilder/foto.png"));
+  Choose("Bilder");
+  SelectDocument("foto.png");
+  struct {
+    int Mode = 0;
+    QString File;
+    QSize Shown;
+  } viewer;
+  PushShown<TFormPreview>(fake.Dialogs, [&viewer](TFormPreview& f) {
+    viewer.Mode = f.PreviewMode;
+    viewer.File = f.PreviewFile;
+    viewer.Shown = f.ShownPicture().size();
+    f.reject();
+  });
+  form->mDocuFilesViewClick();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormPreview"}));
+  EXPECT_EQ(viewer.Mode, 3);
+  EXPECT_EQ(viewer.File, Area() + "Bilder/foto.png");
+  EXPECT_EQ(viewer.Shown, QSize(60, 40));
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << "no notice that the viewer follows";
 }

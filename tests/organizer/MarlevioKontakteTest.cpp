@@ -14,6 +14,7 @@
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
+#include "PrintUnit.h"
 #include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
 #include "VistaQTabsControl.h"
@@ -412,11 +413,36 @@ TEST_F(ContactsTab, CommandsWithoutTheirModuleShowTheirNotice)
 {
   auto form = Start({Contact("000001", "Berger")});
   Select(*form, 0);
-  form->mContactPrintClick();
   form->mContactLetterClick();
-  EXPECT_EQ(fake.Messages.Texts(),
-            QStringList({"Das Drucken von Kontaktdaten folgt mit dem Druckmodul.",
-                         "Der Brief-Assistent folgt mit dem Briefmodul."}));
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Der Brief-Assistent folgt mit dem Briefmodul."}));
+}
+
+TEST_F(ContactsTab, PrintShowsTheSheetOfTheSelectedContact)
+{
+  auto form = Start({Contact("000001", "Berger", "Anna"), Contact("000002", "Adler", "Bernd")});
+  Select(*form, 1);
+  struct {
+    QString Title;
+    int Index = 0;
+    int Pages = 0;
+  } preview;
+  fake.Dialogs.Push([&preview](QDialog& d) {
+    auto& print = dynamic_cast<TFormPrint&>(d);
+    print.show();
+    preview.Title = print.PrintTitle;
+    preview.Index = print.PrintIndex;
+    preview.Pages = print.PagesCount();
+    print.btnCloseClick();
+    return MR::Cancel;
+  });
+  const QString shown = CurrentContact.LastName;
+  form->mContactPrintClick();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormPrint"}));
+  EXPECT_EQ(preview.Title, "Kontaktdaten drucken");
+  EXPECT_EQ(preview.Index, 4);
+  EXPECT_EQ(preview.Pages, 1);
+  EXPECT_EQ(CurrentContact.LastName, shown) << "the sheet is of the contact the selection loaded";
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
 TEST_F(ContactsTab, FileExportsTakeTheExtensionAndAskBeforeOverwriting)
