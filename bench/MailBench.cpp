@@ -19,6 +19,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QDate BenchToday(2016, 3, 14);
@@ -34,6 +36,15 @@ long ResidentKb()
   return 0;
 }
 
+double ProcessCpuSeconds()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Arg 0: the tests' aiosmtpd server; Arg 1: the sink, which reads in large blocks and
+// keeps nothing, so the time is the program's own (encoding, TLS, the socket).
 void SendLargeAttachment(benchmark::State& state)
 {
   QTemporaryDir dir;
@@ -50,7 +61,7 @@ void SendLargeAttachment(benchmark::State& state)
     for (int mb = 0; mb < 50; ++mb)
       f.write(block);
   }
-  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  TSmtpTestServer server(state.range(0) ? TSmtpTestServer::TMode::StartTlsSink : TSmtpTestServer::TMode::StartTls);
   if (server.Port() == 0) {
     state.SkipWithError(server.Failure().toStdString().c_str());
     return;
@@ -63,6 +74,7 @@ void SendLargeAttachment(benchmark::State& state)
   d.Recipients = {QStringLiteral("Bernd#bernd@example.org")};
   d.Attachments = {file};
   long peakGrowth = 0;
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
     const long before = ResidentKb();
     const TBuiltMail mail = BuildMailMessage(d, QDateTime::currentDateTime(), NewMailBoundary(), NewMessageId(d.From));
@@ -74,6 +86,12 @@ void SendLargeAttachment(benchmark::State& state)
       state.SkipWithError(r.Error.toStdString().c_str());
   }
   state.counters["rss_growth_MB"] = double(peakGrowth) / 1024.0;
+  // All of this process's threads: the encoding and TLS are ours, the server's are not.
+  state.counters["our_cpu_s"] = ProcessCpuSeconds() - cpuBefore;
+  state.SetLabel(state.range(0) ? "sink" : "aiosmtpd");
+  const QStringList log = server.Log();
+  if (log.isEmpty() || !log.last().startsWith(QStringLiteral("DATA ")))
+    state.SkipWithError("the server received no message");
 }
 
 void PickerFill(benchmark::State& state)
@@ -86,7 +104,7 @@ void PickerFill(benchmark::State& state)
   state.counters["items"] = form.ListBoxAdresses->count();
 }
 
-BENCHMARK(SendLargeAttachment)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(SendLargeAttachment)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PickerFill)->Unit(benchmark::kMillisecond);
 
 } // namespace

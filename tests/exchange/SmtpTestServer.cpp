@@ -55,8 +55,9 @@ TSmtpTestServer::TSmtpTestServer(TMode mode)
 {
   if (!MakeCertificates())
     return;
-  const char* modeName = mode == TMode::StartTls ? "starttls" : mode == TMode::Implicit ? "implicit" : "plain";
-  const QByteArray script = QFile::encodeName(Script("smtp_server.py"));
+  const bool sink = mode == TMode::StartTlsSink;
+  const char* modeName = mode == TMode::StartTls || sink ? "starttls" : mode == TMode::Implicit ? "implicit" : "plain";
+  const QByteArray script = QFile::encodeName(Script(sink ? "smtp_sink.py" : "smtp_server.py"));
   const QByteArray out = QFile::encodeName(FDir.filePath(QStringLiteral("out")));
   const QByteArray cert = QFile::encodeName(FDir.filePath(QStringLiteral("server.pem")));
   const QByteArray key = QFile::encodeName(FDir.filePath(QStringLiteral("server.key")));
@@ -83,7 +84,7 @@ TSmtpTestServer::TSmtpTestServer(TMode mode)
   if (f && fgets(line, sizeof line, f) && sscanf(line, "READY %d", &FPort) == 1) {
   } else {
     FPort = 0;
-    FFailure = QStringLiteral("smtp_server.py did not start");
+    FFailure = QString::fromLatin1(script) + QStringLiteral(" did not start");
   }
   if (f)
     fclose(f);
