@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -116,7 +117,9 @@ public:
         rc = sqlite3_bind_int64(FStmt, n, *number);
       } else {
         const auto& bytes = std::get<QByteArray>(values[i]);
-        rc = sqlite3_bind_blob64(FStmt, n, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        // values outlive the step, and the next Run clears the bindings before it binds:
+        // the photo bytes need no second copy.
+        rc = sqlite3_bind_blob64(FStmt, n, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
       }
       if (rc != SQLITE_OK)
         ThrowSql(FDb);
@@ -443,11 +446,14 @@ bool TCompanionExport::ExportMeetings()
   TTableTransaction transaction(FDb);
   TStatement insert(FDb, InsertSql("Meetings", {"Meet_ID", "Contact_ID", "Date", "Time", "Typ", "Way", "User", "Note"}));
   TKeys keys(FDb, "MT", "Meetings", "Meet_ID", "Fehler beim Erstellen einer \"Meet_ID\"!");
+  // One look at the folder instead of a locked look per contact: most have no log.
+  const QStringList logNames = QDir(DataDir).entryList({QStringLiteral("*.met")}, QDir::Files);
+  const QSet<QString> logs(logNames.begin(), logNames.end());
   for (const QString& entry : FIDList) {
     const QString idNr = entry.left(entry.size() - 9);
     const QString contactKey = entry.right(8);
     // Only a six-digit ID ever becomes part of a path.
-    if (!IsValidContactID(idNr))
+    if (!IsValidContactID(idNr) || !logs.contains(idNr + QStringLiteral(".met")))
       continue;
     for (const QStringList& m : MeetListRows(idNr)) {
       const QString key = keys.Next();

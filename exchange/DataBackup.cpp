@@ -63,7 +63,23 @@ void SyncFolder(const QString& folder)
   }
 }
 
-// Copies source to a new temporary beside target and flushes it; the temporary's name.
+// One flush of the file system that holds folder: every copy written so far is on the disk
+// when it returns. A flush per file forced a journal commit per file, most of the time of a
+// backup of a few hundred contact logs; one commit does the same for all of them.
+void FlushFileSystem(const QString& folder)
+{
+  Fault("flush", folder);
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    throw EFCreateError(folder, SystemErrorText(errno));
+  const int rc = ::syncfs(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0)
+    throw EFCreateError(folder, SystemErrorText(err));
+}
+
+// Copies source to a new temporary beside target; the temporary's name.
 QByteArray CopyToTemporary(const QString& source, const QString& target)
 {
   Fault("copy", target);
@@ -132,7 +148,8 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
       done += w;
     }
   }
-  if (::fchmod(out, st.st_mode & 0666) != 0 || ::fsync(out) != 0)
+  // The flush to the disk comes once for all copies (FlushFileSystem) before any rename.
+  if (::fchmod(out, st.st_mode & 0666) != 0)
     fail(errno);
   ::close(in);
   if (::close(out) != 0) {
@@ -169,6 +186,8 @@ void CopyAll(const QString& from, const QString& to, const TBackupChoice& choice
         copied->append(name);
       }
     }
+    if (!pending.empty())
+      FlushFileSystem(to);
     for (int k = 0; k < 4; ++k)
       if (choice.Kinds[k] && step)
         step();

@@ -235,7 +235,9 @@ bool TryStrToDate(const QString& text, QDate& date)
     body.chop(1);
   if (!SplitNumbers(body, GSettings.DateSeparator, 2, 3, maxDigits, v, count))
     return false;
-  int year = CurrentYear();
+  // The clock is asked only for a date without its full year: reading the local time
+  // costs more than the whole parse, and exports parse thousands of dates.
+  int year = 0;
   if (count == 3) {
     const int digits = body.section(GSettings.DateSeparator, 2).size();
     if (digits == 4)
@@ -246,6 +248,8 @@ bool TryStrToDate(const QString& text, QDate& date)
       return false;
     if (year < 1)
       return false;
+  } else {
+    year = CurrentYear();
   }
   const QDate result(year, v[1], v[0]);
   if (!result.isValid())

@@ -161,6 +161,7 @@ TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
                 {"copy", "000003.met", false},
                 {"copy", "000001.met", true},
                 {"copy", "Marlevio.adm", true},
+                {"flush", "/", true}, // the one flush of all copies fails: nothing renamed
                 {"rename", "Marlevio.ter", true}};
   for (const auto& f : faults) {
     SCOPED_TRACE(std::string(f.stage) + " " + f.file);
