@@ -198,17 +198,21 @@ bool LoadPhoto(const QString& id, QImage& picture)
   return false;
 }
 
-QList<TPhotoEntryData> ReadPhotoEntries()
+void ForEachPhotoEntry(const std::function<void(const TPhotoData&, QByteArrayView)>& visit)
 {
   const QByteArray file = ReadExistingWhole(PhotoFileName);
-  QList<TPhotoEntryData> all;
   for (const TPhotoEntry& e : PhotoEntries(file)) {
-    TPhotoEntryData entry;
-    DecodeRecord(e.Data(file), entry.Photo);
-    entry.Photo.Link = ScrambleText(entry.Photo.Link);
-    entry.Jpeg = QByteArray(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size);
-    all.append(std::move(entry));
+    TPhotoData photo;
+    DecodeRecord(e.Data(file), photo);
+    photo.Link = ScrambleText(photo.Link);
+    visit(photo, QByteArrayView(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size));
   }
+}
+
+QList<TPhotoEntryData> ReadPhotoEntries()
+{
+  QList<TPhotoEntryData> all;
+  ForEachPhotoEntry([&all](const TPhotoData& photo, QByteArrayView jpeg) { all.append({photo, jpeg.toByteArray()}); });
   return all;
 }
 

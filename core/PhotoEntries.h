@@ -6,7 +6,10 @@
 #include "RecordTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <functional>
 
 // Every entry the store accepts, in file order, the link unscrambled and the JPEG bytes as
 // stored; a damaged stretch is stepped over as every photo routine steps over it.
@@ -15,3 +18,6 @@ struct TPhotoEntryData {
   QByteArray Jpeg;
 };
 QList<TPhotoEntryData> ReadPhotoEntries();
+// The same walk without a copy of any picture: jpeg points into the store's bytes, read
+// once, and is valid only during the call.
+void ForEachPhotoEntry(const std::function<void(const TPhotoData&, QByteArrayView jpeg)>& visit);

@@ -322,9 +322,11 @@ bool TCompanionExport::CreateExportDatabase()
   int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   // A new file written once: a crash means exporting again, so the journal stays in
-  // memory and the commits wait for no disk flush.
+  // memory and the commits wait for no disk flush. A page cache of up to 32 MB holds a
+  // table's transaction whole instead of spilling pages to the file half-way.
   if (rc == SQLITE_OK)
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768", nullptr,
+                      nullptr, nullptr);
   for (const char* statement : CreateStatements) {
     if (rc != SQLITE_OK)
       break;
@@ -403,21 +405,26 @@ QString TCompanionExport::FindContactIdByName(const QString& name) const
 
 bool TCompanionExport::ExportPhotos()
 {
-  const QList<TPhotoEntryData> photos = ReadPhotoEntries();
   TTableTransaction transaction(FDb);
   TStatement insert(FDb, InsertSql("Photos", {"Photo_ID", "Contact_ID", "Link", "Photo"}));
   TKeys keys(FDb, "PT", "Photos", "Photo_ID", "Fehler beim Erstellen einer \"Photo_ID\"!");
-  for (const TPhotoEntryData& p : photos) {
+  bool ok = true;
+  // The pictures are bound where they lie in the store's bytes: five thousand copies cost
+  // more than the inserts.
+  ForEachPhotoEntry([&](const TPhotoData& photo, QByteArrayView jpeg) {
     // The store only takes entries whose picture starts like a JPEG; the bytes go over
     // unchanged.
-    if (p.Jpeg.size() < 3 || static_cast<unsigned char>(p.Jpeg[2]) != 0xFF)
-      continue;
+    if (!ok || jpeg.size() < 3 || static_cast<unsigned char>(jpeg[2]) != 0xFF)
+      return;
     const QString key = keys.Next();
-    if (key.isEmpty())
-      return false;
-    insert.Run({key, FindContactIdByIdNr(p.Photo.IDNr), Text(p.Photo.Link), p.Jpeg});
-  }
-  return true;
+    if (key.isEmpty()) {
+      ok = false;
+      return;
+    }
+    insert.Run({key, FindContactIdByIdNr(photo.IDNr), Text(photo.Link),
+                QByteArray::fromRawData(jpeg.data(), jpeg.size())});
+  });
+  return ok;
 }
 
 bool TCompanionExport::ExportAppointments()
