@@ -58,6 +58,91 @@ QLabel* NewSizeLabel(QWidget& box, const QString& caption, int left, int top)
 
 } // namespace
 
+QString TScanSource::FindDevices()
+{
+  Devices = ScannerService() ? ScannerService()->Devices() : QList<TScanDevice>();
+  SourceIndex = Devices.isEmpty() ? -1 : 0;
+  return Devices.isEmpty() ? QString::fromUtf8(NoSourceText) : QStringLiteral(" Quellgerät: ") + Devices[0].Label;
+}
+
+QString TScanSource::ChooseSource(QWidget* parent)
+{
+  if (ScannerService()) {
+    Devices = ScannerService()->Devices();
+    SourceIndex = ScannerService()->SelectDevice(parent, Devices, SourceIndex);
+  }
+  if (SourceIndex >= Devices.size())
+    SourceIndex = -1;
+  return SourceStatus();
+}
+
+QString TScanSource::SourceStatus() const
+{
+  return SourceIndex >= 0 && SourceIndex < Devices.size() ? QStringLiteral(" Quelle: ") + Devices[SourceIndex].Label
+                                                          : QString::fromUtf8(NoSourceText);
+}
+
+QImage TScanSource::ScanWithOptions(QWidget* parent, const TRunning& running)
+{
+  if (ScanAction)
+    return {};
+  if (SourceIndex < 0 || SourceIndex >= Devices.size() || !ScannerService()) {
+    Services().Messages->MessageDlg(QString::fromUtf8("Kein Quellgerät gefunden!"), TMsgDlgType::mtError, MB::OK);
+    return {};
+  }
+  const TScanDevice device = Devices[SourceIndex];
+  TScanOptions options;
+  if (!ScannerService()->EditOptions(parent, device, options))
+    return {};
+  return Acquire(device, options, running);
+}
+
+QImage TScanSource::QuickScan(QWidget* parent, const TRunning& running)
+{
+  if (ScanAction || !ScannerService())
+    return {};
+  const QList<TScanDevice> devices = ScannerService()->Devices();
+  if (devices.isEmpty()) {
+    Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
+    return {};
+  }
+  const int chosen = ScannerService()->SelectDevice(parent, devices, std::max(0, SourceIndex));
+  if (chosen < 0 || chosen >= devices.size())
+    return {};
+  return Acquire(devices[chosen], TScanOptions{}, running);
+}
+
+QImage TScanSource::Acquire(const TScanDevice& device, const TScanOptions& options, const TRunning& running)
+{
+  ScanAction = true;
+  CancelRequested = false;
+  running(true, QStringLiteral(" Scanvorgang läuft: ") + device.Label);
+  const TScanResult result = ScannerService()->Scan(device, options, [this] {
+    QApplication::processEvents();
+    return !CancelRequested;
+  });
+  ScanAction = false;
+  running(false, SourceStatus());
+  if (CloseAfterScan || result.Status == TScanStatus::Cancelled)
+    return {};
+  if (result.Status != TScanStatus::Ok) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(ScanStatusText(result.Status), TMsgDlgType::mtError, MB::OK);
+    return {};
+  }
+  return result.Image;
+}
+
+bool TScanSource::StopForClose()
+{
+  if (!ScanAction)
+    return false;
+  // The read loop owns the page buffer: stop it first, close once it has ended.
+  CancelRequested = true;
+  CloseAfterScan = true;
+  return true;
+}
+
 TFormScan::TFormScan(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormScan"));
@@ -157,67 +242,58 @@ void TFormScan::FormShow()
   EditHeight->setText(QStringLiteral("0"));
   EditWidth->setEnabled(false);
   EditHeight->setEnabled(false);
-  ScanAction = false;
-  FCancelRequested = false;
-  FCloseAfterScan = false;
+  FSource.ScanAction = false;
+  FSource.CancelRequested = false;
+  FSource.CloseAfterScan = false;
   ScanBitmap = QImage();
   Timer1->start();
-  // No scanner is no reason to close: picture files of a later scan and the quick path
-  // stay at hand, and the status line says what is missing.
-  FDevices = ScannerService() ? ScannerService()->Devices() : QList<TScanDevice>();
-  SourceIndex = FDevices.isEmpty() ? -1 : 0;
-  LabelStatusSelect->SetCaption(FDevices.isEmpty() ? QString::fromUtf8(NoSourceText)
-                                                   : QStringLiteral(" Quellgerät: ") + FDevices[0].Label);
+  // No scanner is no reason to close: the quick path stays at hand, and the status line
+  // says what is missing.
+  LabelStatusSelect->SetCaption(FSource.FindDevices());
   Timer1Timer();
 }
 
 void TFormScan::Timer1Timer()
 {
-  btnScan->SetEnabled(SourceIndex >= 0 && !ScanAction);
+  btnScan->SetEnabled(FSource.SourceIndex >= 0 && !FSource.ScanAction);
 }
 
 void TFormScan::btnSelectClick()
 {
-  if (!ScannerService())
+  if (FSource.ScanAction)
     return;
-  FDevices = ScannerService()->Devices();
-  SourceIndex = ScannerService()->SelectDevice(this, FDevices, SourceIndex);
-  if (SourceIndex >= FDevices.size())
-    SourceIndex = -1;
-  LabelStatusSelect->SetCaption(SourceIndex < 0 ? QString::fromUtf8(NoSourceText)
-                                                : QStringLiteral(" Quelle: ") + FDevices[SourceIndex].Label);
+  LabelStatusSelect->SetCaption(FSource.ChooseSource(this));
   Timer1Timer();
 }
 
 void TFormScan::btnScanClick()
 {
-  if (ScanAction)
+  if (FSource.ScanAction)
     return;
-  if (SourceIndex < 0 || SourceIndex >= FDevices.size() || !ScannerService()) {
-    Services().Messages->MessageDlg(QString::fromUtf8("Kein Quellgerät gefunden!"), TMsgDlgType::mtError, MB::OK);
-    return;
-  }
-  const TScanDevice device = FDevices[SourceIndex];
-  TScanOptions options;
-  if (!ScannerService()->EditOptions(this, device, options))
-    return;
-  Acquire(device, options);
+  AfterScan(FSource.ScanWithOptions(this, [this](bool running, const QString& status) {
+    SetInputBlocked(running);
+    LabelStatusSelect->SetCaption(status);
+  }));
 }
 
 void TFormScan::btnWIAScanClick()
 {
-  if (ScanAction || !ScannerService())
+  if (FSource.ScanAction)
     return;
-  // The quick path: choose a device, scan it with its own settings.
-  const QList<TScanDevice> devices = ScannerService()->Devices();
-  if (devices.isEmpty()) {
-    Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
+  AfterScan(FSource.QuickScan(this, [this](bool running, const QString& status) {
+    SetInputBlocked(running);
+    LabelStatusSelect->SetCaption(status);
+  }));
+}
+
+void TFormScan::AfterScan(const QImage& page)
+{
+  if (FSource.CloseAfterScan) {
+    done(MR::Cancel);
     return;
   }
-  const int chosen = ScannerService()->SelectDevice(this, devices, std::max(0, SourceIndex));
-  if (chosen < 0 || chosen >= devices.size())
-    return;
-  Acquire(devices[chosen], TScanOptions{});
+  if (!page.isNull())
+    TakePage(page);
 }
 
 void TFormScan::SetInputBlocked(bool blocked)
@@ -231,35 +307,6 @@ void TFormScan::SetInputBlocked(bool blocked)
   EditWidth->setEnabled(!blocked && page);
   EditHeight->setEnabled(!blocked && page);
   Timer1Timer();
-}
-
-void TFormScan::Acquire(const TScanDevice& device, const TScanOptions& options)
-{
-  ScanAction = true;
-  FCancelRequested = false;
-  SetInputBlocked(true);
-  LabelStatusSelect->SetCaption(QStringLiteral(" Scanvorgang läuft: ") + device.Label);
-  const TScanResult result = ScannerService()->Scan(device, options, [this] {
-    QApplication::processEvents();
-    return !FCancelRequested;
-  });
-  ScanAction = false;
-  SetInputBlocked(false);
-  LabelStatusSelect->SetCaption(SourceIndex >= 0 && SourceIndex < FDevices.size()
-                                    ? QStringLiteral(" Quelle: ") + FDevices[SourceIndex].Label
-                                    : QString::fromUtf8(NoSourceText));
-  if (FCloseAfterScan) {
-    done(MR::Cancel);
-    return;
-  }
-  if (result.Status == TScanStatus::Cancelled)
-    return;
-  if (result.Status != TScanStatus::Ok) {
-    Services().Messages->Beep();
-    Services().Messages->MessageDlg(ScanStatusText(result.Status), TMsgDlgType::mtError, MB::OK);
-    return;
-  }
-  TakePage(result.Image);
 }
 
 void TFormScan::TakePage(const QImage& page)
@@ -290,7 +337,7 @@ void TFormScan::ShowPreview(bool frame)
 
 void TFormScan::btnRotateClick()
 {
-  if (ScanBitmap.isNull() || ScanAction)
+  if (ScanBitmap.isNull() || FSource.ScanAction)
     return;
   {
     TWaitCursor wait;
@@ -317,7 +364,7 @@ void TFormScan::EditHeightChange()
 
 void TFormScan::btnSaveClick()
 {
-  if (ScanBitmap.isNull() || ScanAction)
+  if (ScanBitmap.isNull() || FSource.ScanAction)
     return;
   // The size is checked before the file dialog: a wrong entry costs no choosing of a name.
   const QString sizeError = ScanSizeError(EditWidth->text(), EditHeight->text());
@@ -363,12 +410,8 @@ void TFormScan::btnSaveClick()
 
 void TFormScan::btnCancelClick()
 {
-  if (ScanAction) {
-    // The read loop owns the page buffer: stop it first, close once it has ended.
-    FCancelRequested = true;
-    FCloseAfterScan = true;
+  if (FSource.StopForClose())
     return;
-  }
   done(MR::Cancel);
 }
 
@@ -376,9 +419,7 @@ void TFormScan::reject() { Guard([this] { btnCancelClick(); }); }
 
 void TFormScan::closeEvent(QCloseEvent* e)
 {
-  if (ScanAction) {
-    FCancelRequested = true;
-    FCloseAfterScan = true;
+  if (FSource.StopForClose()) {
     e->ignore();
     return;
   }

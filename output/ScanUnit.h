@@ -8,6 +8,9 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +21,38 @@ class TVistaGradPanel;
 class TVistaGroupBox;
 class TVistaQuadButton;
 class TVistaTitleBar;
+
+// The scanner side both scan dialogs share: the devices found, the chosen source, the
+// running acquisition and a stop asked for while it runs. The texts it returns are the
+// status line's.
+class TScanSource {
+public:
+  QList<TScanDevice> Devices;
+  int SourceIndex = -1;        // below 0: none
+  bool ScanAction = false;     // a page is being read
+  bool CancelRequested = false;
+  bool CloseAfterScan = false; // the dialog was asked to close while a page was read
+
+  // Looks for devices; the first becomes the source.
+  QString FindDevices();
+  // "Quellgerät wählen".
+  QString ChooseSource(QWidget* parent);
+  QString SourceStatus() const;
+  // Called with true before the read loop and with false after it, so the dialog can block
+  // its input meanwhile and show the status.
+  using TRunning = std::function<void(bool running, const QString& status)>;
+  // "Scanvorgang starten": the source's options dialog, then one page. A null picture
+  // when nothing was taken (a failure has been shown).
+  QImage ScanWithOptions(QWidget* parent, const TRunning& running);
+  // The quick path: the chooser, then one page with the device's own settings.
+  QImage QuickScan(QWidget* parent, const TRunning& running);
+  // "Abbrechen", Escape or closing while a page is read: asks the read loop to stop and
+  // answers true; the dialog closes once the scan call has returned (CloseAfterScan).
+  bool StopForClose();
+
+private:
+  QImage Acquire(const TScanDevice& device, const TScanOptions& options, const TRunning& running);
+};
 
 class TFormScan : public QDialog {
   Q_OBJECT
@@ -51,8 +86,8 @@ public:
 
   // The page at full resolution, as it is turned and saved.
   const QImage& Page() const { return ScanBitmap; }
-  int Source() const { return SourceIndex; }
-  bool Scanning() const { return ScanAction; }
+  int Source() const { return FSource.SourceIndex; }
+  bool Scanning() const { return FSource.ScanAction; }
 
   void FormShow();
   void btnSelectClick();
@@ -74,14 +109,10 @@ protected:
   void reject() override;
 
 private:
-  QList<TScanDevice> FDevices;
-  int SourceIndex = -1;
+  TScanSource FSource;
   QImage ScanBitmap;
-  bool ScanAction = false;
-  bool FCancelRequested = false;
-  bool FCloseAfterScan = false;
 
   void ShowPreview(bool frame);
-  void Acquire(const TScanDevice& device, const TScanOptions& options);
+  void AfterScan(const QImage& page);
   void SetInputBlocked(bool blocked);
 };
