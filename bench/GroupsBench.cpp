@@ -47,13 +47,13 @@ void TaskSearchKey(benchmark::State& state)
   list.SetRows(TaskListRows(QString(), false));
   const QStringList typed{"a", "au", "auf", "aufg", "aufga"};
   int key = 0;
+  list.show();
+  // What the tasks tab does at every key.
   for (auto _ : state) {
-    list.clearSelection();
-    for (int i : TaskSearchHits(list.Descriptions(), typed[key++ % typed.size()])) {
-      list.Row(i)->setSelected(true);
-      list.scrollToItem(list.Row(i));
-    }
+    list.SelectRows(TaskSearchHits(list.Descriptions(), typed[key++ % typed.size()]));
+    QApplication::processEvents(); // the new selection painted
   }
+  state.counters["hits"] = list.SelectedRows().size();
 }
 
 void MeetListFill(benchmark::State& state)

@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -114,6 +115,30 @@ QList<int> TMarlevioTaskLW::SelectedRows() const
     if (topLevelItem(i)->isSelected())
       rows.append(i);
   return rows;
+}
+
+void TMarlevioTaskLW::SelectRows(const QList<int>& rows)
+{
+  // One change of the selection model for all rows (runs of neighbours as one range) and
+  // one scroll: selecting and scrolling row by row repaints and relays the list at every
+  // hit, which over thousands of tasks lagged behind the typing.
+  QItemSelection selection;
+  const int columns = columnCount();
+  for (int i = 0; i < rows.size();) {
+    int last = i;
+    while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+      ++last;
+    QTreeWidgetItem* first = topLevelItem(rows.at(i));
+    QTreeWidgetItem* end = topLevelItem(rows.at(last));
+    if (first && end)
+      selection.select(indexFromItem(first, 0), indexFromItem(end, columns - 1));
+    i = last + 1;
+  }
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  // The last hit in view, where the search has always left the list.
+  if (!rows.isEmpty())
+    if (QTreeWidgetItem* item = topLevelItem(rows.last()))
+      scrollToItem(item);
 }
 
 QStringList TMarlevioTaskLW::Descriptions() const

@@ -35,6 +35,8 @@ public:
   QTreeWidgetItem* Row(int i) const { return topLevelItem(i); }
   QStringList SubItems(const QTreeWidgetItem* item) const;
   QList<int> SelectedRows() const;
+  // Exactly these rows selected (ascending row numbers), the last of them scrolled into view.
+  void SelectRows(const QList<int>& rows);
   QStringList Descriptions() const;
 
   // The day the state pictures are judged against (the clock's today when not set).

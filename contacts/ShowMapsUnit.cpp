@@ -8,15 +8,26 @@
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
+#include "KVT_Utils.h"
+#include "MapBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QOpenGLContext>
 #include <QPainter>
+#include <QPluginLoader>
 #include <QPolygon>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+
+// Qt's own setter of the context every GL context of the process shares with; exported by
+// Qt GUI, declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+QString MapModulePath;
 
 namespace {
 
@@ -33,7 +44,88 @@ QImage ArrowGlyph(bool back)
   });
 }
 
+// The browser engine draws through GL contexts shared with one the whole process shares
+// (Qt's AA_ShareOpenGLContexts). Set at start, that context would load the GL driver in
+// every run; made here, only a run that opens the map pays for it.
+void ShareGlContextsForTheBrowser()
+{
+  if (QOpenGLContext::globalShareContext())
+    return;
+  auto* context = new QOpenGLContext;
+  context->create();
+  qt_gl_set_global_share_context(context);
+  // Gone while the GUI still stands: the application runs these first in its teardown.
+  qAddPostRoutine([] {
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete shared;
+  });
+}
+
 } // namespace
+
+QString MapModuleFileName()
+{
+  return QStringLiteral(MARLEVIO_MAP_MODULE_NAME);
+}
+
+QStringList MapModuleCandidates(const QString& programDir)
+{
+  const QDir program(programDir);
+  QStringList dirs = {programDir, program.filePath(QStringLiteral(MARLEVIO_MAP_INSTALL_DIR)),
+                      program.filePath(QStringLiteral("../lib/marlevio")),
+                      QStringLiteral(MARLEVIO_MAP_BUILD_DIR)};
+  QStringList files;
+  for (const QString& dir : dirs) {
+    const QString file = QDir::cleanPath(dir + QLatin1Char('/') + MapModuleFileName());
+    if (!files.contains(file))
+      files << file;
+  }
+  return files;
+}
+
+TMapBrowserFactory* MapBrowserModule(QString* error)
+{
+  static TMapBrowserFactory* factory = nullptr;
+  static QString failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    QString file = MapModulePath;
+    if (file.isEmpty()) {
+      for (const QString& candidate : MapModuleCandidates(QCoreApplication::applicationDirPath()))
+        if (QFileInfo(candidate).isFile()) {
+          file = candidate;
+          break;
+        }
+    }
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+      failure = QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(MapModuleFileName());
+    } else {
+      ShareGlContextsForTheBrowser();
+      // Never unloaded: the browser engine cannot be taken out of a running process.
+      QPluginLoader loader(file);
+      loader.setLoadHints(QLibrary::PreventUnloadHint);
+      factory = qobject_cast<TMapBrowserFactory*>(loader.instance());
+      if (!factory)
+        failure = QStringLiteral("%1 lässt sich nicht laden: %2").arg(QDir::toNativeSeparators(file), loader.errorString());
+    }
+  }
+  if (error)
+    *error = failure;
+  return factory;
+}
+
+bool MapBrowserReady()
+{
+  QString error;
+  if (MapBrowserModule(&error))
+    return true;
+  ShowMessageBox(QStringLiteral("Die Kartenansicht ist nicht installiert oder beschädigt, "
+                                "die Karte kann nicht gezeigt werden.\n\n") + error,
+                 MB::ICONSTOP, MB::OK);
+  return false;
+}
 
 TFormShowMaps::TFormShowMaps(QWidget* parent) : QDialog(parent)
 {
@@ -63,27 +155,20 @@ TFormShowMaps::TFormShowMaps(QWidget* parent) : QDialog(parent)
   btnClose = GlyphButton(MapsTitle, CloseGlyph(), QStringLiteral("Beenden"), ButtonSize, ButtonSize);
   btnClose->SetCancel(true);
 
-  // Off the record: a profile without a storage name keeps cookies, cache and history
-  // in memory only.
-  FProfile = new QWebEngineProfile(this);
-  MapsWebSite = new QWebEngineView(back);
-  MapsWebSite->setPage(new QWebEnginePage(FProfile, MapsWebSite));
-  inner->addWidget(MapsWebSite, 1);
+  if (TMapBrowserFactory* module = MapBrowserModule()) {
+    MapsWebSite = module->CreateMapBrowser(back);
+    inner->addWidget(MapsWebSite->Widget(), 1);
+    MapsWebSite->OnStateChange([this] { Guard([this] { MapsWebSiteCommandStateChange(); }); });
+  } else {
+    auto* missing = new QLabel(QStringLiteral("Die Kartenansicht ist nicht installiert."), back);
+    missing->setAlignment(Qt::AlignCenter);
+    inner->addWidget(missing, 1);
+  }
 
   GuardedConnect(btnGoBack, &TVistaQuadButton::OnClick, this, [this] { btnGoBackClick(); });
   GuardedConnect(btnGoForward, &TVistaQuadButton::OnClick, this, [this] { btnGoForwardClick(); });
   GuardedConnect(btnClose, &TVistaQuadButton::OnClick, this, [this] { btnCloseClick(); });
-  GuardedConnect(MapsWebSite, &QWebEngineView::urlChanged, this, [this] { MapsWebSiteCommandStateChange(); });
-  GuardedConnect(MapsWebSite, &QWebEngineView::loadFinished, this, [this] { MapsWebSiteCommandStateChange(); });
   MapsTitleResize();
-}
-
-TFormShowMaps::~TFormShowMaps()
-{
-  // The page must go before its profile.
-  delete MapsWebSite;
-  MapsWebSite = nullptr;
-  delete FProfile;
 }
 
 void TFormShowMaps::showEvent(QShowEvent* e)
@@ -104,8 +189,8 @@ void TFormShowMaps::FormShow()
 {
   // Only web addresses reach the browser: the address comes from a setting.
   const QUrl url(ShowMapsUrl);
-  if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
-    MapsWebSite->setUrl(url);
+  if (MapsWebSite && url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
+    MapsWebSite->SetUrl(url);
 }
 
 void TFormShowMaps::MapsTitleResize()
@@ -118,19 +203,20 @@ void TFormShowMaps::MapsTitleResize()
 
 void TFormShowMaps::MapsWebSiteCommandStateChange()
 {
-  QWebEngineHistory* history = MapsWebSite->history();
-  btnGoBack->SetEnabled(history->canGoBack());
-  btnGoForward->SetEnabled(history->canGoForward());
+  btnGoBack->SetEnabled(MapsWebSite && MapsWebSite->CanGoBack());
+  btnGoForward->SetEnabled(MapsWebSite && MapsWebSite->CanGoForward());
 }
 
 void TFormShowMaps::btnGoBackClick()
 {
-  MapsWebSite->back();
+  if (MapsWebSite)
+    MapsWebSite->Back();
 }
 
 void TFormShowMaps::btnGoForwardClick()
 {
-  MapsWebSite->forward();
+  if (MapsWebSite)
+    MapsWebSite->Forward();
 }
 
 void TFormShowMaps::btnCloseClick()

@@ -413,14 +413,12 @@ void TFormMarlevio::mTasksDeleteClick()
 
 void TFormMarlevio::EditSearchTasksChange()
 {
-  ListViewTasks->clearSelection();
   const QString text = EditSearchTasks->text();
-  if (text.isEmpty() || ListViewTasks->RowCount() == 0)
+  if (text.isEmpty() || ListViewTasks->RowCount() == 0) {
+    ListViewTasks->clearSelection();
     return;
-  for (int i : TaskSearchHits(ListViewTasks->Descriptions(), text)) {
-    ListViewTasks->Row(i)->setSelected(true);
-    ListViewTasks->scrollToItem(ListViewTasks->Row(i));
   }
+  ListViewTasks->SelectRows(TaskSearchHits(ListViewTasks->Descriptions(), text));
 }
 
 void TFormMarlevio::ComboFilterTasksClick()

@@ -692,6 +692,8 @@ void TFormMarlevio::mCommMapsClick()
     ShowMessageBox(QString::fromUtf8(NoInternetText), MB::ICONINFORMATION, MB::OK);
     return;
   }
+  if (!MapBrowserReady())
+    return;
   const TContactData c = CurrentContact;
   TFormShowMaps form(this);
   form.MapsTitle->SetLegende(QStringLiteral("Adresse: ") + c.PLZ + QLatin1Char(' ') + c.Place +

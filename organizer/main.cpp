@@ -12,9 +12,8 @@
 
 int main(int argc, char** argv)
 {
-  // The map window's browser engine shares its GL contexts, which must be said before the
-  // application exists; run as root, its sandbox cannot start.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Run as root, the map window's browser engine cannot start its sandbox. Its shared GL
+  // context is made when the map first opens, so a run without the map loads no GL driver.
   if (::getuid() == 0)
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);

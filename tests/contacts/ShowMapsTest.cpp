@@ -3,6 +3,7 @@
 #include "ShowMapsUnit.h"
 
 #include "FakeServices.h"
+#include "MapBrowser.h"
 #include "FuncUnit.h"
 #include "TestMain.h"
 #include "VistaQuadButton.h"
@@ -15,8 +16,6 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUrl>
-#include <QWebEngineHistory>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,7 @@ TEST(MapWindow, QueryReachesTheServerAndBackFollowsARealClick)
   EXPECT_EQ(form.windowTitle(), "Google Maps");
   EXPECT_TRUE(form.btnGoBack->Enabled()); // as the browser last reported: nothing yet
   form.show();
-  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/maps.html" &&
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->Url().path() == "/maps.html" &&
                                   server.Log().contains("GET /maps.html?q="); }));
   // The query as the server received it, decoded.
   const QRegularExpression request("GET (/maps\\.html\\?q=\\S+) HTTP");
@@ -115,18 +114,18 @@ TEST(MapWindow, QueryReachesTheServerAndBackFollowsARealClick)
   EXPECT_FALSE(form.btnGoForward->Enabled());
 
   // A real click on the link (a JavaScript click would leave back() without effect).
-  QWidget* surface = form.MapsWebSite->focusProxy();
+  QWidget* surface = form.MapsWebSite->Widget()->focusProxy();
   ASSERT_TRUE(surface);
   ASSERT_TRUE(WaitFor([&] {
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
-    return WaitFor([&] { return form.MapsWebSite->url().path() == "/next.html"; }, 2000);
+    return WaitFor([&] { return form.MapsWebSite->Url().path() == "/next.html"; }, 2000);
   }));
   ASSERT_TRUE(WaitFor([&] { return form.btnGoBack->Enabled(); }));
   form.btnGoBackClick();
-  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/maps.html"; }));
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->Url().path() == "/maps.html"; }));
   ASSERT_TRUE(WaitFor([&] { return form.btnGoForward->Enabled() && !form.btnGoBack->Enabled(); }));
   form.btnGoForwardClick();
-  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->url().path() == "/next.html"; }));
+  ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->Url().path() == "/next.html"; }));
   form.hide();
 }
 

@@ -8,6 +8,7 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
+#include "MapBrowser.h"
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -220,8 +220,8 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     auto& f = dynamic_cast<TFormShowMaps&>(d);
     f.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.MapsWebSite->setUrl(QUrl::fromLocalFile(page));
-    for (int i = 0; i < 100 && f.MapsWebSite->url().isEmpty(); ++i)
+    f.MapsWebSite->SetUrl(QUrl::fromLocalFile(page));
+    for (int i = 0; i < 100 && f.MapsWebSite->Url().isEmpty(); ++i)
       QTest::qWait(50);
     QTest::qWait(1500);
     Snap(f, "contacts-5-map.png");

@@ -637,6 +637,23 @@ TEST_F(ContactsTab, MapAskedWithoutConnectionAndNoHangUpQuestion)
   EXPECT_EQ(form->mCommMaps->Hint(), "Standortsuche über Google-Maps");
 }
 
+// Without the browser module (a broken or partial installation) the command says so and
+// opens no window; nothing of the browser engine is loaded.
+TEST_F(ContactsTab, WithoutTheBrowserModuleAnErrorBoxAndNoMapWindow)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  Select(*form, 0);
+  fake.Network.Online = true;
+  MapModulePath = TestHome() + "/fehlt/" + MapModuleFileName();
+  form->mCommMapsClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(
+      "Die Kartenansicht ist nicht installiert oder beschädigt, die Karte kann nicht gezeigt werden."));
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("libmarlevio_map.so wurde nicht gefunden"));
+  EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONSTOP);
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+}
+
 TEST_F(ContactsTab, BirthdaysAtTheFirstActivationOnlyAndTheChosenRowSelected)
 {
   TContactData born = Contact("000002", "Geburtstag");

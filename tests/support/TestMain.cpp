@@ -73,10 +73,9 @@ int main(int argc, char** argv)
   ::tzset();
   IsolateUser();
 
-  // The map window's browser engine: as root only without its sandbox, and its GL
-  // contexts shared, which must be said before the application exists.
+  // The map window's browser engine: as root only without its sandbox. Its shared GL
+  // context comes with the map window, as in the program.
   ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
 
   InstallRealServices();
