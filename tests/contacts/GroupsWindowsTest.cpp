@@ -360,6 +360,32 @@ TEST_F(Windows, TheTaskListDrawsBarsAndGreysClosedTasks)
   EXPECT_EQ(list.RowCount(), 4);
 }
 
+// The search's selection in one step: runs of neighbours and single rows, each call
+// replacing the last, and the last hit in view.
+TEST_F(Windows, TheTaskListSelectsExactlyTheHitsAndShowsTheLast)
+{
+  TMarlevioTaskLW list;
+  list.resize(600, 200);
+  QList<QStringList> rows;
+  for (int i = 0; i < 60; ++i)
+    rows.append({QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("Aufgabe %1").arg(i), "Normal#0 %", "", ""});
+  list.SetRows(rows);
+  list.show();
+  const struct {
+    QList<int> hits;
+  } cases[] = {{{0, 1, 2, 7, 30, 31, 59}}, {{5}}, {{40, 41, 42, 43}}, {{}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.hits.begin(), c.hits.end())));
+    list.SelectRows(c.hits);
+    EXPECT_EQ(list.SelectedRows(), c.hits);
+    if (!c.hits.isEmpty()) {
+      const QRect last = list.visualItemRect(list.Row(c.hits.last()));
+      EXPECT_GE(last.top(), 0);
+      EXPECT_LE(last.bottom(), list.viewport()->height());
+    }
+  }
+}
+
 // --- Pin board ------------------------------------------------------------------------------
 
 TEST_F(Windows, TheNoteDialogReturnsTheLineAndKeepsTheNotesPlace)
