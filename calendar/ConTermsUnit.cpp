@@ -29,6 +29,7 @@ TFormConTerms::TFormConTerms(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormConTerms"));
   setWindowTitle(QStringLiteral("Termine zum Kontakt"));
+  SetHelpContext(this, 1040);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
   setPalette(pal);

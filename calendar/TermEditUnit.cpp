@@ -39,6 +39,7 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermEdit"));
   setWindowTitle(QStringLiteral("Termin bearbeiten"));
+  SetHelpContext(this, 1003);
 
   PanelTermin = new TVistaGroupBox(this);
   PanelTermin->SetCaption(QStringLiteral("Termin"));

@@ -31,6 +31,7 @@ TFormTermNew::TFormTermNew(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermNew"));
   setWindowTitle(QStringLiteral("Neuer Termin"));
+  SetHelpContext(this, 1002);
 
   PanelTermin = new TVistaGroupBox(this);
   PanelTermin->setObjectName(QStringLiteral("PanelTermin"));

@@ -188,6 +188,7 @@ TFormTermSearch::TFormTermSearch(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermSearch"));
   setWindowTitle(QStringLiteral("Termine suchen"));
+  SetHelpContext(this, 1004);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
   setPalette(pal);

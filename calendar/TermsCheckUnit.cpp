@@ -2,6 +2,7 @@
 
 #include "FuncUnit.h"
 #include "Guard.h"
+#include "KVT_Utils.h"
 #include "Services.h"
 #include "TermsCleanerUnit.h"
 #include "VarUnit.h"
@@ -29,6 +30,8 @@ TFormTermsCheck::TFormTermsCheck(QWidget* parent)
 {
   setObjectName(QStringLiteral("FormTermsCheck"));
   setWindowTitle(QStringLiteral("Marlevio Organizer"));
+  // The notice is about the clean-up, so F1 explains that.
+  SetHelpContext(this, 1006);
   setFixedSize(FormWidth, FormHeight);
   SetCleanerDialogLook(*this);
 

@@ -35,6 +35,7 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsCleanerList"));
   setWindowTitle(QStringLiteral("Termine bereinigen"));
+  SetHelpContext(this, HelpContext);
   setFixedSize(FormWidth, FormHeight);
   SetCleanerDialogLook(*this);
 

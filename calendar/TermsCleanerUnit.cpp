@@ -129,6 +129,7 @@ TFormTermsCleaner::TFormTermsCleaner(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsCleaner"));
   setWindowTitle(QStringLiteral("Termine bereinigen"));
+  SetHelpContext(this, HelpContext);
   setFixedSize(FormWidth, FormHeight);
   SetCleanerDialogLook(*this);
 

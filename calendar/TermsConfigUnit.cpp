@@ -128,6 +128,7 @@ TFormTermsConfig::TFormTermsConfig(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsConfig"));
   setWindowTitle(QStringLiteral("Kalender-Einstellungen"));
+  SetHelpContext(this, 1036);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(TColorToQColor(VistaColors::DialogBack)));
   setPalette(pal);

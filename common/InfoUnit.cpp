@@ -72,6 +72,7 @@ TFormInfo::TFormInfo(QWidget* parent, TInfoProgram program)
 void TFormInfo::BuildMarlevio()
 {
   setWindowTitle(QStringLiteral("Information"));
+  SetHelpContext(this, 1034);
   setFixedSize(400, 400);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(InfoBack));

@@ -98,6 +98,7 @@ TFormMarlevio::TFormMarlevio(QWidget* parent) : QMainWindow(parent)
   RegisterLibraryFonts();
   FTitleLock = std::make_unique<TWindowTitleLock>(QString::fromUtf8(ApplicationTitleText));
   setWindowTitle(QString::fromUtf8(ApplicationTitleText));
+  SetHelpContext(this, 1001); // the appointments tab comes first
   setMinimumSize(MainMinWidth, MainMinHeight);
   resize(Settings.Width, Settings.Height);
 
@@ -423,6 +424,10 @@ void TFormMarlevio::MarlevioMenuChange()
   const QStringList& items = MarlevioMenu->TabItems();
   if (tab >= 0 && tab < items.size())
     VCapHeader->SetCaption(QLatin1Char(' ') + items.at(tab));
+  // "Hilfe" and F1 explain the tab shown.
+  static constexpr int TabHelpContexts[] = {1001, 1008, 1017, 1022};
+  const int context = TabHelpContexts[qBound(0, tab, 3)];
+  SetHelpContext(this, context);
 }
 
 void TFormMarlevio::MarlevioMenuResize()
@@ -550,8 +555,7 @@ void TFormMarlevio::mSetPassClick()
 
 void TFormMarlevio::mHelpClick()
 {
-  static constexpr int contexts[] = {1001, 1008, 1017, 1022};
-  ShowHelpTopic(contexts[qBound(0, MarlevioMenu->TabIndex(), 3)]);
+  ShowHelpTopic(HelpContextOf(this));
 }
 
 void TFormMarlevio::mInfoClick()

@@ -26,6 +26,7 @@ TFormPass::TFormPass(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormPass"));
   setWindowTitle(QStringLiteral("Passwortschutz"));
+  SetHelpContext(this, 1031);
   setFixedSize(249, 138);
   SetDialogLook(*this);
 

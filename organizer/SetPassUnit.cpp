@@ -41,6 +41,7 @@ TFormSetPass::TFormSetPass(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormSetPass"));
   setWindowTitle(QStringLiteral("Passwortschutz"));
+  SetHelpContext(this, 1031);
   setFixedSize(361, 324);
   SetDialogLook(*this);
 

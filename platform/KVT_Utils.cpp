@@ -90,6 +90,26 @@ bool HelpPageExists(int context)
   return !page.isEmpty() && QFileInfo(page).isFile();
 }
 
+namespace {
+const char* const HelpContextProperty = "marlevioHelpContext";
+} // namespace
+
+void SetHelpContext(QObject* window, int context)
+{
+  if (window)
+    window->setProperty(HelpContextProperty, context);
+}
+
+int HelpContextOf(const QObject* object)
+{
+  for (; object; object = object->parent()) {
+    const QVariant context = object->property(HelpContextProperty);
+    if (context.isValid())
+      return context.toInt();
+  }
+  return -1;
+}
+
 void ShowHelpContext(int context)
 {
   IHelp* help = Services().Help;

@@ -39,6 +39,10 @@ void ShowHelpContext(int context);
 void ShowHelpTopic(int context);
 // True when the help page of this context number (0 = the start page) exists.
 bool HelpPageExists(int context);
+// The help number of a window, which F1 opens: set on the window (or any widget), found
+// on the widget with the focus or the nearest of its parents; -1 when none has one.
+void SetHelpContext(QObject* window, int context);
+int HelpContextOf(const QObject* object);
 extern const char* const HelpMissingText;
 
 // The notice shown when the system has no printer.

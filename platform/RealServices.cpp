@@ -3,6 +3,7 @@
 
 #include "SecretKeyring.h"
 
+#include "HelpViewer.h"
 #include "Services.h"
 
 #include <QAbstractButton>
@@ -255,15 +256,10 @@ public:
   }
 };
 
+// The program's own help window, so help works without a program for web pages.
 class TRealHelp final : public IHelp {
 public:
-  bool ShowTopic(int context) override
-  {
-    const QString page = HelpPagePath(context);
-    if (page.isEmpty() || !QFileInfo(page).isFile())
-      return false;
-    return Services().Shell && Services().Shell->OpenFile(page);
-  }
+  bool ShowTopic(int context) override { return ShowHelpWindow(context); }
 };
 
 class TRealNetwork final : public INetwork {
@@ -372,4 +368,5 @@ void InstallRealServices()
   static TSecretKeyring keyring;
   static TRealFileListDialogs fileLists;
   DesktopServices() = {&keyring, &fileLists};
+  InstallHelpKey();
 }

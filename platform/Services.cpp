@@ -86,12 +86,32 @@ bool IsOpenableFile(const QString& path)
   return info.exists() && info.isFile();
 }
 
+namespace {
+QString& HelpFolderOverride()
+{
+  static QString folder;
+  return folder;
+}
+} // namespace
+
+QString HelpFolder()
+{
+  const QString& folder = HelpFolderOverride();
+  if (!folder.isEmpty())
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+}
+
+void SetHelpFolder(const QString& folder)
+{
+  HelpFolderOverride() = folder;
+}
+
 QString HelpPagePath(int context)
 {
   if (context < 0)
     return {};
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
-  return context == 0 ? dir + QStringLiteral("index.html") : dir + QStringLiteral("%1.html").arg(context);
+  return HelpFolder() + (context == 0 ? QStringLiteral("index.html") : QStringLiteral("%1.html").arg(context));
 }
 
 QString QtFileFilter(const QString& filter)

@@ -173,8 +173,12 @@ inline QDate ClockToday() { return Services().Clock->Today(); }
 bool IsOpenableUrl(const QUrl& url);
 bool IsOpenableFile(const QString& path);
 
-// <program folder>/help/<context>.html, the start page help/index.html for context 0;
-// empty for a negative context.
+// The folder of the help pages, with a trailing "/": "<program folder>/help/", unless a
+// test has set another one (empty text puts the program's own back).
+QString HelpFolder();
+void SetHelpFolder(const QString& folder);
+// <help folder>/<context>.html, the contents index.html for context 0; empty for a
+// negative context.
 QString HelpPagePath(int context);
 
 // File-dialog filters as the callers write them, "Textdatei (*.txt)|*.txt|Alle (*.*)|*.*",

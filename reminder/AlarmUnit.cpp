@@ -2,6 +2,7 @@
 
 #include "GermanFormats.h"
 #include "ImageButton.h"
+#include "KVT_Utils.h"
 #include "VistaDraw.h"
 #include "Guard.h"
 #include "Services.h"
@@ -98,6 +99,7 @@ TFormAlarm::TFormAlarm(const TTermData& term, bool soundOn, bool animated, QWidg
 {
   setObjectName(QStringLiteral("TFormAlarm"));
   setWindowTitle(QStringLiteral("Terminerinnerung"));
+  SetHelpContext(this, 2);
   setFixedSize(CardWidth, CardHeight);
   QPainterPath rounded;
   rounded.addRoundedRect(QRectF(0, 0, CardWidth, CardHeight), 7.5, 7.5);

@@ -2,6 +2,7 @@
 
 #include "AlarmUnit.h"
 #include "Guard.h"
+#include "KVT_Utils.h"
 #include "Services.h"
 #include "VistaCheckBox.h"
 #include "VistaDefs.h"
@@ -21,6 +22,8 @@ TFormAttention::TFormAttention(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("TFormAttention"));
   setWindowTitle(QStringLiteral("Hinweis"));
+  // The notice belongs to the editor, whose page explains it.
+  SetHelpContext(this, 3);
   setFixedSize(364, 130);
   setFont(TahomaFont(8));
   QPalette pal = palette();

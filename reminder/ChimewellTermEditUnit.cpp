@@ -7,6 +7,7 @@
 #include "GermanFormats.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
+#include "KVT_Utils.h"
 #include "Services.h"
 #include "TermSeries.h"
 #include "TermWatchUnit.h"
@@ -102,6 +103,7 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("TFormTermEdit"));
   setWindowTitle(QStringLiteral("Termin"));
+  SetHelpContext(this, 3);
   setFixedSize(409, 383);
   setFont(TahomaFont(8));
   QPalette pal = palette();

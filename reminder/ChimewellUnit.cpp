@@ -88,6 +88,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("TFormConfig"));
   setWindowTitle(QStringLiteral("Einstellungen"));
+  SetHelpContext(this, 4);
   setFixedSize(259, 260);
   setFont(TahomaFont(8));
   SetBackground(this);
@@ -116,6 +117,7 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
 {
   setObjectName(QStringLiteral("TFormChimewell"));
   setWindowTitle(QStringLiteral("Chimewell"));
+  SetHelpContext(this, 1);
   setFixedSize(569, ClientHeight);
   setFont(TahomaFont(8));
   SetBackground(this);

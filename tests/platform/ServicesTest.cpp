@@ -1,5 +1,6 @@
 // The real services, where they can run without a person in front of the screen.
 #include "FakeServices.h"
+#include "HelpViewer.h"
 #include "RealServices.h"
 #include "TestMain.h"
 
@@ -86,29 +87,36 @@ TEST(Folders, RealFoldersLieInTheUsersHomeAndEndWithASlash)
   EXPECT_EQ(folders->Path(9999), "");
 }
 
-TEST(Help, RealHelpOpensThePageBesideTheProgramThroughTheShell)
+TEST(Help, RealHelpOpensItsOwnWindowAtThePageBesideTheProgram)
 {
-  TFakeServices fake; // the real help hands the page to whichever shell is installed
+  TFakeServices fake; // the real help needs no shell: it must work without a web browser
   const QString helpDir = QCoreApplication::applicationDirPath() + "/help";
   const int context = 987001; // a number no real page uses
   const QString page = HelpPagePath(context);
   EXPECT_EQ(page, helpDir + "/987001.html");
   EXPECT_EQ(HelpPagePath(0), helpDir + "/index.html");
   EXPECT_EQ(HelpPagePath(-1), "");
+  SetHelpFolder(TestHome() + "/elsewhere");
+  EXPECT_EQ(HelpPagePath(0), TestHome() + "/elsewhere/index.html");
+  SetHelpFolder(QString());
+  EXPECT_EQ(HelpPagePath(0), helpDir + "/index.html");
 
   IHelp* help = RealServices().Help;
   EXPECT_FALSE(help->ShowTopic(context));
-  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+  EXPECT_FALSE(HelpViewerWindow()->isVisible());
 
   ASSERT_TRUE(QDir().mkpath(helpDir));
   QFile file(page);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("<html></html>");
+  file.write("<html><body><h1>Seite</h1></body></html>");
   file.close();
   EXPECT_TRUE(help->ShowTopic(context));
   QFile::remove(page);
-  ASSERT_EQ(fake.Shell.Files.size(), 1);
-  EXPECT_EQ(fake.Shell.Files[0], page);
+  EXPECT_TRUE(HelpViewerWindow()->isVisible());
+  EXPECT_EQ(HelpViewerWindow()->ShownContext(), context);
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+  EXPECT_TRUE(fake.Shell.Urls.isEmpty());
+  HelpViewerWindow()->hide();
 }
 
 namespace {

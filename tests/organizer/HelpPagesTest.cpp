@@ -1,0 +1,224 @@
+// The organizer's help as a user meets it: every help number the code asks for has a
+// page, the built contents leads to every page, every caption a page names is on its
+// window and every button of a dialog is on its page, F1 and "Hilfe" open the right page,
+// and the real help window opens offscreen at a given number.
+#include "ConTermsUnit.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "HelpPageCheck.h"
+#include "HelpPages.h"
+#include "HelpViewer.h"
+#include "InfoUnit.h"
+#include "KVTMaskEdit.h"
+#include "KVT_Utils.h"
+#include "RealServices.h"
+#include "MarlevioUnit.h"
+#include "PassUnit.h"
+#include "SetPassUnit.h"
+#include "TermEditUnit.h"
+#include "TermNewUnit.h"
+#include "TermSearchUnit.h"
+#include "TermsCheckUnit.h"
+#include "TermsCleanerListUnit.h"
+#include "TermsCleanerUnit.h"
+#include "TermsConfigUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
+#include "VistaToolBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Sources() { return QStringLiteral(MARLEVIO_SOURCE_DIR) + "/resources/help/pages/"; }
+QString Built() { return TestBinaryDir() + "/organizer/help/"; }
+
+// The folders whose windows belong to the organizer (the reminder has pages of its own).
+const QStringList OrganizerFolders = {"platform", "core", "controls", "common", "calendar", "contacts",
+                                      "documents", "exchange", "output", "organizer"};
+
+using TWindows = std::vector<std::unique_ptr<QWidget>>;
+
+template <class... TForm>
+TWindows Make()
+{
+  TWindows windows;
+  (windows.push_back(std::make_unique<TForm>()), ...);
+  return windows;
+}
+
+// The main window on an empty user, at a tab.
+TWindows MainWindowAt(int tab)
+{
+  auto form = std::make_unique<TFormMarlevio>();
+  EXPECT_TRUE(form->FormCreate());
+  form->MarlevioMenu->SetTabIndex(tab);
+  TWindows windows;
+  windows.push_back(std::move(form));
+  return windows;
+}
+
+struct TWindowRow {
+  int Context;
+  std::function<TWindows()> Make;
+  bool Dialog; // every button must be on the page
+};
+
+// The windows that exist now, each with its help number. A new window joins here.
+const std::vector<TWindowRow>& WindowRows()
+{
+  static const std::vector<TWindowRow> rows = {
+      {1001, [] { return MainWindowAt(0); }, false},
+      {1008, [] { return MainWindowAt(1); }, false},
+      {1017, [] { return MainWindowAt(2); }, false},
+      {1022, [] { return MainWindowAt(3); }, false},
+      {1002, Make<TFormTermNew>, true},
+      {1003, Make<TFormTermEdit>, true},
+      {1004, Make<TFormTermSearch>, true},
+      {1006, Make<TFormTermsCleaner, TFormTermsCleanerList, TFormTermsCheck>, true},
+      {1036, Make<TFormTermsConfig>, true},
+      {1040, Make<TFormConTerms>, true},
+      {1031, Make<TFormSetPass, TFormPass>, true},
+      {1034, Make<TFormInfo>, true},
+      {0, [] {
+         TWindows w;
+         w.push_back(std::make_unique<THelpViewer>(Built(), "Marlevio Organizer"));
+         return w;
+       },
+       false},
+  };
+  return rows;
+}
+
+std::vector<const QWidget*> Pointers(const TWindows& windows)
+{
+  std::vector<const QWidget*> p;
+  for (const auto& w : windows)
+    p.push_back(w.get());
+  return p;
+}
+
+class HelpPagesTest : public ::testing::Test {
+protected:
+  HelpPagesTest()
+  {
+    QDir(TestHome() + "/Documents").removeRecursively();
+    QDir(TestHome() + "/.config").removeRecursively();
+    QDir().mkpath(TestHome() + "/Documents");
+    fake.Printers.Names = {"PDF"};
+  }
+  TFakeServices fake;
+};
+
+} // namespace
+
+TEST(HelpPages, EveryHelpNumberInTheCodeHasAPage)
+{
+  const QList<THelpContextUse> uses = HelpContextsInSources(MARLEVIO_SOURCE_DIR, OrganizerFolders);
+  ASSERT_GE(uses.size(), 10) << "the scan found the help calls";
+  for (const THelpContextUse& use : uses) {
+    SCOPED_TRACE(use.Where.toStdString());
+    EXPECT_TRUE(QFile::exists(Sources() + HelpFileOfContext(use.Context)))
+        << "help number " << use.Context << " has no page " << HelpFileOfContext(use.Context).toStdString();
+  }
+}
+
+TEST(HelpPages, PagesKeepTheFormAndEveryBuiltPageIsReachableFromTheContents)
+{
+  QString error;
+  const QList<THelpPageSource> pages = ReadHelpPages(Sources(), &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_TRUE(HelpPagesProblems(pages).isEmpty()) << HelpPagesProblems(pages).join("\n").toStdString();
+  for (const THelpPageSource& page : pages) {
+    SCOPED_TRACE(page.FileName.toStdString());
+    if (page.Context == 0 || page.Context == 1033)
+      continue; // the contents and the licence text describe no window of their own
+    for (const char* part : {"<h2>Felder und Schaltflächen</h2>", "<h2>Wenn etwas nicht klappt</h2>", "<h2>So geht's</h2>"})
+      EXPECT_TRUE(page.Body.contains(QString::fromUtf8(part))) << part;
+  }
+
+  // The folder beside the program holds exactly these pages, and the contents leads to all.
+  QMap<int, QStringList> links;
+  const QStringList built = QDir(Built()).entryList({"*.html"}, QDir::Files);
+  ASSERT_EQ(built.size(), pages.size()) << "build the target Marlevio first";
+  for (const QString& name : built) {
+    QFile file(Built() + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    links[HelpContextOfFile(name)] = HtmlLinks(QString::fromUtf8(file.readAll()));
+  }
+  EXPECT_TRUE(UnreachableHelpPages(links).isEmpty());
+}
+
+TEST_F(HelpPagesTest, EveryCaptionAPageNamesIsOnItsWindowAndEveryButtonOnItsPage)
+{
+  for (const TWindowRow& row : WindowRows()) {
+    SCOPED_TRACE(row.Context);
+    const TWindows windows = row.Make();
+    const QStringList missing = CaptionsMissingFromWindows(Sources(), row.Context, Pointers(windows));
+    EXPECT_TRUE(missing.isEmpty()) << "named on the page, not on the window: " << missing.join(" | ").toStdString();
+    if (row.Dialog) {
+      const QStringList unnamed = ButtonsMissingFromPage(Sources(), row.Context, Pointers(windows));
+      EXPECT_TRUE(unnamed.isEmpty()) << "buttons the page does not name: " << unnamed.join(" | ").toStdString();
+    }
+    // F1 finds the same number on the window.
+    EXPECT_EQ(HelpContextOf(windows.front().get()), row.Context);
+  }
+}
+
+TEST_F(HelpPagesTest, HilfeAndF1OpenThePageOfTheTabShown)
+{
+  InstallHelpKey();
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.show();
+  const int contexts[] = {1001, 1008, 1017, 1022};
+  for (int tab = 0; tab < 4; ++tab) {
+    SCOPED_TRACE(tab);
+    form.MarlevioMenu->SetTabIndex(tab);
+    fake.Help.Contexts.clear();
+    form.VToolBarHelp->FToolButton[0]->PerformClick();
+    QTest::keyClick(&form, Qt::Key_F1);
+    EXPECT_EQ(fake.Help.Contexts, (std::vector<int>{contexts[tab], contexts[tab]}));
+  }
+}
+
+TEST_F(HelpPagesTest, F1AndTheHelpButtonOfTheNewAppointmentDialogOpenItsPage)
+{
+  InstallHelpKey();
+  TFormTermNew dialog;
+  dialog.show();
+  dialog.EditStartTime->setFocus();
+  QTest::keyClick(dialog.EditStartTime, Qt::Key_F1);
+  dialog.btnHelp->PerformClick();
+  EXPECT_EQ(fake.Help.Contexts, (std::vector<int>{1002, 1002}));
+}
+
+TEST_F(HelpPagesTest, TheHelpWindowOpensOffscreenAtAGivenNumber)
+{
+  ASSERT_TRUE(QFile::exists(Built() + "1002.html")) << "build the target Marlevio first";
+  SetHelpFolder(Built());
+  TServices bundle = fake.Bundle();
+  bundle.Help = RealServices().Help;
+  TScopedServices scope(bundle);
+  ShowHelpTopic(1002);
+  THelpViewer* viewer = HelpViewerWindow();
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join("|").toStdString();
+  ASSERT_TRUE(viewer->isVisible());
+  EXPECT_EQ(viewer->ShownContext(), 1002);
+  EXPECT_TRUE(viewer->Browser->toPlainText().contains("Neuer Termin\n"));
+  const QString shots = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(shots);
+  viewer->resize(760, 600);
+  EXPECT_TRUE(viewer->grab().save(shots + "help-1002-offscreen.png"));
+  viewer->hide();
+  SetHelpFolder(QString());
+}

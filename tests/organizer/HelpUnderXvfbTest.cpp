@@ -1,0 +1,118 @@
+// The help window as a user opens it, on a real X server (xvfb-run, xcb): from the
+// appointments tab with a click on "Hilfe", from the new-appointment dialog with F1 and
+// with its button while the dialog is modal, each time the one window at the right page.
+// Pictures of the whole screen go to <build>/screenshots/help-*.png.
+#include "FakeServices.h"
+#include "HelpViewer.h"
+#include "KVTMaskEdit.h"
+#include "KVT_Utils.h"
+#include "RealServices.h"
+#include "MarlevioUnit.h"
+#include "TermNewUnit.h"
+#include "TestMain.h"
+#include "VistaQuadButton.h"
+#include "VistaToolBar.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Shots()
+{
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void SnapScreen(const QString& name)
+{
+  QTest::qWait(150);
+  QCoreApplication::processEvents();
+  const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+  EXPECT_TRUE(screen.save(Shots() + name)) << name.toStdString();
+}
+
+bool WaitShown(QWidget* w)
+{
+  return QTest::qWaitForWindowExposed(w) && QTest::qWaitFor([w] { return w->isVisible(); });
+}
+
+} // namespace
+
+TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  const QString built = TestBinaryDir() + "/organizer/help/";
+  ASSERT_TRUE(QFile::exists(built + "1002.html")) << "build the target Marlevio first";
+  SetHelpFolder(built);
+  QCoreApplication::setApplicationName("Marlevio Organizer");
+  TFakeServices fake;
+  fake.Printers.Names = {"PDF"};
+  fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
+  TServices bundle = fake.Bundle();
+  bundle.Help = RealServices().Help;
+  TScopedServices scope(bundle);
+  InstallHelpKey();
+
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.resize(1000, 700);
+  form.move(0, 0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  fake.Messages.Boxes.clear(); // the start's own notices (no help folder beside the test)
+
+  // "Hilfe" on the appointments tab.
+  TVistaToolButton* helpButton = form.VToolBarHelp->FToolButton[0];
+  QTest::mouseClick(helpButton, Qt::LeftButton, {}, helpButton->rect().center());
+  THelpViewer* viewer = HelpViewerWindow();
+  ASSERT_TRUE(WaitShown(viewer));
+  EXPECT_EQ(viewer->ShownContext(), 1001);
+  viewer->move(420, 120);
+  SnapScreen("help-1-appointments-tab.png");
+
+  // The new-appointment dialog, modal as in the program: F1, then its "Hilfe" button.
+  bool checked = false;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermNew&>(d);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.move(40, 160);
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    QTest::qWait(50);
+    dlg.EditStartTime->setFocus();
+    viewer->Browser->setSource(QUrl::fromLocalFile(built + "index.html"));
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->ShownContext() == 1002; }));
+    EXPECT_EQ(viewer->windowHandle()->transientParent(), dlg.windowHandle());
+    SnapScreen("help-2-new-appointment-f1.png");
+
+    // The window answers while the dialog is open: "Inhalt", clicked through the X server.
+    QWidget* contents = viewer->ToolBar->widgetForAction(viewer->ActionContents);
+    QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {},
+                      contents->mapTo(viewer, contents->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->ShownContext() == 0; }));
+
+    QTest::mouseClick(dlg.btnHelp, Qt::LeftButton, {}, dlg.btnHelp->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->ShownContext() == 1002; }));
+    SnapScreen("help-3-new-appointment-button.png");
+    checked = true;
+    return int(MR::Cancel);
+  });
+  TVistaToolButton* newButton = form.VToolBarTerms->FToolButton[0];
+  QTest::mouseClick(newButton, Qt::LeftButton, {}, newButton->rect().center());
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+  EXPECT_EQ(QApplication::topLevelWidgets().count(viewer), 1);
+  viewer->hide();
+  SetHelpFolder(QString());
+}
