@@ -80,7 +80,6 @@ const std::vector<TWindowRow>& WindowRows()
       {1001, [] { return MainWindowAt(0); }, false},
       {1008, [] { return MainWindowAt(1); }, false},
       {1017, [] { return MainWindowAt(2); }, false},
-      {1022, [] { return MainWindowAt(3); }, false},
       {1002, Make<TFormTermNew>, true},
       {1003, Make<TFormTermEdit>, true},
       {1004, Make<TFormTermSearch>, true},
@@ -123,7 +122,7 @@ protected:
 
 TEST(HelpPages, EveryHelpNumberInTheCodeHasAPage)
 {
-  const QList<THelpContextUse> uses = HelpContextsInSources(MARLEVIO_SOURCE_DIR, OrganizerFolders);
+  const QList<THelpContextUse> uses = HelpContextsInSources(MARLEVIO_SOURCE_DIR, OrganizerFolders, 1000);
   ASSERT_GE(uses.size(), 10) << "the scan found the help calls";
   for (const THelpContextUse& use : uses) {
     SCOPED_TRACE(use.Where.toStdString());

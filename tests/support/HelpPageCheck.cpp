@@ -178,7 +178,8 @@ QStringList ButtonsMissingFromPage(const QString& pageFolder, int context,
   return missing;
 }
 
-QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QStringList& folders)
+QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QStringList& folders,
+                                             int minimum)
 {
   // A help number is a literal in one of the help calls, or in a constant (or a table of
   // them) whose name ends in HelpContext or HelpContexts.
@@ -204,7 +205,8 @@ QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QS
         const QString where = QDir(sourceRoot).relativeFilePath(path) + QLatin1Char(':') + QString::number(i + 1);
         auto collect = [&](const QString& text) {
           for (auto n = number.globalMatch(text); n.hasNext();)
-            uses << THelpContextUse{n.next().captured(1).toInt(), where};
+            if (const int context = n.next().captured(1).toInt(); context >= minimum)
+              uses << THelpContextUse{context, where};
         };
         for (auto m = call.globalMatch(line); m.hasNext();) {
           QString args = m.next().captured(1);

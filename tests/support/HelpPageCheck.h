@@ -35,4 +35,7 @@ struct THelpContextUse {
   int Context = -1;
   QString Where; // "calendar/TermNewUnit.cpp:217"
 };
-QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QStringList& folders);
+// Numbers below minimum are taken for other arguments (the organizer's help numbers have
+// four digits; Chimewell's are small).
+QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QStringList& folders,
+                                             int minimum = 0);
