@@ -34,6 +34,7 @@ constexpr TColor ProgressBack = 0xFFFFFF;
 TFormBirthday::TFormBirthday(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormBirthday"));
+  SetHelpContext(this, 1045);
   setWindowTitle(QStringLiteral("Geburtstage"));
   QVBoxLayout* column = SetUpContactDialog(this, VTitleBirthday, QStringLiteral("Geburtstage"),
                                            QStringLiteral("Wer hat wann Geburtstag?"));

@@ -407,6 +407,8 @@ void TFormContact::SetPhoto(const QImage& photo)
 
 void TFormContact::FormShow()
 {
+  // F1 leads where the help button does: the new contact and the edit have pages of their own.
+  SetHelpContext(this, DataMode == 1 ? 1009 : 1010);
   ShowSelfDefNames();
   QPalette pal = EditIDNr->palette();
   if (DataMode == 1) {

@@ -91,6 +91,7 @@ QRect PaintPreviewPrint(QPainter& p, const QImage& picture, int screenDpiX, int 
 TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormPreview"));
+  SetHelpContext(this, 1042);
   setWindowTitle(QStringLiteral("Seitenansicht"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setSizeGripEnabled(true);

@@ -15,6 +15,7 @@
 TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormDocuFileEdit"));
+  SetHelpContext(this, 1028);
   const TDocuDialogFrame f = BuildDocuDialog(*this, 273, 140, QStringLiteral("MB16_FOLDER_RENAME"),
                                              QStringLiteral("OK"), 74, QStringLiteral("Abbrechen"), 76);
   DocuFileTitle = f.Title;

@@ -49,6 +49,7 @@ void TFormDocuRootEdit::FormShow()
 {
   ComboDocuRoot->clear();
   ComboDocuRoot->addItems(ContactEntries);
+  SetHelpContext(this, DocuRootEditMode == 2 ? 1024 : 1023);
   if (DocuRootEditMode == 1) {
     DocuRootTitle->SetCaption(QStringLiteral("Neuen Ordner hinzufügen"));
     DocuRootEditStr.clear();

@@ -24,6 +24,7 @@ int SearchHitCount = 0;
 TFormDocuRootSearch::TFormDocuRootSearch(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormDocuRootSearch"));
+  SetHelpContext(this, 1025);
   const TDocuDialogFrame f = BuildDocuDialog(*this, 273, 220, QStringLiteral("MB16_FOLDER_SEARCH"),
                                              QStringLiteral("Suchen"), 74, QStringLiteral("Schließen"), 76);
   DocuRootTitle = f.Title;

@@ -18,6 +18,7 @@
 TFormThumbsViewer::TFormThumbsViewer(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormThumbsViewer"));
+  SetHelpContext(this, 1044);
   setWindowTitle(QStringLiteral("Dokumente"));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   resize(862, 666);

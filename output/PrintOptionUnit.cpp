@@ -47,6 +47,7 @@ int TFormPrintOption::HelpContextOf(int printHelpMode)
 
 void TFormPrintOption::FormShow()
 {
+  SetHelpContext(this, HelpContextOf(PrintHelpMode));
   VCheckPrintOption1->SetChecked(true);
   VCheckPrintOption2->SetChecked(false);
 }
@@ -61,6 +62,6 @@ void TFormPrintOption::btnCancelClick() { done(MR::Cancel); }
 
 void TFormPrintOption::btnHelpClick()
 {
-  if (const int context = HelpContextOf(PrintHelpMode))
-    ShowHelpTopic(context);
+  // Without a page of its own the button opens the contents rather than doing nothing.
+  ShowHelpTopic(HelpContextOf(PrintHelpMode));
 }

@@ -27,7 +27,7 @@ public:
   TVistaQuadButton* btnOK = nullptr;
   TVistaQuadButton* btnCancel = nullptr;
 
-  // The help page of a help mode; 0 for none.
+  // The help page of a help mode; 0 (the contents) for none.
   static int HelpContextOf(int printHelpMode);
 
   void FormShow();

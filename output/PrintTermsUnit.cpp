@@ -38,6 +38,7 @@ QLabel* NewLabel(QWidget* form, const QString& caption, int left, int top)
 TFormPrintTerms::TFormPrintTerms(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormPrintTerms"));
+  SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("Drucken"));
   setFixedSize(273, 236);
   SetDialogLook(*this);

@@ -81,6 +81,7 @@ TVistaQuadButton* NewTitleButton(TVistaTitleBar* bar, const QString& hint, const
 TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormPrint"));
+  SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("Druckvorschau"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);

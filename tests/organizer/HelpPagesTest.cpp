@@ -2,7 +2,12 @@
 // page, the built contents leads to every page, every caption a page names is on its
 // window and every button of a dialog is on its page, F1 and "Hilfe" open the right page,
 // and the real help window opens offscreen at a given number.
+#include "BirthdayUnit.h"
 #include "ConTermsUnit.h"
+#include "ContactUnit.h"
+#include "DocuFileEditUnit.h"
+#include "DocuRootEditUnit.h"
+#include "DocuRootSearchUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "HelpPageCheck.h"
@@ -14,6 +19,10 @@
 #include "RealServices.h"
 #include "MarlevioUnit.h"
 #include "PassUnit.h"
+#include "PreviewUnit.h"
+#include "PrintOptionUnit.h"
+#include "PrintTermsUnit.h"
+#include "PrintUnit.h"
 #include "SetPassUnit.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
@@ -23,6 +32,7 @@
 #include "TermsCleanerUnit.h"
 #include "TermsConfigUnit.h"
 #include "TestMain.h"
+#include "ThumbsViewer.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 #include "VistaToolBar.h"
@@ -35,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -54,6 +65,20 @@ TWindows Make()
   TWindows windows;
   (windows.push_back(std::make_unique<TForm>()), ...);
   return windows;
+}
+
+// A window that takes its captions (and its help number) from a mode when it is shown.
+template <class TForm>
+std::function<TWindows()> ShownIn(std::function<void(TForm&)> mode)
+{
+  return [mode] {
+    auto form = std::make_unique<TForm>();
+    mode(*form);
+    form->show();
+    TWindows windows;
+    windows.push_back(std::move(form));
+    return windows;
+  };
 }
 
 // The main window on an empty user, at a tab.
@@ -86,6 +111,19 @@ const std::vector<TWindowRow>& WindowRows()
       {1006, Make<TFormTermsCleaner, TFormTermsCleanerList, TFormTermsCheck>, true},
       {1036, Make<TFormTermsConfig>, true},
       {1040, Make<TFormConTerms>, true},
+      {1009, ShownIn<TFormContact>([](TFormContact& f) { f.DataMode = 1; }), true},
+      {1010, ShownIn<TFormContact>([](TFormContact& f) { f.DataMode = 2; }), true},
+      {1045, Make<TFormBirthday>, true},
+      {1042, Make<TFormPreview>, true},
+      {1022, [] { return MainWindowAt(3); }, false},
+      {1023, ShownIn<TFormDocuRootEdit>([](TFormDocuRootEdit& f) { f.DocuRootEditMode = 1; }), true},
+      {1024, ShownIn<TFormDocuRootEdit>([](TFormDocuRootEdit& f) { f.DocuRootEditMode = 2; }), true},
+      {1025, Make<TFormDocuRootSearch>, true},
+      {1028, Make<TFormDocuFileEdit>, true},
+      {1044, Make<TFormThumbsViewer>, true},
+      {1005, Make<TFormPrintTerms>, true},
+      {1020, ShownIn<TFormPrintOption>([](TFormPrintOption& f) { f.PrintHelpMode = 1; }), true},
+      {1043, Make<TFormPrint>, true},
       {1031, Make<TFormSetPass, TFormPass>, true},
       {1034, Make<TFormInfo>, true},
       {0, [] {
@@ -127,7 +165,24 @@ TEST(HelpPages, EveryHelpNumberInTheCodeHasAPage)
   for (const THelpContextUse& use : uses) {
     SCOPED_TRACE(use.Where.toStdString());
     EXPECT_TRUE(QFile::exists(Sources() + HelpFileOfContext(use.Context)))
-        << "help number " << use.Context << " has no page " << HelpFileOfContext(use.Context).toStdString();
+        << "help number " << use.Context << " has no page: write resources/help/pages/"
+        << HelpFileOfContext(use.Context).toStdString() << " (the form: docs/ARCHITECTURE.md, Help)";
+  }
+}
+
+TEST(HelpPages, EveryHelpNumberInTheCodeHasItsWindowInTheTable)
+{
+  // The caption checks below see only the windows of the table; a window left out would
+  // keep a page that nobody compares with it.
+  std::set<int> checked;
+  for (const TWindowRow& row : WindowRows())
+    checked.insert(row.Context);
+  checked.insert(1033); // the licence text of the about box, not a window of its own
+  for (const THelpContextUse& use : HelpContextsInSources(MARLEVIO_SOURCE_DIR, OrganizerFolders, 1000)) {
+    SCOPED_TRACE(use.Where.toStdString());
+    EXPECT_TRUE(checked.count(use.Context))
+        << "the window of help number " << use.Context
+        << " is missing from WindowRows() in tests/organizer/HelpPagesTest.cpp";
   }
 }
 

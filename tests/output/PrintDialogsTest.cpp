@@ -108,7 +108,7 @@ TEST(FormPrintOption, OptionsResultAndHelp)
     bool All;
     int Mode;
     std::vector<int> Help;
-  } rows[] = {{1, false, 1, {1020}}, {2, true, 2, {1016}}, {0, false, 1, {}}};
+  } rows[] = {{1, false, 1, {1020}}, {2, true, 2, {1016}}, {0, false, 1, {0}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.HelpMode);
     fake.Help.Contexts.clear();

@@ -51,6 +51,13 @@ TEST(ChimewellHelp, PagesKeepTheFormAndEveryBuiltPageIsReachableFromTheContents)
   const QList<THelpPageSource> pages = ReadHelpPages(Sources(), &error);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   EXPECT_TRUE(HelpPagesProblems(pages).isEmpty()) << HelpPagesProblems(pages).join("\n").toStdString();
+  for (const THelpPageSource& page : pages) {
+    SCOPED_TRACE(page.FileName.toStdString());
+    if (page.Context == 0)
+      continue; // the contents describes no window of its own
+    for (const char* part : {"<h2>Felder und Schaltflächen</h2>", "<h2>Wenn etwas nicht klappt</h2>", "<h2>So geht's</h2>"})
+      EXPECT_TRUE(page.Body.contains(QString::fromUtf8(part))) << part;
+  }
   QMap<int, QStringList> links;
   const QStringList built = QDir(Built()).entryList({"*.html"}, QDir::Files);
   ASSERT_EQ(built.size(), pages.size()) << "build the target Chimewell first";
