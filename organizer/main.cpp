@@ -1,5 +1,7 @@
 // Marlevio Organizer: one instance per user, the main window and the progress window.
 #include "Guard.h"
+#include "HelpViewer.h"
+#include "PrintHelpUnit.h"
 #include "RealServices.h"
 #include "MarlevioUnit.h"
 #include "ProgressUnit.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv)
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
   InstallRealServices();
+  SetHelpPrintRoute(PrintHelpPage);
   // The application title, which error boxes carry. It is not set as the display name,
   // which the desktop would append to every window title.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));

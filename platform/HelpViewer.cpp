@@ -24,7 +24,6 @@
 namespace {
 
 const QString SearchScheme = QStringLiteral("suche");
-constexpr char PrintLaterText[] = "Das Drucken der Hilfe folgt mit dem Druckmodul.";
 constexpr char LinkFailedText[] = "Die Adresse \"%1\" konnte nicht geöffnet werden.\n\n"
                                   "Auf diesem Rechner ist kein Programm eingerichtet, das sie öffnet.";
 constexpr int SnippetBefore = 60;
@@ -36,6 +35,12 @@ struct TSearchHit {
   QString Snippet; // HTML
   bool InTitle = false;
 };
+
+THelpPrintRoute& PrintRoute()
+{
+  static THelpPrintRoute route;
+  return route;
+}
 
 // A help search is about the reader's own words, so it ignores case in every letter
 // (umlauts too), unlike the comparisons of stored data.
@@ -216,7 +221,9 @@ THelpViewer::THelpViewer(const QString& helpFolder, const QString& programName, 
   ActionSearch->setToolTip(QStringLiteral("Alle Seiten der Hilfe nach dem Suchbegriff durchsuchen (Strg+F)"));
   ToolBar->addSeparator();
   ActionPrint = ToolBar->addAction(QStringLiteral("Drucken"));
-  ActionPrint->setToolTip(QStringLiteral("Die angezeigte Seite drucken"));
+  ActionPrint->setToolTip(QStringLiteral("Die angezeigte Seite drucken (Strg+P)"));
+  ActionPrint->setShortcut(QKeySequence::Print);
+  ActionPrint->setEnabled(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -233,6 +240,7 @@ THelpViewer::THelpViewer(const QString& helpFolder, const QString& programName, 
   GuardedConnect(Browser, &QTextBrowser::backwardAvailable, this, [this](bool on) { ActionBack->setEnabled(on); });
   GuardedConnect(Browser, &QTextBrowser::forwardAvailable, this, [this](bool on) { ActionForward->setEnabled(on); });
   GuardedConnect(Browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { AnchorClicked(url); });
+  GuardedConnect(Browser, &QTextBrowser::sourceChanged, this, [this] { UpdatePrintAction(); });
 }
 
 bool THelpViewer::ShowContext(int context)
@@ -301,9 +309,23 @@ void THelpViewer::AnchorClicked(const QUrl& url)
     messages->MessageDlg(QString::fromUtf8(HelpMissingText), TMsgDlgType::mtError, MB::OK);
 }
 
+QString THelpViewer::ShownTitle() const
+{
+  const QString title = Browser->documentTitle();
+  const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
+  // "Neuer Termin - Marlevio Organizer", "Suche - Marlevio Organizer": the page's own part.
+  return dash > 0 ? title.left(dash) : title;
+}
+
+void THelpViewer::UpdatePrintAction()
+{
+  ActionPrint->setEnabled(bool(PrintRoute()) && !Browser->source().isEmpty());
+}
+
 void THelpViewer::PrintClick()
 {
-  ShowMessageBox(QString::fromUtf8(PrintLaterText), MB::ICONINFORMATION, MB::OK);
+  if (PrintRoute() && !Browser->source().isEmpty())
+    PrintRoute()(this, *Browser->document(), ShownTitle());
 }
 
 void THelpViewer::SearchClick()
@@ -317,10 +339,25 @@ void THelpViewer::SearchClick()
 
 // ---------------------------------------------------------------------------------------
 
-THelpViewer* HelpViewerWindow()
+namespace {
+QPointer<THelpViewer>& TheViewer()
 {
   // Lives as long as the program; closing only hides it, so back and forward survive.
   static QPointer<THelpViewer> viewer;
+  return viewer;
+}
+} // namespace
+
+void SetHelpPrintRoute(THelpPrintRoute route)
+{
+  PrintRoute() = std::move(route);
+  if (THelpViewer* viewer = TheViewer())
+    viewer->UpdatePrintAction();
+}
+
+THelpViewer* HelpViewerWindow()
+{
+  QPointer<THelpViewer>& viewer = TheViewer();
   if (!viewer) {
     viewer = new THelpViewer(HelpFolder(), ApplicationProgramName());
   }

@@ -10,8 +10,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QLineEdit;
+class QTextDocument;
 class QToolBar;
 
 // The browser part: help pages from the help folder, and the search results under the
@@ -49,15 +52,26 @@ public:
 
   // The context number of the page shown; 0 for the contents, -1 for a search page.
   int ShownContext() const;
+  // The title of the page shown, without the program's name ("Neuer Termin").
+  QString ShownTitle() const;
+  // Prints the page shown through the program's print route.
+  void PrintClick();
+  // "Drucken" is there when the program can print and a page is shown.
+  void UpdatePrintAction();
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void AnchorClicked(const QUrl& url);
-  void PrintClick();
   void SearchClick();
 };
+
+// "Drucken" hands the page shown to the program's printing (the printer choice and the
+// print live above the platform): parent for its dialogs, the page as shown, its title.
+// Each program sets it at start; without it "Drucken" stays grey.
+using THelpPrintRoute = std::function<bool(QWidget* parent, const QTextDocument& page, const QString& title)>;
+void SetHelpPrintRoute(THelpPrintRoute route);
 
 // The one help window of the program, made at the first call.
 THelpViewer* HelpViewerWindow();

@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "Guard.h"
+#include "HelpViewer.h"
+#include "PrintHelpUnit.h"
 #include "RealServices.h"
 #include "Services.h"
 #include "SingleInstance.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   InstallRealServices();
+  SetHelpPrintRoute(PrintHelpPage);
   QApplication::setApplicationName(QStringLiteral("Chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);

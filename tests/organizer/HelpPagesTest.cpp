@@ -34,6 +34,7 @@
 #include "TestMain.h"
 #include "ThumbsViewer.h"
 #include "VarUnit.h"
+#include "VistaGradPanel.h"
 #include "VistaMenu.h"
 #include "VistaToolBar.h"
 
@@ -119,10 +120,15 @@ const std::vector<TWindowRow>& WindowRows()
       {1023, ShownIn<TFormDocuRootEdit>([](TFormDocuRootEdit& f) { f.DocuRootEditMode = 1; }), true},
       {1024, ShownIn<TFormDocuRootEdit>([](TFormDocuRootEdit& f) { f.DocuRootEditMode = 2; }), true},
       {1025, Make<TFormDocuRootSearch>, true},
-      {1028, Make<TFormDocuFileEdit>, true},
+      {1028, ShownIn<TFormDocuFileEdit>([](TFormDocuFileEdit& f) { f.DocuFileEditMode = 2; }), true},
       {1044, Make<TFormThumbsViewer>, true},
       {1005, Make<TFormPrintTerms>, true},
-      {1020, ShownIn<TFormPrintOption>([](TFormPrintOption& f) { f.PrintHelpMode = 1; }), true},
+      {1020, ShownIn<TFormPrintOption>([](TFormPrintOption& f) {
+         // The task print names the dialog as it opens it.
+         f.PrintOptionTitle->SetCaption("Aufgaben drucken");
+         f.PrintHelpMode = 1;
+       }),
+       true},
       {1043, Make<TFormPrint>, true},
       {1031, Make<TFormSetPass, TFormPass>, true},
       {1034, Make<TFormInfo>, true},

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -317,12 +318,38 @@ TEST_F(HelpWindow, LinksLeadToPagesAndOutsideAddressesGoThroughTheCheckedShell)
   EXPECT_FALSE(Viewer->Browser->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(Folder + "../x.png")).isValid());
 }
 
-TEST_F(HelpWindow, PrintSaysItFollows)
+TEST_F(HelpWindow, PrintHandsThePageShownToTheProgramsPrinting)
 {
+  struct TCall {
+    QWidget* Parent = nullptr;
+    QString Text;
+    QString Title;
+  };
+  std::vector<TCall> calls;
+  SetHelpPrintRoute({});
   ShowHelpTopic(1002);
+  // Without a way to print, the button is grey rather than doing nothing.
+  EXPECT_FALSE(Viewer->ActionPrint->isEnabled());
+
+  SetHelpPrintRoute([&](QWidget* parent, const QTextDocument& page, const QString& title) {
+    calls.push_back({parent, page.toPlainText(), title});
+    return true;
+  });
+  EXPECT_TRUE(Viewer->ActionPrint->isEnabled());
   Viewer->ActionPrint->trigger();
-  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
-  EXPECT_EQ(Fake.Messages.Last().Text, "Das Drucken der Hilfe folgt mit dem Druckmodul.");
+  Viewer->Search("Übersicht");
+  Viewer->ActionPrint->trigger();
+  SetHelpPrintRoute({});
+
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Parent, Viewer);
+  EXPECT_EQ(calls[0].Title, "Neuer Termin");
+  EXPECT_TRUE(calls[0].Text.contains("Die Erinnerung kommt zur Uhrzeit.")) << calls[0].Text.toStdString();
+  // A search result prints as it is shown, under its own title.
+  EXPECT_EQ(calls[1].Title, "Suche");
+  EXPECT_TRUE(calls[1].Text.contains("Termin bearbeiten"));
+  EXPECT_TRUE(Fake.Messages.Boxes.empty());
+  EXPECT_FALSE(Viewer->ActionPrint->isEnabled());
 }
 
 TEST_F(HelpWindow, AModalDialogDoesNotBlockIt)
