@@ -8,12 +8,17 @@
 #include "KVT_Utils.h"
 #include "RealServices.h"
 #include "MarlevioUnit.h"
+#include "PrintHelpUnit.h"
 #include "TermNewUnit.h"
 #include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
 #include "VistaQuadButton.h"
 #include "VistaToolBar.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -113,6 +118,60 @@ TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
   EXPECT_TRUE(checked);
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   EXPECT_EQ(QApplication::topLevelWidgets().count(viewer), 1);
+  viewer->hide();
+  SetHelpFolder(QString());
+}
+
+TEST(HelpUnderXvfb, FromTheContactsTabAndOnPaper)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  const QString built = TestBinaryDir() + "/organizer/help/";
+  ASSERT_TRUE(QFile::exists(built + "1008.html")) << "build the target Marlevio first";
+  SetHelpFolder(built);
+  QCoreApplication::setApplicationName("Marlevio Organizer");
+  TFakeServices fake;
+  fake.Printers.Names = {"Laser"};
+  PrinterName = "Laser";
+  TServices bundle = fake.Bundle();
+  bundle.Help = RealServices().Help;
+  TScopedServices scope(bundle);
+  InstallHelpKey();
+  SetHelpPrintRoute(PrintHelpPage);
+
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.resize(1000, 700);
+  form.move(0, 0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  form.MarlevioMenu->SetTabIndex(1);
+  fake.Messages.Boxes.clear();
+
+  TVistaToolButton* helpButton = form.VToolBarHelp->FToolButton[0];
+  QTest::mouseClick(helpButton, Qt::LeftButton, {}, helpButton->rect().center());
+  THelpViewer* viewer = HelpViewerWindow();
+  ASSERT_TRUE(WaitShown(viewer));
+  EXPECT_EQ(viewer->ShownContext(), 1008);
+  viewer->move(420, 120);
+  SnapScreen("help-5-contacts-tab.png");
+
+  // "Drucken", clicked through the X server: the printer choice, then the sheets on the
+  // printer, which the fake writes into a PDF file.
+  fake.Dialogs.PushResult(MR::OK);
+  QWidget* print = viewer->ToolBar->widgetForAction(viewer->ActionPrint);
+  ASSERT_TRUE(print->isEnabled());
+  QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {}, print->mapTo(viewer, print->rect().center()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.Printers.Jobs.empty(); }));
+  EXPECT_EQ(fake.Printers.Jobs[0].Title, "Hilfe - Kontakte");
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+  if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
+    // The first sheet as a picture beside the screenshots, to be looked at.
+    QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                                   fake.Printers.Jobs[0].File, Shots() + "help-6-printed-page"});
+    EXPECT_TRUE(QFile::exists(Shots() + "help-6-printed-page.png"));
+  }
+  SetHelpPrintRoute({});
   viewer->hide();
   SetHelpFolder(QString());
 }

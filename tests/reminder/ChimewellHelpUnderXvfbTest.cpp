@@ -6,6 +6,7 @@
 #include "ChimewellUnit.h"
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
+#include "PrintHelpUnit.h"
 #include "RealServices.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@ TEST_F(TTermWatchFixture, ChimewellHelpUnderXvfb)
   bundle.Help = RealServices().Help;
   TScopedServices scope(bundle);
   InstallHelpKey();
+  // As the program sets it at start: the help's "Drucken" is there.
+  SetHelpPrintRoute(PrintHelpPage);
   IniFileName = Folder + "Chimewell.ini";
   Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
 
@@ -53,6 +56,8 @@ TEST_F(TTermWatchFixture, ChimewellHelpUnderXvfb)
   QTest::qWait(150);
   EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(TestBinaryDir() + "/screenshots/help-4-chimewell.png"));
   EXPECT_TRUE(Fake.Messages.Boxes.empty()) << Fake.Messages.Texts().join(" | ").toStdString();
+  EXPECT_TRUE(viewer->ActionPrint->isEnabled());
+  SetHelpPrintRoute({});
   viewer->hide();
   SetHelpFolder(QString());
 }
