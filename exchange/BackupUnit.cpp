@@ -66,6 +66,8 @@ TVistaQuadButton* NewFolderButton(QWidget* parent, int x, int y)
 {
   auto* b = new TVistaQuadButton(parent);
   b->setGeometry(x, y, 22, 22);
+  // A picture button: the control's default caption must not show beside the folder.
+  b->SetCaption(QString());
   b->SetPicIdle(QImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
   b->SetHint(QStringLiteral("Verzeichnis wählen"));
   b->SetShowHint(true);
@@ -77,6 +79,7 @@ TVistaQuadButton* NewFolderButton(QWidget* parent, int x, int y)
 TFormBackup::TFormBackup(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormBackup"));
+  SetHelpContext(this, 1032);
   setWindowTitle(QStringLiteral("Datensicherung"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(394, 328);

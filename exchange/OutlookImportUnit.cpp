@@ -45,6 +45,7 @@ QStringList RowTexts(int number, const TVCardContact& c)
 TFormOutlookImport::TFormOutlookImport(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormOutlookImport"));
+  SetHelpContext(this, 1046);
   setWindowTitle(S("vCard-Import"));
   setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   SetDialogLook(*this);

@@ -2,6 +2,7 @@
 // page, the built contents leads to every page, every caption a page names is on its
 // window and every button of a dialog is on its page, F1 and "Hilfe" open the right page,
 // and the real help window opens offscreen at a given number.
+#include "BackupUnit.h"
 #include "BirthdayUnit.h"
 #include "ConTermsUnit.h"
 #include "ContactUnit.h"
@@ -18,6 +19,7 @@
 #include "KVT_Utils.h"
 #include "RealServices.h"
 #include "MarlevioUnit.h"
+#include "OutlookImportUnit.h"
 #include "PassUnit.h"
 #include "PreviewUnit.h"
 #include "PrintOptionUnit.h"
@@ -130,6 +132,8 @@ const std::vector<TWindowRow>& WindowRows()
        }),
        true},
       {1043, Make<TFormPrint>, true},
+      {1046, Make<TFormOutlookImport>, true},
+      {1032, Make<TFormBackup>, true},
       {1031, Make<TFormSetPass, TFormPass>, true},
       {1034, Make<TFormInfo>, true},
       {0, [] {
