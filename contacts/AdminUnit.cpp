@@ -59,6 +59,7 @@ QImage DrawLogoPreview(const QString& path, const QSize& size)
 TFormAdmin::TFormAdmin(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormAdmin"));
+  SetHelpContext(this, 1039);
   setWindowTitle(QStringLiteral("Eigene Daten"));
   QVBoxLayout* column = SetUpContactDialog(
       this, VTitleAdmin, QStringLiteral("Eigene Daten"),

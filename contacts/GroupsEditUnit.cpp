@@ -16,6 +16,7 @@
 TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormGroupsEdit"));
+  SetHelpContext(this, 1037);
   setWindowTitle(QStringLiteral("Gruppen"));
   setFixedSize(305, 193);
   SetDialogLook(*this);

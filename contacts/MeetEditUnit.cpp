@@ -63,6 +63,7 @@ QString MeetKeyTakenText(const QString& date, const QString& time)
 TFormMeetEdit::TFormMeetEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormMeetEdit"));
+  SetHelpContext(this, 1016);
   setWindowTitle(QStringLiteral("Dokumentation hinzufügen"));
   QVBoxLayout* column = SetUpContactDialog(this, VTitleMeet, QStringLiteral("Neue Dokumentation..."), QString());
 

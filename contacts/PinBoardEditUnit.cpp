@@ -17,6 +17,7 @@
 TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormPinBoardEdit"));
+  SetHelpContext(this, 1038);
   setWindowTitle(QStringLiteral("Pinnwand"));
   setFixedSize(225, 164);
   SetDialogLook(*this);

@@ -95,6 +95,7 @@ void TFormTasksEdit::hideEvent(QHideEvent* e)
 
 void TFormTasksEdit::FormShow()
 {
+  SetHelpContext(this, TasksEditMode == 2 ? 1019 : 1018);
   const QDate today = ClockToday();
   FStoredPriority.clear();
   FStoredComplete.clear();

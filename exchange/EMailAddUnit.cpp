@@ -28,6 +28,7 @@ constexpr int MaxTyped = 60;
 TFormEMailAdd::TFormEMailAdd(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormEMailAdd"));
+  SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("E-Mail"));
   setFont(TahomaFont(8));
   setAutoFillBackground(true);

@@ -168,6 +168,7 @@ public:
 TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormEMail"));
+  SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("E-Mail"));
   setFont(TahomaFont(8));
   setAutoFillBackground(true);

@@ -146,6 +146,7 @@ bool TScanSource::StopForClose()
 TFormScan::TFormScan(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormScan"));
+  SetHelpContext(this, 1027);
   setWindowTitle(QStringLiteral("Dokumente scannen"));
   setFixedSize(514, 568);
   SetDialogLook(*this);

@@ -2,37 +2,45 @@
 // page, the built contents leads to every page, every caption a page names is on its
 // window and every button of a dialog is on its page, F1 and "Hilfe" open the right page,
 // and the real help window opens offscreen at a given number.
+#include "AdminUnit.h"
 #include "BackupUnit.h"
 #include "BirthdayUnit.h"
-#include "ConTermsUnit.h"
 #include "ContactUnit.h"
+#include "ConTermsUnit.h"
 #include "DocuFileEditUnit.h"
 #include "DocuRootEditUnit.h"
 #include "DocuRootSearchUnit.h"
+#include "EMailAddUnit.h"
+#include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "GroupsEditUnit.h"
 #include "HelpPageCheck.h"
 #include "HelpPages.h"
 #include "HelpViewer.h"
 #include "InfoUnit.h"
-#include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
-#include "RealServices.h"
+#include "KVTMaskEdit.h"
 #include "MarlevioUnit.h"
+#include "MeetEditUnit.h"
 #include "OutlookImportUnit.h"
 #include "PassUnit.h"
+#include "PinBoardEditUnit.h"
 #include "PreviewUnit.h"
 #include "PrintOptionUnit.h"
 #include "PrintTermsUnit.h"
 #include "PrintUnit.h"
+#include "RealServices.h"
+#include "ScanUnit.h"
 #include "SetPassUnit.h"
+#include "TasksEditUnit.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
-#include "TermSearchUnit.h"
 #include "TermsCheckUnit.h"
 #include "TermsCleanerListUnit.h"
 #include "TermsCleanerUnit.h"
 #include "TermsConfigUnit.h"
+#include "TermSearchUnit.h"
 #include "TestMain.h"
 #include "ThumbsViewer.h"
 #include "VarUnit.h"
@@ -42,6 +50,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +91,26 @@ std::function<TWindows()> ShownIn(std::function<void(TForm&)> mode)
     windows.push_back(std::move(form));
     return windows;
   };
+}
+
+// Two windows that share one help number.
+std::function<TWindows()> Both(std::function<TWindows()> a, std::function<TWindows()> b)
+{
+  return [a, b] {
+    TWindows windows = a();
+    for (auto& w : b())
+      windows.push_back(std::move(w));
+    return windows;
+  };
+}
+
+// The print choice as the task and contact log prints open it.
+std::function<TWindows()> PrintOptionAs(const char* title, int helpMode)
+{
+  return ShownIn<TFormPrintOption>([title, helpMode](TFormPrintOption& f) {
+    f.PrintOptionTitle->SetCaption(QString::fromUtf8(title));
+    f.PrintHelpMode = helpMode;
+  });
 }
 
 // The main window on an empty user, at a tab.
@@ -125,12 +154,15 @@ const std::vector<TWindowRow>& WindowRows()
       {1028, ShownIn<TFormDocuFileEdit>([](TFormDocuFileEdit& f) { f.DocuFileEditMode = 2; }), true},
       {1044, Make<TFormThumbsViewer>, true},
       {1005, Make<TFormPrintTerms>, true},
-      {1020, ShownIn<TFormPrintOption>([](TFormPrintOption& f) {
-         // The task print names the dialog as it opens it.
-         f.PrintOptionTitle->SetCaption("Aufgaben drucken");
-         f.PrintHelpMode = 1;
-       }),
-       true},
+      {1020, PrintOptionAs("Aufgaben drucken", 1), true},
+      {1016, Both(ShownIn<TFormMeetEdit>([](TFormMeetEdit&) {}), PrintOptionAs("Dokumentation drucken", 2)), true},
+      {1018, ShownIn<TFormTasksEdit>([](TFormTasksEdit& f) { f.TasksEditMode = 1; }), true},
+      {1019, ShownIn<TFormTasksEdit>([](TFormTasksEdit& f) { f.TasksEditMode = 2; }), true},
+      {1037, Make<TFormGroupsEdit>, true},
+      {1038, Make<TFormPinBoardEdit>, true},
+      {1039, Make<TFormAdmin>, true},
+      {1015, Make<TFormEMail, TFormEMailAdd>, true},
+      {1027, Make<TFormScan>, true},
       {1043, Make<TFormPrint>, true},
       {1046, Make<TFormOutlookImport>, true},
       {1032, Make<TFormBackup>, true},
@@ -178,6 +210,36 @@ TEST(HelpPages, EveryHelpNumberInTheCodeHasAPage)
         << "help number " << use.Context << " has no page: write resources/help/pages/"
         << HelpFileOfContext(use.Context).toStdString() << " (the form: docs/ARCHITECTURE.md, Help)";
   }
+}
+
+TEST(HelpPages, TheScanFindsHelpNumbersInCallsConstantsTablesAndModeSwitches)
+{
+  // Each way a window names its help number, and numbers that are no help numbers.
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QDir().mkpath(root.filePath("forms"));
+  QFile source(root.filePath("forms/Unit.cpp"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("void A() { ShowHelpTopic(1002); }\n"
+               "void B() { SetHelpContext(this, Mode == 2 ? 1024 : 1023); }\n"
+               "constexpr int HelpContext = 1006;\n"
+               "static constexpr int TabHelpContexts[] = {1001, 1008};\n"
+               "int TFormX::HelpContextOf(int mode)\n"
+               "{\n"
+               "  switch (mode) {\n"
+               "  case 1: return 1020;\n"
+               "  case 2: return 1016;\n"
+               "  default: return 0;\n"
+               "  }\n"
+               "}\n"
+               "int Width() { return 1200; }\n"
+               "void C() { FTimer.setInterval(1000); }\n"
+               "// ShowHelpTopic(1099);\n");
+  source.close();
+  std::multiset<int> found;
+  for (const THelpContextUse& use : HelpContextsInSources(root.path(), {"forms"}, 1000))
+    found.insert(use.Context);
+  EXPECT_EQ(found, (std::multiset<int>{1001, 1002, 1006, 1008, 1016, 1020, 1023, 1024}));
 }
 
 TEST(HelpPages, EveryHelpNumberInTheCodeHasItsWindowInTheTable)

@@ -181,13 +181,18 @@ QStringList ButtonsMissingFromPage(const QString& pageFolder, int context,
 QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QStringList& folders,
                                              int minimum)
 {
-  // A help number is a literal in one of the help calls, or in a constant (or a table of
-  // them) whose name ends in HelpContext or HelpContexts.
+  // A help number is a literal in one of the help calls, in a constant (or a table of
+  // them) whose name ends in HelpContext or HelpContexts, or returned by a routine
+  // named ...HelpContextOf.
   static const QRegularExpression call(
       QStringLiteral("\\b(?:ShowHelpTopic|ShowHelpContext|ShowTopic|ShowHelpWindow|SetHelpContext)\\s*\\(([^;]*?)\\)\\s*[;,)]"));
   static const QRegularExpression constant(
       QStringLiteral("HelpContexts?\\b[^=;(]*=\\s*\\{?([0-9,\\s]+)\\}?\\s*;"));
   static const QRegularExpression number(QStringLiteral("(?<![A-Za-z_0-9.])([0-9]+)(?![A-Za-z_0-9.])"));
+  // A routine named ...HelpContextOf turns a mode into its help number: every literal it
+  // returns is one (a switch of cases, one number each).
+  static const QRegularExpression routine(QStringLiteral("\\bHelpContextOf\\s*\\([^;]*$"));
+  static const QRegularExpression returned(QStringLiteral("\\breturn\\s+([0-9]+)\\s*;"));
   QList<THelpContextUse> uses;
   for (const QString& folder : folders) {
     QDirIterator it(QDir(sourceRoot).filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
@@ -198,10 +203,15 @@ QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QS
       if (!file.open(QIODevice::ReadOnly))
         continue;
       const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+      bool inRoutine = false;
       for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (line.trimmed().startsWith(QStringLiteral("//")))
           continue;
+        if (line.startsWith(QLatin1Char('}')))
+          inRoutine = false;
+        else if (!line.startsWith(QLatin1Char(' ')) && routine.match(line).hasMatch())
+          inRoutine = true;
         const QString where = QDir(sourceRoot).relativeFilePath(path) + QLatin1Char(':') + QString::number(i + 1);
         auto collect = [&](const QString& text) {
           for (auto n = number.globalMatch(text); n.hasNext();)
@@ -215,6 +225,9 @@ QList<THelpContextUse> HelpContextsInSources(const QString& sourceRoot, const QS
         }
         for (auto m = constant.globalMatch(line); m.hasNext();)
           collect(m.next().captured(1));
+        if (inRoutine)
+          for (auto m = returned.globalMatch(line); m.hasNext();)
+            collect(m.next().captured(1));
       }
     }
   }

@@ -30,7 +30,8 @@ QStringList ButtonsMissingFromPage(const QString& pageFolder, int context,
 
 // The help context numbers named in the sources of these folders: the literal numbers in
 // calls of ShowHelpTopic, ShowHelpContext, ShowTopic and SetHelpContext, and in
-// constants whose name ends in HelpContext; with the file and line of each use.
+// constants whose name ends in HelpContext, and the literals a routine named
+// ...HelpContextOf returns; with the file and line of each use.
 struct THelpContextUse {
   int Context = -1;
   QString Where; // "calendar/TermNewUnit.cpp:217"
