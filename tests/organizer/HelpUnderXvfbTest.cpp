@@ -65,6 +65,7 @@ TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
   bundle.Help = RealServices().Help;
   TScopedServices scope(bundle);
   InstallHelpKey();
+  SetHelpPrintRoute(PrintHelpPage); // as the program starts, so "Drucken" is there
 
   TFormMarlevio form;
   ASSERT_TRUE(form.FormCreate());
@@ -119,6 +120,7 @@ TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   EXPECT_EQ(QApplication::topLevelWidgets().count(viewer), 1);
   viewer->hide();
+  SetHelpPrintRoute({});
   SetHelpFolder(QString());
 }
 
