@@ -17,6 +17,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 using namespace PlanMetrics;
 
@@ -152,22 +154,68 @@ QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, c
   return img;
 }
 
+namespace {
+
+// A vertical gradient over the box's full height, one colour a line, leaving out the
+// four corner pixels of the box's rounded outline (a rounded rectangle of radius 2 leaves
+// out exactly those, from three pixels each way on, except at 3 x 3). Clipping to the
+// outline instead turned each line into a masked fill, and one fill a line cost two
+// hundred fills a box: the lines are one column of a picture that a brush repeats across.
+QBrush BoxGradientBrush(const QColor& from, const QColor& to, int height)
+{
+  // A week shows a few states at a few heights; the cache is emptied when it grows.
+  static std::map<std::tuple<QRgb, QRgb, int>, QBrush> cache;
+  const auto key = std::make_tuple(from.rgb(), to.rgb(), height);
+  if (const auto it = cache.find(key); it != cache.end())
+    return it->second;
+  if (cache.size() >= 256)
+    cache.clear();
+  QImage column(1, height, QImage::Format_RGB32);
+  for (int i = 0; i < height; ++i)
+    column.setPixel(0, i, GradientColor(from, to, i, height).rgb());
+  return cache.emplace(key, QBrush(column)).first->second;
+}
+
+void FillBoxLines(QPainter& p, const QRect& area, const QColor& from, const QColor& to, const QSize& box)
+{
+  const int W = box.width();
+  const int H = box.height();
+  const QRect rect = area & QRect(0, 0, W, H);
+  if (rect.isEmpty())
+    return;
+  const QBrush brush = from == to ? QBrush(from) : BoxGradientBrush(from, to, H);
+  p.setBrushOrigin(0, 0);
+  const bool corners = W >= 3 && H >= 3 && W * H > 9;
+  if (!corners) {
+    p.fillRect(QRect(rect.left(), 0, rect.width(), H), brush);
+    return;
+  }
+  const int left = rect.left() == 0 ? 1 : rect.left();
+  const int right = rect.right() == W - 1 ? W - 2 : rect.right();
+  p.fillRect(QRect(QPoint(left, 0), QPoint(right, 0)), brush);
+  p.fillRect(QRect(rect.left(), 1, rect.width(), H - 2), brush);
+  p.fillRect(QRect(QPoint(left, H - 1), QPoint(right, H - 1)), brush);
+}
+
+} // namespace
+
 void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool hovered, const QDateTime& now)
 {
   const int W = std::max(size.width(), 1);
   const int H = std::max(size.height(), 1);
+  const QSize box(W, H);
   p.save();
-  QPainterPath outline;
-  outline.addRoundedRect(QRectF(0, 0, W, H), 2, 2);
-  p.setClipPath(outline);
+  // Nothing below is drawn outside the outline: the text, the bell and the frame stay
+  // inside it, and the fills leave out its corners.
+  p.setClipRect(QRect(0, 0, W, H));
   const TBoxColors colors = BoxColors(BoxState(d.Stamp, d.Termin_Date, d.Termin_Time, d.Period, now));
   const QColor line = C(hovered ? colors.LineHover : colors.Line);
 
   if (d.Stamp)
-    p.fillRect(QRect(0, 0, 4, H), Qt::white);
+    FillBoxLines(p, QRect(0, 0, 4, H), Qt::white, Qt::white, box);
   else
-    FillGradientV(p, QRect(0, 0, 4, H), C(StripFrom), C(StripTo));
-  FillGradientV(p, QRect(4, 0, W - 4, H), C(colors.BodyTop), C(colors.BodyBottom));
+    FillBoxLines(p, QRect(0, 0, 4, H), C(StripFrom), C(StripTo), box);
+  FillBoxLines(p, QRect(4, 0, W - 4, H), C(colors.BodyTop), C(colors.BodyBottom), box);
   p.setPen(line);
   if (H > 1)
     p.drawLine(4, 0, 4, H - 2);
@@ -185,8 +233,15 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
 
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);
-  if (W > 2 && H > 2)
+  if (W > 2 && H > 2) {
+    // A flat box's frame reaches the corners; one frame clipped to three rectangles is cheap.
+    if (W * H > 9) {
+      QRegion inside(1, 0, W - 2, H);
+      inside += QRect(0, 1, W, H - 2);
+      p.setClipRegion(inside);
+    }
     p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
+  }
   p.restore();
 }
 
@@ -1260,6 +1315,7 @@ void TWeekPlanner::ClearPage()
   FGrid.Valid = false;
   FDaysColWidth = 0;
   FPlanPage->SetPicture(QImage());
+  FPageLook.reset();
   FPlanPage->resize(0, 0);
   FTimeMarker->hide();
   for (TTerminItem* box : FPlanItems)
@@ -1281,7 +1337,11 @@ void TWeekPlanner::CreatePlanner()
   FGrid = grid;
   FDaysColWidth = grid.DaysColWidth;
   FPlanPage->resize(grid.PageWidth, grid.PageHeight);
-  FPlanPage->SetPicture(RenderPlanPage({grid, FViewMode, FWorkHourStart, FWorkHourEnd}));
+  const TPlanPageLook look{grid, FViewMode, FWorkHourStart, FWorkHourEnd};
+  if (FPageLook != look) {
+    FPlanPage->SetPicture(RenderPlanPage(look));
+    FPageLook = look;
+  }
 
   TDaysBarLook bar;
   bar.Width = FDaysBar->width();

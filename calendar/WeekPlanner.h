@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class TTerminItem;
@@ -313,6 +314,7 @@ struct TPlanPageLook {
   TPlanViewMode Mode = TPlanViewMode::vmCompleteWeek;
   int WorkHourStart = 6;
   int WorkHourEnd = 18;
+  bool operator==(const TPlanPageLook&) const = default;
 };
 QImage RenderPlanPage(const TPlanPageLook& look);
 struct TDaysBarLook {
@@ -459,6 +461,8 @@ private:
   TTerminPopupMenu* FTerminPopupMenu = nullptr;
   QTimer FTimer;
   TPlanGrid FGrid;
+  // The look the page picture was drawn for: a week switch keeps the picture.
+  std::optional<TPlanPageLook> FPageLook;
   bool FHasPendingScroll = false;
   QTime FPendingScroll;
 };

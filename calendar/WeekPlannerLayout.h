@@ -46,6 +46,7 @@ struct TPlanGrid {
   int DaysColWidth = 0;
   int Columns = 1;      // 1, 5 or 7
   int QuarterPitch = 0; // PageHeight div 96
+  bool operator==(const TPlanGrid&) const = default;
 };
 
 int ViewColumns(TPlanViewMode mode);

@@ -176,6 +176,32 @@ TEST_F(WeekPlannerTest, BoxColoursFollowTheStateAndTheBellMarksAReminder)
   EXPECT_FALSE(hasBell(Box("000003")));
 }
 
+// The rounded outline leaves the page's grid showing in the box's four corner pixels,
+// for flat boxes (whose frame reaches the corners) as for tall ones; the pixels beside the
+// corners belong to the box.
+TEST_F(WeekPlannerTest, BoxCornersShowThePageForEverySize)
+{
+  const QDateTime now(Wed, QTime(12, 0));
+  for (const QSize size : {QSize(4, 4), QSize(6, 3), QSize(40, 3), QSize(76, 19), QSize(151, 300)})
+    for (const bool stamp : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 x %2, done %3").arg(size.width()).arg(size.height()).arg(stamp).toStdString());
+      TTerminData d;
+      d.Termin_ID = "000001";
+      d.Termin_Date = Wed;
+      d.Termin_Time = QTime(11, 30);
+      d.Period = 90;
+      d.Description = "Besprechung";
+      d.Stamp = stamp;
+      const QImage img = RenderTerminItem(d, size, false, now);
+      const int r = size.width() - 1;
+      const int b = size.height() - 1;
+      for (const QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
+        EXPECT_EQ(qAlpha(img.pixel(corner)), 0) << corner.x() << "," << corner.y();
+      for (const QPoint beside : {QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, b), QPoint(r, b - 1)})
+        EXPECT_EQ(qAlpha(img.pixel(beside)), 255) << beside.x() << "," << beside.y();
+    }
+}
+
 TEST_F(WeekPlannerTest, TimeMarkerFollowsTheClockWithinTheCurrentWeekOnly)
 {
   TTimeMarker* marker = Planner->TimeMarker();
