@@ -47,6 +47,8 @@ void AddObject(QSet<QString>& keys, const QObject& o)
 {
   if (const auto* w = qobject_cast<const QWidget*>(&o)) {
     Add(keys, w->toolTip());
+    // A control that paints its own heading names it for screen readers as well.
+    Add(keys, w->accessibleName());
     if (w->isWindow())
       Add(keys, w->windowTitle());
   }

@@ -2,7 +2,8 @@
 
 // What the help checks of both programs share: the captions a user can read on a window
 // (titles, labels, buttons, check boxes, group boxes, tabs, menu entries, hints of the
-// self-drawn controls), and the comparison of a page's captions line with them.
+// self-drawn controls, the accessible name of a control that paints its own heading), and
+// the comparison of a page's captions line with them.
 
 #include <QList>
 #include <QSet>
