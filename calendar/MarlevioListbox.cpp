@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr TColor TextColor = 8150603;      // #4B5E7C
+constexpr TColor ListboxTextColor = 8150603;      // #4B5E7C
 constexpr TColor SeparatorColor = 15394529; // #E1E6EA
-constexpr TColor LineColor = 13023658;      // #AAB9C6
-constexpr TColor SelectedLineColor = 8150603;
+constexpr TColor ListboxLineColor = 13023658;      // #AAB9C6
+constexpr TColor ListboxSelectedLineColor = 8150603;
 
 constexpr QPoint TermIconPos(8, 3);
 constexpr QPoint TimeIconPos(8, 21);
@@ -59,7 +59,7 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
   DrawTermIcon(p, origin + ContIconPos, "CVLISTBOX_CONT");
   DrawTermIcon(p, origin + NotaIconPos, "CVLISTBOX_NOTA");
 
-  const QColor textColor = selected ? QColor(Qt::black) : TColorToQColor(TextColor);
+  const QColor textColor = selected ? QColor(Qt::black) : TColorToQColor(ListboxTextColor);
   DrawTermText(p, origin + DatePos, item.Field(0), TahomaFont(8), textColor);
   DrawTermText(p, origin + SpanPos, item.SpanText(), TahomaFont(8, true), textColor);
   DrawTermText(p, origin + ContactPos, item.Field(3), TahomaFont(8), textColor);
@@ -69,7 +69,7 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
     p.setPen(QPen(TColorToQColor(SeparatorColor), 1));
     p.drawLine(r.left() + SeparatorLeft, r.top() + SeparatorY, r.right(), r.top() + SeparatorY);
   }
-  p.setPen(QPen(TColorToQColor(selected ? SelectedLineColor : LineColor), 1));
+  p.setPen(QPen(TColorToQColor(selected ? ListboxSelectedLineColor : ListboxLineColor), 1));
   if (index > 0)
     p.drawLine(r.left(), r.top() - 1, r.right(), r.top() - 1);
   p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());

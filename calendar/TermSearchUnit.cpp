@@ -62,7 +62,7 @@ private:
   std::function<void()> FOpen;
 };
 
-QDateEdit* NewDateEdit(QWidget* parent)
+QDateEdit* NewSearchDateEdit(QWidget* parent)
 {
   auto* edit = new QDateEdit(parent);
   edit->setCalendarPopup(true);
@@ -214,8 +214,8 @@ TFormTermSearch::TFormTermSearch(QWidget* parent) : QDialog(parent)
   grid->setContentsMargins(12, 22, 12, 10);
   ComboSearchType = new QComboBox(GroupSearch);
   ComboSearchType->addItems({QStringLiteral("Kontakt"), QStringLiteral("Beschreibung")});
-  EditFirstDate = NewDateEdit(GroupSearch);
-  EditLastDate = NewDateEdit(GroupSearch);
+  EditFirstDate = NewSearchDateEdit(GroupSearch);
+  EditLastDate = NewSearchDateEdit(GroupSearch);
   CheckDateIgnore = new TVistaCheckBox(GroupSearch);
   CheckDateIgnore->SetCaption(QStringLiteral("Ignorieren"));
   CheckDateIgnore->SetChecked(true);

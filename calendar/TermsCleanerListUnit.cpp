@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int FormWidth = 560;
-constexpr int FormHeight = 440;
-constexpr int HelpContext = 1006;
+constexpr int CleanerListWidth = 560;
+constexpr int CleanerListHeight = 440;
+constexpr int CleanerListHelpContext = 1006;
 // Pending window messages are handled this often while the list fills, so the window
 // repaints its progress without paying for a message round per record.
 constexpr int RecordsPerEventRound = 256;
@@ -35,19 +35,19 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsCleanerList"));
   setWindowTitle(QStringLiteral("Termine bereinigen"));
-  SetHelpContext(this, HelpContext);
-  setFixedSize(FormWidth, FormHeight);
+  SetHelpContext(this, CleanerListHelpContext);
+  setFixedSize(CleanerListWidth, CleanerListHeight);
   SetCleanerDialogLook(*this);
 
   TitleBar = new TVistaTitleBar(this);
-  TitleBar->setGeometry(0, 0, FormWidth, 48);
+  TitleBar->setGeometry(0, 0, CleanerListWidth, 48);
   TitleBar->SetCaption(QStringLiteral("Bitte markieren Sie die zu entfernenden Termine."));
   TitleBar->SetLegende(QStringLiteral(
       "Für eine Mehrauswahl klicken Sie bitte bei gedrückter Strg-Taste auf die gewünschten Einträge."));
   TitleBar->SetButtomLine(true);
 
   VBoxCleanerList = new TVistaGroupBox(this);
-  VBoxCleanerList->setGeometry(8, 56, FormWidth - 16, FormHeight - 56 - 36 - 8);
+  VBoxCleanerList->setGeometry(8, 56, CleanerListWidth - 16, CleanerListHeight - 56 - 36 - 8);
   VBoxCleanerList->SetCaption(QStringLiteral("Gefundene Termine"));
   ListboxCleaner = new TMarlevioListbox(VBoxCleanerList);
   ListboxCleaner->setGeometry(10, 22, VBoxCleanerList->width() - 20, VBoxCleanerList->height() - 32);
@@ -55,7 +55,7 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
   ListboxCleaner->SetDrawMods(false);
 
   PanelProgress = new TVistaGradPanel(this);
-  PanelProgress->setGeometry((FormWidth - 313) / 2, 56 + (VBoxCleanerList->height() - 102) / 2, 313, 102);
+  PanelProgress->setGeometry((CleanerListWidth - 313) / 2, 56 + (VBoxCleanerList->height() - 102) / 2, 313, 102);
   PanelProgress->SetCaption(QString());
   PanelProgress->SetGradStyle(TGradStyle::gsBLUE);
   PanelProgress->SetGradOrientation(TGradOrientation::goTopToBottom);
@@ -79,10 +79,10 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
 
   PanelButtons = NewCleanerButtonPanel(*this);
   btnHelp = NewCleanerButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
-  btnClean = NewCleanerButton(*PanelButtons, QStringLiteral("Entfernen"), FormWidth - 180, 82);
+  btnClean = NewCleanerButton(*PanelButtons, QStringLiteral("Entfernen"), CleanerListWidth - 180, 82);
   btnClean->SetDefault(true);
   btnClean->SetEnabled(false);
-  btnClose = NewCleanerButton(*PanelButtons, QStringLiteral("Schließen"), FormWidth - 92, 82);
+  btnClose = NewCleanerButton(*PanelButtons, QStringLiteral("Schließen"), CleanerListWidth - 92, 82);
   btnClose->SetCancel(true);
 
   Timer1 = new QTimer(this);
@@ -203,7 +203,7 @@ void TFormTermsCleanerList::btnCleanClick()
 
 void TFormTermsCleanerList::btnHelpClick()
 {
-  ShowHelpTopic(HelpContext);
+  ShowHelpTopic(CleanerListHelpContext);
 }
 
 void TFormTermsCleanerList::done(int result)

@@ -19,9 +19,9 @@
 namespace {
 
 constexpr QRgb DialogBack = qRgb(235, 233, 226);
-constexpr int FormWidth = 400;
-constexpr int FormHeight = 216;
-constexpr int HelpContext = 1006;
+constexpr int CleanerFormWidth = 400;
+constexpr int CleanerFormHeight = 216;
+constexpr int CleanerHelpContext = 1006;
 
 // Where an appointment ends against now: < 0 before, 0 exactly now, > 0 after. The end
 // is start + duration on the appointment's own day, so a day before today is always
@@ -129,12 +129,12 @@ TFormTermsCleaner::TFormTermsCleaner(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsCleaner"));
   setWindowTitle(QStringLiteral("Termine bereinigen"));
-  SetHelpContext(this, HelpContext);
-  setFixedSize(FormWidth, FormHeight);
+  SetHelpContext(this, CleanerHelpContext);
+  setFixedSize(CleanerFormWidth, CleanerFormHeight);
   SetCleanerDialogLook(*this);
 
   TitleBar = new TVistaTitleBar(this);
-  TitleBar->setGeometry(0, 0, FormWidth, 48);
+  TitleBar->setGeometry(0, 0, CleanerFormWidth, 48);
   TitleBar->SetCaption(QStringLiteral("Terminkalender von alten Einträgen befreien"));
   TitleBar->SetLegende(QStringLiteral("Wählen Sie bitte die Termine, welche entfernt werden sollen."));
   TitleBar->SetButtomLine(true);
@@ -146,9 +146,9 @@ TFormTermsCleaner::TFormTermsCleaner(QWidget* parent) : QDialog(parent)
 
   PanelButtons = NewCleanerButtonPanel(*this);
   btnHelp = NewCleanerButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
-  btnOK = NewCleanerButton(*PanelButtons, QStringLiteral("OK"), FormWidth - 180, 82);
+  btnOK = NewCleanerButton(*PanelButtons, QStringLiteral("OK"), CleanerFormWidth - 180, 82);
   btnOK->SetDefault(true);
-  btnCancel = NewCleanerButton(*PanelButtons, QStringLiteral("Abbrechen"), FormWidth - 92, 82);
+  btnCancel = NewCleanerButton(*PanelButtons, QStringLiteral("Abbrechen"), CleanerFormWidth - 92, 82);
   btnCancel->SetCancel(true);
 
   GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
@@ -190,5 +190,5 @@ void TFormTermsCleaner::btnOKClick()
 
 void TFormTermsCleaner::btnHelpClick()
 {
-  ShowHelpTopic(HelpContext);
+  ShowHelpTopic(CleanerHelpContext);
 }

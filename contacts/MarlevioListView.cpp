@@ -15,7 +15,7 @@ constexpr TColor GridColor = 0xF0F0F0;
 constexpr int RowHeight = 18;
 
 // Rows as high as the original's 18 x 18 state images made them.
-class TRowHeightDelegate : public QStyledItemDelegate {
+class TContactRowDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {40, RowHeight}; }
@@ -27,7 +27,7 @@ TMarlevioListView::TMarlevioListView(QWidget* parent) : TVistaListView(parent)
 {
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setItemDelegate(new TRowHeightDelegate(this));
+  setItemDelegate(new TContactRowDelegate(this));
 }
 
 void TMarlevioListView::SetDrawMods(bool value)

@@ -22,14 +22,14 @@ constexpr QRgb PriorityText = 0x15428B;
 constexpr QRgb BarTop = 0xDBEED7, BarBottom = 0xB0D9A6;
 constexpr QRgb BarText = 0x006A00;
 constexpr QRgb LineSelected = 0x4B5E7C, LineNormal = 0xAAB9C6;
-constexpr QRgb StripeRow = 0xF0F0F0;
+constexpr QRgb TaskStripeRow = 0xF0F0F0;
 
 QStringList TaskCells(const TTaskData& t)
 {
   return {t.TaskID, t.Description, t.Priority + QLatin1Char('#') + t.Complete, t.TaskDate, t.CloseDate};
 }
 
-void FillItem(QTreeWidgetItem* item, const QStringList& cells)
+void FillTaskItem(QTreeWidgetItem* item, const QStringList& cells)
 {
   for (int c = 0; c < 5; ++c)
     item->setText(c, cells.value(c));
@@ -80,7 +80,7 @@ void TMarlevioTaskLW::SetRows(const QList<QStringList>& rows)
   items.reserve(rows.size());
   for (const QStringList& row : rows) {
     auto* item = new QTreeWidgetItem;
-    FillItem(item, row);
+    FillTaskItem(item, row);
     items.append(item);
   }
   addTopLevelItems(items);
@@ -89,14 +89,14 @@ void TMarlevioTaskLW::SetRows(const QList<QStringList>& rows)
 QTreeWidgetItem* TMarlevioTaskLW::AppendRow(const TTaskData& task)
 {
   auto* item = new QTreeWidgetItem;
-  FillItem(item, TaskCells(task));
+  FillTaskItem(item, TaskCells(task));
   addTopLevelItem(item);
   return item;
 }
 
 void TMarlevioTaskLW::SetRow(QTreeWidgetItem* item, const TTaskData& task)
 {
-  FillItem(item, TaskCells(task));
+  FillTaskItem(item, TaskCells(task));
 }
 
 QStringList TMarlevioTaskLW::SubItems(const QTreeWidgetItem* item) const
@@ -189,7 +189,7 @@ void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWi
     const auto [top, bottom] = RowColors(true);
     FillGradientV(p, rect, TColorToQColor(top), TColorToQColor(bottom));
   } else {
-    p.fillRect(rect, QColor(FDrawMods && rowIndex % 2 == 1 ? StripeRow : 0xFFFFFF));
+    p.fillRect(rect, QColor(FDrawMods && rowIndex % 2 == 1 ? TaskStripeRow : 0xFFFFFF));
   }
   p.save();
   p.setPen(QColor(selected ? LineSelected : LineNormal));

@@ -32,7 +32,7 @@ QString MapModulePath;
 namespace {
 
 constexpr int TitleHeight = 38;
-constexpr int ButtonSize = 24;
+constexpr int MapsButtonSize = 24;
 
 QImage ArrowGlyph(bool back)
 {
@@ -150,9 +150,9 @@ TFormShowMaps::TFormShowMaps(QWidget* parent) : QDialog(parent)
   MapsTitle->installEventFilter(this);
   inner->addWidget(MapsTitle);
 
-  btnGoBack = GlyphButton(MapsTitle, ArrowGlyph(true), QStringLiteral("Zurück"), ButtonSize, ButtonSize);
-  btnGoForward = GlyphButton(MapsTitle, ArrowGlyph(false), QStringLiteral("Vorwärts"), ButtonSize, ButtonSize);
-  btnClose = GlyphButton(MapsTitle, CloseGlyph(), QStringLiteral("Beenden"), ButtonSize, ButtonSize);
+  btnGoBack = GlyphButton(MapsTitle, ArrowGlyph(true), QStringLiteral("Zurück"), MapsButtonSize, MapsButtonSize);
+  btnGoForward = GlyphButton(MapsTitle, ArrowGlyph(false), QStringLiteral("Vorwärts"), MapsButtonSize, MapsButtonSize);
+  btnClose = GlyphButton(MapsTitle, CloseGlyph(), QStringLiteral("Beenden"), MapsButtonSize, MapsButtonSize);
   btnClose->SetCancel(true);
 
   if (TMapBrowserFactory* module = MapBrowserModule()) {
@@ -195,7 +195,7 @@ void TFormShowMaps::FormShow()
 
 void TFormShowMaps::MapsTitleResize()
 {
-  const int top = (TitleHeight - ButtonSize) / 2;
+  const int top = (TitleHeight - MapsButtonSize) / 2;
   btnClose->move(MapsTitle->width() - 30, top);
   btnGoForward->move(btnClose->x() - 28, top);
   btnGoBack->move(btnGoForward->x() - 28, top);

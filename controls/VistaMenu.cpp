@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr TColor MenuBack = 0xFEDBBF;
+constexpr TColor MenuBarBack = 0xFEDBBF;
 constexpr TColor BoxTop = 0xF6E8DC;
 constexpr TColor BoxGradStart = 0xF1DECD;
 constexpr TColor BoxGradEnd = 0xF6E8DC;
@@ -21,7 +21,7 @@ constexpr TColor MenuLine = 0x7C5E4B;
 constexpr TColor TabText = 0x7C5E4B;
 constexpr TColor ActiveTabText = 0x000000;
 constexpr int MenuHeight = 122;
-constexpr int TabHeight = 24;
+constexpr int MenuTabHeight = 24;
 constexpr int TabTop = 3;
 constexpr int FirstTabLeft = 14;
 constexpr int TabGap = 10;
@@ -54,7 +54,7 @@ const TTabPictures& TabPictures()
 TVistaMenuTab::TVistaMenuTab(QWidget* parent) : TVistaControl(parent)
 {
   SetTabStop(false);
-  resize(100, TabHeight);
+  resize(100, MenuTabHeight);
 }
 
 void TVistaMenuTab::SetCaption(const QString& value)
@@ -79,7 +79,7 @@ int TVistaMenuTab::GetTabWidth() const
 
 QSize TVistaMenuTab::TabSize() const
 {
-  return QSize(TextWidth(ButtonFont(), FCaption) + 24, TabHeight);
+  return QSize(TextWidth(ButtonFont(), FCaption) + 24, MenuTabHeight);
 }
 
 void TVistaMenuTab::Click()
@@ -265,7 +265,7 @@ void TVistaMenu::paintEvent(QPaintEvent*)
   QPainter p(this);
   const int w = width();
   const int h = height();
-  p.fillRect(rect(), TColorToQColor(MenuBack));
+  p.fillRect(rect(), TColorToQColor(MenuBarBack));
   p.fillRect(QRect(QPoint(4, 26), QPoint(w - 5, 42)), TColorToQColor(BoxTop));
   FillGradientV(p, QRect(QPoint(4, 43), QPoint(w - 5, 111)), TColorToQColor(BoxGradStart),
                 TColorToQColor(BoxGradEnd));
@@ -279,7 +279,7 @@ void TVistaMenu::paintEvent(QPaintEvent*)
   const QString text = DateTimeText(ClockNow());
   const QRect r = DateTimeRect(text);
   const QFont font = ButtonFont();
-  p.fillRect(r, TColorToQColor(MenuBack));
+  p.fillRect(r, TColorToQColor(MenuBarBack));
   p.setFont(font);
   p.setPen(TColorToQColor(TabText));
   p.drawText(r.left(), r.top() + QFontMetrics(font).ascent(), text);

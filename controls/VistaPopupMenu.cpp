@@ -7,12 +7,12 @@
 #include <algorithm>
 
 namespace {
-constexpr TColor MenuBack = 0xFEDBBF;
-constexpr TColor SymbolColumn = 0xF8EEE7;
-constexpr TColor TextArea = 0xF6F6F6;
-constexpr TColor InnerLine = 0xE3B28D;
-constexpr TColor MenuFrame = 0x7C5E4B;
-constexpr TColor MenuCaption = 0x7C5E4B;
+constexpr TColor PopupMenuBack = 0xFEDBBF;
+constexpr TColor PopupSymbolColumn = 0xF8EEE7;
+constexpr TColor PopupTextArea = 0xF6F6F6;
+constexpr TColor PopupInnerLine = 0xE3B28D;
+constexpr TColor PopupMenuFrame = 0x7C5E4B;
+constexpr TColor PopupMenuCaption = 0x7C5E4B;
 constexpr int PopupEntryHeight = 21;
 } // namespace
 
@@ -76,21 +76,21 @@ void TVistaPopupMenu::paintEvent(QPaintEvent*)
   QPainter p(this);
   const int w = width();
   const int h = height();
-  p.fillRect(rect(), TColorToQColor(MenuBack));
+  p.fillRect(rect(), TColorToQColor(PopupMenuBack));
   const int top = FShowCaption ? 19 : 0;
   if (FShowCaption)
-    p.fillRect(QRect(0, 0, w, 18), TColorToQColor(MenuBack));
-  p.fillRect(QRect(0, top, 21, h - top), TColorToQColor(SymbolColumn));
-  p.fillRect(QRect(21, top, w - 21, h - top), TColorToQColor(TextArea));
+    p.fillRect(QRect(0, 0, w, 18), TColorToQColor(PopupMenuBack));
+  p.fillRect(QRect(0, top, 21, h - top), TColorToQColor(PopupSymbolColumn));
+  p.fillRect(QRect(21, top, w - 21, h - top), TColorToQColor(PopupTextArea));
   if (FShowCaption)
-    p.fillRect(QRect(0, 18, w, 1), TColorToQColor(InnerLine));
-  p.fillRect(QRect(21, top, 1, h - top), TColorToQColor(InnerLine));
-  p.setPen(TColorToQColor(MenuFrame));
+    p.fillRect(QRect(0, 18, w, 1), TColorToQColor(PopupInnerLine));
+  p.fillRect(QRect(21, top, 1, h - top), TColorToQColor(PopupInnerLine));
+  p.setPen(TColorToQColor(PopupMenuFrame));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRect(0, 0, w - 1, h - 1));
   if (FShowCaption && !FCaption.isEmpty()) {
     const QFont bold = ButtonFont(true);
     DrawHotKeyText(p, bold, w / 2 - TextWidth(bold, FCaption) / 2, 3, FCaption, -1,
-                   TColorToQColor(MenuCaption));
+                   TColorToQColor(PopupMenuCaption));
   }
 }

@@ -1,4 +1,5 @@
 #include "BackupUnit.h"
+#include "ExchangeText.h"
 
 #include "DialogLook.h"
 #include "Errors.h"
@@ -36,8 +37,6 @@ constexpr TColor EditBack = 0xFFEEDD;  // $00FFEEDD
 constexpr TColor LabelText = 0x7C5E4B; // $007C5E4B
 constexpr TColor FocusFrame = 0x0072E2;
 constexpr TColor DisabledFrame = 0x9E887A;
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QColor Rgb(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 

@@ -1,4 +1,5 @@
 #include "CompanionDatabase.h"
+#include "ExchangeText.h"
 
 #include "Errors.h"
 #include "FuncUnit.h"
@@ -22,8 +23,6 @@
 const char* const CompanionFileName = "Orbisto.db";
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Blanks and control characters off both ends, as the code tables compare.
 QString TrimControls(const QString& text)

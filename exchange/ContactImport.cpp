@@ -1,4 +1,5 @@
 #include "ContactImport.h"
+#include "ExchangeText.h"
 
 #include "Errors.h"
 #include "FuncUnit.h"
@@ -11,8 +12,6 @@
 #include <QSet>
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int LastContactNumber = 100000;
 

@@ -1,4 +1,5 @@
 #include "DataBackup.h"
+#include "ExchangeText.h"
 
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const Causes = "\n\nMögliche Ursachen:\n- Kein Datenträger vorhanden\n- Datenträger ist "
                            "schreibgeschützt\n- Es fehlen die nötigen Zugriffsrechte";

@@ -1,4 +1,5 @@
 #include "ExportUnit.h"
+#include "ExchangeText.h"
 
 #include "Errors.h"
 #include "FuncUnit.h"
@@ -40,8 +41,6 @@ TExportProgressWindow ProgressWindow;
 
 const char* const TelTags[] = {"Tel1", "Tel2", "Tel3", "Tel4", "Tel5"};
 const char* const DefTags[] = {"Def1", "Def2", "Def3", "Def4", "Def5"};
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The hourglass over a scope; a program without a GUI application (a benchmark) has none.
 class TExportCursor {

@@ -1,4 +1,5 @@
 #include "OutlookImportUnit.h"
+#include "ExchangeText.h"
 
 #include "ContactImport.h"
 
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct TImportColumn {
   const char* Caption;

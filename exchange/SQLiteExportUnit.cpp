@@ -1,4 +1,5 @@
 #include "SQLiteExportUnit.h"
+#include "ExchangeText.h"
 
 #include "DialogLook.h"
 #include "Errors.h"
@@ -20,8 +21,6 @@
 QString OrbistoWebPage = QStringLiteral("https://www.marlevio.de/orbisto/");
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr TColor ButtonText = 0x512C13; // $00512C13
 // The shell's folder number of the user's desktop; the special folders answer it.

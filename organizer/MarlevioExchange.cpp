@@ -27,7 +27,7 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-const char* const OverwriteQuestion =
+const char* const ExportOverwriteQuestion =
     "Es existiert bereits eine Datei unter diesem Namen! Soll diese Datei überschrieben werden?";
 
 struct TFileExport {
@@ -96,7 +96,7 @@ void TFormMarlevio::ContactExportEntryClick(int entry)
     return;
   file = ExportFileNameWithExtension(file, QString::fromLatin1(e.Extension));
   if (QFileInfo::exists(file) &&
-      ShowMessageBox(S(OverwriteQuestion), MB::ICONEXCLAMATION, MB::YESNO) != ID::YES)
+      ShowMessageBox(S(ExportOverwriteQuestion), MB::ICONEXCLAMATION, MB::YESNO) != ID::YES)
     return;
   // The list exports take the rows as the list shows them, filtered and sorted.
   QList<TListExportRow> rows;

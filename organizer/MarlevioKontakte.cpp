@@ -80,7 +80,7 @@ private:
   std::function<bool(QEvent*)> FHandler;
 };
 
-QWidget* PaneArea(QWidget* pane)
+QWidget* ContactsPaneArea(QWidget* pane)
 {
   return pane->findChild<QFrame*>(QStringLiteral("PaneArea"));
 }
@@ -214,9 +214,9 @@ void TFormMarlevio::BuildKontakte()
   VPopMenuGroups->SetItems({QStringLiteral("-Neue Gruppe..."), QStringLiteral(" Gruppe ändern..."),
                             QStringLiteral("-Entfernen"), QStringLiteral(" E-Mail senden")});
 
-  BuildContactPanes(PaneArea(PanelDetails), PaneArea(contacts));
-  BuildGroupsPane(PaneArea(PanelGroups));
-  BuildMeetPane(PaneArea(meet));
+  BuildContactPanes(ContactsPaneArea(PanelDetails), ContactsPaneArea(contacts));
+  BuildGroupsPane(ContactsPaneArea(PanelGroups));
+  BuildMeetPane(ContactsPaneArea(meet));
 }
 
 void TFormMarlevio::BuildContactPanes(QWidget* detailsArea, QWidget* listArea)

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString ApplicationTitle()
+QString GuardApplicationTitle()
 {
   const QString display = QGuiApplication::applicationDisplayName();
   return display.isEmpty() ? QCoreApplication::applicationName() : display;
@@ -23,7 +23,7 @@ void ShowDefaultError(const QString& text)
   // The error box is the last resort; nothing it does may escape into Qt's frames.
   try {
     if (IMessages* messages = Services().Messages)
-      messages->MessageBox(text, ApplicationTitle(), MB::OK | MB::ICONSTOP);
+      messages->MessageBox(text, GuardApplicationTitle(), MB::OK | MB::ICONSTOP);
   } catch (...) {
   }
 }
