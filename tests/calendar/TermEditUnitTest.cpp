@@ -23,7 +23,7 @@
 
 namespace {
 
-TTermData Term(const QString& id, const QString& date, const QString& time, int minutes)
+TTermData EditTerm(const QString& id, const QString& date, const QString& time, int minutes)
 {
   TTermData r;
   r.Termin_ID = id;
@@ -48,8 +48,8 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.close();
     ShowLapInfo = true;
-    AppendTerms({Term("000001", "10.06.2024", "09:00", 60), Term("000002", "10.06.2024", "11:00", 30),
-                 Term("000003", "11.06.2024", "23:00", 120)});
+    AppendTerms({EditTerm("000001", "10.06.2024", "09:00", 60), EditTerm("000002", "10.06.2024", "11:00", 30),
+                 EditTerm("000003", "11.06.2024", "23:00", 120)});
   }
 
   static QStringList IdsInFile()
@@ -95,7 +95,7 @@ TEST_F(TermEditDialog, SaveIsOneReplaceThatMovesTheRecordLast)
   EXPECT_EQ(form.Outcome(), TTermEditOutcome::Changed);
   EXPECT_EQ(IdsInFile(), (QStringList{"000002", "000003", "000001"}));
   ASSERT_TRUE(LoadTerm("000001"));
-  TTermData expected = Term("000001", "10.06.2024", "09:00", 60);
+  TTermData expected = EditTerm("000001", "10.06.2024", "09:00", 60);
   expected.Stamp = true;
   EXPECT_EQ(CurrentTerm, expected);
   // An appointment never overlaps with itself.

@@ -35,7 +35,7 @@ void PutString(QByteArray& rec, int offset, int capacity, const QString& text)
     rec[offset + 1 + i] = bytes[i];
 }
 
-QByteArray Record(const TFixtureTerm& t)
+QByteArray ViewRecord(const TFixtureTerm& t)
 {
   QByteArray rec(504, '\0');
   PutString(rec, 0, 6, t.Id);
@@ -66,7 +66,7 @@ protected:
     QFile file(TermFileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (const TFixtureTerm& t : terms)
-      ASSERT_EQ(file.write(Record(t)), 504);
+      ASSERT_EQ(file.write(ViewRecord(t)), 504);
   }
 
   TFakeServices fake;

@@ -24,7 +24,7 @@ namespace {
 using namespace TermListDialogFixture;
 
 // Stored out of date order, so the list's sorting shows.
-const QList<TTermData> Terms = {
+const QList<TTermData> SearchTerms = {
     Term("000001", "11.01.2025", "Schneider, Ulm", "Müller anrufen"),
     Term("000002", "05.01.2025", "MÜLLER GmbH, Köln", "Rückruf wegen Angebot"),
     Term("000003", "10.01.2025", "mueller, anna", "Termin beim Arzt", "23:30"),
@@ -34,7 +34,7 @@ const QList<TTermData> Terms = {
 
 class TermSearchDialog : public ::testing::Test {
 protected:
-  void SetUp() override { UseTermFile(Terms); }
+  void SetUp() override { UseTermFile(SearchTerms); }
 
   // The dialog as it opens, with a search typed into it.
   void Open(const QString& text, bool description = false)

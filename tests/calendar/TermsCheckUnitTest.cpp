@@ -169,7 +169,7 @@ TEST_F(TermsCheckNotice, CleanChoiceRunsTheCleanUpCommand)
 TEST_F(TermsCheckNotice, LockedFolderAtStartUpIsReportedAndGetsNoFurther)
 {
   WriteFile(120);
-  TLockHolder holder;
+  TCleanerLockHolder holder;
   if (!holder.Holding())
     GTEST_SKIP() << "no second process could take the lock (flock(1) missing?)";
   EXPECT_FALSE(RunTermsCheck(nullptr));

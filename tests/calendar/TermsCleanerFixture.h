@@ -99,9 +99,9 @@ inline QStringList IdsOf(const QByteArray& bytes)
 
 // Another process that holds the data folder's lock while the object lives. The shell
 // becomes the sleeping holder itself, so killing it frees the lock.
-class TLockHolder {
+class TCleanerLockHolder {
 public:
-  TLockHolder()
+  TCleanerLockHolder()
   {
     if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
       return;
@@ -114,13 +114,13 @@ public:
       QThread::msleep(10);
     FHolding = !TDataFolderLock::TryLockNow(TermFileName);
   }
-  ~TLockHolder()
+  ~TCleanerLockHolder()
   {
     FProcess.kill();
     FProcess.waitForFinished();
   }
-  TLockHolder(const TLockHolder&) = delete;
-  TLockHolder& operator=(const TLockHolder&) = delete;
+  TCleanerLockHolder(const TCleanerLockHolder&) = delete;
+  TCleanerLockHolder& operator=(const TCleanerLockHolder&) = delete;
 
   bool Holding() const { return FHolding; }
 

@@ -154,7 +154,7 @@ TEST_F(TermsCleanerListDialog, LockedFolderOnRemoveChangesNothing)
 {
   Form.FormShow();
   Select({"000002"});
-  TLockHolder holder;
+  TCleanerLockHolder holder;
   if (!holder.Holding())
     GTEST_SKIP() << "no second process could take the lock (flock(1) missing?)";
   fake.Messages.Answers = {ID::OK};
@@ -170,7 +170,7 @@ TEST_F(TermsCleanerListDialog, LockedFolderOnRemoveChangesNothing)
 
 TEST_F(TermsCleanerListDialog, LockedFolderOnLoadShowsOneErrorAndAnEmptyList)
 {
-  TLockHolder holder;
+  TCleanerLockHolder holder;
   if (!holder.Holding())
     GTEST_SKIP() << "no second process could take the lock (flock(1) missing?)";
   EXPECT_FALSE(Guard([&] { Form.FormShow(); }));

@@ -18,7 +18,7 @@ using namespace TermsCleanerFixture;
 namespace {
 
 // The fixture file at noon of 10 June 2024: what each row is, and what each mode does.
-const TRow Rows[] = {
+const TRow CleanerRows[] = {
     {"000001", "09.06.2024", "10:00", 60, 0},  // yesterday
     {"000002", "10.06.2024", "10:00", 60, 2},  // over this morning, done (stored as 2)
     {"000003", "10.06.2024", "11:00", 60, 0},  // ends exactly now
@@ -32,20 +32,20 @@ const TRow Rows[] = {
 
 QByteArray WriteFixture()
 {
-  return WriteTermFile({Rows[0], Rows[1], Rows[2], Rows[3], Rows[4], Rows[5], Rows[6], Rows[7], Rows[8]});
+  return WriteTermFile({CleanerRows[0], CleanerRows[1], CleanerRows[2], CleanerRows[3], CleanerRows[4], CleanerRows[5], CleanerRows[6], CleanerRows[7], CleanerRows[8]});
 }
 
 // The fixture's records of these IDs, in file order, as they were written.
 QByteArray FixtureRecords(const QStringList& ids)
 {
   QByteArray bytes;
-  for (const TRow& row : Rows)
+  for (const TRow& row : CleanerRows)
     if (ids.contains(QString::fromLatin1(row.Id)))
       bytes += Record(row);
   return bytes;
 }
 
-TTermData Term(const char* date, const char* time, int period)
+TTermData CleanerTerm(const char* date, const char* time, int period)
 {
   TTermData t;
   t.Termin_ID = QStringLiteral("000001");
@@ -76,19 +76,19 @@ TEST(TermsCleanerRules, OverAndStillComingAroundNow)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.date) + " " + c.time + " +" + std::to_string(c.period));
-    const TTermData t = Term(c.date, c.time, c.period);
+    const TTermData t = CleanerTerm(c.date, c.time, c.period);
     EXPECT_EQ(IsTermOver(t, Now()), c.over);
     EXPECT_EQ(IsTermStillComing(t, Now()), c.coming);
   }
   // A second after the exact end the appointment is over.
-  EXPECT_TRUE(IsTermOver(Term("10.06.2024", "11:00", 60), Now().addSecs(1)));
+  EXPECT_TRUE(IsTermOver(CleanerTerm("10.06.2024", "11:00", 60), Now().addSecs(1)));
 }
 
 // A record that does not read as an appointment is neither listed as past nor removed.
 TEST(TermsCleanerRules, UnreadableRecordIsNeitherOverNorGone)
 {
-  const TTermData damaged[] = {Term("31.02.2024", "10:00", 60), Term("10.06.2024", "25:00", 60),
-                               Term("09.06.2024", "10:00", -5), Term("09.06.2024", "10:00", 2147483647)};
+  const TTermData damaged[] = {CleanerTerm("31.02.2024", "10:00", 60), CleanerTerm("10.06.2024", "25:00", 60),
+                               CleanerTerm("09.06.2024", "10:00", -5), CleanerTerm("09.06.2024", "10:00", 2147483647)};
   for (const TTermData& t : damaged) {
     SCOPED_TRACE((t.Termin_Date + " " + t.Termin_Time + " +" + QString::number(t.Period)).toStdString());
     EXPECT_FALSE(IsTermOver(t, Now()));
@@ -134,7 +134,7 @@ TEST_F(TermsCleanUp, EachModeKeepsTheRightRecordsByteForByte)
 
 TEST_F(TermsCleanUp, OnlyPastAppointmentsLeaveAnEmptyFile)
 {
-  WriteTermFile({Rows[0], Rows[1], Rows[6]});
+  WriteTermFile({CleanerRows[0], CleanerRows[1], CleanerRows[6]});
   EXPECT_EQ(CleanUpTerms(TCleanMode::cmPast), 3);
   EXPECT_TRUE(QFile::exists(TermFileName));
   EXPECT_EQ(QFileInfo(TermFileName).size(), 0);
@@ -142,7 +142,7 @@ TEST_F(TermsCleanUp, OnlyPastAppointmentsLeaveAnEmptyFile)
 
 TEST_F(TermsCleanUp, NothingToRemoveWritesNothing)
 {
-  const QByteArray before = WriteTermFile({Rows[3], Rows[7]});
+  const QByteArray before = WriteTermFile({CleanerRows[3], CleanerRows[7]});
   int rewrites = 0;
   SetRecordStepObserver([&](const char* step) { rewrites += QByteArray(step) == "rewrite-committed"; });
   EXPECT_EQ(CleanUpTerms(TCleanMode::cmPast), 0);
@@ -155,12 +155,12 @@ TEST_F(TermsCleanUp, NothingToRemoveWritesNothing)
 TEST_F(TermsCleanUp, DamagedDateDoesNotStopTheCleanUpAndIsKept)
 {
   const TRow damaged{"000010", "99.99.9999", "10:00", 60, 1};
-  WriteTermFile({Rows[0], damaged, Rows[3]});
+  WriteTermFile({CleanerRows[0], damaged, CleanerRows[3]});
   EXPECT_EQ(CleanUpTerms(TCleanMode::cmPast), 1);
-  EXPECT_EQ(FileBytes(), Record(damaged) + Record(Rows[3]));
+  EXPECT_EQ(FileBytes(), Record(damaged) + Record(CleanerRows[3]));
   // Done, but not readable: the done clean-up keeps it too.
   EXPECT_EQ(CleanUpTerms(TCleanMode::cmDone), 0);
-  EXPECT_EQ(FileBytes(), Record(damaged) + Record(Rows[3]));
+  EXPECT_EQ(FileBytes(), Record(damaged) + Record(CleanerRows[3]));
 }
 
 // --- the dialog ---
@@ -250,7 +250,7 @@ TEST_F(TermsCleanerDialog, ListChoiceEndsWithTheListsResult)
 
 TEST_F(TermsCleanerDialog, LockedFolderLeavesFileAndDialogAsTheyWere)
 {
-  TLockHolder holder;
+  TCleanerLockHolder holder;
   if (!holder.Holding())
     GTEST_SKIP() << "no second process could take the lock (flock(1) missing?)";
   fake.Messages.Answers = {ID::OK};

@@ -27,7 +27,7 @@ const QDate Fri(2016, 3, 25); // Karfreitag
 const QDate Sat(2016, 3, 26);
 const QDateTime Clock(Wed, QTime(10, 30));
 
-TTermData Term(const char* id, const QDate& date, const char* time, int period, bool stamp = false,
+TTermData PlannerTerm(const char* id, const QDate& date, const char* time, int period, bool stamp = false,
                bool remind = false, const char* note = "")
 {
   TTermData r;
@@ -59,14 +59,14 @@ void WriteTermFile(const QList<TTermData>& records)
 QList<TTermData> FixtureWeek()
 {
   return {
-      Term("000001", Mon, "09:00", 60),                         // past
-      Term("000002", Wed, "10:00", 60, false, true, "Angebot"), // running, with a reminder
-      Term("000003", Wed, "10:30", 60),                         // running, overlaps 000002
-      Term("000004", Fri, "14:00", 90),                         // coming
-      Term("000005", Tue, "08:00", 30, true),                   // done
-      Term("000006", Sat, "11:00", 60),                         // the weekend
-      Term("000007", Mon.addDays(7), "09:00", 60),              // next week
-      Term("000008", Thu, "12:00", 0),                          // damaged duration
+      PlannerTerm("000001", Mon, "09:00", 60),                         // past
+      PlannerTerm("000002", Wed, "10:00", 60, false, true, "Angebot"), // running, with a reminder
+      PlannerTerm("000003", Wed, "10:30", 60),                         // running, overlaps 000002
+      PlannerTerm("000004", Fri, "14:00", 90),                         // coming
+      PlannerTerm("000005", Tue, "08:00", 30, true),                   // done
+      PlannerTerm("000006", Sat, "11:00", 60),                         // the weekend
+      PlannerTerm("000007", Mon.addDays(7), "09:00", 60),              // next week
+      PlannerTerm("000008", Thu, "12:00", 0),                          // damaged duration
   };
 }
 

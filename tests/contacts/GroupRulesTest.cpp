@@ -37,7 +37,7 @@ QByteArray Utf8Bom(const QString& plain)
   return QByteArray("\xEF\xBB\xBF") + ScrambleText(plain).toUtf8() + "\r\n";
 }
 
-TContactData Contact(const QString& id, const QString& firma, const QString& first, const QString& last)
+TContactData GroupContact(const QString& id, const QString& firma, const QString& first, const QString& last)
 {
   TContactData c;
   c.IDNr = id;
@@ -163,17 +163,17 @@ TEST(GroupRules, MemberLinesKeepTheirFourFields)
     TContactData contact;
     const char* line;
   } rows[] = {
-      {"firm trimmed", Contact("000001", "  Muster & Co ", "Anna", "Berg"), "000001#Muster & Co#12345 Ort#a@example.org"},
-      {"first name only keeps the blank", Contact("000002", "", "Anna", ""), "000002#Anna #12345 Ort#a@example.org"},
-      {"# in the firm becomes a blank", Contact("000003", "A#B", "", ""), "000003#A B#12345 Ort#a@example.org"},
-      {"TAB and line breaks become blanks", Contact("000004", "", "An\tna", "Be\r\nrg"),
+      {"firm trimmed", GroupContact("000001", "  Muster & Co ", "Anna", "Berg"), "000001#Muster & Co#12345 Ort#a@example.org"},
+      {"first name only keeps the blank", GroupContact("000002", "", "Anna", ""), "000002#Anna #12345 Ort#a@example.org"},
+      {"# in the firm becomes a blank", GroupContact("000003", "A#B", "", ""), "000003#A B#12345 Ort#a@example.org"},
+      {"TAB and line breaks become blanks", GroupContact("000004", "", "An\tna", "Be\r\nrg"),
        "000004#An na Be  rg#12345 Ort#a@example.org"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(MemberLine(r.contact), QString::fromUtf8(r.line));
   }
-  TContactData hashPlace = Contact("000005", "F", "", "");
+  TContactData hashPlace = GroupContact("000005", "F", "", "");
   hashPlace.Place = "O#rt";
   const TMemberFields f = MemberFields(MemberLine(hashPlace));
   EXPECT_EQ(f.Place, "12345 O rt");

@@ -39,13 +39,13 @@
 
 namespace {
 
-QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString GroupsData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 
-void FreshDataFolder()
+void FreshGroupsDataFolder()
 {
-  QDir(Data()).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(Data()));
-  SetDataFolder(Data());
+  QDir(GroupsData()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(GroupsData()));
+  SetDataFolder(GroupsData());
   StartPassword.clear();
   CreateMissingDataFiles();
 }
@@ -54,14 +54,14 @@ class Windows : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    FreshDataFolder();
+    FreshGroupsDataFolder();
     fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
     CurrentContact = TContactData();
     CurrentContact.IDNr = "000012";
     CurrentContact.LastName = "Berg";
     CurrentContact.FirstName = "Anna";
   }
-  QString MeetFile() const { return Data() + "000012.met"; }
+  QString MeetFile() const { return GroupsData() + "000012.met"; }
   TFakeServices fake;
 };
 

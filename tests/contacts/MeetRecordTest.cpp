@@ -13,7 +13,7 @@
 
 namespace {
 
-QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString MeetData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 
 TMeetData Meet(const QString& date, const QString& time, const QString& note)
 {
@@ -31,12 +31,12 @@ class MeetRecords : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    QDir(Data()).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(Data()));
-    SetDataFolder(Data());
+    QDir(MeetData()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(MeetData()));
+    SetDataFolder(MeetData());
   }
   const QString id = "000012";
-  QString File() const { return Data() + "000012.met"; }
+  QString File() const { return MeetData() + "000012.met"; }
 };
 
 } // namespace

@@ -26,7 +26,7 @@ using namespace ToolBarTest;
 
 namespace {
 
-QString GalleryDir()
+QString Gallery2Dir()
 {
   const QString dir = TestBinaryDir() + QStringLiteral("/gallery");
   QDir().mkpath(dir);
@@ -36,7 +36,7 @@ QString GalleryDir()
 void Save(QWidget* w, const QString& name)
 {
   QApplication::processEvents();
-  const QString path = GalleryDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+  const QString path = Gallery2Dir() + QLatin1Char('/') + name + QStringLiteral(".png");
   ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
 }
 

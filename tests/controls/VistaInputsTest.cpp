@@ -19,11 +19,11 @@ using namespace ControlTest;
 namespace {
 
 // A shown form; its first line edit holds the focus when it opens.
-struct TForm {
+struct TInputsForm {
   std::unique_ptr<QWidget> Window = std::make_unique<QWidget>();
   QLineEdit* Edit = new QLineEdit(Window.get());
 
-  TForm() { Window->resize(400, 300); }
+  TInputsForm() { Window->resize(400, 300); }
   void Show()
   {
     ShowActive(Window.get());
@@ -35,7 +35,7 @@ struct TForm {
 
 TEST(VistaCheckBox, DefaultsAndAutosize)
 {
-  TForm f;
+  TInputsForm f;
   auto* box = new TVistaCheckBox(f.Window.get());
   EXPECT_EQ(box->size(), QSize(22, 15)); // empty caption, autosize on
   EXPECT_EQ(box->CheckSymbol(), TVistaCheckBox::TCheckSymbol::sCross);
@@ -54,7 +54,7 @@ TEST(VistaCheckBox, DefaultsAndAutosize)
 
 TEST(VistaCheckBox, ClickAndSpaceToggleOnceAndFireOnce)
 {
-  TForm f;
+  TInputsForm f;
   auto* box = new TVistaCheckBox(f.Window.get());
   box->move(10, 40);
   box->SetCaption("Erinnern");
@@ -79,7 +79,7 @@ TEST(VistaCheckBox, ClickAndSpaceToggleOnceAndFireOnce)
 
 TEST(VistaCheckBox, LookOfBoxFrameAndMark)
 {
-  TForm f;
+  TInputsForm f;
   auto* box = new TVistaCheckBox(f.Window.get());
   box->move(10, 40);
   f.Show();
@@ -103,7 +103,7 @@ TEST(VistaCheckBox, LookOfBoxFrameAndMark)
 
 TEST(VistaCheckBox, DisabledIgnoresMouseAndSpaceButKeepsTabFocus)
 {
-  TForm f;
+  TInputsForm f;
   auto* box = new TVistaCheckBox(f.Window.get());
   box->move(10, 40);
   box->SetEnabled(false);
@@ -122,7 +122,7 @@ TEST(VistaCheckBox, DisabledIgnoresMouseAndSpaceButKeepsTabFocus)
 
 TEST(VistaCheckBox, RadioGroupIsEveryRadioBoxOfTheForm)
 {
-  TForm f;
+  TInputsForm f;
   auto* panelA = new QWidget(f.Window.get());
   auto* panelB = new QWidget(f.Window.get());
   panelB->move(0, 100);
@@ -161,7 +161,7 @@ TEST(VistaCheckBox, RadioGroupIsEveryRadioBoxOfTheForm)
 
 TEST(VistaGroupBox, FrameColourFollowsEnabledAndFocus)
 {
-  TForm f;
+  TInputsForm f;
   auto* group = new TVistaGroupBox(f.Window.get());
   group->move(0, 40);
   group->SetCaption("Foto");
@@ -234,7 +234,7 @@ TEST(KVTMaskEdit, WrongTimeIsClearedWhenTheFieldIsLeft)
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + (c.ShowError ? " with message" : ""));
     TFakeServices fake;
-    TForm f;
+    TInputsForm f;
     auto* edit = new TKVTMaskEdit(f.Window.get());
     edit->move(10, 40);
     edit->SetEditMask("!90:00;1;_");
@@ -266,7 +266,7 @@ TEST(KVTMaskEdit, WrongTimeIsClearedWhenTheFieldIsLeft)
 TEST(KVTMaskEdit, EmptiedFieldMayBeLeft)
 {
   TFakeServices fake;
-  TForm f;
+  TInputsForm f;
   auto* edit = new TKVTMaskEdit(f.Window.get());
   edit->SetEditMask("!90:00;1;_");
   f.Show();

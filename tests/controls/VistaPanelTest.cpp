@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace ControlTest;
-using TStyle = TVistaQuadCap::TStyle;
+using TCapStyle = TVistaQuadCap::TStyle;
 
 TEST(VistaPanel, DefaultsMinimumSizeAndFrame)
 {
@@ -43,12 +43,12 @@ TEST(VistaPanel, DefaultsMinimumSizeAndFrame)
 TEST(VistaQuadCap, GradientRowsPerStyle)
 {
   struct {
-    TStyle Style;
+    TCapStyle Style;
     TColor TopStart, TopEnd, BottomStart, BottomEnd;
   } rows[] = {
-      {TStyle::sBLUE, 0xFFEDDF, 0xFFE1CA, 0xFFD1AD, 0xFFD7BA},
-      {TStyle::sGRAY, 0xF3F3F3, 0xEBEBEB, 0xDDDDDD, 0xCDCDCD},
-      {TStyle::sSILVER, 0xF4F2F0, 0xEDEAE7, 0xE2DEDA, 0xD5CFC8},
+      {TCapStyle::sBLUE, 0xFFEDDF, 0xFFE1CA, 0xFFD1AD, 0xFFD7BA},
+      {TCapStyle::sGRAY, 0xF3F3F3, 0xEBEBEB, 0xDDDDDD, 0xCDCDCD},
+      {TCapStyle::sSILVER, 0xF4F2F0, 0xEDEAE7, 0xE2DEDA, 0xD5CFC8},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(int(r.Style));

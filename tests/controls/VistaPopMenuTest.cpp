@@ -23,13 +23,13 @@ const QStringList ExportLines = {
 
 // A form with a menu opened at a place, and an edit elsewhere on the form.
 template <typename Menu>
-struct TMenuForm {
+struct TPopMenuForm {
   TForm Form;
   Menu* M = new Menu(Form.get());
   QLineEdit* Edit = new QLineEdit(Form.get());
   TCalls Change;
 
-  explicit TMenuForm(const QStringList& lines)
+  explicit TPopMenuForm(const QStringList& lines)
   {
     Edit->move(600, 250);
     Edit->show();
@@ -130,7 +130,7 @@ TEST(VistaPopMenu, SizeAndPlacesOfTheEntries)
 
 TEST(VistaPopMenu, EntryClickSetsTheIndexThenHides)
 {
-  TMenuForm<TVistaPopMenu> f(ExportLines);
+  TPopMenuForm<TVistaPopMenu> f(ExportLines);
   ClickAt(f.M->FPopButton[4], {30, 10});
   EXPECT_EQ(f.M->ItemIndex(), 4);
   EXPECT_EQ(f.Change.Count, 1);
@@ -167,12 +167,12 @@ TEST(VistaPopMenu, ChangeHandlerMayFreeTheMenu)
   };
   {
     SCOPED_TRACE("drop-down menu");
-    TMenuForm<TVistaPopMenu> f(ExportLines);
+    TPopMenuForm<TVistaPopMenu> f(ExportLines);
     run(f);
   }
   {
     SCOPED_TRACE("pop-up menu");
-    TMenuForm<TVistaPopupMenu> f({" Datum", " Uhrzeit"});
+    TPopMenuForm<TVistaPopupMenu> f({" Datum", " Uhrzeit"});
     TCalls item;
     f.M->SetOnItemClick(item.Handler());
     run(f);
@@ -182,10 +182,10 @@ TEST(VistaPopMenu, ChangeHandlerMayFreeTheMenu)
 
 TEST(VistaPopMenu, ClosesOnAPressOutsideAndOnKeys)
 {
-  TMenuForm<TVistaPopMenu> f(ExportLines);
+  TPopMenuForm<TVistaPopMenu> f(ExportLines);
   struct {
     const char* Name;
-    std::function<void(TMenuForm<TVistaPopMenu>&)> Act;
+    std::function<void(TPopMenuForm<TVistaPopMenu>&)> Act;
     bool StaysOpen;
   } rows[] = {
       {"left press outside", [](auto& f) { PressOn(f.Edit, {5, 5}, Qt::LeftButton); }, false},
@@ -209,7 +209,7 @@ TEST(VistaPopMenu, ClosesOnAPressOutsideAndOnKeys)
 
 TEST(VistaPopMenu, ClickOnTheMenuSurfaceFiresItsClickAndHides)
 {
-  TMenuForm<TVistaPopMenu> f(ExportLines);
+  TPopMenuForm<TVistaPopMenu> f(ExportLines);
   TCalls click;
   f.M->SetOnClick(click.Handler());
   ClickAt(f.M, {5, 5});
@@ -224,7 +224,7 @@ TEST(VistaPopMenu, ClickOnTheMenuSurfaceFiresItsClickAndHides)
 
 TEST(VistaPopMenu, EntryLooks)
 {
-  TMenuForm<TVistaPopMenu> f(ExportLines);
+  TPopMenuForm<TVistaPopMenu> f(ExportLines);
   TImageList images{TestSymbol(16, Qt::red)};
   f.M->SetImages(&images);
   TVistaPopButton* first = f.M->FPopButton[0];
@@ -315,7 +315,7 @@ TEST(VistaPopupMenu, CaptionsAsTheyStandAndTheWidthRule)
 
 TEST(VistaPopupMenu, ItemClickComesAfterChangeAndHiding)
 {
-  TMenuForm<TVistaPopupMenu> f({" Datum", " Uhrzeit", " Datum und Uhrzeit"});
+  TPopMenuForm<TVistaPopupMenu> f({" Datum", " Uhrzeit", " Datum und Uhrzeit"});
   QStringList order;
   f.M->SetOnChange([&](QObject*) {
     order << QStringLiteral("change %1 %2").arg(f.M->ItemIndex()).arg(f.M->isVisible());
@@ -330,7 +330,7 @@ TEST(VistaPopupMenu, ItemClickComesAfterChangeAndHiding)
 
 TEST(VistaPopupMenu, PaintWithAndWithoutBand)
 {
-  TMenuForm<TVistaPopupMenu> f({" Seite hinzufügen", "-Seite entfernen"});
+  TPopMenuForm<TVistaPopupMenu> f({" Seite hinzufügen", "-Seite entfernen"});
   f.M->SetCaption(QStringLiteral("Seiten"));
   QImage img = Grab(f.M);
   EXPECT_EQ(Pixel(img, 50, 18), 0xE3B28Du);

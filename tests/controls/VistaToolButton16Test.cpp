@@ -10,7 +10,7 @@ using namespace ToolBarTest;
 
 namespace {
 
-constexpr TColor TextColour = 0x7C5E4B;
+constexpr TColor Button16TextColour = 0x7C5E4B;
 
 // The contact bar: a simple bar with stand-alone buttons the form placed on it.
 struct TContactBar {
@@ -73,9 +73,9 @@ TEST(VistaToolButton16, DropDownMarkAtTheRight)
   const int w = f.Export->width();
   ASSERT_EQ(w, W("Export") + 39);
   // Corners (W-12, 10), (W-9, 13), (W-6, 10) of a 22-high button.
-  EXPECT_EQ(f.At(f.Export, w - 9, 11), TextColour);
-  EXPECT_EQ(f.At(f.Export, w - 12, 10), TextColour);
-  EXPECT_EQ(f.At(f.Export, w - 6, 10), TextColour);
+  EXPECT_EQ(f.At(f.Export, w - 9, 11), Button16TextColour);
+  EXPECT_EQ(f.At(f.Export, w - 12, 10), Button16TextColour);
+  EXPECT_EQ(f.At(f.Export, w - 6, 10), Button16TextColour);
   Enter(f.Export, {5, 5});
   EXPECT_EQ(f.At(f.Export, w - 9, 11), 0x000000u) << "the mark takes the hovered text colour";
 
@@ -83,9 +83,9 @@ TEST(VistaToolButton16, DropDownMarkAtTheRight)
   f.Phone->SetPopButton(true);
   ASSERT_EQ(f.Phone->width(), 34);
   Enter(f.Phone, {5, 5});
-  EXPECT_EQ(f.At(f.Phone, 34 - 9, 11), TextColour);
+  EXPECT_EQ(f.At(f.Phone, 34 - 9, 11), Button16TextColour);
   f.Phone->SetEnabled(false);
-  EXPECT_EQ(f.At(f.Phone, 34 - 9, 11), TextColour);
+  EXPECT_EQ(f.At(f.Phone, 34 - 9, 11), Button16TextColour);
 }
 
 TEST(VistaToolButton32, StaysAtTopTwoWithTheLargerMark)
@@ -98,9 +98,9 @@ TEST(VistaToolButton32, StaysAtTopTwoWithTheLargerMark)
   f.Add->SetPopButton(true);
   const int mid = f.Add->width() / 2;
   // Corners (mid-4, 50), (mid, 54), (mid+4, 50): one row deeper than the bar buttons'.
-  EXPECT_EQ(f.At(f.Add, mid, 53), TextColour);
-  EXPECT_EQ(f.At(f.Add, mid - 4, 50), TextColour);
-  EXPECT_EQ(f.At(f.Add, mid + 4, 50), TextColour);
+  EXPECT_EQ(f.At(f.Add, mid, 53), Button16TextColour);
+  EXPECT_EQ(f.At(f.Add, mid - 4, 50), Button16TextColour);
+  EXPECT_EQ(f.At(f.Add, mid + 4, 50), Button16TextColour);
 }
 
 TEST(VistaSimpleToolBar, HoverBandsWithAndWithoutHighLight)
@@ -110,8 +110,8 @@ TEST(VistaSimpleToolBar, HoverBandsWithAndWithoutHighLight)
     bool Hover, HighLight;
     TColor Top, Middle, Bottom, Caption;
   } rows[] = {
-      {"plain", false, false, 0xF2E3D7, 0xEFDCCC, 0xF2D8C1, TextColour},
-      {"plain, highlight on", false, true, 0xF2E3D7, 0xEFDCCC, 0xF2D8C1, TextColour},
+      {"plain", false, false, 0xF2E3D7, 0xEFDCCC, 0xF2D8C1, Button16TextColour},
+      {"plain, highlight on", false, true, 0xF2E3D7, 0xEFDCCC, 0xF2D8C1, Button16TextColour},
       {"hover", true, false, 0xF2E3D7, 0xEFDCCC, 0xEECEB0, 0x000000},
       {"hover, highlight on", true, true, 0xF8EEE7, 0xF5E6DA, 0xEECEB0, 0x000000},
   };

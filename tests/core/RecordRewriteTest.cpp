@@ -38,7 +38,7 @@ TRecordKey Key(const char* id)
   return TRecordKey().Field(0, 6, QString::fromLatin1(id));
 }
 
-QStringList FolderEntries()
+QStringList RewriteFolderEntries()
 {
   return QDir(DataDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -97,11 +97,11 @@ TEST_F(RecordRewrite, OldBytesStayAsTheyAreAndOnlyTheChangeIsWritten)
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     WriteBytes(SmallFile(), original);
-    const QStringList entries = FolderEntries();
+    const QStringList entries = RewriteFolderEntries();
     const TRecordFile file(SmallFile(), Layout);
     EXPECT_EQ(row.run(file), row.result);
     EXPECT_EQ(FileBytes(SmallFile()), row.expected);
-    EXPECT_EQ(FolderEntries(), entries) << "a replacement file was left behind";
+    EXPECT_EQ(RewriteFolderEntries(), entries) << "a replacement file was left behind";
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(RecordRewrite, RefusedAppendLeavesTheFileAndNothingElse)
 {
   const QByteArray original = Header + Rec("r1", 'a') + Rec("r2", 'b');
   WriteBytes(SmallFile(), original);
-  const QStringList entries = FolderEntries();
+  const QStringList entries = RewriteFolderEntries();
   int seen = 0;
   EXPECT_THROW(TRecordFile(SmallFile(), Layout).Append(Rec("r3", 'c'), [&](const char* r, qsizetype) {
     ++seen;
@@ -120,7 +120,7 @@ TEST_F(RecordRewrite, RefusedAppendLeavesTheFileAndNothingElse)
                Exception);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(FileBytes(SmallFile()), original);
-  EXPECT_EQ(FolderEntries(), entries);
+  EXPECT_EQ(RewriteFolderEntries(), entries);
 }
 
 TEST_F(RecordRewrite, ReplacementKeepsTheModeAndALinkedFileStaysLinked)
@@ -159,7 +159,7 @@ TEST_F(RecordRewrite, FailedWriteIsReportedInGermanAndChangesNothing)
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     WriteBytes(SmallFile(), original);
-    const QStringList entries = FolderEntries();
+    const QStringList entries = RewriteFolderEntries();
     rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -177,7 +177,7 @@ TEST_F(RecordRewrite, FailedWriteIsReportedInGermanAndChangesNothing)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Datei %1 kann nicht geschrieben werden. ").arg(SmallFile())))
         << message.toStdString();
     EXPECT_EQ(FileBytes(SmallFile()), original);
-    EXPECT_EQ(FolderEntries(), entries);
+    EXPECT_EQ(RewriteFolderEntries(), entries);
   }
 }
 

@@ -15,13 +15,13 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray SettingsReadAll(const QString& path)
 {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
+void SettingsWriteAll(const QString& path, const QByteArray& bytes)
 {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -45,7 +45,7 @@ protected:
 
   TFormSettings Load(const QByteArray& file)
   {
-    WriteAll(IniFileName, file);
+    SettingsWriteAll(IniFileName, file);
     TFormSettings form;
     LoadSettings(form);
     return form;
@@ -198,7 +198,7 @@ TEST_F(SettingsTest, LowerCaseSectionIsFound)
 
 TEST_F(SettingsTest, SaveKeepsWhatThisProgramDoesNotKnow)
 {
-  WriteAll(IniFileName, "; von Hand angelegt\n"
+  SettingsWriteAll(IniFileName, "; von Hand angelegt\n"
                         "[EMAIL]\nHost=smtp.example.org\nPassword=geh;eim=\\x,y\n\n"
                         "[TERMS]\nRegion=3\nZukunft=bleibt\n\n"
                         "[BACKUP]\nPath=D:\\Sicherung\\\n");
@@ -208,7 +208,7 @@ TEST_F(SettingsTest, SaveKeepsWhatThisProgramDoesNotKnow)
   HolidayRegion = 4;
   SaveSettings(form);
 
-  const QByteArray saved = ReadAll(IniFileName);
+  const QByteArray saved = SettingsReadAll(IniFileName);
   EXPECT_TRUE(saved.startsWith("; von Hand angelegt\n[EMAIL]\nHost=smtp.example.org\nPassword=geh;eim=\\x,y\n\n"
                                "[TERMS]\nRegion=4\nZukunft=bleibt\n"))
       << saved.toStdString();
@@ -314,7 +314,7 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsNeitherHiddenNorReplaced)
 TEST_F(SettingsTest, WriteFailureIsReported)
 {
   const QString blocker = QFileInfo(IniFileName).path() + "/blocker";
-  WriteAll(blocker, "kein Ordner");
+  SettingsWriteAll(blocker, "kein Ordner");
   IniFileName = blocker + "/Marlevio.ini";
   TFormSettings form;
   LoadSettings(form);

@@ -18,7 +18,7 @@
 namespace {
 
 QString Root() { return TestHome() + "/backup-test/"; }
-QString Data() { return Root() + "Daten/"; }
+QString BackupData() { return Root() + "Daten/"; }
 QString Save() { return Root() + "Sicherung/Marlevio_Backup/"; }
 
 void Put(const QString& file, const QByteArray& bytes)
@@ -53,8 +53,8 @@ protected:
     QDir(Root()).removeRecursively();
     for (const char* name : {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps", "Marlevio.tas",
                              "Marlevio.pns", "Marlevio.adm", "000001.met", "000002.met"})
-      Put(Data() + name, QByteArray("neu ") + name);
-    Put(Data() + "Marlevio.ini", "settings stay out");
+      Put(BackupData() + name, QByteArray("neu ") + name);
+    Put(BackupData() + "Marlevio.ini", "settings stay out");
   }
   void TearDown() override { SetBackupFaultHook({}); }
   TFakeServices fake;
@@ -65,7 +65,7 @@ TEST_F(Backup, CopiesTheChosenKindsAndKeepsTheRest)
   Put(Save() + "Marlevio.ter", "alt ter");
   Put(Save() + "Marlevio.tas", "alt tas");
   int steps = 0;
-  const TBackupResult r = BackupDataFiles(Data(), Save(), Only(2), [&] { ++steps; });
+  const TBackupResult r = BackupDataFiles(BackupData(), Save(), Only(2), [&] { ++steps; });
   ASSERT_TRUE(r.Ok) << r.Message.toStdString();
   EXPECT_EQ(steps, 2); // the bar's maximum is twice the number of kinds
   const auto saved = Snapshot(Save());
@@ -79,11 +79,11 @@ TEST_F(Backup, CopiesTheChosenKindsAndKeepsTheRest)
 
 TEST_F(Backup, ContactLogsOfDeletedContactsLeaveTheBackup)
 {
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), All()).Ok);
-  QFile::remove(Data() + "000002.met");
-  QFile::remove(Data() + "Marlevio.gps");
-  Put(Data() + "000003.met", "neu 3");
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), Only(1)).Ok);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  QFile::remove(BackupData() + "000002.met");
+  QFile::remove(BackupData() + "Marlevio.gps");
+  Put(BackupData() + "000003.met", "neu 3");
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), Only(1)).Ok);
   const auto saved = Snapshot(Save());
   EXPECT_FALSE(saved.contains("000002.met"));
   EXPECT_FALSE(saved.contains("Marlevio.gps"));
@@ -95,16 +95,16 @@ TEST_F(Backup, ContactLogsOfDeletedContactsLeaveTheBackup)
 
 TEST_F(Backup, RestoreReplacesTheKindsAndDropsLogsTheBackupLacks)
 {
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), All()).Ok);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
   QFile::remove(Save() + "000001.met");
   QFile::remove(Save() + "000002.met");
-  Put(Data() + "Marlevio.con", "geändert");
-  Put(Data() + "Marlevio.ter", "geändert");
+  Put(BackupData() + "Marlevio.con", "geändert");
+  Put(BackupData() + "Marlevio.ter", "geändert");
   int steps = 0;
-  const TBackupResult r = RestoreDataFiles(Save(), Data(), Only(1), [&] { ++steps; });
+  const TBackupResult r = RestoreDataFiles(Save(), BackupData(), Only(1), [&] { ++steps; });
   ASSERT_TRUE(r.Ok) << r.Message.toStdString();
   EXPECT_EQ(steps, 2);
-  const auto data = Snapshot(Data());
+  const auto data = Snapshot(BackupData());
   EXPECT_EQ(data["Marlevio.con"], "neu Marlevio.con");
   EXPECT_EQ(data["Marlevio.ter"], "geändert"); // not chosen
   EXPECT_FALSE(data.contains("000001.met"));    // a backup without logs removes them all
@@ -114,45 +114,45 @@ TEST_F(Backup, RestoreReplacesTheKindsAndDropsLogsTheBackupLacks)
 
 TEST_F(Backup, RefusalsChangeNothing)
 {
-  QFile::link(QDir::cleanPath(Data()), Root() + "Link");
+  QFile::link(QDir::cleanPath(BackupData()), Root() + "Link");
   struct {
     const char* what;
     std::function<TBackupResult()> run;
     const char* message;
   } cases[] = {
-      {"same folder", [] { return BackupDataFiles(Data(), Root() + "Daten", All()); },
+      {"same folder", [] { return BackupDataFiles(BackupData(), Root() + "Daten", All()); },
        "Das Backup- und Datenverzeichnis dürfen nicht identisch sein!"},
-      {"same with dots", [] { return BackupDataFiles(Data(), Root() + "Sicherung/../Daten/", All()); },
+      {"same with dots", [] { return BackupDataFiles(BackupData(), Root() + "Sicherung/../Daten/", All()); },
        "Das Backup- und Datenverzeichnis dürfen nicht identisch sein!"},
-      {"linked backup folder", [] { return BackupDataFiles(Data(), Root() + "Link", All()); },
+      {"linked backup folder", [] { return BackupDataFiles(BackupData(), Root() + "Link", All()); },
        "Das Backup- und Datenverzeichnis dürfen nicht identisch sein!"},
-      {"linked restore folder", [] { return RestoreDataFiles(Root() + "Link/", Data(), All()); },
+      {"linked restore folder", [] { return RestoreDataFiles(Root() + "Link/", BackupData(), All()); },
        "Das Backup- und Datenverzeichnis dürfen nicht identisch sein!"},
       {"no data folder", [] { return BackupDataFiles(Root() + "fehlt/", Save(), All()); },
        "Datenverzeichnis wurde nicht gefunden!"},
-      {"no backup folder", [] { return RestoreDataFiles(Root() + "fehlt/", Data(), All()); },
+      {"no backup folder", [] { return RestoreDataFiles(Root() + "fehlt/", BackupData(), All()); },
        "Backupverzeichnis wurde nicht gefunden!"},
-      {"empty restore path", [] { return RestoreDataFiles("", Data(), All()); },
+      {"empty restore path", [] { return RestoreDataFiles("", BackupData(), All()); },
        "Backupverzeichnis wurde nicht gefunden!"},
   };
-  const auto before = Snapshot(Data());
+  const auto before = Snapshot(BackupData());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const TBackupResult r = c.run();
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Message, QString::fromUtf8(c.message));
-    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_EQ(Snapshot(BackupData()), before);
   }
   EXPECT_FALSE(QFileInfo::exists(Save()));
 }
 
 TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
 {
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), All()).Ok);
-  Put(Data() + "Marlevio.con", "neuer");
-  Put(Data() + "000003.met", "neu 3");
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  Put(BackupData() + "Marlevio.con", "neuer");
+  Put(BackupData() + "000003.met", "neu 3");
   const auto savedBefore = Snapshot(Save());
-  const auto dataBefore = Snapshot(Data());
+  const auto dataBefore = Snapshot(BackupData());
   struct {
     const char* stage;
     const char* file;
@@ -169,27 +169,27 @@ TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
       if (QString(stage) == f.stage && target.endsWith(f.file))
         throw EWriteError();
     });
-    const TBackupResult b = BackupDataFiles(Data(), Save(), All());
+    const TBackupResult b = BackupDataFiles(BackupData(), Save(), All());
     EXPECT_FALSE(b.Ok);
     EXPECT_TRUE(b.Message.startsWith("Fehler beim Kopieren der Sicherungsdaten!\n\nMögliche Ursachen:"));
     EXPECT_EQ(Snapshot(Save()), savedBefore);
     if (!f.inBackup)
       continue;
-    const TBackupResult r = RestoreDataFiles(Save(), Data(), All());
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Message.startsWith("Fehler beim Wiederherstellen der Sicherungsdaten!"));
-    EXPECT_EQ(Snapshot(Data()), dataBefore);
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
   }
 }
 
 TEST_F(Backup, AnUnreadableSourceFileFailsTheRunCleanly)
 {
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), All()).Ok);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
   const auto savedBefore = Snapshot(Save());
   // Something that is no file under a data file's name cannot be read, also by root.
-  QFile::remove(Data() + "Marlevio.pns");
-  QDir().mkpath(Data() + "Marlevio.pns");
-  EXPECT_FALSE(BackupDataFiles(Data(), Save(), All()).Ok);
+  QFile::remove(BackupData() + "Marlevio.pns");
+  QDir().mkpath(BackupData() + "Marlevio.pns");
+  EXPECT_FALSE(BackupDataFiles(BackupData(), Save(), All()).Ok);
   EXPECT_EQ(Snapshot(Save()), savedBefore);
 }
 
@@ -200,26 +200,26 @@ TEST_F(Backup, AFullDiskLeavesTheBackupByteIdenticalWithoutTemporaries)
   if (!mount.Mounted())
     GTEST_SKIP() << "no tmpfs for a full disk";
   const QString target = disk + "Marlevio_Backup/";
-  ASSERT_TRUE(BackupDataFiles(Data(), target, All()).Ok);
-  Put(Data() + "Marlevio.con", QByteArray(200 * 1024, 'x')); // more than the stick holds
+  ASSERT_TRUE(BackupDataFiles(BackupData(), target, All()).Ok);
+  Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x')); // more than the stick holds
   const auto before = Snapshot(target);
-  const TBackupResult r = BackupDataFiles(Data(), target, All());
+  const TBackupResult r = BackupDataFiles(BackupData(), target, All());
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(Snapshot(target), before);
 }
 
 TEST_F(Backup, RestoreWaitsForNobodyButHoldsTheLock)
 {
-  ASSERT_TRUE(BackupDataFiles(Data(), Save(), All()).Ok);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
   // During the copies another process cannot take the data folder.
   bool heldDuringCopy = true;
   SetBackupFaultHook([&](const char* stage, const QString&) {
     if (QString(stage) == "rename")
-      heldDuringCopy = heldDuringCopy && QProcess::execute("flock", {"-n", Data() + "Marlevio.lck", "true"}) != 0;
+      heldDuringCopy = heldDuringCopy && QProcess::execute("flock", {"-n", BackupData() + "Marlevio.lck", "true"}) != 0;
   });
-  ASSERT_TRUE(RestoreDataFiles(Save(), Data(), All()).Ok);
+  ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
   EXPECT_TRUE(heldDuringCopy);
-  EXPECT_EQ(QProcess::execute("flock", {"-n", Data() + "Marlevio.lck", "true"}), 0);
+  EXPECT_EQ(QProcess::execute("flock", {"-n", BackupData() + "Marlevio.lck", "true"}), 0);
 }
 
 } // namespace

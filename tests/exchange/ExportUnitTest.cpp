@@ -23,8 +23,8 @@
 
 namespace {
 
-QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
-QString Out() { return TestHome() + "/Export/"; }
+QString ExportData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString ExportOut() { return TestHome() + "/Export/"; }
 
 // Runs the reader script on a file; the parsed JSON, or a failed test.
 QJsonObject ReadBack(const char* kind, const QString& file)
@@ -83,14 +83,14 @@ class Exports : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(FreshFolders(Data(), Out()));
+    ASSERT_TRUE(FreshFolders(ExportData(), ExportOut()));
     SelfDefCaption = "Kundendaten";
     SelfDefNames = {"Kundennummer:", "", "Betreuer:", "", ""};
     CurrentContact = TContactData();
   }
   void TearDown() override
   {
-    chmod(QFile::encodeName(Out()).constData(), 0755);
+    chmod(QFile::encodeName(ExportOut()).constData(), 0755);
   }
 
   static void Store(const QList<TContactData>& contacts)
@@ -107,12 +107,12 @@ TEST_F(Exports, PlainFilesMatchTheirGoldenBytes)
   Store({Tricky(), Empty("000002")});
   CurrentContact = Tricky();
   fake.Messages.Answers = {ID::NO};
-  ExportContactToText(Out() + "k.txt");
-  ExportContactsToXml(Out() + "k.xml");
-  ExportContactsToCsv(Out() + "k.csv");
-  EXPECT_EQ(FileBytes(Out() + "k.txt"), Golden("contact.txt"));
-  EXPECT_EQ(FileBytes(Out() + "k.xml"), Golden("contacts.xml"));
-  EXPECT_EQ(FileBytes(Out() + "k.csv"), Golden("contacts.csv"));
+  ExportContactToText(ExportOut() + "k.txt");
+  ExportContactsToXml(ExportOut() + "k.xml");
+  ExportContactsToCsv(ExportOut() + "k.csv");
+  EXPECT_EQ(FileBytes(ExportOut() + "k.txt"), Golden("contact.txt"));
+  EXPECT_EQ(FileBytes(ExportOut() + "k.xml"), Golden("contacts.xml"));
+  EXPECT_EQ(FileBytes(ExportOut() + "k.csv"), Golden("contacts.csv"));
   // The contact in the buffer stays what it was.
   EXPECT_EQ(CurrentContact, Tricky());
   EXPECT_EQ(fake.Messages.Texts(),
@@ -127,10 +127,10 @@ TEST_F(Exports, CsvAndXmlReadersGetEveryValueBack)
   second.LastName = "x\ty";
   second.Place = "Zürich\x01"; // a control character a reader refuses in XML
   Store({Tricky(), second});
-  ExportContactsToCsv(Out() + "k.csv");
-  ExportContactsToXml(Out() + "k.xml");
+  ExportContactsToCsv(ExportOut() + "k.csv");
+  ExportContactsToXml(ExportOut() + "k.xml");
 
-  const QJsonArray rows = ReadBack("csv", Out() + "k.csv")["rows"].toArray();
+  const QJsonArray rows = ReadBack("csv", ExportOut() + "k.csv")["rows"].toArray();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].toArray().size(), 9);
   const TContactData t = Tricky();
@@ -141,7 +141,7 @@ TEST_F(Exports, CsvAndXmlReadersGetEveryValueBack)
   EXPECT_EQ(rows[2].toArray()[1].toString(), "A \"B\" C");
   EXPECT_EQ(rows[2].toArray()[4].toString(), " Zürich\x01"); // a contact without postcode: the blank stays
 
-  const QJsonObject xml = ReadBack("xml", Out() + "k.xml");
+  const QJsonObject xml = ReadBack("xml", ExportOut() + "k.xml");
   EXPECT_EQ(xml["root"].toString(), "Kontakte");
   const QJsonArray records = xml["records"].toArray();
   ASSERT_EQ(records.size(), 2);
@@ -180,12 +180,12 @@ TEST_F(Exports, XmlSpellsCharactersBeyondLatin1AsReferences)
 
 TEST_F(Exports, AnEmptyContactsFileGivesTheMinimalFiles)
 {
-  ExportContactsToXml(Out() + "k.xml");
-  ExportContactsToCsv(Out() + "k.csv");
-  EXPECT_EQ(FileBytes(Out() + "k.xml"),
+  ExportContactsToXml(ExportOut() + "k.xml");
+  ExportContactsToCsv(ExportOut() + "k.csv");
+  EXPECT_EQ(FileBytes(ExportOut() + "k.xml"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!--Marlevio Organizer-->\r\n<Kontakte>\r\n"
             "</Kontakte>\r\n");
-  EXPECT_EQ(FileBytes(Out() + "k.csv"),
+  EXPECT_EQ(FileBytes(ExportOut() + "k.csv"),
             "\"ID\";\"Firma\";\"Name\";\"Vorname\";\"Wohnort\";\"Stra\xDF" "e\";\"Land\";\"Telefon\";\"E-Mail\"\r\n");
 }
 
@@ -211,8 +211,8 @@ QList<TListExportRow> ListRows()
 TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
 {
   fake.Messages.Answers = {ID::NO};
-  ExportContactListToWord(Out() + "k.docx", ListRows());
-  const QJsonObject doc = ReadBack("docx", Out() + "k.docx");
+  ExportContactListToWord(ExportOut() + "k.docx", ListRows());
+  const QJsonObject doc = ReadBack("docx", ExportOut() + "k.docx");
   const QJsonArray paragraphs = doc["paragraphs"].toArray();
   ASSERT_FALSE(paragraphs.isEmpty());
   const QJsonObject title = paragraphs[0].toObject()["runs"].toArray()[0].toObject();
@@ -246,8 +246,8 @@ TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
 TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
 {
   fake.Messages.Answers = {ID::YES};
-  ExportContactListToExcel(Out() + "k.xlsx", ListRows());
-  const QJsonObject book = ReadBack("xlsx", Out() + "k.xlsx");
+  ExportContactListToExcel(ExportOut() + "k.xlsx", ListRows());
+  const QJsonObject book = ReadBack("xlsx", ExportOut() + "k.xlsx");
   EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Marlevio Organizer -Kontakte"}));
   const QJsonObject widths = book["widths"].toObject();
   const char* columns[] = {"A", "B", "C", "D", "E"};
@@ -272,16 +272,16 @@ TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
   EXPECT_FALSE(id["bold"].toBool());
   EXPECT_EQ(cells[2].toArray()[1].toObject()["value"].toString(), ", ");
   // Yes hands the file to the desktop.
-  EXPECT_EQ(fake.Shell.Files, QStringList({Out() + "k.xlsx"}));
+  EXPECT_EQ(fake.Shell.Files, QStringList({ExportOut() + "k.xlsx"}));
 }
 
 TEST_F(Exports, EmptyListGivesHeaderRowsOnly)
 {
   fake.Messages.DefaultAnswer = ID::NO;
-  ExportContactListToWord(Out() + "k.docx", {});
-  ExportContactListToExcel(Out() + "k.xlsx", {});
-  EXPECT_EQ(ReadBack("docx", Out() + "k.docx")["tables"].toArray()[0].toObject()["rows"].toArray().size(), 1);
-  EXPECT_EQ(ReadBack("xlsx", Out() + "k.xlsx")["cells"].toArray().size(), 1);
+  ExportContactListToWord(ExportOut() + "k.docx", {});
+  ExportContactListToExcel(ExportOut() + "k.xlsx", {});
+  EXPECT_EQ(ReadBack("docx", ExportOut() + "k.docx")["tables"].toArray()[0].toObject()["rows"].toArray().size(), 1);
+  EXPECT_EQ(ReadBack("xlsx", ExportOut() + "k.xlsx")["cells"].toArray().size(), 1);
 }
 
 TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
@@ -320,8 +320,8 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
   Store({Tricky()});
   CurrentContact = Tricky();
   // A medium that really is read-only, for root too; else a folder without write permission.
-  TScratchMount mount(Out(), 256 * 1024);
-  const QString old = Out() + "k.xlsx";
+  TScratchMount mount(ExportOut(), 256 * 1024);
+  const QString old = ExportOut() + "k.xlsx";
   QFile f(old);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("old");
@@ -329,7 +329,7 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
   if (mount.Mounted()) {
     ASSERT_TRUE(mount.MakeReadOnly());
   } else {
-    ASSERT_EQ(chmod(QFile::encodeName(Out()).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(ExportOut()).constData(), 0555), 0);
     if (geteuid() == 0)
       GTEST_SKIP() << "root without a tmpfs writes into a read-only folder";
   }
@@ -338,10 +338,10 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
     const char* what;
     std::function<void()> run;
   } cases[] = {
-      {"text", [] { ExportContactToText(Out() + "k.txt"); }},
-      {"xml", [] { ExportContactsToXml(Out() + "k.xml"); }},
-      {"csv", [] { ExportContactsToCsv(Out() + "k.csv"); }},
-      {"word", [] { ExportContactListToWord(Out() + "k.docx", ListRows()); }},
+      {"text", [] { ExportContactToText(ExportOut() + "k.txt"); }},
+      {"xml", [] { ExportContactsToXml(ExportOut() + "k.xml"); }},
+      {"csv", [] { ExportContactsToCsv(ExportOut() + "k.csv"); }},
+      {"word", [] { ExportContactListToWord(ExportOut() + "k.docx", ListRows()); }},
       {"excel", [&] { ExportContactListToExcel(old, ListRows()); }},
   };
   for (const auto& c : cases) {
@@ -356,7 +356,7 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
     EXPECT_TRUE(fake.Messages.Boxes.empty()); // no question after a failed save
   }
   EXPECT_EQ(FileBytes(old), "old");
-  EXPECT_EQ(QDir(Out()).entryList(QDir::Files), QStringList({"k.xlsx"}));
+  EXPECT_EQ(QDir(ExportOut()).entryList(QDir::Files), QStringList({"k.xlsx"}));
 }
 
 } // namespace

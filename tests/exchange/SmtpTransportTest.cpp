@@ -34,7 +34,7 @@ QByteArray AllBytes()
   return b;
 }
 
-TBuiltMail Build(const TMailDraft& d)
+TBuiltMail BuildForSmtp(const TMailDraft& d)
 {
   return BuildMailMessage(d, QDateTime::currentDateTime(), NewMailBoundary(), NewMessageId(d.From));
 }
@@ -60,7 +60,7 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
     const TSmtpEndpoint endpoint{QStringLiteral("localhost"), row.Port, server.CaFile(),
                                  server.ConnectTo(QStringLiteral("localhost"), row.Port)};
     std::int64_t lastDone = 0;
-    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, Build(Draft(pdf)),
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(Draft(pdf)),
                                        [&](std::int64_t done, std::int64_t) { lastDone = done; });
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_GT(lastDone, 0);
@@ -107,7 +107,7 @@ TEST(SmtpTransport, RefusalsDeliverNothing)
     const int port = row.Mode == TSmtpTestServer::TMode::Implicit ? 465 : 25;
     const TSmtpEndpoint endpoint{row.Host, port, row.OtherCa ? server.OtherCaFile() : server.CaFile(),
                                  server.ConnectTo(row.Host, port)};
-    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, Build(Draft(QString())), {});
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, BuildForSmtp(Draft(QString())), {});
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.contains(row.ErrorPart)) << r.Error.toStdString();
     EXPECT_FALSE(r.Error.contains(row.Password)) << "the password is never shown";
@@ -125,7 +125,7 @@ TEST(SmtpTransport, AnAttachmentGoneBeforeSendingLeavesNothingOnTheServer)
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(AllBytes()) == 256);
   f.close();
-  const TBuiltMail mail = Build(Draft(file));
+  const TBuiltMail mail = BuildForSmtp(Draft(file));
   ASSERT_TRUE(QFile::remove(file));
   TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
   ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();

@@ -43,20 +43,20 @@
 
 namespace {
 
-QString Shots()
+QString GroupsShots()
 {
   const QString dir = TestBinaryDir() + "/screenshots/";
   QDir().mkpath(dir);
   return dir;
 }
 
-void Snap(QWidget& w, const QString& name)
+void GroupsSnap(QWidget& w, const QString& name)
 {
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
+  EXPECT_TRUE(w.grab().save(GroupsShots() + name)) << name.toStdString();
 }
 
-void Type(QWidget* field, const QString& text)
+void GroupsType(QWidget* field, const QString& text)
 {
   field->setFocus();
   for (const QChar c : text) {
@@ -141,11 +141,11 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Dialogs.Push([&](QDialog& d) {
     auto& g = static_cast<TFormGroupsEdit&>(d);
     g.show();
-    Type(g.EditGroupName, QString::fromUtf8("Kunden Küste"));
+    GroupsType(g.EditGroupName, QString::fromUtf8("Kunden Küste"));
     g.GroupSymbols->setFocus();
     QTest::keyClick(g.GroupSymbols, Qt::Key_Right);
     g.Timer1Timer();
-    Snap(g, "groups-dialog.png");
+    GroupsSnap(g, "groups-dialog.png");
     g.btnOKClick();
     return g.result();
   });
@@ -172,8 +172,8 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
     m.show();
     m.ComboMeetTyp->setCurrentIndex(3);
     m.rbMeetToIn->SetRadioChecked();
-    Type(m.MemoMeetNotiz, QString::fromUtf8("Angebot für das Großsegel besprochen"));
-    Snap(m, "groups-meet-dialog.png");
+    GroupsType(m.MemoMeetNotiz, QString::fromUtf8("Angebot für das Großsegel besprochen"));
+    GroupsSnap(m, "groups-meet-dialog.png");
     m.btnOKClick();
     return m.result();
   });
@@ -182,7 +182,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
   form->TreeViewGroups->SelectPos({5, 0});
   QTest::qWait(100);
-  Snap(*form, "groups-contacts-tab.png");
+  GroupsSnap(*form, "groups-contacts-tab.png");
 
   // A task and a note.
   form->MarlevioMenu->SetTabIndex(2);
@@ -190,12 +190,12 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Dialogs.Push([&](QDialog& d) {
     auto& t = static_cast<TFormTasksEdit&>(d);
     t.show();
-    Type(t.MemoDescription, QString::fromUtf8("Segeltuch bestellen"));
+    GroupsType(t.MemoDescription, QString::fromUtf8("Segeltuch bestellen"));
     t.ComboPriority->setCurrentIndex(1);
     t.ComboComplete->setCurrentIndex(2);
     t.CheckTaskDate->SetChecked(true);
     t.Timer1Timer();
-    Snap(t, "groups-task-dialog.png");
+    GroupsSnap(t, "groups-task-dialog.png");
     t.btnOKClick();
     return t.result();
   });
@@ -204,10 +204,10 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Dialogs.Push([&](QDialog& d) {
     auto& n = static_cast<TFormPinBoardEdit&>(d);
     n.show();
-    Type(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"));
+    GroupsType(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"));
     QTest::mouseClick(n.MarlevioPinBox1->Pin(2), Qt::LeftButton);
     n.Timer1Timer();
-    Snap(n, "groups-note-dialog.png");
+    GroupsSnap(n, "groups-note-dialog.png");
     n.btnOKClick();
     return n.result();
   });
@@ -220,7 +220,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   XDrag(cardFrom, cardFrom + QPoint(70, 120));
   EXPECT_EQ(form->PinBoard->PinItems().first(), QString::fromUtf8("3#80#130#Rückruf Hauke #2"));
   form->Timer1Timer();
-  Snap(*form, "groups-tasks-tab.png");
+  GroupsSnap(*form, "groups-tasks-tab.png");
   form->FormDestroy();
   form.reset();
 
@@ -264,7 +264,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     fake.Dialogs.Push([name](QDialog& d) {
       auto& g = static_cast<TFormGroupsEdit&>(d);
       g.show();
-      Type(g.EditGroupName, name);
+      GroupsType(g.EditGroupName, name);
       g.Timer1Timer();
       g.btnOKClick();
       return g.result();
@@ -275,7 +275,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     fake.Dialogs.Push([text](QDialog& d) {
       auto& n = static_cast<TFormPinBoardEdit&>(d);
       n.show();
-      Type(n.MemoPin, text);
+      GroupsType(n.MemoPin, text);
       n.Timer1Timer();
       n.btnOKClick();
       return n.result();
@@ -293,7 +293,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     b.EditBackupPath->setText(backupRoot);
     b.EditBackupName->setText("Montag");
     b.Timer1Timer();
-    Snap(b, "restore-backup-tab.png");
+    GroupsSnap(b, "restore-backup-tab.png");
     b.btnOKClick();
     return b.result();
   });
@@ -322,7 +322,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     b.EditRestorePath->setText(backup);
     b.Timer1Timer();
     QTest::qWait(50);
-    Snap(b, "restore-restore-tab.png");
+    GroupsSnap(b, "restore-restore-tab.png");
     b.btnOKClick();
     return b.result();
   });

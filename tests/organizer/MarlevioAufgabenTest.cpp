@@ -40,7 +40,7 @@ namespace {
 
 QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 
-TContactData Contact(const QString& id, const QString& last, const QString& mail = QString())
+TContactData TaskContact(const QString& id, const QString& last, const QString& mail = QString())
 {
   TContactData c;
   c.IDNr = id;
@@ -65,7 +65,7 @@ protected:
     SetDataFolder(Data());
     StartPassword.clear();
     CreateMissingDataFiles();
-    for (const TContactData& c : {Contact("000001", "Berg", "anna@example.org"), Contact("000002", "Adler")})
+    for (const TContactData& c : {TaskContact("000001", "Berg", "anna@example.org"), TaskContact("000002", "Adler")})
       SaveContactRecord(c, c.IDNr);
     if (more)
       more();

@@ -46,7 +46,7 @@
 
 namespace {
 
-QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString KontakteData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 
 const QDate Today(2026, 12, 16);
 
@@ -84,9 +84,9 @@ protected:
   std::unique_ptr<TFormMarlevio> Start(const QList<TContactData>& contacts,
                                        const std::function<void()>& more = {})
   {
-    QDir(Data()).removeRecursively();
-    EXPECT_TRUE(QDir().mkpath(Data()));
-    SetDataFolder(Data());
+    QDir(KontakteData()).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(KontakteData()));
+    SetDataFolder(KontakteData());
     StartPassword.clear();
     QFile::remove(ContactFileName);
     CreateMissingDataFiles();
@@ -329,8 +329,8 @@ TEST_F(ContactsTab, DeletingARemovesItsRecordPhotoAndLogWhileBKeepsTheirs)
   EXPECT_FALSE(LoadPhoto("000001", photo));
   EXPECT_TRUE(LoadPhoto("000002", photo));
   EXPECT_EQ(qBlue(photo.pixel(60, 60)) > 200, true);
-  EXPECT_FALSE(QFile::exists(Data() + "000001.met"));
-  EXPECT_TRUE(QFile::exists(Data() + "000002.met"));
+  EXPECT_FALSE(QFile::exists(KontakteData() + "000001.met"));
+  EXPECT_TRUE(QFile::exists(KontakteData() + "000002.met"));
   EXPECT_EQ(MeetListRows("000002").size(), 1);
   EXPECT_EQ(Ids(*form), QStringList({"000002"}));
   EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
@@ -561,8 +561,8 @@ TEST_F(ContactsTab, ARestoreEndsTheProgramWithoutWritingTheOldLists)
   EXPECT_FALSE(form->PinBoardModified);
   EXPECT_FALSE(form->isVisible()); // ended without the closing question
   EXPECT_EQ(fake.Messages.Texts().size(), 2);
-  EXPECT_EQ(FileBytes(Data() + "Marlevio.gps"), "gesichert Marlevio.gps");
-  EXPECT_EQ(FileBytes(Data() + "Marlevio.pns"), "gesichert Marlevio.pns");
+  EXPECT_EQ(FileBytes(KontakteData() + "Marlevio.gps"), "gesichert Marlevio.gps");
+  EXPECT_EQ(FileBytes(KontakteData() + "Marlevio.pns"), "gesichert Marlevio.pns");
 }
 
 TEST_F(ContactsTab, CompanionAndBackupOpenTheirWindows)

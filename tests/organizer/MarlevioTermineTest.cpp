@@ -34,10 +34,10 @@
 
 namespace {
 
-QString Data() { return TestHome() + "/Documents/Marlevio/Daten/"; }
+QString TermineData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 
 // Wednesday; the clock says 09:03, which a new appointment rounds to 09:05.
-const QDate Today(2026, 12, 16);
+const QDate TermineToday(2026, 12, 16);
 
 TTermData Term(const QString& id, const QString& date, const QString& time = "10:00", int minutes = 60)
 {
@@ -64,7 +64,7 @@ QStringList FileIds()
 
 QByteArray FileBytes()
 {
-  QFile f(Data() + "Marlevio.ter");
+  QFile f(TermineData() + "Marlevio.ter");
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
@@ -111,7 +111,7 @@ protected:
   TermsTab()
   {
     fake.Printers.Names = {"PDF"};
-    fake.Clock.Set(Today, QTime(9, 3));
+    fake.Clock.Set(TermineToday, QTime(9, 3));
   }
 
   // Writes the appointment file and the settings file (none when ini is empty), then
@@ -126,8 +126,8 @@ protected:
       EXPECT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(ini);
     }
-    EXPECT_TRUE(QDir().mkpath(Data()));
-    SetDataFolder(Data());
+    EXPECT_TRUE(QDir().mkpath(TermineData()));
+    SetDataFolder(TermineData());
     QFile file(TermFileName);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.close();
@@ -177,7 +177,7 @@ TEST_F(TermsTab, StartShowsTodaysWeekAndMarksTheMonthPages)
   EXPECT_TRUE(Marked(*form, QDate(2026, 12, 31)));
   EXPECT_TRUE(Marked(*form, QDate(2027, 1, 5)));
   EXPECT_FALSE(Marked(*form, QDate(2026, 12, 15)));
-  EXPECT_EQ(form->TermWeekPlan->PlanDate(), Today);
+  EXPECT_EQ(form->TermWeekPlan->PlanDate(), TermineToday);
   EXPECT_EQ(form->TermWeekPlan->ViewMode(), TPlanViewMode::vmWorkWeek);
   EXPECT_TRUE(form->btnViewWorkWeekPlan->Downed());
   EXPECT_EQ(form->TermWeekPlan->WorkHourStart(), 19) << "stored hours as a pair, above the default end";
@@ -213,7 +213,7 @@ TEST_F(TermsTab, DeletingTheLastAppointmentOfADayClearsItsMark)
     SCOPED_TRACE(r.name);
     auto form = Start({Term("000001", "14.12.2026"), Term("000002", "16.12.2026"), Term("000003", "18.12.2026")});
     ASSERT_EQ(form->TermsList->count(), 1);
-    ASSERT_TRUE(Marked(*form, Today));
+    ASSERT_TRUE(Marked(*form, TermineToday));
     const QByteArray before = FileBytes();
     fake.Messages.Answers = {r.answer};
     switch (r.way) {
@@ -245,13 +245,13 @@ TEST_F(TermsTab, DeletingTheLastAppointmentOfADayClearsItsMark)
     EXPECT_EQ(fake.Messages.Last().Flags, MB::ICONQUESTION | MB::YESNO);
     if (r.deleted) {
       EXPECT_EQ(FileIds(), QStringList({"000001", "000003"}));
-      EXPECT_FALSE(Marked(*form, Today));
+      EXPECT_FALSE(Marked(*form, TermineToday));
       EXPECT_EQ(form->TermsList->count(), 0);
       EXPECT_EQ(form->VTitleTermsList->Legende(), "Es liegen keine Termine vor");
       EXPECT_EQ(form->TermWeekPlan->FindTermin("000002"), nullptr);
     } else {
       EXPECT_EQ(FileBytes(), before);
-      EXPECT_TRUE(Marked(*form, Today));
+      EXPECT_TRUE(Marked(*form, TermineToday));
       EXPECT_EQ(form->TermsList->count(), 1);
     }
     EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
@@ -264,15 +264,15 @@ TEST_F(TermsTab, DeletingTheLastAppointmentOfADayClearsItsMark)
 // delete says in German why nothing changed.
 TEST_F(TermsTab, WriteProtectedDataFolderFillsTheViewsAndRefusesTheDelete)
 {
-  TScratchMount medium(Data(), 1 << 20);
-  SetDataFolder(Data());
+  TScratchMount medium(TermineData(), 1 << 20);
+  SetDataFolder(TermineData());
   StartPassword.clear();
   CreateMissingDataFiles();
   AppendTerms({Term("000001", "14.12.2026"), Term("000002", "16.12.2026")});
   if (medium.Mounted())
     ASSERT_TRUE(medium.MakeReadOnly());
   else
-    ASSERT_EQ(::chmod(QFile::encodeName(Data()).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(TermineData()).constData(), 0555), 0);
   const QByteArray before = FileBytes();
   {
     auto form = std::make_unique<TFormMarlevio>();
@@ -281,10 +281,10 @@ TEST_F(TermsTab, WriteProtectedDataFolderFillsTheViewsAndRefusesTheDelete)
     form->show();
     // The start reads the folder without a word about it.
     for (const auto& box : fake.Messages.Boxes)
-      EXPECT_FALSE(box.Text.contains(Data())) << box.Text.toStdString();
+      EXPECT_FALSE(box.Text.contains(TermineData())) << box.Text.toStdString();
     fake.Messages.Boxes.clear();
     EXPECT_EQ(form->TermsList->count(), 1);
-    EXPECT_TRUE(Marked(*form, Today));
+    EXPECT_TRUE(Marked(*form, TermineToday));
     EXPECT_TRUE(Marked(*form, QDate(2026, 12, 14)));
     EXPECT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
 
@@ -296,11 +296,11 @@ TEST_F(TermsTab, WriteProtectedDataFolderFillsTheViewsAndRefusesTheDelete)
     EXPECT_EQ(fake.Messages.Last().Text,
               QStringLiteral("Datei %1Marlevio.ter kann nicht geschrieben werden. Der Datenordner ist "
                              "schreibgeschützt: Änderungen können nicht gespeichert werden.")
-                  .arg(Data()));
+                  .arg(TermineData()));
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(form->TermsList->count(), 1);
   }
-  ::chmod(QFile::encodeName(Data()).constData(), 0755);
+  ::chmod(QFile::encodeName(TermineData()).constData(), 0755);
 }
 
 TEST_F(TermsTab, DeleteCommandWithoutSelectedRowAsksNothing)
@@ -374,10 +374,10 @@ TEST_F(TermsTab, EditIntoAnotherMonthMarksOnlyTheNewMonthsPage)
   form->TermsListDblClick();
   EXPECT_EQ(Stored("000001").Termin_Date, "12.01.2027");
   EXPECT_TRUE(Marked(*form, QDate(2027, 1, 12)));
-  EXPECT_TRUE(Marked(*form, Today)) << "the old month's page keeps its mark until it is marked again";
+  EXPECT_TRUE(Marked(*form, TermineToday)) << "the old month's page keeps its mark until it is marked again";
   EXPECT_EQ(form->TermsList->count(), 0);
   form->btnCalNowClick();
-  EXPECT_FALSE(Marked(*form, Today));
+  EXPECT_FALSE(Marked(*form, TermineToday));
 }
 
 // A box whose record another program removed meanwhile writes nothing: the views show
@@ -400,7 +400,7 @@ TEST_F(TermsTab, DragOrResizeOfARecordDeletedMeanwhileWritesNothing)
     }
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(form->TermWeekPlan->FindTermin("000002"), nullptr) << "the planner shows the file again";
-    EXPECT_FALSE(Marked(*form, Today));
+    EXPECT_FALSE(Marked(*form, TermineToday));
     EXPECT_FALSE(Marked(*form, QDate(2026, 12, 17)));
     EXPECT_EQ(form->TermsList->count(), 0);
     EXPECT_TRUE(fake.Messages.Boxes.empty());
@@ -463,17 +463,17 @@ TEST_F(TermsTab, WeekNavigationInEachViewMode)
     QList<Button> buttons;
     QDate first, last;
   } rows[] = {
-      {"day: 1 Tag vor", 0, Today, {Next}, {2026, 12, 17}, {2026, 12, 17}},
+      {"day: 1 Tag vor", 0, TermineToday, {Next}, {2026, 12, 17}, {2026, 12, 17}},
       {"day: 1 Tag zurück over the month end", 0, {2026, 12, 1}, {Back}, {2026, 11, 30}, {2026, 11, 30}},
-      {"day: Heute", 0, {2026, 12, 1}, {Next, Now}, Today, Today},
-      {"work week: vor from Wednesday", 1, Today, {Next}, {2026, 12, 21}, {2026, 12, 25}},
+      {"day: Heute", 0, {2026, 12, 1}, {Next, Now}, TermineToday, TermineToday},
+      {"work week: vor from Wednesday", 1, TermineToday, {Next}, {2026, 12, 21}, {2026, 12, 25}},
       {"work week: vor from Monday", 1, {2026, 12, 14}, {Next}, {2026, 12, 21}, {2026, 12, 25}},
       {"work week: vor from Sunday", 1, {2026, 12, 20}, {Next}, {2026, 12, 21}, {2026, 12, 25}},
       {"work week: zurück from Friday", 1, {2026, 12, 18}, {Back}, {2026, 12, 7}, {2026, 12, 11}},
       {"work week: over the year end", 1, {2026, 12, 30}, {Next}, {2027, 1, 4}, {2027, 1, 8}},
-      {"full week: vor", 2, Today, {Next}, {2026, 12, 21}, {2026, 12, 27}},
-      {"full week: zurück twice", 2, Today, {Back, Back}, {2026, 11, 30}, {2026, 12, 6}},
-      {"full week: Aktuelle Woche", 2, Today, {Next, Next, Now}, {2026, 12, 14}, {2026, 12, 20}},
+      {"full week: vor", 2, TermineToday, {Next}, {2026, 12, 21}, {2026, 12, 27}},
+      {"full week: zurück twice", 2, TermineToday, {Back, Back}, {2026, 11, 30}, {2026, 12, 6}},
+      {"full week: Aktuelle Woche", 2, TermineToday, {Next, Next, Now}, {2026, 12, 14}, {2026, 12, 20}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -495,7 +495,7 @@ TEST_F(TermsTab, WeekNavigationInEachViewMode)
     // The planner holds the appointments of the range it shows now.
     const QDate a(2026, 12, 22);
     EXPECT_EQ(form->TermWeekPlan->FindTermin("000001") != nullptr, a >= r.first && a <= r.last);
-    EXPECT_EQ(form->TermWeekPlan->FindTermin("000002") != nullptr, Today >= r.first && Today <= r.last);
+    EXPECT_EQ(form->TermWeekPlan->FindTermin("000002") != nullptr, TermineToday >= r.first && TermineToday <= r.last);
   }
 }
 
@@ -507,8 +507,8 @@ TEST_F(TermsTab, DayClickMovesThePlannerOnlyOnTheAppointmentsTab)
     QDate planDate;
   } rows[] = {
       {"appointments tab", 0, {2027, 1, 28}},
-      {"contacts tab", 1, Today},
-      {"documents tab", 3, Today},
+      {"contacts tab", 1, TermineToday},
+      {"documents tab", 3, TermineToday},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -532,8 +532,8 @@ TEST_F(TermsTab, NewAppointmentOpenersHandOverDateAndTime)
     QDate date;
     QTime time;
   } rows[] = {
-      {"tool bar: today, the clock rounded to 5 minutes", Opener::ToolBar, Today, {9, 5}},
-      {"box pop-up: today and the clock, not the box's place", Opener::BoxPopup, Today, {9, 5}},
+      {"tool bar: today, the clock rounded to 5 minutes", Opener::ToolBar, TermineToday, {9, 5}},
+      {"box pop-up: today and the clock, not the box's place", Opener::BoxPopup, TermineToday, {9, 5}},
       {"double click on a free place: that place", Opener::FreePlace, {2026, 12, 18}, {14, 30}},
   };
   for (const auto& r : rows) {
@@ -583,7 +583,7 @@ TEST_F(TermsTab, SavedNewAppointmentReachesEveryView)
   EXPECT_NE(form->TermWeekPlan->FindTermin("000001"), nullptr);
   EXPECT_EQ(form->TermsList->count(), 1);
   EXPECT_EQ(form->VTitleTermsList->Legende(), "Es liegt 1 Termin vor");
-  EXPECT_TRUE(Marked(*form, Today));
+  EXPECT_TRUE(Marked(*form, TermineToday));
 }
 
 // Working hours reach the planner as one pair: a new start at or above the old end is
@@ -641,7 +641,7 @@ TEST_F(TermsTab, SettingsReachPlannerPagesAndPanels)
   EXPECT_FALSE(form->PanelTermsList->isVisible());
   EXPECT_FALSE(form->SplitterTermsList->isVisible());
   EXPECT_FALSE(form->PanelCalPages->isVisible());
-  EXPECT_TRUE(Marked(*form, Today));
+  EXPECT_TRUE(Marked(*form, TermineToday));
 
   // A design number other than 1 and 2 leaves the planner's design.
   PlannerHintDesign = 7;
@@ -705,7 +705,7 @@ TEST_F(TermsTab, EditOfARecordGoneMeanwhileRefreshesInsteadOfOpening)
   EXPECT_TRUE(fake.Dialogs.Shown.isEmpty()) << "no dialog on another appointment's data";
   EXPECT_EQ(form->TermsList->count(), 0);
   EXPECT_EQ(form->TermWeekPlan->FindTermin("000001"), nullptr);
-  EXPECT_FALSE(Marked(*form, Today));
+  EXPECT_FALSE(Marked(*form, TermineToday));
 }
 
 } // namespace
@@ -731,7 +731,7 @@ TEST_F(TermsTab, StartUpCheckOfPastAppointmentsRunsTheCleanUpCommand)
   EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormTermsCheck", "FormTermsCleaner"}));
   EXPECT_EQ(FileIds(), QStringList({"000101"}));
   EXPECT_FALSE(Marked(*form, QDate(2026, 11, 2))) << "the views were refreshed after the clean-up";
-  EXPECT_TRUE(Marked(*form, Today));
+  EXPECT_TRUE(Marked(*form, TermineToday));
   form->FormActivate();
   EXPECT_EQ(fake.Dialogs.Shown.size(), 2) << "only the first activation checks";
 }
@@ -747,8 +747,8 @@ TEST_F(TermsTab, DamagedDateAmongFiftyThousandEmptiesNoViewAndBlocksNoSave)
   records.reserve(50000);
   for (int i = 1; i <= 50000; ++i)
     records.append(Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
-                        DateToStr(Today.addDays(i % 1000 - 700)), "08:00", 30));
-  records[1].Termin_Date = DateToStr(Today);
+                        DateToStr(TermineToday.addDays(i % 1000 - 700)), "08:00", 30));
+  records[1].Termin_Date = DateToStr(TermineToday);
   records[1].Termin_Time = "10:00";
   records[1].Period = 60;
   records[16].Termin_Date = "31.13.2026";
@@ -763,8 +763,8 @@ TEST_F(TermsTab, DamagedDateAmongFiftyThousandEmptiesNoViewAndBlocksNoSave)
   EXPECT_GT(form->TermWeekPlan->GetTermineCount(), 1);
   EXPECT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
   EXPECT_GE(form->TermsList->count(), 2);
-  EXPECT_TRUE(Marked(*form, Today));
-  EXPECT_TRUE(Marked(*form, Today.addDays(1)));
+  EXPECT_TRUE(Marked(*form, TermineToday));
+  EXPECT_TRUE(Marked(*form, TermineToday.addDays(1)));
 
   // 09:05 to 10:35 overlaps 10:00 to 11:00: the question comes, the answer saves.
   fake.Messages.Boxes.clear();

@@ -32,7 +32,7 @@ namespace {
 
 QString Documents() { return TestHome() + "/Documents/"; }
 QString Config() { return TestHome() + "/.config/"; }
-QString Data() { return Documents() + "Marlevio/Daten/"; }
+QString UnitData() { return Documents() + "Marlevio/Daten/"; }
 
 // Every file under a folder with its bytes: what "the data are unchanged" compares.
 std::map<QString, QByteArray> Snapshot(const QString& root)
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDataFiles)
     EXPECT_TRUE(OnlyHelpNotice(fake.Messages)) << fake.Messages.Texts().join(" | ").toStdString();
     form.FormDestroy();
   }
-  for (const QString& dir : {Config() + "Marlevio", Data(), Documents() + "Marlevio/Dokumente"})
+  for (const QString& dir : {Config() + "Marlevio", UnitData(), Documents() + "Marlevio/Dokumente"})
     EXPECT_TRUE(QFileInfo(dir).isDir()) << dir.toStdString();
   for (const char* sub : {"Bilder", "Entwürfe", "Formulare", "Kontakte", "Korrespondenz", "Papierkorb"})
     EXPECT_TRUE(QFileInfo(Documents() + "Marlevio/Dokumente/" + QString::fromUtf8(sub)).isDir()) << sub;
@@ -102,12 +102,12 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDataFiles)
     qint64 size;
   } files[] = {{"Marlevio.pcs", 0}, {"Marlevio.ter", 0}, {"Marlevio.tas", 0}, {"Marlevio.con", 21}};
   for (const auto& f : files) {
-    const QFileInfo info(Data() + f.name);
+    const QFileInfo info(UnitData() + f.name);
     EXPECT_TRUE(info.isFile()) << f.name;
     EXPECT_EQ(info.size(), f.size) << f.name;
   }
   for (const char* absent : {"Marlevio.adm", "Marlevio.gps", "Marlevio.pns"})
-    EXPECT_FALSE(QFileInfo::exists(Data() + absent)) << absent << " appears on its first save";
+    EXPECT_FALSE(QFileInfo::exists(UnitData() + absent)) << absent << " appears on its first save";
   EXPECT_TRUE(QFileInfo(Config() + "Marlevio/Marlevio.ini").isFile()) << "settings written at exit";
 }
 
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, FolderThatCannotBeCreatedEndsTheStartWritingNothing)
       EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
     }
     EXPECT_EQ(Snapshot(TestHome()), before) << "no file written, not even the settings";
-    EXPECT_FALSE(QFileInfo::exists(Data() + "Marlevio.ter"));
+    EXPECT_FALSE(QFileInfo::exists(UnitData() + "Marlevio.ter"));
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, SetPasswordIsAskedAtTheNextStartAndAWrongOneEndsItUnchang
     form.FormDestroy();
   }
   StartPassword.clear();
-  const auto before = Snapshot(Data());
+  const auto before = Snapshot(UnitData());
 
   struct {
     const char* name;
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, SetPasswordIsAskedAtTheNextStartAndAWrongOneEndsItUnchang
     EXPECT_EQ(form.FormShow(), r.starts);
     EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormPass"});
     form.FormDestroy();
-    EXPECT_EQ(Snapshot(Data()), before) << "the data files are unchanged";
+    EXPECT_EQ(Snapshot(UnitData()), before) << "the data files are unchanged";
   }
 }
 

@@ -26,17 +26,17 @@
 
 namespace {
 
-QString Shots()
+QString TermsShots()
 {
   const QString dir = TestBinaryDir() + "/screenshots/";
   QDir().mkpath(dir);
   return dir;
 }
 
-void Snap(QWidget& w, const QString& name)
+void TermsSnap(QWidget& w, const QString& name)
 {
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
+  EXPECT_TRUE(w.grab().save(TermsShots() + name)) << name.toStdString();
 }
 
 // Types into a masked time edit from its first position, as a user overwrites it.
@@ -76,7 +76,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
     TypeTime(dlg.EditEndTime, "1530");
     QTest::mouseClick(dlg.MemoNotiz->viewport(), Qt::LeftButton);
     QTest::keyClicks(dlg.MemoNotiz, "Projektbesprechung");
-    Snap(dlg, "e2e-1-new-appointment.png");
+    TermsSnap(dlg, "e2e-1-new-appointment.png");
     QTest::mouseClick(dlg.btnOK, Qt::LeftButton, {}, dlg.btnOK->rect().center());
     QTest::qWait(50);
     return dlg.result();
@@ -107,7 +107,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
   planner->ScrollToTime(QTime(12, 0));
   QCoreApplication::processEvents();
   ASSERT_TRUE(box->isVisible());
-  Snap(form, "e2e-2-created.png");
+  TermsSnap(form, "e2e-2-created.png");
 
   // Two day columns to the right at the same height, in small steps, the button held.
   const QPoint grab = box->rect().center();
@@ -136,7 +136,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
   EXPECT_FALSE(december->DayCell(16)->Termin());
   EXPECT_EQ(form.TermsList->count(), 0) << "no longer today";
   EXPECT_EQ(form.VTitleTermsList->Legende(), "Es liegen keine Termine vor");
-  Snap(form, "e2e-3-dragged.png");
+  TermsSnap(form, "e2e-3-dragged.png");
 }
 
 } // namespace
