@@ -56,6 +56,13 @@ function(marlevio_precompile_dir dir)
       continue()
     endif()
     marlevio_links_widgets(${t} widgets)
+    # The moc output of a target is one source of its own, and in most targets it is empty
+    # (no Q_OBJECT). Loading the widget header took several seconds even for an empty
+    # source under the sanitizers, in some fifty targets; parsing the Qt headers in the few
+    # real ones costs less.
+    get_target_property(bindir ${t} BINARY_DIR)
+    set_source_files_properties(${bindir}/${t}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(MARLEVIO_PCH_SHARED)
       target_compile_options(${t} PRIVATE -Winvalid-pch)
       if(widgets)
