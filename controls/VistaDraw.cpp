@@ -1,5 +1,7 @@
 #include "VistaDraw.h"
 
+#include "FontFamily.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -124,22 +126,6 @@ void RegisterLibraryFonts()
   const QStringList files = wine.entryList({QStringLiteral("tahoma*.ttf")}, QDir::Files);
   for (const QString& file : files)
     QFontDatabase::addApplicationFont(wine.filePath(file));
-}
-
-QString MapFontFamily(const QString& family)
-{
-  const QString f = family.trimmed().toLower();
-  if (f == u"tahoma" || f == u"ms sans serif" || f == u"microsoft sans serif" || f.isEmpty())
-    return QStringLiteral("Tahoma");
-  if (f == u"arial")
-    return QStringLiteral("Liberation Sans");
-  if (f == u"times new roman")
-    return QStringLiteral("Liberation Serif");
-  if (f == u"courier new" || f == u"courier")
-    return QStringLiteral("Liberation Mono");
-  if (f == u"verdana")
-    return QStringLiteral("DejaVu Sans");
-  return family;
 }
 
 QFont TahomaFont(int pt, bool bold)

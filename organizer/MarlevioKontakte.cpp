@@ -17,6 +17,7 @@
 #include "KVTMailLabel.h"
 #include "KVTUrlLabel.h"
 #include "KVT_Utils.h"
+#include "LetterUnit.h"
 #include "MarlevioListView.h"
 #include "PreviewUnit.h"
 #include "PrintUnit.h"
@@ -52,7 +53,6 @@
 
 namespace {
 
-constexpr char LetterLaterText[] = "Der Brief-Assistent folgt mit dem Briefmodul.";
 constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
 constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
 constexpr int SortColumns[] = {-1, 0, 2, 3, 8};
@@ -649,7 +649,8 @@ void TFormMarlevio::mContactTermsClick()
 
 void TFormMarlevio::mContactLetterClick()
 {
-  ShowMessageBox(QString::fromUtf8(LetterLaterText), MB::ICONINFORMATION, MB::OK);
+  const int i = ListViewContact->SelectedIndex();
+  ShowLetterWizard(this, i >= 0 ? ListViewContact->Row(i)->text(0) : QString());
 }
 
 void TFormMarlevio::mContactExportClick()

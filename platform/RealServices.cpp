@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 
@@ -177,7 +178,9 @@ public:
   QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
-    return QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter));
+    QString selected;
+    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter), &selected);
+    return WithFilterSuffix(name, selected);
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
   {
@@ -369,4 +372,25 @@ void InstallRealServices()
   static TRealFileListDialogs fileLists;
   DesktopServices() = {&keyring, &fileLists};
   InstallHelpKey();
+}
+
+QString WithFilterSuffix(const QString& name, const QString& selectedFilter)
+{
+  if (name.isEmpty())
+    return name;
+  static const QRegularExpression patternList(QStringLiteral("\\(([^)]*)\\)"));
+  const QRegularExpressionMatch m = patternList.match(selectedFilter);
+  if (!m.hasMatch())
+    return name;
+  const QStringList patterns = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QString file = QFileInfo(name).fileName();
+  for (const QString& pattern : patterns)
+    if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                           QRegularExpression::CaseInsensitiveOption).match(file).hasMatch())
+      return name;
+  const QString first = patterns.value(0);
+  if (!first.startsWith(QStringLiteral("*.")) || first.mid(2).contains(QLatin1Char('*'))
+      || first.mid(2).contains(QLatin1Char('?')) || first.size() <= 2)
+    return name;
+  return name + first.mid(1);
 }

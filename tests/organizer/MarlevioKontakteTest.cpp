@@ -11,6 +11,7 @@
 #include "FuncUnit.h"
 #include "KVTMailLabel.h"
 #include "KVTUrlLabel.h"
+#include "LetterUnit.h"
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,14 +411,6 @@ TEST_F(ContactsTab, WebCommandOpensOnlyWebAddresses)
   }
 }
 
-TEST_F(ContactsTab, CommandsWithoutTheirModuleShowTheirNotice)
-{
-  auto form = Start({Contact("000001", "Berger")});
-  Select(*form, 0);
-  form->mContactLetterClick();
-  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Der Brief-Assistent folgt mit dem Briefmodul."}));
-}
-
 TEST_F(ContactsTab, PrintShowsTheSheetOfTheSelectedContact)
 {
   auto form = Start({Contact("000001", "Berger", "Anna"), Contact("000002", "Adler", "Bernd")});
@@ -595,6 +589,25 @@ TEST_F(ContactsTab, MailCommandHandsTheSelectedContactToTheMailWindow)
   seen.sort();
   EXPECT_EQ(seen, (QStringList{"", "", "Anna Berger#anna@berger.de"}))
       << "no selection, and a contact without address, open without recipient";
+}
+
+TEST_F(ContactsTab, LetterCommandWritesToTheSelectedContact)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Claasen", "Bert")});
+  Select(*form, 1);
+  QString recipient, chosen;
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& letter = dynamic_cast<TFormLetter&>(d);
+    letter.show();
+    recipient = letter.MemoToAdress->toPlainText();
+    chosen = letter.ComboContact->currentText();
+    letter.reject();
+    return MR::Cancel;
+  });
+  form->mContactLetterClick();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormLetter"});
+  EXPECT_EQ(chosen, "000002 - Claasen, Bert, Kiel");
+  EXPECT_EQ(recipient, "Bert Claasen\nHolstenstraße 1\n24103 Kiel");
   EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 

@@ -280,3 +280,25 @@ TEST(FileDialogs, FiltersAreTakenInEitherForm)
     EXPECT_EQ(QtFileFilter(QString::fromUtf8(row.Given)), QString::fromUtf8(row.Qt));
   }
 }
+
+TEST(RealFileDialogs, ANameWithoutTheChosenKindGetsItsExtension)
+{
+  const struct {
+    const char* Name;
+    const char* Filter;
+    const char* Result;
+  } rows[] = {
+      {"/d/brief", "PNG - Portable Network Graphics (*.png)", "/d/brief.png"},
+      {"/d/brief.PNG", "PNG - Portable Network Graphics (*.png)", "/d/brief.PNG"},
+      {"/d/brief.txt", "JPG - JPG Images (*.jpg)", "/d/brief.txt.jpg"},
+      {"/d/bild.jpeg", "JPG - JPG/JPEG Image (*.jpg *.jpeg)", "/d/bild.jpeg"},
+      {"/d/notiz", "Alle Dateien (*.*)", "/d/notiz"},
+      {"/d/notiz", "Alle Dateien (*)", "/d/notiz"},
+      {"/d/notiz", "", "/d/notiz"},
+      {"", "Textdatei (*.txt)", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(WithFilterSuffix(QString::fromUtf8(row.Name), QString::fromUtf8(row.Filter)), QString::fromUtf8(row.Result));
+  }
+}

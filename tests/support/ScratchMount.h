@@ -26,6 +26,8 @@ public:
   }
   ~TScratchMount()
   {
+    if (FProtected)
+      QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (FMounted)
       ::umount2(QFile::encodeName(FFolder).constData(), MNT_DETACH);
   }
@@ -60,7 +62,21 @@ public:
     return full;
   }
 
+  // The folder turns unwritable: the medium read-only, or, for a user who cannot mount,
+  // the folder without write permission (given back by the destructor). False for root
+  // without a medium of its own, who writes everywhere.
+  bool MakeUnwritable()
+  {
+    if (FMounted)
+      return MakeReadOnly();
+    if (::geteuid() == 0)
+      return false;
+    FProtected = QFile::setPermissions(FFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return FProtected;
+  }
+
 private:
   QString FFolder;
   bool FMounted = false;
+  bool FProtected = false;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+// A PDF file made of pictures: one page per JPEG image, the image's bytes embedded as
+// they are (no second compression, so what was encoded is what the reader shows), drawn
+// over the whole page. Letters and scans both write their pages this way. No widgets.
+
+#include <QByteArray>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QImage;
+
+// A4 in PDF points (1/72 inch).
+extern const QSizeF PdfA4Points; // 595.28 x 841.89
+
+// The page size in points of a picture of pixels printed at dpi (2480 px at 300 dpi
+// gives 595.2 pt). An empty size for a dpi that is not positive.
+QSizeF PdfPageSizeAt(const QSize& pixels, double dpi);
+
+// A page as a baseline JPEG of the given quality (1..100); empty when it cannot be
+// encoded. A page with an alpha channel is put on white first.
+QByteArray JpegBytes(const QImage& page, int quality);
+
+struct TJpegPdfOptions {
+  // Every page gets this size in points when it is not empty (the picture is stretched
+  // over it); else each page takes its picture's size at Dpi.
+  QSizeF PageSize;
+  double Dpi = 300.0;
+  QString Title;
+  // Called before page i (0-based) is added; a long document lets the window repaint.
+  std::function<void(int page, int count)> Progress;
+};
+
+// Writes the JPEGs as pages of fileName, through a temporary file that replaces fileName
+// only when the whole document was written. Each image is named "Page" + its page number
+// (from 1). False with a German reason in *errorText when a picture is no JPEG, the
+// document cannot be made or the file cannot be written; the old file then stays.
+bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPages,
+                  const TJpegPdfOptions& options, QString* errorText = nullptr);

@@ -1,0 +1,164 @@
+// A business letter as a user writes it, on a real X server (xvfb-run, xcb): the letter
+// command of the contacts tab opens the wizard for the selected contact, the business
+// template is chosen, the sender and the text typed, the preview updated and the letter
+// saved as PDF, which poppler reads and renders. Pictures: <build>/screenshots/letter-*.png.
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "LetterUnit.h"
+#include "MarlevioLetterPanel.h"
+#include "MarlevioListView.h"
+#include "MarlevioUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
+#include "VistaPanel.h"
+#include "VistaQuadButton.h"
+#include "VistaQuadCap.h"
+#include "VistaToolButton16.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString LetterShots()
+{
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void TypeInto(QWidget* field, const QString& text)
+{
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+  for (const QChar c : text) {
+    const bool enter = c == QLatin1Char('\n');
+    QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier, enter ? QString() : QString(c));
+    QKeyEvent release(QEvent::KeyRelease, enter ? Qt::Key_Return : 0, Qt::NoModifier, enter ? QString() : QString(c));
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+void ClickOn(QWidget* w)
+{
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::qWait(30);
+}
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
+{
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  TFakeServices fake;
+  fake.Clock.Set(QDate(2026, 12, 15), QTime(21, 5));
+  RemindBirthday = false;
+  LetterStyle = 1;
+  LetterAutoRoll = false;
+  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  SetDataFolder(dataDir);
+  CreateMissingDataFiles();
+  TContactData c;
+  c.IDNr = "000001";
+  c.Activ = true;
+  c.Category = "Geschäftlich";
+  c.Priority = "Normal";
+  c.Firma = "Nordlicht Segelmacherei";
+  c.Title = "Dr.";
+  c.FirstName = "Hauke";
+  c.LastName = "Carstens";
+  c.Salutation = "Sehr geehrter Herr Dr. Carstens,";
+  c.Street = "Kiellinie 12";
+  c.PLZ = "24105";
+  c.Place = "Kiel";
+  c.TelNumbers[0] = "0431 998877";
+  c.TelNumbers[1] = "0431 998878";
+  SaveContactRecord(c, c.IDNr);
+  OwnData = TOwnData();
+  OwnData.Firma = "Hansen Büro GmbH";
+  OwnData.Street = "Lindenweg 4";
+  OwnData.Place = "24103 Kiel";
+  SaveOwnData();
+
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  RemindBirthday = false;
+  LetterAutoRoll = false; // the steps open by a click
+  form.resize(1260, 760);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  ASSERT_TRUE(form.FormShow());
+  form.MarlevioMenu->SetTabIndex(1);
+  form.Timer1Timer();
+  fake.Messages.Boxes.clear();
+  ASSERT_EQ(form.ListViewContact->RowCount(), 1);
+  form.ListViewContact->setCurrentItem(form.ListViewContact->Row(0));
+  form.ListViewContact->Row(0)->setSelected(true);
+
+  const QString pdf = TestHome() + "/Brief_Carstens.pdf";
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& w = dynamic_cast<TFormLetter&>(d);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    EXPECT_EQ(w.MemoToAdress->toPlainText(), "Nordlicht Segelmacherei\nDr. Hauke Carstens\nKiellinie 12\n24105 Kiel");
+    QTest::qWait(900); // step 1 rolls open
+    TypeInto(w.EditFromName, "Karla Hansen");
+    TypeInto(w.EditFromPhone, "0431 12345");
+    TypeInto(w.EditFromBankName->lineEdit(), "Förde Sparkasse");
+    w.StyleImageMouseDown(2);
+    ClickOn(w.Panel4Cap);
+    // The step rolls open on the dialog's own timers.
+    QTest::qWaitFor([&] { return w.Panel4->height() == TFormLetter::OpenHeights[3]; }, 5000);
+    EXPECT_EQ(w.Panel4->height(), TFormLetter::OpenHeights[3]);
+    TypeInto(w.EditSubject, "Angebot für ein Großsegel");
+    QTextCursor cursor = w.MemoLetter->textCursor();
+    cursor.setPosition(w.MemoLetter->toPlainText().indexOf("Text..."));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    w.MemoLetter->setTextCursor(cursor);
+    w.MemoLetter->insertPlainText("gern senden wir Ihnen unser Angebot über das neue Großsegel.");
+    ClickOn(w.btnUpdate);
+    EXPECT_EQ(w.CVLetterPreView->Caption(), "Druckvorschau (Seite 1 von 1)");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(LetterShots() + "letter-wizard.png"));
+    fake.FileDialogs.Answers.push_back(pdf);
+    ClickOn(w.btnSave);
+    ClickOn(w.btnClose);
+    return w.result();
+  });
+  ClickOn(form.mContactLetter);
+  ASSERT_EQ(fake.Dialogs.Shown, QStringList{"FormLetter"});
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
+  EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
+  RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, LetterShots() + "letter-business-pdf"});
+  EXPECT_FALSE(QImage(LetterShots() + "letter-business-pdf.png").isNull());
+  // The sender typed in the wizard is kept for the next letter.
+  ASSERT_TRUE(LoadOwnData());
+  EXPECT_EQ(OwnData.Name, "Karla Hansen");
+  EXPECT_EQ(OwnData.BankName, "Förde Sparkasse");
+}
