@@ -2,7 +2,6 @@
 
 #include "ErrorReasons.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -10,7 +9,13 @@
 #include <hpdf.h>
 #include <hpdf_pages.h>
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <memory>
+
+#include <jpeglib.h>
 
 const QSizeF PdfA4Points(595.28, 841.89);
 
@@ -21,25 +26,165 @@ QSizeF PdfPageSizeAt(const QSize& pixels, double dpi)
   return QSizeF(pixels.width() * 72.0 / dpi, pixels.height() * 72.0 / dpi);
 }
 
+// libjpeg reports a fatal error through error_exit and expects it not to return; it jumps
+// back to the setjmp of the call that failed. Each call into the library sits in a
+// function of its own with nothing that has a destructor in its frame, so the jump skips
+// no cleanup.
+struct TJpegStripEncoder::TState {
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Errors{};
+  std::jmp_buf Jump{};
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  QSize PageSize;
+  bool Gray = false;
+  bool Failed = false;
+};
+
+namespace {
+
+[[noreturn]] void JpegStripErrorExit(j_common_ptr info)
+{
+  std::longjmp(static_cast<TJpegStripEncoder::TState*>(info->client_data)->Jump, 1);
+}
+
+// Warnings (corrupt data on reading) cannot occur when encoding our own pixels; they would
+// go to stderr.
+void JpegStripNoMessage(j_common_ptr, int) {}
+
+bool JpegStripStart(TJpegStripEncoder::TState& s, int quality, int dpi)
+{
+  if (setjmp(s.Jump))
+    return false;
+  jpeg_create_compress(&s.Info);
+  jpeg_mem_dest(&s.Info, &s.Buffer, &s.Size);
+  s.Info.image_width = JDIMENSION(s.PageSize.width());
+  s.Info.image_height = JDIMENSION(s.PageSize.height());
+  s.Info.input_components = s.Gray ? 1 : 4;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+  s.Info.in_color_space = s.Gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+#else
+  s.Info.in_color_space = s.Gray ? JCS_GRAYSCALE : JCS_EXT_XRGB;
+#endif
+  jpeg_set_defaults(&s.Info);
+  jpeg_set_quality(&s.Info, qBound(1, quality, 100), TRUE);
+  if (dpi > 0) {
+    s.Info.density_unit = 1; // dots per inch
+    s.Info.X_density = UINT16(qMin(dpi, 65535));
+    s.Info.Y_density = UINT16(qMin(dpi, 65535));
+  }
+  jpeg_start_compress(&s.Info, TRUE);
+  return true;
+}
+
+bool JpegStripWrite(TJpegStripEncoder::TState& s, JSAMPARRAY rows, int count)
+{
+  if (setjmp(s.Jump))
+    return false;
+  for (int done = 0; done < count;) {
+    const JDIMENSION n = jpeg_write_scanlines(&s.Info, rows + done, JDIMENSION(count - done));
+    if (n == 0)
+      return false;
+    done += int(n);
+  }
+  return true;
+}
+
+bool JpegStripFinish(TJpegStripEncoder::TState& s)
+{
+  if (setjmp(s.Jump))
+    return false;
+  jpeg_finish_compress(&s.Info);
+  return true;
+}
+
+} // namespace
+
+TJpegStripEncoder::TJpegStripEncoder(QSize size, int quality, bool gray, int dpi) : FState(std::make_unique<TState>())
+{
+  TState& s = *FState;
+  s.PageSize = size;
+  s.Gray = gray;
+  s.Info.err = jpeg_std_error(&s.Errors);
+  s.Errors.error_exit = &JpegStripErrorExit;
+  s.Errors.emit_message = &JpegStripNoMessage;
+  s.Info.client_data = &s;
+  s.Failed = size.isEmpty() || !JpegStripStart(s, quality, dpi);
+}
+
+TJpegStripEncoder::~TJpegStripEncoder()
+{
+  jpeg_destroy_compress(&FState->Info); // safe on a struct never created: it is zeroed
+  std::free(FState->Buffer);
+}
+
+bool TJpegStripEncoder::AddRows(const QImage& strip, int rows)
+{
+  TState& s = *FState;
+  const QImage::Format wanted = s.Gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+  if (s.Failed || rows <= 0 || strip.format() != wanted || strip.width() != s.PageSize.width()
+      || rows > strip.height() || s.Info.next_scanline + JDIMENSION(rows) > s.Info.image_height)
+    return false;
+  std::vector<JSAMPROW> lines(static_cast<size_t>(rows));
+  for (int y = 0; y < rows; ++y)
+    lines[size_t(y)] = const_cast<JSAMPROW>(strip.constScanLine(y)); // libjpeg only reads them
+  if (!JpegStripWrite(s, lines.data(), rows))
+    s.Failed = true;
+  return !s.Failed;
+}
+
+QByteArray TJpegStripEncoder::Finish()
+{
+  TState& s = *FState;
+  if (s.Failed || s.Info.next_scanline != s.Info.image_height || !JpegStripFinish(s)) {
+    s.Failed = true;
+    return {};
+  }
+  s.Failed = true; // finished: no more rows
+  return QByteArray(reinterpret_cast<const char*>(s.Buffer), qsizetype(s.Size));
+}
+
+namespace {
+
+// Gray as the JPEG writers of picture programs decide it: by the format, and for
+// pictures with a colour table by that table alone (no look at every pixel).
+bool JpegPageIsGray(const QImage& page)
+{
+  switch (page.format()) {
+  case QImage::Format_Grayscale8:
+  case QImage::Format_Grayscale16: return true;
+  case QImage::Format_Mono:
+  case QImage::Format_MonoLSB:
+  case QImage::Format_Indexed8: {
+    const QList<QRgb> table = page.colorTable();
+    return std::all_of(table.begin(), table.end(), [](QRgb c) { return qIsGray(c); });
+  }
+  default: return false;
+  }
+}
+
+} // namespace
+
 QByteArray JpegBytes(const QImage& page, int quality)
 {
   if (page.isNull())
     return {};
-  QImage rgb = page;
-  if (rgb.hasAlphaChannel()) {
-    QImage white(rgb.size(), QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QPainter p(&white);
-    p.drawImage(0, 0, rgb);
-    p.end();
-    rgb = white;
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!rgb.save(&buffer, "JPG", qBound(1, quality, 100)))
+  const bool gray = JpegPageIsGray(page);
+  QImage rows;
+  if (gray)
+    rows = page.convertToFormat(QImage::Format_Grayscale8);
+  else if (page.hasAlphaChannel()) {
+    rows = QImage(page.size(), QImage::Format_RGB32);
+    rows.fill(Qt::white);
+    QPainter p(&rows);
+    p.drawImage(0, 0, page);
+  } else
+    rows = page.convertToFormat(QImage::Format_RGB32);
+  const int dpi = qRound(page.dotsPerMeterX() * 0.0254);
+  TJpegStripEncoder encoder(page.size(), quality, gray, dpi);
+  if (!encoder.AddRows(rows, rows.height()))
     return {};
-  return bytes;
+  return encoder.Finish();
 }
 
 namespace {

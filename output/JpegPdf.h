@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -22,8 +23,34 @@ extern const QSizeF PdfA4Points; // 595.28 x 841.89
 QSizeF PdfPageSizeAt(const QSize& pixels, double dpi);
 
 // A page as a baseline JPEG of the given quality (1..100); empty when it cannot be
-// encoded. A page with an alpha channel is put on white first.
+// encoded. A page with an alpha channel is put on white first; gray pages (grayscale
+// formats, or a colour table of grays only) give a one-channel JPEG. The resolution
+// written is the picture's own.
 QByteArray JpegBytes(const QImage& page, int quality);
+
+// A baseline JPEG made strip by strip, so a page of 2480 x 3437 need never exist as one
+// picture: first touching 34 MB of fresh memory costs more than encoding it. The strips
+// arrive top to bottom, each as wide as the page, as Format_RGB32 (Format_Grayscale8 for
+// a gray encoder).
+class TJpegStripEncoder {
+public:
+  // dpi 0 leaves the resolution unstated.
+  TJpegStripEncoder(QSize size, int quality, bool gray = false, int dpi = 0);
+  ~TJpegStripEncoder();
+  TJpegStripEncoder(const TJpegStripEncoder&) = delete;
+  TJpegStripEncoder& operator=(const TJpegStripEncoder&) = delete;
+
+  // Adds the first rows of strip. False (and nothing added) for a strip of the wrong
+  // width or format, rows beyond the page's height, or once anything failed.
+  bool AddRows(const QImage& strip, int rows);
+  // The finished JPEG; empty unless every row arrived and nothing failed.
+  QByteArray Finish();
+
+  struct TState;
+
+private:
+  std::unique_ptr<TState> FState;
+};
 
 struct TJpegPdfOptions {
   // Every page gets this size in points when it is not empty (the picture is stretched

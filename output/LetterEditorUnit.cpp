@@ -141,8 +141,7 @@ TFormLetterEditor::TFormLetterEditor(QWidget* AOwner) : QDialog(AOwner)
   btnGreeting = tool("btnGreeting", "Briefanrede/Grußformel", "LETTER_GREETING", 300, 32);
 
   auto* fontLabel = new QLabel(QStringLiteral("Schriftart:"), VistaTitleBar1);
-  fontLabel->setGeometry(352, 11, 60, 16);
-  fontLabel->setStyleSheet(QStringLiteral("color: white;"));
+  fontLabel->setGeometry(352, 11, 60, 16); // dark text: white did not show on the light bar
   ComboLetterFont = new QComboBox(VistaTitleBar1);
   ComboLetterFont->setObjectName(QStringLiteral("ComboLetterFont"));
   ComboLetterFont->setItemDelegate(new TFontItemDelegate(ComboLetterFont));

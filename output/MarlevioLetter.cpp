@@ -25,6 +25,10 @@ constexpr int BodyLeft = 220;
 constexpr int BodyRight = 2200;
 constexpr int BodyTop = 1470;
 constexpr int NextPageTop = 220;
+constexpr int LetterDpi = 300;
+// Rows painted at once when a page is encoded without being kept: 2.5 MB of picture, and
+// few enough strips that replaying the page for each costs little.
+constexpr int LetterStripRows = 256;
 
 bool Present(const QString& s) { return !s.isEmpty(); }
 
@@ -122,10 +126,29 @@ std::vector<const QPicture*> TMarlevioLetter::PageRecordings() const
 const QImage& TMarlevioLetter::Page(int index)
 {
   TPage& page = *FPages[size_t(std::clamp(index, 1, FPagesCount) - 1)];
-  if (page.Image.isNull())
-    page.Image = RenderPrintPage(page.Recording, QSize(LetterPageWidth, LetterPageHeight))
-                     .convertToFormat(QImage::Format_RGB888);
+  if (page.Image.isNull()) {
+    page.Image = RenderPrintPage(page.Recording, QSize(LetterPageWidth, LetterPageHeight));
+    // A4 across 2480 pixels: the files say so, and a viewer shows the page at paper size.
+    page.Image.setDotsPerMeterX(qRound(LetterDpi / 0.0254));
+    page.Image.setDotsPerMeterY(qRound(LetterDpi / 0.0254));
+  }
   return page.Image;
+}
+
+QByteArray TMarlevioLetter::PageJpeg(int index, int quality)
+{
+  const TPage& page = *FPages[size_t(std::clamp(index, 1, FPagesCount) - 1)];
+  if (!page.Image.isNull())
+    return JpegBytes(page.Image, quality);
+  const QSize size(LetterPageWidth, LetterPageHeight);
+  TJpegStripEncoder encoder(size, quality, false, LetterDpi);
+  QImage strip(LetterPageWidth, LetterStripRows, QImage::Format_RGB32);
+  for (int top = 0; top < LetterPageHeight; top += LetterStripRows) {
+    RenderPrintStrip(strip, page.Recording, size, top);
+    if (!encoder.AddRows(strip, std::min(LetterStripRows, LetterPageHeight - top)))
+      return {};
+  }
+  return encoder.Finish();
 }
 
 QPainter& TMarlevioLetter::Canvas() { return FPages.back()->Painter; }
@@ -565,7 +588,7 @@ bool TMarlevioLetter::WritePages(const QString& fileName, TLetterFileKind kind, 
   if (kind == TLetterFileKind::Pdf) {
     std::vector<QByteArray> jpegs;
     for (int i = 1; i <= FPagesCount; ++i) {
-      jpegs.push_back(JpegBytes(Page(i), 80));
+      jpegs.push_back(PageJpeg(i, 80));
       if (jpegs.back().isEmpty())
         return fail(fileName, QStringLiteral("Seite %1 ließ sich nicht umwandeln.").arg(i));
     }
@@ -575,12 +598,17 @@ bool TMarlevioLetter::WritePages(const QString& fileName, TLetterFileKind kind, 
     return WriteJpegPdf(fileName, jpegs, options, errorText);
   }
   const QStringList names = LetterOutputFiles(fileName, kind, FPagesCount);
-  const char* format = kind == TLetterFileKind::Bmp ? "BMP" : kind == TLetterFileKind::Png ? "PNG" : "JPG";
   for (int i = 0; i < names.size(); ++i) {
     QSaveFile file(names[i]);
     if (!file.open(QIODevice::WriteOnly))
       return fail(names[i], FileErrorText(file));
-    if (!Page(i + 1).save(&file, format, kind == TLetterFileKind::Jpeg ? 90 : -1)) {
+    bool written = false;
+    if (kind == TLetterFileKind::Jpeg) {
+      const QByteArray jpeg = PageJpeg(i + 1, 90);
+      written = !jpeg.isEmpty() && file.write(jpeg) == jpeg.size();
+    } else
+      written = Page(i + 1).save(&file, kind == TLetterFileKind::Bmp ? "BMP" : "PNG");
+    if (!written) {
       const QString reason = file.error() != QFileDevice::NoError ? FileErrorText(file)
                                                                   : QStringLiteral("Das Bild ließ sich nicht umwandeln.");
       file.cancelWriting();

@@ -78,8 +78,12 @@ public:
   // The recorded page i (1-based), for recording devices and printers.
   const QPicture& PageRecording(int index) const;
   std::vector<const QPicture*> PageRecordings() const;
-  // The page i as a white 24-bit picture of 2480 x 3437, painted on first use.
+  // The page i as a white picture of 2480 x 3437 (RGB32; written to files as 24 bits),
+  // painted on first use and kept (the preview shows it again).
   const QImage& Page(int index);
+  // The page i as a JPEG of quality (1..100) at 300 dpi. A page not yet painted is painted
+  // a strip at a time and not kept, so saving never needs a whole picture per page.
+  QByteArray PageJpeg(int index, int quality);
 
   // The body box of page 1 for the current fields (left 220, top 1470, right 2200); its
   // bottom leaves room for the business footer.

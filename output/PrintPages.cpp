@@ -106,13 +106,19 @@ void PlayPrintPage(QPainter& painter, const QPicture& page, const QRectF& target
 QImage RenderPrintPage(const QPicture& page, const QSize& size)
 {
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
+  RenderPrintStrip(image, page, size, 0);
+  return image;
+}
+
+void RenderPrintStrip(QImage& strip, const QPicture& page, const QSize& size, int top)
+{
+  strip.fill(Qt::white);
+  QPainter p(&strip);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.translate(0, -top);
   PlayPrintPage(p, page, QRectF(0, 0, size.width(), size.height()));
-  return image;
 }
 
 QFont PrintFont(int height, bool bold, bool italic)

@@ -4,11 +4,13 @@
 // saved as PDF, which poppler reads and renders. Pictures: <build>/screenshots/letter-*.png.
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "LetterEditorUnit.h"
 #include "LetterUnit.h"
 #include "MarlevioLetterPanel.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
 #include "TestMain.h"
+#include "ToolOutput.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 #include "VistaPanel.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -55,14 +56,6 @@ void ClickOn(QWidget* w)
 {
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
   QTest::qWait(30);
-}
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -131,7 +124,7 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
     w.StyleImageMouseDown(2);
     ClickOn(w.Panel4Cap);
     // The step rolls open on the dialog's own timers.
-    QTest::qWaitFor([&] { return w.Panel4->height() == TFormLetter::OpenHeights[3]; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Panel4->height() == TFormLetter::OpenHeights[3]; }, 5000));
     EXPECT_EQ(w.Panel4->height(), TFormLetter::OpenHeights[3]);
     TypeInto(w.EditSubject, "Angebot für ein Großsegel");
     QTextCursor cursor = w.MemoLetter->textCursor();
@@ -139,6 +132,22 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     w.MemoLetter->setTextCursor(cursor);
     w.MemoLetter->insertPlainText("gern senden wir Ihnen unser Angebot über das neue Großsegel.");
+    // The rest is written in the text editor, which hands the text back on OK.
+    fake.Dialogs.Push([&](QDialog& e) {
+      auto& editor = dynamic_cast<TFormLetterEditor&>(e);
+      editor.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
+      editor.activateWindow();
+      QTextCursor after = editor.MemoEditor->textCursor();
+      after.setPosition(editor.MemoEditor->toPlainText().indexOf("Großsegel.") + 10);
+      editor.MemoEditor->setTextCursor(after);
+      editor.MemoEditor->insertPlainText(" Die Lieferung erfolgt innerhalb von vier Wochen.");
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(editor.grab().save(LetterShots() + "letter-editor.png"));
+      return int(MR::OK);
+    });
+    ClickOn(w.btnLetterEditor);
+    EXPECT_TRUE(w.MemoLetter->toPlainText().contains("innerhalb von vier Wochen")) << w.MemoLetter->toPlainText().toStdString();
     ClickOn(w.btnUpdate);
     EXPECT_EQ(w.CVLetterPreView->Caption(), "Druckvorschau (Seite 1 von 1)");
     QCoreApplication::processEvents();
@@ -149,13 +158,20 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
     return w.result();
   });
   ClickOn(form.mContactLetter);
-  ASSERT_EQ(fake.Dialogs.Shown, QStringList{"FormLetter"});
+  ASSERT_EQ(fake.Dialogs.Shown, (QStringList{"FormLetter", "FormLetterEditor"}));
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   ASSERT_TRUE(QFile::exists(pdf));
-  const QString info = RunTool("pdfinfo", {pdf});
+  const QString info = ToolOutput("pdfinfo", {pdf});
   EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
   EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
-  RunTool("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, LetterShots() + "letter-business-pdf"});
+  // One JPEG of the whole page at 300 pixels per inch across.
+  const QString images = ToolOutput("pdfimages", {"-list", pdf});
+  EXPECT_EQ(images.count(" jpeg "), 1) << images.toStdString();
+  EXPECT_TRUE(QRegularExpression("2480\\s+3437\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+\\d+\\s+\\d+\\s+300\\s")
+                  .match(images)
+                  .hasMatch())
+      << images.toStdString();
+  ToolOutput("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, LetterShots() + "letter-business-pdf"});
   EXPECT_FALSE(QImage(LetterShots() + "letter-business-pdf.png").isNull());
   // The sender typed in the wizard is kept for the next letter.
   ASSERT_TRUE(LoadOwnData());

@@ -4,12 +4,12 @@
 #include "JpegPdf.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
+#include "ToolOutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -17,14 +17,6 @@
 
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool HavePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty(); }
 
@@ -49,12 +41,6 @@ QString Folder()
   return dir;
 }
 
-QByteArray ReadAll(const QString& name)
-{
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(JpegPdf, ThreeA4PagesHoldTheirPicturesUnchanged)
@@ -75,24 +61,24 @@ TEST(JpegPdf, ThreeA4PagesHoldTheirPicturesUnchanged)
   ASSERT_TRUE(WriteJpegPdf(file, pages, options, &error)) << error.toStdString();
   EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
 
-  const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+  const QString info = ToolOutput(QStringLiteral("pdfinfo"), {file});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("595.28 x 841.89 pts (A4)"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("Marlevio-Brief")));
 
   // Exactly one JPEG per page, of the picture's own size.
-  const QString list = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+  const QString list = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
   EXPECT_EQ(list.count(QStringLiteral(" jpeg ")), 3) << list.toStdString();
   EXPECT_EQ(list.count(QStringLiteral("2480  3437")), 3) << list.toStdString();
 
   // What was encoded is what the file holds.
   const QString prefix = Folder() + QStringLiteral("img");
-  RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, prefix});
+  ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, prefix});
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(ReadAll(prefix + QStringLiteral("-%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), pages[size_t(i)]);
+    EXPECT_EQ(FileBytes(prefix + QStringLiteral("-%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), pages[size_t(i)]);
   }
-  const QByteArray raw = ReadAll(file);
+  const QByteArray raw = FileBytes(file);
   for (const char* name : {"/Page1 ", "/Page2 ", "/Page3 "})
     EXPECT_TRUE(raw.contains(name)) << name;
 }
@@ -109,7 +95,7 @@ TEST(JpegPdf, PageSizeFollowsThePictureAtTheResolution)
   TJpegPdfOptions options;
   options.Dpi = 150;
   ASSERT_TRUE(WriteJpegPdf(file, {NumberedPage(1, QSize(300, 150))}, options));
-  const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+  const QString info = ToolOutput(QStringLiteral("pdfinfo"), {file});
   EXPECT_TRUE(info.contains(QStringLiteral("144 x 72 pts"))) << info.toStdString();
 }
 
@@ -136,7 +122,7 @@ TEST(JpegPdf, FailuresNameTheReasonAndKeepTheOldFile)
     EXPECT_FALSE(WriteJpegPdf(file, c.Pages, {}, &error));
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
     EXPECT_TRUE(error.contains(file));
-    EXPECT_EQ(ReadAll(file), QByteArray("old"));
+    EXPECT_EQ(FileBytes(file), QByteArray("old"));
   }
 
   // A folder that cannot be written to: a read-only medium under root, else a folder
@@ -149,4 +135,121 @@ TEST(JpegPdf, FailuresNameTheReasonAndKeepTheOldFile)
   EXPECT_FALSE(WriteJpegPdf(locked + QStringLiteral("/x.pdf"), {NumberedPage(1, QSize(50, 50))}, {}, &error));
   EXPECT_TRUE(error.startsWith(QStringLiteral("Die PDF-Datei"))) << error.toStdString();
   EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/x.pdf")));
+}
+
+namespace {
+
+// A small colour page with lines across every strip boundary; its top left corner stays
+// white.
+QImage StripTestPage()
+{
+  QImage page(300, 200, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(200, 30, 30), 3));
+  for (int i = 0; i < 10; ++i)
+    p.drawLine(20, i * 20, 300, 200 - i * 20);
+  p.fillRect(QRect(100, 50, 60, 90), QColor(20, 90, 200));
+  return page;
+}
+
+QByteArray InStrips(const QImage& page, int stripRows, bool gray, int dpi)
+{
+  TJpegStripEncoder encoder(page.size(), 80, gray, dpi);
+  for (int top = 0; top < page.height(); top += stripRows) {
+    const int rows = std::min(stripRows, page.height() - top);
+    if (!encoder.AddRows(page.copy(0, top, page.width(), rows), rows))
+      return {};
+  }
+  return encoder.Finish();
+}
+
+} // namespace
+
+TEST(JpegPdf, StripsGiveTheJpegOfTheWholePicture)
+{
+  QImage page = StripTestPage();
+  page.setDotsPerMeterX(qRound(150 / 0.0254));
+  page.setDotsPerMeterY(qRound(150 / 0.0254));
+  const QByteArray whole = JpegBytes(page, 80);
+  ASSERT_FALSE(whole.isEmpty());
+  for (int rows : {1, 7, 64, 200}) {
+    SCOPED_TRACE(rows);
+    EXPECT_TRUE(InStrips(page, rows, false, 150) == whole);
+  }
+  const QImage decoded = QImage::fromData(whole, "JPG");
+  EXPECT_EQ(decoded.size(), page.size());
+  EXPECT_EQ(qRound(decoded.dotsPerMeterX() * 0.0254), 150);
+  EXPECT_FALSE(decoded.isGrayscale());
+  // Close to the picture: JPEG at 80 moves a colour by a few steps, not more.
+  const QColor blue = decoded.pixelColor(130, 95);
+  EXPECT_NEAR(blue.red(), 20, 12);
+  EXPECT_NEAR(blue.green(), 90, 12);
+  EXPECT_NEAR(blue.blue(), 200, 12);
+
+  // Gray pages stay gray (one channel); a transparent page lies on white paper.
+  const struct {
+    const char* Case;
+    QImage Page;
+    bool Gray;
+  } kinds[] = {
+      {"grayscale", page.convertToFormat(QImage::Format_Grayscale8), true},
+      {"black and white", page.convertToFormat(QImage::Format_Mono), true},
+      {"24 bit", page.convertToFormat(QImage::Format_RGB888), false},
+      {"transparent", [] {
+         QImage clear(40, 30, QImage::Format_ARGB32);
+         clear.fill(Qt::transparent);
+         return clear;
+       }(),
+       false},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Case);
+    const QImage back = QImage::fromData(JpegBytes(k.Page, 80), "JPG");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), k.Page.size());
+    EXPECT_EQ(back.format() == QImage::Format_Grayscale8, k.Gray);
+    EXPECT_GE(qGray(back.pixel(1, 1)), 250);
+  }
+  EXPECT_TRUE(InStrips(page.convertToFormat(QImage::Format_Grayscale8), 16, true, 150)
+              == JpegBytes(page.convertToFormat(QImage::Format_Grayscale8), 80));
+}
+
+TEST(JpegPdf, TheStripEncoderRefusesWhatDoesNotFit)
+{
+  const QImage page = StripTestPage();
+  TJpegStripEncoder encoder(page.size(), 80, false, qRound(page.dotsPerMeterX() * 0.0254));
+  const QImage strip = page.copy(0, 0, 300, 50);
+  const struct {
+    const char* Case;
+    QImage Strip;
+    int Rows;
+  } refused[] = {
+      {"no rows", strip, 0},
+      {"more rows than the strip has", strip, 51},
+      {"narrower than the page", page.copy(0, 0, 299, 50), 50},
+      {"another format", strip.convertToFormat(QImage::Format_RGB888), 50},
+      {"beyond the page's height", page.copy(0, 0, 300, 201), 201},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Case);
+    EXPECT_FALSE(encoder.AddRows(r.Strip, r.Rows));
+  }
+  // Nothing of the refused strips went in: the page still comes out whole and right.
+  EXPECT_TRUE(encoder.AddRows(strip, 50));
+  EXPECT_TRUE(encoder.AddRows(page.copy(0, 50, 300, 150), 150));
+  EXPECT_TRUE(encoder.Finish() == JpegBytes(page, 80));
+  EXPECT_FALSE(encoder.AddRows(strip, 1)); // finished
+
+  TJpegStripEncoder unfinished(page.size(), 80);
+  EXPECT_TRUE(unfinished.AddRows(strip, 50));
+  EXPECT_TRUE(unfinished.Finish().isEmpty()); // rows missing
+
+  TJpegStripEncoder gray(page.size(), 80, true);
+  EXPECT_FALSE(gray.AddRows(strip, 50)); // colour rows for a gray page
+
+  TJpegStripEncoder empty(QSize(0, 10), 80);
+  EXPECT_FALSE(empty.AddRows(strip, 1));
+  EXPECT_TRUE(empty.Finish().isEmpty());
 }

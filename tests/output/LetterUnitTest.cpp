@@ -223,8 +223,9 @@ TEST_F(Letters, AccordionOpensOneStepByTimerTicks)
       SCOPED_TRACE(k);
       EXPECT_EQ(panels[k - 1]->height(), k == open ? TFormLetter::OpenHeights[size_t(k - 1)] : 21);
       EXPECT_FALSE(form->Timers[size_t(k - 1)]->isActive());
-      if (k > 1)
+      if (k > 1) {
         EXPECT_EQ(panels[k - 1]->y(), panels[k - 2]->geometry().bottom() + 1 + 2);
+      }
     }
   };
   expectOpen(1);

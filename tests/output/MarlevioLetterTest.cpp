@@ -3,16 +3,17 @@
 // picture and PDF files of a save read back.
 
 #include "FakeServices.h"
+#include "JpegPdf.h"
 #include "MarlevioLetter.h"
 #include "PrintRecorder.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
+#include "ToolOutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -78,14 +79,6 @@ QString Folder(const QString& name)
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   return dir;
-}
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -211,14 +204,15 @@ TEST(MarlevioLetter, LongBodyStopsAtThreePagesWithOneMessage)
     EXPECT_EQ(letter.Recorded(1).Find(QStringLiteral("- 1 -")), nullptr);
     for (int i = 2; i <= 3; ++i) {
       const QString number = QStringLiteral("- %1 -").arg(i);
-      const TRecordedText* t = letter.Recorded(i).Find(number);
+      const TPageRecording page = letter.Recorded(i); // Find points into it
+      const TRecordedText* t = page.Find(number);
       ASSERT_NE(t, nullptr) << i;
       EXPECT_EQ(t->Top, 20);
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPixelSize(37);
       EXPECT_EQ(t->X, 1240 - QFontMetrics(font).horizontalAdvance(number) / 2);
       // The body continues at 220 on the later pages.
-      EXPECT_FALSE(BodyTexts(letter.Recorded(i), 220).isEmpty());
+      EXPECT_FALSE(BodyTexts(page, 220).isEmpty());
     }
     if (style == sFax) {
       const TPageRecording first = letter.Recorded(1);
@@ -378,18 +372,35 @@ TEST(MarlevioLetter, SavedPicturesAndPdfReadBack)
 {
   TFakeServices fake;
   const QString dir = Folder(QStringLiteral("save"));
-  TLetter two(sBusiness, 15);
-  two.BuildPages();
-  ASSERT_EQ(two.FPagesCount, 2);
-  for (TLetterFileKind kind : {TLetterFileKind::Jpeg, TLetterFileKind::Png, TLetterFileKind::Bmp}) {
-    SCOPED_TRACE(int(kind));
-    const QString name = LetterFileName(dir + QStringLiteral("Brief"), kind);
-    QString error;
-    ASSERT_TRUE(two.WritePages(name, kind, &error)) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(name));
-    for (const QString& file : LetterOutputFiles(name, kind, 2)) {
-      const QImage image(file);
-      EXPECT_EQ(image.size(), QSize(2480, 3437)) << file.toStdString();
+  const struct {
+    int Paragraphs;
+    QStringList Files; // for "Brief.<ext>"
+  } letters[] = {
+      {2, {QStringLiteral("Brief.%1")}},
+      {15, {QStringLiteral("Brief_1.%1"), QStringLiteral("Brief_2.%1")}},
+  };
+  for (const auto& l : letters) {
+    TLetter letter(sBusiness, l.Paragraphs);
+    letter.BuildPages();
+    ASSERT_EQ(letter.FPagesCount, l.Files.size());
+    for (const char* ext : {"jpg", "png", "bmp"}) {
+      SCOPED_TRACE(ext);
+      const QString folder = Folder(QStringLiteral("save/%1-%2").arg(ext).arg(l.Paragraphs));
+      const TLetterFileKind kind = ext[0] == 'j' ? TLetterFileKind::Jpeg
+                                   : ext[0] == 'p' ? TLetterFileKind::Png
+                                                   : TLetterFileKind::Bmp;
+      QString error;
+      ASSERT_TRUE(letter.WritePages(LetterFileName(folder + QStringLiteral("Brief"), kind), kind, &error))
+          << error.toStdString();
+      QStringList expected;
+      for (const QString& f : l.Files)
+        expected << f.arg(QLatin1String(ext));
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+      for (const QString& file : expected) {
+        const QImage image(folder + file);
+        EXPECT_EQ(image.size(), QSize(2480, 3437)) << file.toStdString();
+        EXPECT_EQ(qRound(image.dotsPerMeterX() * 0.0254), 300) << file.toStdString();
+      }
     }
   }
   if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
@@ -399,10 +410,15 @@ TEST(MarlevioLetter, SavedPicturesAndPdfReadBack)
   const QString pdf = dir + QStringLiteral("Brief.pdf");
   QString error;
   ASSERT_TRUE(three.WritePages(pdf, TLetterFileKind::Pdf, &error)) << error.toStdString();
-  const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+  const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
-  RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf,
+  // Each page one JPEG of the whole page, 300 pixels per inch across the A4 width.
+  const QString images = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  EXPECT_EQ(images.count(QRegularExpression(QStringLiteral("2480\\s+3437\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+\\d+\\s+\\d+\\s+300\\s"))),
+            3)
+      << images.toStdString();
+  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf,
                                        dir + QStringLiteral("render")});
   for (int i = 1; i <= 3; ++i) {
     const QImage page(dir + QStringLiteral("render-%1.png").arg(i));
@@ -417,6 +433,27 @@ TEST(MarlevioLetter, SavedPicturesAndPdfReadBack)
     const QString shot = TestBinaryDir() + QStringLiteral("/screenshots/letter-pdf-page%1.png").arg(i);
     QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
     page.save(shot);
+  }
+}
+
+// A save paints the pages a strip at a time; any seam, shift or lost row between the
+// strips would make the bytes differ from those of the page painted whole.
+TEST(MarlevioLetter, APagePaintedStripByStripIsThePagePaintedWhole)
+{
+  TFakeServices fake;
+  TLetter letter(sBusiness, 15);
+  letter.ShowAdditionalText = true;
+  letter.AdditionalText = QStringLiteral("Geschäftsführerin: Karla Hansen");
+  letter.BuildPages();
+  ASSERT_EQ(letter.FPagesCount, 2);
+  for (int i = 1; i <= letter.FPagesCount; ++i) {
+    SCOPED_TRACE(i);
+    const QByteArray strips = letter.PageJpeg(i, 80); // the page is not painted yet
+    const QImage decoded = QImage::fromData(strips, "JPG");
+    EXPECT_EQ(decoded.size(), QSize(2480, 3437));
+    EXPECT_EQ(qRound(decoded.dotsPerMeterX() * 0.0254), 300);
+    EXPECT_TRUE(strips == JpegBytes(letter.Page(i), 80));
+    EXPECT_TRUE(strips == letter.PageJpeg(i, 80)); // now from the painted page
   }
 }
 
