@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 using namespace PrintTest;
 
@@ -571,4 +573,59 @@ TEST_F(Letters, EditorButtonsFollowTheTextAndInsertsAtTheCaret)
   QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
   EXPECT_TRUE(editor.grab().save(TestBinaryDir() + QStringLiteral("/screenshots/letter-editor.png")));
   editor.reject();
+}
+
+namespace {
+
+// Every caption a person reads in the window: title, step caps, buttons ("#" breaks a
+// caption into two lines), check boxes, labels and the preview's caption.
+QStringList LetterWindowCaptions(const QWidget& window)
+{
+  QStringList shown{window.windowTitle()};
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    QString caption;
+    if (auto* b = qobject_cast<const TVistaQuadButton*>(w))
+      caption = b->Caption();
+    else if (auto* q = qobject_cast<const TVistaQuadCap*>(w))
+      caption = q->Caption();
+    else if (auto* c = qobject_cast<const TVistaCheckBox*>(w))
+      caption = c->Caption();
+    else if (auto* p = qobject_cast<const TMarlevioLetterPanel*>(w))
+      caption = p->Caption();
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+      caption = l->text();
+    shown << caption.replace(QLatin1Char('#'), QLatin1Char(' ')).trimmed();
+  }
+  return shown;
+}
+
+} // namespace
+
+TEST_F(Letters, HelpOpensThePageThatNamesTheCaptionsOfBothWindows)
+{
+  auto form = Wizard();
+  QStringList shown = LetterWindowCaptions(*form);
+  fake.Dialogs.Push([&](QDialog& d) {
+    d.show();
+    shown << LetterWindowCaptions(d);
+    dynamic_cast<TFormLetterEditor&>(d).btnHelpClick();
+    return int(MR::Cancel);
+  });
+  form->btnLetterEditorClick();
+  form->btnHelpClick();
+  EXPECT_EQ(fake.Help.Contexts, (std::vector<int>{1035, 1035}));
+  const QString first =
+      QString::fromUtf8(FileBytes(MARLEVIO_SOURCE_DIR "/resources/help/pages/1035.html")).section(QLatin1Char('\n'), 0, 0);
+  ASSERT_TRUE(first.startsWith(QStringLiteral("<!-- captions:")));
+  QString list = first;
+  list.remove(QStringLiteral("<!-- captions:")).remove(QStringLiteral("-->"));
+  // Step caps and the preview add what was chosen ("Briefvorlage: Standard", "Druckvorschau
+  // (Seite 1 von 1)"); the page names the fixed part.
+  const auto isShown = [&](const QString& caption) {
+    return std::any_of(shown.begin(), shown.end(), [&](const QString& s) {
+      return s == caption || s.startsWith(caption + QLatin1Char(':')) || s.startsWith(caption + QStringLiteral(" ("));
+    });
+  };
+  for (const QString& caption : list.split(QLatin1Char('|')))
+    EXPECT_TRUE(isShown(caption.trimmed())) << caption.trimmed().toStdString();
 }
