@@ -112,6 +112,7 @@ QStringList Entries(const QStringList& texts, const QList<int>& separatorsAfter 
 TFormLetterEditor::TFormLetterEditor(QWidget* AOwner) : QDialog(AOwner)
 {
   setObjectName(QStringLiteral("FormLetterEditor"));
+  SetHelpContext(this, 1035);
   setWindowTitle(QStringLiteral("Brief-Assistent - Texteditor"));
   SetDialogLook(*this);
   setFixedSize(617, 620);

@@ -157,6 +157,7 @@ QStringList BodyLines(const QString& text)
 TFormLetter::TFormLetter(QWidget* AOwner) : QDialog(AOwner)
 {
   setObjectName(QStringLiteral("FormLetter"));
+  SetHelpContext(this, 1035);
   setWindowTitle(QStringLiteral("Brief-Assistent"));
   SetDialogLook(*this);
   setFixedSize(794, 598);

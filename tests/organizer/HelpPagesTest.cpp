@@ -21,6 +21,8 @@
 #include "InfoUnit.h"
 #include "KVT_Utils.h"
 #include "KVTMaskEdit.h"
+#include "LetterEditorUnit.h"
+#include "LetterUnit.h"
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
 #include "OutlookImportUnit.h"
@@ -163,6 +165,7 @@ const std::vector<TWindowRow>& WindowRows()
       {1039, Make<TFormAdmin>, true},
       {1015, Make<TFormEMail, TFormEMailAdd>, true},
       {1027, Make<TFormScan>, true},
+      {1035, Make<TFormLetter, TFormLetterEditor>, true},
       {1043, Make<TFormPrint>, true},
       {1046, Make<TFormOutlookImport>, true},
       {1032, Make<TFormBackup>, true},
