@@ -56,7 +56,7 @@ void PrintDecember()
   PrintTermsTo = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
 }
 
-QString RunTool(const QString& program, const QStringList& args)
+QString PrintRunTool(const QString& program, const QStringList& args)
 {
   QProcess p;
   p.start(program, args);
@@ -213,12 +213,12 @@ TEST(FormPrint, PrintsEveryPageInOrderOnTheChosenFakePrinter)
   const auto& job = fake.Printers.Jobs[0];
   EXPECT_EQ(job.Printer, QStringLiteral("Laser"));
   EXPECT_EQ(job.Title, QStringLiteral("Marlevio - Terminliste"));
-  const QString info = RunTool(QStringLiteral("pdfinfo"), {job.File});
+  const QString info = PrintRunTool(QStringLiteral("pdfinfo"), {job.File});
   EXPECT_TRUE(info.contains(QStringLiteral("Pages:           5"))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("Marlevio - Terminliste")));
   for (int page = 1; page <= 5; ++page) {
     SCOPED_TRACE(page);
-    const QString text = RunTool(QStringLiteral("pdftotext"),
+    const QString text = PrintRunTool(QStringLiteral("pdftotext"),
                              {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
                               job.File, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von 5").arg(page))) << text.toStdString();
@@ -347,16 +347,16 @@ TEST(FormPrint, EndToEndIntoAPdfFileWithoutAPrinter)
     if (row.Index == 3) {
       EXPECT_EQ(pages, 3);
     }
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    const QString info = PrintRunTool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           %1").arg(pages))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           ") + PrintJobTitle(row.Index))) << info.toStdString();
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
+    const QString text = PrintRunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
                                                           QStringLiteral("-")});
     EXPECT_TRUE(text.contains(row.Header));
     for (const QString& t : row.Texts)
       EXPECT_TRUE(text.contains(t)) << t.toStdString();
-    const QString bbox = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+    const QString bbox = PrintRunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
                                                           QStringLiteral("1"), QStringLiteral("-l"),
                                                           QStringLiteral("1"), file, QStringLiteral("-")});
     EXPECT_NEAR(WordLeft(bbox, row.Header), 48.0, 1.0) << bbox.left(2000).toStdString();
