@@ -1,4 +1,5 @@
 #include "CompanionDatabase.h"
+#include "DataBackup.h"
 #include "ExchangeText.h"
 
 #include "Errors.h"
@@ -15,6 +16,9 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <optional>
 #include <variant>
@@ -304,25 +308,75 @@ TCompanionExport::~TCompanionExport()
   Close();
 }
 
+QString TCompanionExport::TemporaryFile() const
+{
+  return FExportFile + QStringLiteral(".~tmp");
+}
+
 void TCompanionExport::Close()
 {
   if (FDb)
     sqlite3_close_v2(FDb);
   FDb = nullptr;
+  // What was written without a commit never replaces the old file.
+  if (FOpen) {
+    QFile::remove(TemporaryFile());
+    FOpen = false;
+  }
+}
+
+bool TCompanionExport::Commit()
+{
+  if (!FOpen)
+    return false;
+  const bool closed = !FDb || sqlite3_close(FDb) == SQLITE_OK;
+  if (closed)
+    FDb = nullptr;
+  const QByteArray temp = QFile::encodeName(TemporaryFile());
+  bool ok = closed;
+  // The commits waited for no disk flush; the whole file reaches the disk once, before the
+  // rename makes it the one the phone app finds.
+  if (ok) {
+    const int fd = ::open(temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+      ::close(fd);
+  }
+  ok = ok && !(FCommitFault && FCommitFault());
+  ok = ok && ::rename(temp.constData(), QFile::encodeName(FExportFile).constData()) == 0;
+  if (!ok) {
+    Close();
+    ShowMessageBox(S("Die Datenbankdatei konnte nicht erstellt werden!"), MB::ICONSTOP, MB::OK);
+    return false;
+  }
+  FOpen = false;
+  SyncFolder(QFileInfo(FExportFile).absolutePath());
+  return true;
 }
 
 bool TCompanionExport::CreateExportDatabase()
 {
   Close();
-  if (QFileInfo::exists(FExportFile) || QFileInfo(FExportFile).isSymLink())
+  // The old file stays where it is until the new one is complete; only a folder under its
+  // name cannot be replaced.
+  const QFileInfo target(FExportFile);
+  if (target.exists() && !target.isFile() && !target.isSymLink())
     return false;
-  const QByteArray path = QFile::encodeName(FExportFile);
+  // A leftover of an interrupted run, or a link someone put there: gone, never followed.
+  const QString tempName = TemporaryFile();
+  const QFileInfo leftover(tempName);
+  if ((leftover.exists() || leftover.isSymLink()) && (leftover.isDir() || !QFile::remove(tempName)))
+    return false;
+  const QByteArray path = QFile::encodeName(tempName);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+  int rc = sqlite3_open_v2(path.constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
-  // A new file written once: a crash means exporting again, so the journal stays in
-  // memory and the commits wait for no disk flush. A page cache of up to 32 MB holds a
-  // table's transaction whole instead of spilling pages to the file half-way.
+  FOpen = rc == SQLITE_OK || QFileInfo::exists(tempName);
+  // A new file under a temporary name: a crash leaves the old file as it was, so the
+  // journal stays in memory and the commits wait for no disk flush; Commit flushes once.
+  // A page cache of up to 32 MB holds a table's transaction whole instead of spilling
+  // pages to the file half-way.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768", nullptr,
                       nullptr, nullptr);
@@ -334,6 +388,7 @@ bool TCompanionExport::CreateExportDatabase()
   if (rc != SQLITE_OK) {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : S("Zu wenig Arbeitsspeicher.");
     sqlite3_close_v2(db);
+    Close();
     ShowMessageBox(S("Die Datenbankdatei kann nicht angelegt werden: %1").arg(text), MB::ICONSTOP, MB::OK);
     return false;
   }
@@ -546,5 +601,5 @@ bool TCompanionExport::Run()
     return fail("Die Kontaktgruppen konnten nicht gespeichert werden!");
   if (!ExportDefaultSectors())
     return fail("Die Aufgabenbereiche konnten nicht gespeichert werden!");
-  return true;
+  return Commit();
 }

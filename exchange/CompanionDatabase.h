@@ -5,7 +5,7 @@
 // with prepared statements and typed binds. The data files are only read.
 //
 // Every table is one transaction that is committed on every way out of its step, so the
-// rows written before a failure stay in the file. Keys are counted per table from the
+// rows written before a failure stay in the new file. Keys are counted per table from the
 // first answer of NextPrefixedId: the same keys as asking before every row, without a
 // full scan per row.
 
@@ -49,9 +49,15 @@ public:
   QStringList FIDList;      // "IDNr#key", contacts-file order
   QStringList FIDNamesList; // "display name#key"
 
-  // False without a message when the file exists already; a database error shows its
-  // own text in a message box and answers false.
+  // Opens a new database under a temporary name beside FExportFile; the old file stays
+  // untouched until Commit. False without a message when a folder stands under the file's
+  // name; a database error shows its own text in a message box and answers false.
   bool CreateExportDatabase();
+  // Closes the new file, flushes it to the disk and renames it over FExportFile. On a
+  // failure a message box, the temporary removed and the old file as it was.
+  bool Commit();
+  // Tests stand in a failing disk between the flush and the rename: true fails the commit.
+  std::function<bool()> FCommitFault;
   bool ExportContacts();
   bool ExportPhotos();
   bool ExportAppointments();
@@ -61,10 +67,12 @@ public:
   bool ExportDefaultSectors();
   QString FindContactIdByIdNr(const QString& idNr) const;
   QString FindContactIdByName(const QString& name) const;
+  // Closes the database; an uncommitted temporary is removed, the old file stays.
   void Close();
+  QString TemporaryFile() const; // FExportFile + ".~tmp"
 
   // The road into FExportFile: the message of the first step that fails, true when every
-  // step ran. Data errors throw (Exception) after the open transaction is committed.
+  // step ran and the new file replaced the old one. A failure leaves the old file as it was. Data errors throw (Exception) after the open transaction is committed.
   bool Run();
 
   sqlite3* Database() const { return FDb; }
@@ -73,4 +81,5 @@ private:
   QHash<QString, QString> FKeyById;
   QHash<QString, QString> FKeyByName;
   sqlite3* FDb = nullptr;
+  bool FOpen = false; // a temporary of this run lies beside FExportFile
 };

@@ -53,15 +53,6 @@ QStringList PresentFiles(const QString& folder, const TBackupChoice& choice, int
   return names;
 }
 
-void SyncFolder(const QString& folder)
-{
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // One flush of the file system that holds folder: every copy written so far is on the disk
 // when it returns. A flush per file forced a journal commit per file, most of the time of a
 // backup of a few hundred contact logs; one commit does the same for all of them.
@@ -351,4 +342,13 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     return {false, WithCauses("Fehler beim Entfernen vorhandener Daten!")};
   }
   return {true, {}};
+}
+
+void SyncFolder(const QString& folder)
+{
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }

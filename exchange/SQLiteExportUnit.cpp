@@ -93,6 +93,8 @@ TFormSQLiteExport::TFormSQLiteExport(QWidget* parent) : QDialog(parent)
   EditDBPath->setStyleSheet(QStringLiteral("QLineEdit { background: #DDEEFF; }"));
   btnChangeDBPath = new TVistaQuadButton(this);
   btnChangeDBPath->setGeometry(424, 212, 22, 22);
+  // A picture button: the control's default caption must not show over the folder.
+  btnChangeDBPath->SetCaption(QString());
   btnChangeDBPath->SetPicIdle(QImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
   btnChangeDBPath->SetHint(S("Verzeichnis wählen"));
   btnChangeDBPath->SetShowHint(true);
@@ -181,9 +183,10 @@ void TFormSQLiteExport::btnOKClick()
     return;
   }
   Export.FExportFile = QDir(ExportDBPath).filePath(QString::fromLatin1(CompanionFileName));
-  // The old file itself, never a pattern; a folder or link of that name is not removed.
+  // The new file replaces the old one by a rename once it is complete, so a failed run
+  // keeps the old file; a folder under its name cannot be replaced.
   const QFileInfo old(Export.FExportFile);
-  if ((old.exists() || old.isSymLink()) && (!(old.isFile() || old.isSymLink()) || !QFile::remove(Export.FExportFile))) {
+  if (old.exists() && !old.isFile() && !old.isSymLink()) {
     ShowMessageBox(S("Eine vorhandende Datenbankdatei konnte nicht gelöscht werden!"), MB::ICONSTOP, MB::OK);
     return;
   }

@@ -251,19 +251,72 @@ TEST_F(Companion, CodeTablesTrimAndCompareExactly)
   EXPECT_EQ(IsoTimeOrNull("9:05"), "09:05:00");
 }
 
-TEST_F(Companion, TwoRunsGiveTheSameKeysAndAnExistingFileIsRefused)
+TEST_F(Companion, ASecondRunReplacesTheFileWithTheSameKeys)
 {
   Fixture();
   ASSERT_TRUE(Export.Run());
   const QString first = Shell("SELECT group_concat(Contact_ID) FROM Contacts");
-  // The file is there: creation refuses without a message of its own, the road says why.
+  // The new file replaces the old one whole: the keys start afresh, nothing is appended.
+  ASSERT_TRUE(Export.Run());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(Shell("SELECT group_concat(Contact_ID) FROM Contacts"), first);
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(QFileInfo::exists(Export.TemporaryFile()));
+  // A folder under the file's name cannot be replaced: refused without a message of its
+  // own, the road says why.
+  ASSERT_TRUE(QFile::remove(DbFile()));
+  ASSERT_TRUE(QDir().mkpath(DbFile()));
   EXPECT_FALSE(Export.CreateExportDatabase());
   EXPECT_TRUE(fake.Messages.Boxes.empty());
   EXPECT_FALSE(Export.Run());
   EXPECT_EQ(fake.Messages.Texts(), QStringList({"Die Datenbankdatei konnte nicht erstellt werden!"}));
-  ASSERT_TRUE(QFile::remove(DbFile()));
+}
+
+// A run that fails on any way, before or at the rename, leaves the file a good run wrote
+// byte for byte and no temporary beside it.
+TEST_F(Companion, AFailedRunKeepsTheOldFileAsItWas)
+{
+  Fixture();
   ASSERT_TRUE(Export.Run());
-  EXPECT_EQ(Shell("SELECT group_concat(Contact_ID) FROM Contacts"), first);
+  QByteArray good = FileBytes(DbFile());
+  ASSERT_FALSE(good.isEmpty());
+  SaveContactRecord(Contact("000005", "", "Neu", "Nina", "Ulm"), "000005");
+  auto expectOldFile = [&](int contacts) {
+    EXPECT_EQ(FileBytes(DbFile()), good);
+    EXPECT_FALSE(QFileInfo::exists(Export.TemporaryFile()));
+    EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), QString::number(contacts));
+  };
+  {
+    SCOPED_TRACE("the disk fails between the flush and the rename");
+    Export.FCommitFault = [] { return true; };
+    EXPECT_FALSE(Export.Run());
+    EXPECT_EQ(fake.Messages.Texts(), QStringList({"Die Datenbankdatei konnte nicht erstellt werden!"}));
+    Export.FCommitFault = nullptr;
+    expectOldFile(4);
+  }
+  {
+    SCOPED_TRACE("a leftover temporary of an interrupted run is no obstacle");
+    QFile leftover(Export.TemporaryFile());
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("halb geschrieben");
+    leftover.close();
+    ASSERT_TRUE(Export.Run());
+    EXPECT_FALSE(QFileInfo::exists(Export.TemporaryFile()));
+    EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), "5");
+    good = FileBytes(DbFile());
+  }
+  {
+    SCOPED_TRACE("another program holds the data folder while the tables are read");
+    QProcess holder;
+    holder.start("flock", {"-o", "-x", Data() + "Marlevio.lck", "sleep", "20"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QThread::msleep(300);
+    EXPECT_THROW(Export.Run(), Exception);
+    holder.kill();
+    holder.waitForFinished();
+    expectOldFile(5);
+  }
 }
 
 TEST_F(Companion, NoPhotoFileLeavesThePhotosTableEmpty)
@@ -288,7 +341,7 @@ TEST_F(Companion, ALockedDataFolderStopsAStepAndKeepsTheTablesBefore)
   EXPECT_THROW(Export.ExportAppointments(), Exception);
   holder.kill();
   holder.waitForFinished();
-  Export.Close();
+  ASSERT_TRUE(Export.Commit());
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), "4");
   EXPECT_EQ(Shell("SELECT count(*) FROM Termine"), "0");
