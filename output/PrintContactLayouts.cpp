@@ -5,6 +5,8 @@
 #include "PrintIcons.h"
 #include "PrintPages.h"
 
+#include <algorithm>
+
 
 TPrintRowList TPrintRowList::FromColumns(const QList<QStringList>& rows)
 {
@@ -130,7 +132,19 @@ void DrawTableHead(TPrintCanvas& p, int y, const QList<int>& columns, const QLis
   p.Frame(200, y, 2280, y + 50);
   for (int x : columns)
     p.Line(x, y, x, y + 60);
-  p.SetFont(38, true);
+  // The heads share one size, the largest at which each ends before the next column line
+  // (or the table's right edge) with a little air.
+  int size = 38;
+  for (const auto& [x, title] : titles) {
+    int right = 2280;
+    for (int c : columns)
+      if (c > x) {
+        right = c;
+        break;
+      }
+    size = std::min(size, p.SetFontToFit(title, right - x - 10, 38, true));
+  }
+  p.SetFont(size, true);
   for (const auto& [x, title] : titles)
     p.TextOut(x, y + 5, title);
   p.SetFont(38);

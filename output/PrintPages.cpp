@@ -153,6 +153,17 @@ void TPrintCanvas::SetFont(int height, bool bold, bool italic, QRgb color)
   FFontColor = color;
 }
 
+int TPrintCanvas::SetFontToFit(const QString& text, int width, int height, bool bold, QRgb color)
+{
+  // Pixel sizes shrink in steps of one; below a third of the height the text would be
+  // unreadable anyway and runs on.
+  int h = height;
+  SetFont(h, bold, false, color);
+  while (h > height / 3 && TextWidth(text) > width)
+    SetFont(--h, bold, false, color);
+  return h;
+}
+
 void TPrintCanvas::SetPen(QRgb color, int width)
 {
   FPainter->setPen(QPen(QColor::fromRgb(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));

@@ -105,6 +105,10 @@ public:
   void TextOut(int x, int y, const QString& text);
   int TextWidth(const QString& text);
   int TextHeight(const QString& text);
+  // The font of SetFont at the largest height up to height at which text is at most width
+  // wide, and that height: a head stays inside its column whatever the date or the fonts
+  // of the system.
+  int SetFontToFit(const QString& text, int width, int height, bool bold = false, QRgb color = PrintColors::Black);
   // Cut one character at a time from the end until the text is at most width wide.
   QString Shorten(const QString& text, int width);
   // Both end points drawn.

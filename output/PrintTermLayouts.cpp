@@ -141,7 +141,12 @@ void DrawWeekGrid(TPrintCanvas& p, const QDate& monday)
   p.Line(200, 260, 2280, 260);
   p.Line(320, 200, 320, 3110);
 
-  p.SetFont(48, true);
+  // The day heads share one size, the largest at which each ends before its column's
+  // right line.
+  int size = 48;
+  for (int d = 0; d < 7; ++d)
+    size = std::min(size, p.SetFontToFit(FormatDateTime(QStringLiteral("ddd, dd.MM.yy"), monday.addDays(d)), 250, 48, true));
+  p.SetFont(size, true);
   for (int d = 0; d < 7; ++d) {
     p.TextOut(340 + 280 * d, 205, FormatDateTime(QStringLiteral("ddd, dd.MM.yy"), monday.addDays(d)));
     p.Line(600 + 280 * d, 200, 600 + 280 * d, 3110);

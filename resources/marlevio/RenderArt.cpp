@@ -495,25 +495,26 @@ void Tag(QPainter& p, const QString& text, const QColor& c)
   Letter(p, text, Paper, text.size() > 2 ? 8 : 10, QPointF(13, 20.5));
 }
 
-// Badges in the bottom right corner tell what is done with the thing.
+// Badges in the bottom right corner tell what is done with the thing. The circle and its
+// outline keep clear of the last pixel row and column, or the 16 pixel size cuts them off.
 void BadgePlus(QPainter& p)
 {
   p.setPen(Outline(Green.darker(140)));
   p.setBrush(Green);
-  p.drawEllipse(QRectF(18, 18, 13, 13));
+  p.drawEllipse(QRectF(16.5, 16.5, 13, 13));
   p.setPen(QPen(Paper, 2.2));
-  p.drawLine(QPointF(24.5, 21), QPointF(24.5, 28));
-  p.drawLine(QPointF(21, 24.5), QPointF(28, 24.5));
+  p.drawLine(QPointF(23, 19.5), QPointF(23, 26.5));
+  p.drawLine(QPointF(19.5, 23), QPointF(26.5, 23));
 }
 
 void BadgeCross(QPainter& p)
 {
   p.setPen(Outline(Red.darker(140)));
   p.setBrush(Red);
-  p.drawEllipse(QRectF(18, 18, 13, 13));
+  p.drawEllipse(QRectF(16.5, 16.5, 13, 13));
   p.setPen(QPen(Paper, 2.2));
-  p.drawLine(QPointF(21.5, 21.5), QPointF(27.5, 27.5));
-  p.drawLine(QPointF(27.5, 21.5), QPointF(21.5, 27.5));
+  p.drawLine(QPointF(20, 20), QPointF(26, 26));
+  p.drawLine(QPointF(26, 20), QPointF(20, 26));
 }
 
 void BadgeSearch(QPainter& p) { Magnifier(p, 22, 22, 5); }

@@ -310,3 +310,60 @@ TEST(PrintTasks, TheLimitOfTenPages)
   EXPECT_EQ(pages.PagesCount(), 10);
   EXPECT_EQ(limits, 1);
 }
+
+// Every head of a table ends before the next column line (or the table's right edge); the
+// heads of one table share one bold size, no smaller than a third of 38; a table whose heads
+// fit keeps the full size.
+TEST(PrintTables, HeadsStayInsideTheirColumns)
+{
+  TFakeServices fake;
+  TPrintRowList tasks({TaskRow(QStringLiteral("Steuer"), QStringLiteral("Dringend#100 %"), QStringLiteral("01.12.2026"),
+                               QStringLiteral("05.12.2026"))});
+  TPrintRowList meets({MeetRow(QStringLiteral("01.01.2026"), QStringLiteral("Brief"), QStringLiteral("Eingang"),
+                               QStringLiteral("Notiz"))});
+  TPrintPages taskPages, meetPages;
+  ASSERT_TRUE(taskPages.AddPrintPage());
+  PrintTasks(taskPages, tasks, false, QDate(2026, 12, 15), {});
+  ASSERT_TRUE(meetPages.AddPrintPage());
+  PrintMeetings(meetPages, Contact(), meets, false, {});
+  const struct {
+    const char* Name;
+    TPageRecording Page;
+    QList<std::pair<QString, double>> Heads; // text, right edge
+    bool FullSize;
+  } tables[] = {
+      {"tasks",
+       Recorded(taskPages, 1),
+       {{QStringLiteral("Aufgabenstellung"), 1540},
+        {QStringLiteral("Priorität"), 1740},
+        {QStringLiteral("Fertigstellung"), 2000},
+        {QStringLiteral("Abgeschlossen"), 2280}},
+       false},
+      {"contact log",
+       Recorded(meetPages, 1),
+       {{QStringLiteral("Datum"), 400},
+        {QStringLiteral("Uhrzeit"), 560},
+        {QStringLiteral("Typ"), 820},
+        {QStringLiteral("Benutzer"), 1280},
+        {QStringLiteral("Vermerk"), 2280}},
+       true},
+  };
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.Name);
+    int size = 0;
+    for (const auto& [head, right] : table.Heads) {
+      SCOPED_TRACE(head.toStdString());
+      const TRecordedText* text = table.Page.Find(head);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(text->Bold);
+      EXPECT_GE(text->PixelSize, 38 / 3);
+      EXPECT_LE(text->PixelSize, 38);
+      EXPECT_LE(text->X + TextWidthOf(head, text->PixelSize, true), right);
+      if (size == 0)
+        size = text->PixelSize;
+      EXPECT_EQ(text->PixelSize, size);
+    }
+    if (table.FullSize)
+      EXPECT_EQ(size, 38);
+  }
+}

@@ -1,5 +1,6 @@
 // The appointment layouts on fixture files: today's list, the week plan, the period list.
 
+#include "GermanFormats.h"
 #include "PrintTermLayouts.h"
 #include "PrintTestSupport.h"
 
@@ -138,6 +139,31 @@ TEST(PrintWeekPlan, BoxTextsFollowTheBoxHeight)
     EXPECT_DOUBLE_EQ(time->X, x);
     EXPECT_NEAR(time->Top, y + 1, 0.5);
     EXPECT_TRUE(time->Bold);
+  }
+}
+
+// The day heads end before their column's right line whatever the date's width, in one
+// bold size of at most the layout's height.
+TEST(PrintWeekPlan, DayHeadsStayInsideTheirColumns)
+{
+  TFakeServices fake;
+  WriteTerms({});
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  PrintWeekPlan(pages, QDate(2026, 12, 15));
+  const TPageRecording page = Recorded(pages, 1);
+  const QDate monday(2026, 12, 14);
+  for (int d = 0; d < 7; ++d) {
+    const QString head = FormatDateTime(QStringLiteral("ddd, dd.MM.yy"), monday.addDays(d));
+    SCOPED_TRACE(head.toStdString());
+    const TRecordedText* text = page.Find(head);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->Bold);
+    EXPECT_LE(text->PixelSize, 48);
+    EXPECT_GE(text->PixelSize, 48 / 3);
+    EXPECT_NEAR(text->X, 340 + 280 * d, 0.5);
+    EXPECT_LE(text->X + TextWidthOf(head, text->PixelSize, true), 600 + 280 * d);
+    EXPECT_EQ(text->PixelSize, page.Find(FormatDateTime(QStringLiteral("ddd, dd.MM.yy"), monday))->PixelSize);
   }
 }
 
