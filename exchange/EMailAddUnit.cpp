@@ -1,6 +1,7 @@
 #include "EMailAddUnit.h"
 
 #include "DialogButtonBar.h"
+#include "EMailUnit.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVT_Utils.h"
@@ -30,11 +31,7 @@ TFormEMailAdd::TFormEMailAdd(QWidget* parent) : QDialog(parent)
   setObjectName(QStringLiteral("FormEMailAdd"));
   SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("E-Mail"));
-  setFont(TahomaFont(8));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
-  setPalette(pal);
+  SetMailDialogFrame(*this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -165,16 +165,21 @@ public:
 
 } // namespace
 
+void SetMailDialogFrame(QDialog& dialog)
+{
+  dialog.setFont(TahomaFont(8));
+  dialog.setAutoFillBackground(true);
+  QPalette pal = dialog.palette();
+  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
+  dialog.setPalette(pal);
+}
+
 TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormEMail"));
   SetHelpContext(this, HelpContext);
   setWindowTitle(QStringLiteral("E-Mail"));
-  setFont(TahomaFont(8));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
-  setPalette(pal);
+  SetMailDialogFrame(*this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

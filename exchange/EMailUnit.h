@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <functional>
 
+// The mail windows' frame: Tahoma 8 on the control library's dialog background.
+void SetMailDialogFrame(QDialog& dialog);
+
 class QLabel;
 class QLineEdit;
 class QListWidget;

@@ -1,6 +1,7 @@
 #include "OExImportUnit.h"
 
 #include "DialogButtonBar.h"
+#include "EMailUnit.h"
 #include "Guard.h"
 #include "MailRules.h"
 #include "Services.h"
@@ -24,11 +25,7 @@ TFormOExImport::TFormOExImport(QWidget* parent) : QDialog(parent), HomeFolder(QD
 {
   setObjectName(QStringLiteral("FormOExImport"));
   setWindowTitle(QStringLiteral("Übernahme aus Thunderbird"));
-  setFont(TahomaFont(8));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, TColorToQColor(VistaColors::DialogBack));
-  setPalette(pal);
+  SetMailDialogFrame(*this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   VListViewOExData = new TVistaListView(this);
