@@ -11,6 +11,7 @@
 
 #include "GroupRules.h"
 #include "PinRules.h"
+#include "ScanProject.h"
 #include "ScrambledLines.h"
 
 #include <QBuffer>
@@ -273,6 +274,34 @@ void GroupAndPinSeeds()
   Seed("fuzz_pinboard", "utf16le-bom", QByteArray("\xFF\xFE" "1\x00" "#\x00", 6));
 }
 
+// Projects as the multi-page scan dialog writes them, with small pages (in colour and in
+// grey, as the dialog keeps grey scans) so the fuzzer mutates the records, not the pictures.
+void ScanProjectSeeds()
+{
+  auto png = [](int i, QImage::Format format) {
+    QImage page(6 + i, 9 + i, format);
+    page.fill(QColor(30 * i % 256, 200 - 11 * i, 90));
+    page.setPixel(i % page.width(), 0, 0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG", 80);
+    return bytes;
+  };
+  QList<QByteArray> pages;
+  for (int i = 1; i <= MaxScanPages; ++i)
+    pages << png(i, i % 2 ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+  Seed("fuzz_scanproject", "one-page", ScanProjectBytes(pages.mid(0, 1)));
+  Seed("fuzz_scanproject", "three-pages", ScanProjectBytes(pages.mid(0, 3)));
+  Seed("fuzz_scanproject", "ten-pages", ScanProjectBytes(pages));
+  // More records than the count says, and a cut last record.
+  QByteArray more = ScanProjectBytes(pages.mid(0, 2));
+  more[5] = '1';
+  Seed("fuzz_scanproject", "count-below-records", more);
+  const QByteArray two = ScanProjectBytes(pages.mid(0, 2));
+  Seed("fuzz_scanproject", "cut-second-page", two.left(two.size() - 10));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,5 +323,6 @@ int main(int argc, char** argv)
   DateSeeds();
   RtfSeeds();
   GroupAndPinSeeds();
+  ScanProjectSeeds();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
+#include "PDFScanUnit.h"
 #include "PreviewUnit.h"
 #include "ScanUnit.h"
 #include "Services.h"
@@ -41,7 +42,6 @@
 namespace {
 
 constexpr char NoFolderText[] = "Kein Ordner gewählt";
-constexpr char PdfScanFollowsText[] = "Das Scannen mehrerer Seiten in eine PDF-Datei folgt mit dem nächsten Scanmodul.";
 
 QWidget* PaneArea(QWidget* pane)
 {
@@ -65,6 +65,17 @@ void ShowDocumentPicture(QWidget* parent, const QString& fileName)
   TFormPreview form(parent);
   form.PreviewMode = 3;
   form.PreviewFile = fileName;
+  Services().Dialogs->RunModal(form);
+}
+
+// The multi-page scan dialog shows a page in the same viewer, as a picture in memory.
+void ShowScanPage(QWidget* parent, const QString& caption, const QImage& page)
+{
+  TFormPreview form(parent);
+  form.VTitleView->SetCaption(caption);
+  form.VTitleView->SetLegende(QString());
+  form.PreviewMode = 2;
+  form.PreviewPicture = page;
   Services().Dialogs->RunModal(form);
 }
 
@@ -96,6 +107,7 @@ QString FolderLegend(int rows, std::int64_t bytes)
 void TFormMarlevio::BuildDokumente()
 {
   SetPictureViewer(ShowDocumentPicture);
+  SetScanPageViewer(ShowScanPage);
   auto* row = new QHBoxLayout(PanelDocuments);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
@@ -438,13 +450,18 @@ void TFormMarlevio::popDocuScanPDFClick()
 
 void TFormMarlevio::ScanDocuments(int Kind)
 {
-  if (Kind != 1) {
-    Services().Messages->MessageDlg(QString::fromUtf8(PdfScanFollowsText), TMsgDlgType::mtInformation, MB::OK);
-    return;
-  }
   const QString folder = ListViewDocuments->Directory();
   if (folder.isEmpty()) {
     ErrorBox(QString::fromUtf8("Bitte wählen Sie zuerst den Ordner, in den gescannt werden soll."));
+    return;
+  }
+  if (Kind == 2) {
+    TFormPDFScan form(this);
+    form.PDFScanFileRoot = GetTreeNodePath(TreeViewDocuments->currentItem());
+    form.PDFScanFilePath = folder;
+    Services().Dialogs->RunModal(form);
+    // A PDF or a project may have been written into the folder shown.
+    DocumentsListRefresh(ListViewDocuments->Directory());
     return;
   }
   TFormScan form(this);

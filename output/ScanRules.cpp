@@ -34,12 +34,17 @@ const char* TypeOf(int filterIndex)
 }
 } // namespace
 
+QString ScanNameWithExtension(const QString& name, const QString& extension)
+{
+  // Extensions are plain ASCII, so comparing without case folds a-z only.
+  if (name.endsWith(extension, Qt::CaseInsensitive))
+    return name;
+  return name + extension;
+}
+
 QString ScanSaveFileName(const QString& name, int filterIndex)
 {
-  const QString ext = QStringLiteral(".") + QString::fromLatin1(TypeOf(filterIndex));
-  if (name.endsWith(ext, Qt::CaseInsensitive))
-    return name;
-  return name + ext;
+  return ScanNameWithExtension(name, QStringLiteral(".") + QString::fromLatin1(TypeOf(filterIndex)));
 }
 
 QString ScanSizeError(const QString& width, const QString& height)

@@ -20,6 +20,8 @@ QString ScanSaveFilter();
 // name with the extension of the chosen type appended unless it already ends so
 // (compared without case): "seite.png" as JPG -> "seite.png.jpg".
 QString ScanSaveFileName(const QString& name, int filterIndex);
+// name with extension (".pdf") appended unless it already ends so, compared without case.
+QString ScanNameWithExtension(const QString& name, const QString& extension);
 
 // The German reason why a size cannot be saved; empty when width x height is fine.
 QString ScanSizeError(const QString& width, const QString& height);

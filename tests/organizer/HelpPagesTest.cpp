@@ -26,6 +26,7 @@
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
 #include "OutlookImportUnit.h"
+#include "PDFScanUnit.h"
 #include "PassUnit.h"
 #include "PinBoardEditUnit.h"
 #include "PreviewUnit.h"
@@ -166,6 +167,7 @@ const std::vector<TWindowRow>& WindowRows()
       {1015, Make<TFormEMail, TFormEMailAdd>, true},
       {1027, Make<TFormScan>, true},
       {1035, Make<TFormLetter, TFormLetterEditor>, true},
+      {1041, Make<TFormPDFScan>, true},
       {1043, Make<TFormPrint>, true},
       {1046, Make<TFormOutlookImport>, true},
       {1032, Make<TFormBackup>, true},

@@ -8,6 +8,7 @@
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
 #include "MarlevioUnit.h"
+#include "PDFScanUnit.h"
 #include "PreviewUnit.h"
 #include "ScanUnit.h"
 #include "TestMain.h"
@@ -264,9 +265,6 @@ TEST_F(DocumentsTab, OneErrorBoxForAPictureWithoutReaderWhileTheFocusMoves)
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
   // "Betrachten" offers it (a picture extension).
   EXPECT_TRUE(MainCommandEnabled(TMainCommand::DocuFilesView, form->CurrentState()));
-  form->popDocuScanPDFClick();
-  EXPECT_EQ(fake.Messages.Texts().last(),
-            "Das Scannen mehrerer Seiten in eine PDF-Datei folgt mit dem nächsten Scanmodul.");
 }
 
 TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)
@@ -286,6 +284,35 @@ TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)
   form->popDocuScanPageClick();
   EXPECT_TRUE(QFile::exists(Area() + "Bilder/eingang.png"));
   EXPECT_EQ(form->ListViewDocuments->SelectedName(), "eingang.png");
+}
+
+TEST_F(DocumentsTab, SeveralPagesBecomeAProjectListedInTheFolder)
+{
+  TFakeScanning scanning;
+  Choose("Bilder");
+  QString viewed;
+  fake.Dialogs.Push([&](QDialog& dialog) {
+    auto& scan = dynamic_cast<TFormPDFScan&>(dialog);
+    EXPECT_EQ(scan.PDFScanFilePath, Area() + "Bilder/");
+    scan.show();
+    EXPECT_EQ(scan.VScanTitle->Legende(), "Ordner: Bilder/");
+    scan.btnScanClick();
+    scan.btnScanClick();
+    // The page view is the picture viewer, titled with the page's number.
+    fake.Dialogs.Push([&](QDialog& viewer) {
+      viewed = dynamic_cast<TFormPreview&>(viewer).VTitleView->Caption();
+      return int(MR::Cancel);
+    });
+    scan.ViewImageDblClick(2);
+    scan.btnSaveProjectClick();
+    scan.btnCancelClick();
+    return scan.result();
+  });
+  fake.FileDialogs.Answers.push_back(Area() + "Bilder/post");
+  form->popDocuScanPDFClick();
+  EXPECT_EQ(viewed, "Scanprogramm - Seite 2");
+  EXPECT_TRUE(QFile::exists(Area() + "Bilder/post.csp"));
+  EXPECT_TRUE(form->ListViewDocuments->Captions().contains("post.csp"));
 }
 
 TEST_F(DocumentsTab, DeleteFilesAsksAndRefreshes)

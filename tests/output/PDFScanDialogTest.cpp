@@ -1,0 +1,623 @@
+// "Dokumente scannen" (several pages): pages from the fake scanner and from picture files,
+// moved and removed with their thumbnails and labels, the enabling rules, the scan project
+// saved and opened (hostile files refused with the pages kept), the loops over the pages
+// deaf to clicks, the PDF's notice; and three pages from SANE's test scanner.
+
+#include "FakeDesktopServices.h"
+#include "FakeScanner.h"
+#include "FakeServices.h"
+#include "PDFScanUnit.h"
+#include "SaneScanner.h"
+#include "ScratchMount.h"
+#include "TestMain.h"
+#include "VistaCap.h"
+#include "VistaGradPanel.h"
+#include "VistaPopupMenu.h"
+#include "VistaQuadButton.h"
+#include "VistaTitleBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// A picture of one colour per page number, smaller than the page so it keeps its size.
+QColor PageColour(int i) { return QColor(20 * i % 256, 220 - 17 * i % 200, 40 + 21 * i % 200); }
+
+QImage Solid(int i, QSize size = QSize(200, 280))
+{
+  QImage picture(size, QImage::Format_RGB888);
+  picture.fill(PageColour(i));
+  return picture;
+}
+
+QImage Decoded(const QByteArray& png) { return QImage::fromData(png, "PNG"); }
+
+class PDFScanDialog : public testing::Test {
+protected:
+  TFakeServices fake;
+  TFakeDesktopServices desktop;
+  TFakeScanning scanning;
+  TFakeScanner& scanner = scanning.Scanner;
+  QString folder;
+  std::unique_ptr<TFormPDFScan> form;
+
+  void SetUp() override
+  {
+    folder = TestHome() + "/Mehrseitig/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    QDir().mkpath(folder);
+    form = std::make_unique<TFormPDFScan>();
+    form->PDFScanFileRoot = QStringLiteral("Dokumente\\Post");
+    form->PDFScanFilePath = folder;
+    form->show();
+  }
+
+  // The PNG data of each colour number once it was held, so a page is known by its
+  // bytes without decoding it again.
+  std::map<int, QByteArray> known;
+
+  // Pages of one colour each, numbered from firstColour, as if scanned.
+  void Hold(int n, int firstColour = 1)
+  {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(form->AddScannedPage(Solid(firstColour + i)));
+      known[firstColour + i] = form->PagePng(form->PagesCount());
+    }
+  }
+
+  // The colour number each held page shows; negative where its thumbnail shows another.
+  std::vector<int> Order()
+  {
+    std::vector<int> order;
+    for (int k = 1; k <= form->PagesCount(); ++k) {
+      int found = 0;
+      for (const auto& [colour, bytes] : known)
+        if (bytes == form->PagePng(k))
+          found = colour;
+      if (!found) {
+        const QRgb onPage = Decoded(form->PagePng(k)).pixel(ScanPageWidth / 2, ScanPageHeight / 2);
+        for (int c = 1; c <= 20 && !found; ++c)
+          if (onPage == PageColour(c).rgb())
+            found = c;
+      }
+      const QRgb onThumb = form->ViewImage(k)->pixmap().toImage().pixel(ScanThumbWidth / 2, ScanThumbHeight / 2);
+      order.push_back(found && onThumb == PageColour(found).rgb() ? found : -found);
+    }
+    return order;
+  }
+
+  QStringList Labels()
+  {
+    QStringList labels;
+    for (int k = 1; k <= form->PagesCount(); ++k)
+      labels << form->ViewLabel(k)->text();
+    return labels;
+  }
+
+  QString Write(const QString& name, const QByteArray& bytes)
+  {
+    QFile f(folder + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return folder + name;
+  }
+};
+
+} // namespace
+
+TEST(PDFScanRules, PicturesAreLaidOnTheWhitePage)
+{
+  const struct {
+    QSize Picture;
+    QRect Placed;
+  } rows[] = {
+      {{2480, 3508}, {25, 0, 2430, 3437}},   // an A4 scan: 25 white columns at each side
+      {{4000, 3000}, {0, 788, 2480, 1860}},  // landscape photo: centred vertically
+      {{1000, 800}, {740, 1318, 1000, 800}}, // smaller: kept, centred
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Picture.width());
+    QImage picture(r.Picture, QImage::Format_RGB888);
+    picture.fill(QColor(10, 20, 30));
+    const QImage page = ScanPageBitmap(picture);
+    ASSERT_EQ(page.size(), QSize(ScanPageWidth, ScanPageHeight));
+    const QRect p = r.Placed;
+    EXPECT_EQ(page.pixel(p.left() + 1, p.center().y()), qRgb(10, 20, 30));
+    EXPECT_EQ(page.pixel(p.right() - 1, p.center().y()), qRgb(10, 20, 30));
+    EXPECT_EQ(page.pixel(p.center().x(), p.top() + 1), qRgb(10, 20, 30));
+    EXPECT_EQ(page.pixel(p.center().x(), p.bottom() - 1), qRgb(10, 20, 30));
+    if (p.left() > 0) {
+      EXPECT_EQ(page.pixel(p.left() - 1, p.center().y()), qRgb(255, 255, 255));
+    }
+    if (p.top() > 0) {
+      EXPECT_EQ(page.pixel(p.center().x(), p.top() - 1), qRgb(255, 255, 255));
+    }
+    if (p.bottom() < ScanPageHeight - 1) {
+      EXPECT_EQ(page.pixel(p.center().x(), p.bottom() + 1), qRgb(255, 255, 255));
+    }
+  }
+}
+
+TEST(PDFScanRules, ButtonsAtNoneOneAndTenPages)
+{
+  using B = TPDFScanButtons;
+  //                          Scan  WIA    File   Create SaveP  OpenP  Select Close  Help
+  const struct {
+    int Pages;
+    bool Source, Scanning, Busy;
+    B Expected;
+  } rows[] = {
+      {0, true, false, false, B{true, true, true, false, false, true, true, true, true}},
+      {1, true, false, false, B{true, true, true, true, true, true, true, true, true}},
+      {9, true, false, false, B{true, true, true, true, true, true, true, true, true}},
+      {10, true, false, false, B{false, false, false, true, true, true, true, true, true}},
+      {0, false, false, false, B{false, true, true, false, false, true, true, true, true}},
+      {3, true, true, false, B{false, false, false, false, false, false, false, true, false}},
+      {3, true, false, true, B{}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.Pages << " pages, source " << r.Source << ", scanning " << r.Scanning
+                                    << ", busy " << r.Busy);
+    EXPECT_EQ(PDFScanButtonStates(r.Pages, r.Source, r.Scanning, r.Busy), r.Expected);
+  }
+}
+
+TEST(PDFScanRules, ThePageMenuMovesOnlyInsideTheRow)
+{
+  const struct {
+    int K, Pages;
+    TPageMenuStates Expected;
+  } rows[] = {
+      {1, 1, {false, false, true}}, {1, 4, {false, true, true}}, {3, 4, {true, true, true}}, {4, 4, {true, false, true}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.K << " of " << r.Pages);
+    EXPECT_EQ(PageMenuStates(r.K, r.Pages), r.Expected);
+  }
+}
+
+TEST_F(PDFScanDialog, OpensWithTheFolderNoPagesAndTheFirstDevice)
+{
+  EXPECT_EQ(form->VScanTitle->Legende(), "Ordner: Dokumente\\Post");
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Quellgerät: Testhaus Flachbett 1");
+  EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 0");
+  EXPECT_EQ(form->PagesCount(), 0);
+  EXPECT_TRUE(form->btnScan->Enabled());
+  EXPECT_FALSE(form->btnCreate->Enabled());
+  EXPECT_FALSE(form->btnSaveProject->Enabled());
+  EXPECT_FALSE(form->PanelProgress->isVisible());
+  EXPECT_FALSE(form->VPopMenuPages->isVisible());
+}
+
+TEST_F(PDFScanDialog, ScannedPagesFormARowOfThumbnails)
+{
+  scanner.Pages = {TFakeScanner::MakePage(2480, 3508, 1), Solid(2), Solid(3)};
+  for (int i = 0; i < 3; ++i)
+    form->btnScanClick();
+  EXPECT_EQ(scanner.Scans, 3);
+  ASSERT_EQ(form->PagesCount(), 3);
+  EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 3");
+  EXPECT_EQ(Labels(), (QStringList{"Seite 1", "Seite 2", "Seite 3"}));
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(form->ViewImage(k)->geometry(), QRect(6 + 316 * (k - 1), 6, 310, 430));
+    EXPECT_EQ(form->ViewLabel(k)->geometry(), QRect(6 + 316 * (k - 1), 438, 310, 20));
+    EXPECT_EQ(Decoded(form->PagePng(k)).size(), QSize(2480, 3437));
+  }
+  form->Timer1Timer();
+  EXPECT_TRUE(form->btnCreate->Enabled());
+  EXPECT_TRUE(form->btnSaveProject->Enabled());
+  // A failing scan adds nothing and says why.
+  scanner.Fails = {TScanStatus::NoPaper};
+  form->btnScanClick();
+  EXPECT_EQ(form->PagesCount(), 3);
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+}
+
+TEST_F(PDFScanDialog, MovesAndRemovalsRenumberPagesAndThumbnails)
+{
+  Hold(4);
+  // The page menu of page 1 cannot move it back, the last page not on.
+  form->PopImageMouseUp(1, QPoint(20, 20));
+  EXPECT_TRUE(form->VPopMenuPages->isVisible());
+  EXPECT_FALSE(form->popPopPagesBack->Enabled());
+  EXPECT_TRUE(form->popPopPagesNext->Enabled());
+  form->PopImageMouseUp(4, QPoint(20, 20));
+  EXPECT_TRUE(form->popPopPagesBack->Enabled());
+  EXPECT_FALSE(form->popPopPagesNext->Enabled());
+  const QRect menu = form->VPopMenuPages->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), form->ScrollBoxPages->size()).contains(menu));
+
+  form->PopImageMouseUp(3, QPoint(5, 5));
+  form->popPopPagesBackClick();
+  EXPECT_FALSE(form->VPopMenuPages->isVisible());
+  EXPECT_EQ(Order(), (std::vector<int>{1, 3, 2, 4}));
+  EXPECT_EQ(form->PageIndex(), 3);
+  form->PopImageMouseUp(2, QPoint(5, 5));
+  form->popPopPagesNextClick();
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4}));
+
+  fake.Messages.Answers = {ID::NO, ID::YES};
+  form->PopImageMouseUp(2, QPoint(5, 5));
+  form->popPopPagesDeleteClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Soll die Seite 2 entfernt werden?");
+  EXPECT_EQ(form->PagesCount(), 4);
+  form->PopImageMouseUp(2, QPoint(5, 5));
+  form->popPopPagesDeleteClick();
+  EXPECT_EQ(Order(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(Labels(), (QStringList{"Seite 1", "Seite 2", "Seite 3"}));
+  EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 3");
+  EXPECT_EQ(form->ScrollBoxPages->widget()->findChildren<QLabel*>().size(), 6);
+
+  fake.Messages.Answers = {ID::YES};
+  form->PopImageMouseUp(1, QPoint(5, 5));
+  form->popPopPagesClearClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Sollen alle Seiten entfernt werden?");
+  EXPECT_EQ(form->PagesCount(), 0);
+  EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 0");
+  EXPECT_TRUE(form->ScrollBoxPages->widget()->findChildren<QLabel*>().isEmpty());
+  // New pages start the row again at the left.
+  Hold(1, 7);
+  EXPECT_EQ(form->ViewImage(1)->x(), 6);
+  EXPECT_EQ(Order(), std::vector<int>{7});
+}
+
+TEST_F(PDFScanDialog, TheViewerShowsThePageWithItsNumber)
+{
+  Hold(2);
+  fake.Messages.Boxes.clear();
+  form->ViewImageDblClick(2);
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{QString::fromUtf8(ScanPageViewerFollowsText)});
+  QString caption;
+  QImage shown;
+  SetScanPageViewer([&](QWidget*, const QString& c, const QImage& page) {
+    caption = c;
+    shown = page;
+  });
+  form->PopImageMouseUp(2, QPoint(5, 5));
+  form->popPagesViewClick();
+  SetScanPageViewer({});
+  EXPECT_EQ(caption, "Scanprogramm - Seite 2");
+  EXPECT_EQ(shown.pixel(ScanPageWidth / 2, ScanPageHeight / 2), PageColour(2).rgb());
+}
+
+TEST_F(PDFScanDialog, FourFilesWithEightHeldAddTwoAndSaySoOnce)
+{
+  Hold(8);
+  QStringList files;
+  for (int i = 1; i <= 4; ++i) {
+    files << folder + QStringLiteral("bild%1.png").arg(i);
+    ASSERT_TRUE(Solid(10 + i).save(files.last()));
+  }
+  desktop.FileLists.Answers.push_back(files);
+  form->btnFileClick();
+  EXPECT_EQ(desktop.FileLists.Calls.back().Caption, "Dateien hinzufügen...");
+  EXPECT_EQ(form->PagesCount(), 10);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12}));
+  EXPECT_EQ(fake.Messages.Texts(),
+            QStringList{"Es konnten nicht alle Dateien hinzugefügt werden, da die max. Seitenzahl überschritten wurde."});
+  EXPECT_EQ(fake.Messages.Beeps, 1);
+  form->Timer1Timer();
+  EXPECT_FALSE(form->btnScan->Enabled());
+  EXPECT_FALSE(form->btnWIAScan->Enabled());
+  EXPECT_FALSE(form->btnFile->Enabled());
+  EXPECT_TRUE(form->btnCreate->Enabled());
+  // No path adds an eleventh page.
+  form->btnScanClick();
+  form->btnWIAScanClick();
+  EXPECT_EQ(scanner.Scans, 0);
+  EXPECT_EQ(form->PagesCount(), 10);
+}
+
+TEST_F(PDFScanDialog, UnreadablePictureFilesAreNamedTogether)
+{
+  const QString good = folder + "gut.png";
+  ASSERT_TRUE(Solid(5).save(good));
+  const QString broken = Write("kaputt.jpg", "kein Bild");
+  const QString empty = Write("leer.png", "");
+  desktop.FileLists.Answers.push_back({broken, good, empty});
+  form->btnFileClick();
+  EXPECT_EQ(Order(), std::vector<int>{5});
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("kaputt.jpg\nleer.png")) << fake.Messages.Last().Text.toStdString();
+}
+
+TEST_F(PDFScanDialog, AProjectKeepsEveryPixelAndItsOrder)
+{
+  Hold(3);
+  form->PopImageMouseUp(3, QPoint(5, 5));
+  form->popPopPagesBackClick();
+  const std::vector<int> order = Order();
+  QList<QImage> pages;
+  for (int k = 1; k <= 3; ++k)
+    pages << Decoded(form->PagePng(k));
+  fake.FileDialogs.Answers.push_back(folder + "post");
+  form->btnSaveProjectClick();
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, "Projekt speichern...");
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Filter, "Marlevio Scan-Projekt (*.csp)|*.csp");
+  ASSERT_TRUE(QFile::exists(folder + "post.csp"));
+  EXPECT_EQ(FileBytes(folder + "post.csp").mid(4, 3), QByteArray("\x01" "3\x00", 3));
+
+  form = std::make_unique<TFormPDFScan>();
+  form->show();
+  Hold(1, 9);
+  fake.FileDialogs.Answers.push_back(folder + "post.csp");
+  fake.Messages.Answers = {ID::YES};
+  form->btnOpenProjectClick();
+  EXPECT_EQ(fake.Messages.Last().Text, "Beim Öffnen eines Projektes werden die aktuellen Seiten ersetzt!\n"
+                                       "Möchten Sie mit dem Laden des gewählten Projektes fortfahren?");
+  ASSERT_EQ(form->PagesCount(), 3);
+  EXPECT_EQ(Order(), order);
+  EXPECT_EQ(Labels(), (QStringList{"Seite 1", "Seite 2", "Seite 3"}));
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(Decoded(form->PagePng(k)), pages[k - 1]);
+  EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 3");
+}
+
+TEST_F(PDFScanDialog, SavingOverAProjectAsksAndAFailureKeepsTheOldOne)
+{
+  Hold(2);
+  const QString ro = folder + "ro/";
+  TScratchMount mount(ro, 1 << 20);
+  fake.FileDialogs.Answers.push_back(ro + "alt.csp");
+  form->btnSaveProjectClick();
+  const QByteArray before = FileBytes(ro + "alt.csp");
+  ASSERT_EQ(before.left(4), QByteArray("\x03" "CSP"));
+  Hold(1);
+  fake.Messages.Answers = {ID::NO};
+  fake.FileDialogs.Answers.push_back(ro + "alt");
+  form->btnSaveProjectClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, "Die Datei \"" + ro + "alt.csp\" existiert bereits! Überschreiben?");
+  EXPECT_EQ(FileBytes(ro + "alt.csp"), before);
+
+  const bool writeProtected = mount.Mounted() ? mount.MakeReadOnly()
+                              : geteuid() != 0 && QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+  if (!writeProtected)
+    GTEST_SKIP() << "no way to protect a folder here";
+  fake.Messages.Answers = {ID::YES};
+  fake.FileDialogs.Answers.push_back(ro + "alt.csp");
+  form->btnSaveProjectClick();
+  if (!mount.Mounted())
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Das Projekt \"alt.csp\" konnte nicht gespeichert werden"))
+      << fake.Messages.Last().Text.toStdString();
+  EXPECT_EQ(FileBytes(ro + "alt.csp"), before);
+  EXPECT_EQ(form->PagesCount(), 3);
+}
+
+TEST_F(PDFScanDialog, HostileProjectsAreRefusedWithTheHeldPagesKept)
+{
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    Solid(1, QSize(64, 64)).save(&b, "PNG");
+  }
+  auto le32 = [](qint64 v) {
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+      out.append(char((quint64(v) >> (8 * i)) & 0xFF));
+    return out;
+  };
+  const QByteArray head("\x03" "CSP\x01" "1\x00", 7);
+  // A PNG whose header is whole but whose picture data is cut: only decoding finds it.
+  const QByteArray cut = png.left(png.indexOf("IDAT") + 12);
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Message;
+  } rows[] = {
+      {"no project", QByteArray("PK\x03\x04 kein Projekt"), "Die gewählte Datei ist keine Projektdatei!"},
+      {"length 0", head + le32(0) + png, "Seite 1"},
+      {"length past the end", head + le32(png.size() * 2) + png, "Seite 1"},
+      {"second page not PNG", head + le32(png.size()) + png + le32(4) + "GIF8", "Seite 2"},
+      {"picture data cut", head + le32(cut.size()) + cut, "Seite 1"},
+  };
+  Hold(2);
+  const std::vector<int> held = Order();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::YES};
+    fake.FileDialogs.Answers.push_back(Write("feind.csp", r.Bytes));
+    form->btnOpenProjectClick();
+    ASSERT_EQ(fake.Messages.Boxes.size(), 2u);
+    EXPECT_TRUE(fake.Messages.Last().Text.contains(QString::fromUtf8(r.Message))) << fake.Messages.Last().Text.toStdString();
+    EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(Order(), held);
+    EXPECT_EQ(form->LabelStatusCount->Caption(), " Seiten: 2");
+    EXPECT_FALSE(form->PanelProgress->isVisible());
+  }
+  // Answering the replace question with No does not even read the file.
+  fake.Messages.Answers = {ID::NO};
+  fake.FileDialogs.Answers.push_back(folder + "gibt-es-nicht.csp");
+  form->btnOpenProjectClick();
+  EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(Order(), held);
+}
+
+TEST_F(PDFScanDialog, CreatingThePdfSaysItFollows)
+{
+  Hold(1);
+  form->Timer1Timer();
+  EXPECT_TRUE(form->btnCreate->Enabled());
+  form->btnCreateClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{QString::fromUtf8(ScanPdfFollowsText)});
+  EXPECT_TRUE(fake.FileDialogs.Calls.empty());
+  EXPECT_EQ(form->PagesCount(), 1);
+}
+
+TEST_F(PDFScanDialog, ClicksDuringAProjectLoopDoNothing)
+{
+  Hold(3);
+  std::vector<int> steps;
+  bool progressShown = true;
+  bool everyButtonOff = true;
+  form->OnPageStep = [&](int page) {
+    steps.push_back(page);
+    progressShown = progressShown && form->PanelProgress->isVisible()
+                    && form->LabelProgress->text() == QStringLiteral("Seite %1 von 3").arg(page)
+                    && form->VCapProgress->Caption() == "Projekt wird gespeichert...";
+    for (TVistaQuadButton* b : form->PanelMenu->findChildren<TVistaQuadButton*>())
+      everyButtonOff = everyButtonOff && !b->Enabled();
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    // Clicks and keys waiting in the queue do not act after the loop either.
+    const QPointF centre = QRectF(form->btnCancel->rect()).center();
+    const QPointF global = form->btnCancel->mapToGlobal(centre);
+    QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                                 Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                                 Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form->btnCancelClick();
+    form->close();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    form->PopImageMouseUp(1, QPoint(5, 5));
+    form->popPopPagesClearClick();
+  };
+  fake.FileDialogs.Answers.push_back(folder + "ruhig.csp");
+  form->btnSaveProjectClick();
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(progressShown);
+  EXPECT_TRUE(everyButtonOff);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->PagesCount(), 3);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(ReadScanProject(FileBytes(folder + "ruhig.csp")).Pages.size(), 3);
+  EXPECT_FALSE(form->PanelProgress->isVisible());
+  QApplication::processEvents();
+  EXPECT_TRUE(form->isVisible());
+  form->Timer1Timer();
+  EXPECT_TRUE(form->btnCancel->Enabled());
+  // Afterwards the same click closes the dialog.
+  QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(PDFScanDialog, WithoutAScannerFilesAndProjectsStayUsable)
+{
+  scanner.DeviceList.clear();
+  form = std::make_unique<TFormPDFScan>();
+  form->show();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
+  EXPECT_FALSE(form->btnScan->Enabled());
+  EXPECT_TRUE(form->btnFile->Enabled());
+  EXPECT_TRUE(form->btnOpenProject->Enabled());
+  form->btnScanClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Kein Quellgerät gefunden!"});
+  const QString file = folder + "foto.png";
+  ASSERT_TRUE(Solid(4).save(file));
+  desktop.FileLists.Answers.push_back({file});
+  form->btnFileClick();
+  EXPECT_EQ(form->PagesCount(), 1);
+}
+
+TEST_F(PDFScanDialog, CancelDuringAScanStopsItAndClosesAfter)
+{
+  Hold(1);
+  bool onlyCloseOn = false;
+  scanner.DuringScan = [&](int chunk) {
+    if (chunk != 1)
+      return;
+    onlyCloseOn = form->btnCancel->Enabled() && !form->btnFile->Enabled() && !form->btnCreate->Enabled();
+    form->btnCancelClick();
+    EXPECT_TRUE(form->isVisible());
+  };
+  form->btnScanClick();
+  EXPECT_TRUE(onlyCloseOn);
+  EXPECT_EQ(scanner.Cancels, 1);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), MR::Cancel);
+  EXPECT_EQ(form->PagesCount(), 0);
+}
+
+TEST_F(PDFScanDialog, HelpOpensItsPage)
+{
+  form->btnHelpClick();
+  EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1041});
+}
+
+// Three pages of the driver's test scanner through the real service, kept as a project.
+TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAThreePageProject)
+{
+  qputenv("SANE_CONFIG_DIR", MARLEVIO_SOURCE_DIR "/tests/sane");
+  std::unique_ptr<IScanner> sane = MakeSaneScanner();
+  // Only the options dialog is answered, as a user would: colour at 50 dpi.
+  class TAnswered final : public IScanner {
+  public:
+    explicit TAnswered(IScanner& real) : FReal(real) {}
+    QList<TScanDevice> Devices() override { return FReal.Devices(); }
+    int SelectDevice(QWidget*, const QList<TScanDevice>& devices, int) override { return devices.isEmpty() ? -1 : 0; }
+    bool EditOptions(QWidget*, const TScanDevice&, TScanOptions& options) override
+    {
+      options = TScanOptions{QStringLiteral("Color"), 50};
+      return true;
+    }
+    TScanResult Scan(const TScanDevice& d, const TScanOptions& o, const std::function<bool()>& k) override
+    {
+      return FReal.Scan(d, o, k);
+    }
+
+  private:
+    IScanner& FReal;
+  } answered(*sane);
+  TFakeServices fake;
+  TFakeDesktopServices desktop;
+  TScopedScanner real(&answered);
+  const QString folder = TestHome() + "/Mehrseitig/sane/";
+  QDir().mkpath(folder);
+
+  TFormPDFScan form;
+  form.PDFScanFilePath = folder;
+  form.show();
+  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
+  for (int i = 0; i < 3; ++i)
+    form.btnScanClick();
+  ASSERT_EQ(form.PagesCount(), 3);
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join('\n').toStdString();
+  fake.FileDialogs.Answers.push_back(folder + "sane");
+  form.btnSaveProjectClick();
+  const TScanProject project = LoadScanProjectFile(folder + "sane.csp");
+  ASSERT_EQ(project.Pages.size(), 3);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(project.Pages[k - 1], form.PagePng(k));
+  EXPECT_EQ(Decoded(project.Pages[0]).size(), QSize(2480, 3437));
+}
+
+// The dialog with pages held and its page menu open, for a person to look at:
+// <build>/screenshots/scan-pdf.png and scan-pdf-progress.png.
+TEST_F(PDFScanDialog, GalleryWithPages)
+{
+  form = std::make_unique<TFormPDFScan>();
+  form->PDFScanFileRoot = QStringLiteral("Dokumente\\Rechnungen");
+  form->show();
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(form->AddScannedPage(TFakeScanner::MakePage(2480, 3508, i)));
+  form->PopImageMouseUp(2, QPoint(120, 60));
+  // The scroll bar follows the row's width once the window's events have run.
+  QApplication::processEvents();
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  const QString suffix = qEnvironmentVariable("MARLEVIO_SCREENSHOT_SUFFIX");
+  EXPECT_TRUE(form->grab().save(dir + "scan-pdf" + suffix + ".png"));
+  form->VPopMenuPages->hide();
+  form->OnPageStep = [&](int page) {
+    if (page == 2)
+      form->grab().save(dir + "scan-pdf-progress" + suffix + ".png");
+  };
+  fake.FileDialogs.Answers.push_back(folder + "galerie.csp");
+  form->btnSaveProjectClick();
+  EXPECT_TRUE(QFile::exists(dir + "scan-pdf-progress" + suffix + ".png"));
+}
