@@ -1,7 +1,7 @@
 // The multi-page scan on ten pages as a scanner gives them (A4 at 300 dpi, text lines on a
 // slightly noisy paper, so the PNG data is of a realistic size): laying each on the white
-// page and keeping it as PNG, and opening a ten-page project in the dialog (target under
-// 2 s). Files go to a folder under /tmp
+// page and keeping it as PNG, writing the PDF of ten pages (target under 3 s) and opening
+// a ten-page project in the dialog (target under 2 s). Files go to a folder under /tmp
 // (MARLEVIO_BENCH_SCAN chooses another).
 #include "RealServices.h"
 
@@ -84,6 +84,22 @@ void BM_TenPagesLaidOnThePageAsPng(benchmark::State& state)
   state.SetLabel(Kind(grey));
 }
 BENCHMARK(BM_TenPagesLaidOnThePageAsPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PdfOfTenPages(benchmark::State& state)
+{
+  QDir().mkpath(ScanBenchRoot());
+  const int grey = int(state.range(0));
+  const QString file = ScanBenchRoot() + "zehn.pdf";
+  PngPages(grey);
+  for (auto _ : state) {
+    const QString error = WriteScanPdf(file, PngPages(grey), {});
+    if (!error.isEmpty())
+      state.SkipWithError(error.toStdString().c_str());
+  }
+  state.counters["pdf_MB"] = double(QFileInfo(file).size()) / 1e6;
+  state.SetLabel(Kind(grey));
+}
+BENCHMARK(BM_PdfOfTenPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_OpenTenPageProject(benchmark::State& state)
 {

@@ -2,6 +2,8 @@
 
 #include "ErrorReasons.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -288,5 +290,46 @@ bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPa
   }
   if (!file.commit())
     return Fail(errorText, cannotWrite + QLatin1Char(' ') + FileErrorText(file));
+  return true;
+}
+
+namespace {
+
+// The page objects of a document: "/Type /Page" and not "/Type /Pages", the tree above them.
+int JpegPdfPageObjects(const QByteArray& pdf)
+{
+  static const QByteArray key("/Type /Page");
+  int pages = 0;
+  for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+    const qsizetype next = at + key.size();
+    if (next >= pdf.size() || !QChar::isLetterOrNumber(uchar(pdf.at(next))))
+      ++pages;
+  }
+  return pages;
+}
+
+} // namespace
+
+bool ReadBackJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPages, QString* errorText)
+{
+  const QString name = QFileInfo(fileName).fileName();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return Fail(errorText, QStringLiteral("Die PDF-Datei \"%1\" lässt sich nicht wieder lesen. %2").arg(name, FileErrorText(file)));
+  const QByteArray pdf = file.readAll();
+  const QString incomplete = QStringLiteral("Die PDF-Datei \"%1\" wurde nicht vollständig geschrieben.").arg(name);
+  // The end mark sits in the last bytes, after the cross-reference table's offset.
+  if (!pdf.startsWith("%PDF-") || !pdf.right(64).contains("%%EOF"))
+    return Fail(errorText, incomplete);
+  if (JpegPdfPageObjects(pdf) != int(jpegPages.size()))
+    return Fail(errorText, incomplete + QStringLiteral(" Es fehlen Seiten."));
+  qsizetype at = 0;
+  for (size_t i = 0; i < jpegPages.size(); ++i) {
+    const QByteArray& jpeg = jpegPages[i];
+    at = jpeg.isEmpty() ? -1 : pdf.indexOf(jpeg, at);
+    if (at < 0)
+      return Fail(errorText, incomplete + QStringLiteral(" Das Bild der Seite %1 ist beschädigt.").arg(i + 1));
+    at += jpeg.size();
+  }
   return true;
 }

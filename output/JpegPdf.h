@@ -68,3 +68,9 @@ struct TJpegPdfOptions {
 // document cannot be made or the file cannot be written; the old file then stays.
 bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPages,
                   const TJpegPdfOptions& options, QString* errorText = nullptr);
+
+// Reads fileName back as WriteJpegPdf wrote it from jpegPages: a PDF head and end mark,
+// one page object per picture and each picture's JPEG bytes unchanged and in order. What a
+// full disk, a cut-off copy or a medium that drops data leaves fails here. False with a
+// German reason in *errorText.
+bool ReadBackJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPages, QString* errorText = nullptr);

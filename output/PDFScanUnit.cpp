@@ -4,6 +4,7 @@
 #include "ErrorReasons.h"
 #include "GraphUnit.h"
 #include "Guard.h"
+#include "JpegPdf.h"
 #include "KVT_Utils.h"
 #include "DesktopServices.h"
 #include "ScanRules.h"
@@ -37,6 +38,7 @@
 namespace {
 
 constexpr int PDFScanThumbGap = 6;
+constexpr int PDFScanJpegQuality = 80;
 constexpr char PDFScanNoSourceText[] = " Kein Quellgerät gefunden";
 constexpr char PDFScanProjectFilter[] = "Marlevio Scan-Projekt (*.csp)|*.csp";
 
@@ -226,6 +228,36 @@ QList<TResult> ForEachPage(int count, const std::function<TResult(int)>& work, c
 }
 
 } // namespace
+
+QString WriteScanPdf(const QString& fileName, const QList<QByteArray>& pngPages,
+                     const std::function<void(int page, int count)>& progress)
+{
+  const int count = int(pngPages.size());
+  if (progress && count > 0)
+    progress(1, count);
+  // Each page is a bitmap only while its JPEG is made; grey pages stay one channel.
+  const QList<QByteArray> converted = ForEachPage<QByteArray>(
+      count, [&pngPages](int i) { return JpegBytes(DecodeScanPng(pngPages.at(i)), PDFScanJpegQuality); },
+      [&](int i) {
+        if (progress && i + 1 < count)
+          progress(i + 2, count);
+      });
+  std::vector<QByteArray> jpegs;
+  jpegs.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    if (converted[i].isEmpty())
+      return QString::fromUtf8("Die PDF-Datei \"%1\" konnte nicht erstellt werden: Seite %2 lässt sich nicht umwandeln.")
+          .arg(QFileInfo(fileName).fileName())
+          .arg(i + 1);
+    jpegs.push_back(converted[i]);
+  }
+  TJpegPdfOptions options;
+  options.PageSize = PdfA4Points;
+  QString error;
+  if (!WriteJpegPdf(fileName, jpegs, options, &error) || !ReadBackJpegPdf(fileName, jpegs, &error))
+    return error;
+  return {};
+}
 
 TPDFScanButtons PDFScanButtonStates(int pages, bool haveSource, bool scanning, bool busy)
 {
@@ -846,7 +878,31 @@ void TFormPDFScan::btnCreateClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount == 0)
     return;
-  Services().Messages->MessageDlg(QString::fromUtf8(ScanPdfFollowsText), TMsgDlgType::mtInformation, MB::OK);
+  const QString name = AskFileName(QStringLiteral("Speichern unter..."), QStringLiteral("PDF-Datei (*.pdf)|*.pdf"),
+                                   QStringLiteral(".pdf"), true);
+  if (name.isEmpty() || !ConfirmOverwrite(name))
+    return;
+  QString error;
+  {
+    const TPDFScanBusy busy(FBusy, *this);
+    TWaitCursor wait;
+    ShowProgress(QStringLiteral("PDF-Datei wird erstellt..."), FPagesCount);
+    error = WriteScanPdf(name, HeldPages(), [this](int page, int count) { StepProgress(page, count); });
+    HideProgress();
+  }
+  if (!Finished(error))
+    return;
+  PlayWarningSound();
+  if (Services().Messages->MessageDlg(QString::fromUtf8("Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"),
+                                      TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+    return;
+  if (!Services().Shell->OpenFile(QFileInfo(name).absoluteFilePath())) {
+    Services().Messages->Beep();
+    Services().Messages->MessageDlg(QString::fromUtf8("Die PDF-Datei \"%1\" wurde erstellt, ließ sich aber nicht öffnen. "
+                                                      "Öffnen Sie sie bitte mit Ihrem PDF-Programm.")
+                                        .arg(QFileInfo(name).fileName()),
+                                    TMsgDlgType::mtError, MB::OK);
+  }
 }
 
 // --- Scanning ---

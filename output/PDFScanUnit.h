@@ -41,7 +41,13 @@ QByteArray ScanPagePng(const QImage& page);
 // The thumbnail of a page: white 310 x 430 with the page fitted and a black frame.
 QImage ScanPageThumbnail(const QImage& page);
 
-inline constexpr char ScanPdfFollowsText[] = "Das Erstellen der PDF-Datei folgt mit dem Briefmodul.";
+// Writes the PNG pages as a PDF of A4 pages, each showing its page as a JPEG of quality 80,
+// and reads the file back before it answers. progress(page, count) runs as page (from 1)
+// is taken on; the window's events are processed meanwhile, so a caller with a window
+// keeps the input away. Empty on success, else the German reason; when the document
+// cannot be made or written, an existing file of that name stays as it was.
+QString WriteScanPdf(const QString& fileName, const QList<QByteArray>& pngPages,
+                     const std::function<void(int page, int count)>& progress);
 
 // Which buttons the 300 ms timer enables.
 struct TPDFScanButtons {

@@ -137,6 +137,55 @@ TEST(JpegPdf, FailuresNameTheReasonAndKeepTheOldFile)
   EXPECT_FALSE(QFile::exists(locked + QStringLiteral("/x.pdf")));
 }
 
+// What is checked before a PDF is reported as written: a file that lost its end, a page or
+// an image byte on the way to the disk does not pass.
+TEST(JpegPdf, ReadBackFindsWhatTheDiskLost)
+{
+  const QString file = Folder() + QStringLiteral("readback.pdf");
+  const std::vector<QByteArray> pages{NumberedPage(1, QSize(300, 400)), NumberedPage(2, QSize(300, 400)),
+                                      NumberedPage(3, QSize(300, 400))};
+  ASSERT_TRUE(WriteJpegPdf(file, pages, {}));
+  const QByteArray written = FileBytes(file);
+  QString error;
+  EXPECT_TRUE(ReadBackJpegPdf(file, pages, &error)) << error.toStdString();
+
+  const qsizetype second = written.indexOf(pages[1]);
+  ASSERT_GT(second, 0);
+  QByteArray flipped = written;
+  flipped[second + pages[1].size() / 2] = char(flipped[second + pages[1].size() / 2] ^ 0x20);
+  QByteArray twoPageObjects = written;
+  twoPageObjects.replace("/Type /Page\n", "/Type /Xage\n");
+  const struct {
+    const char* Case;
+    QByteArray Bytes;
+    std::vector<QByteArray> Pages;
+    const char* Reason;
+  } cases[] = {
+      {"cut before its end", written.left(written.size() - 200), pages, "nicht vollständig geschrieben"},
+      {"cut in the middle", written.left(second + 100), pages, "nicht vollständig geschrieben"},
+      {"no PDF head", "GIF89a" + written.mid(6), pages, "nicht vollständig geschrieben"},
+      {"a byte of page 2 changed", flipped, pages, "Das Bild der Seite 2 ist beschädigt"},
+      {"pages in another order", written, {pages[1], pages[0], pages[2]}, "Das Bild der Seite 2 ist beschädigt"},
+      {"one page more expected", written, {pages[0], pages[1], pages[2], pages[0]}, "Es fehlen Seiten"},
+      {"no page objects", twoPageObjects, pages, "Es fehlen Seiten"},
+      {"an empty file", QByteArray(), pages, "nicht vollständig geschrieben"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.Bytes);
+    }
+    error.clear();
+    EXPECT_FALSE(ReadBackJpegPdf(file, c.Pages, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\"readback.pdf\"")));
+  }
+  EXPECT_FALSE(ReadBackJpegPdf(Folder() + QStringLiteral("fehlt.pdf"), pages, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("lässt sich nicht wieder lesen"))) << error.toStdString();
+}
+
 namespace {
 
 // A small colour page with lines across every strip boundary; its top left corner stays

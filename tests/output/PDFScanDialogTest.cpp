@@ -1,7 +1,8 @@
 // "Dokumente scannen" (several pages): pages from the fake scanner and from picture files,
 // moved and removed with their thumbnails and labels, the enabling rules, the scan project
-// saved and opened (hostile files refused with the pages kept), the loops over the pages
-// deaf to clicks, the PDF's notice; and three pages from SANE's test scanner.
+// saved and opened (hostile files refused with the pages kept), the PDF read back by
+// poppler, the loops over the pages deaf to clicks; and three pages from SANE's test
+// scanner kept as a project and written as a PDF.
 
 #include "FakeDesktopServices.h"
 #include "FakeScanner.h"
@@ -10,6 +11,7 @@
 #include "SaneScanner.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
+#include "ToolOutput.h"
 #include "VistaCap.h"
 #include "VistaGradPanel.h"
 #include "VistaPopupMenu.h"
@@ -24,7 +26,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <unistd.h>
@@ -42,6 +46,37 @@ QImage Solid(int i, QSize size = QSize(200, 280))
 }
 
 QImage Decoded(const QByteArray& png) { return QImage::fromData(png, "PNG"); }
+
+bool HavePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty(); }
+
+// What poppler reads in a PDF: its page count, whether every page is A4, and per image
+// its kind, size and colour ("jpeg 2480x3437 rgb").
+struct TScanPdfRead {
+  int Pages = -1;
+  bool A4 = false;
+  QStringList Images;
+};
+
+TScanPdfRead ReadScanPdf(const QString& file)
+{
+  TScanPdfRead r;
+  const QString info = ToolOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                              QStringLiteral("99"), file});
+  const QRegularExpressionMatch pages =
+      QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
+  if (pages.hasMatch())
+    r.Pages = pages.captured(1).toInt();
+  const int a4 = int(info.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +595.28 x 841.89 pts \\(A4\\)"))));
+  r.A4 = r.Pages > 0 && a4 == r.Pages;
+  // page num type width height color comp bpc enc ...
+  const QStringList lines = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split('\n');
+  for (const QString& line : lines.mid(2)) {
+    const QStringList f = line.simplified().split(' ');
+    if (f.size() > 8)
+      r.Images << f[8] + " " + f[3] + "x" + f[4] + " " + f[5];
+  }
+  return r;
+}
 
 class PDFScanDialog : public testing::Test {
 protected:
@@ -447,57 +482,160 @@ TEST_F(PDFScanDialog, HostileProjectsAreRefusedWithTheHeldPagesKept)
   EXPECT_EQ(Order(), held);
 }
 
-TEST_F(PDFScanDialog, CreatingThePdfSaysItFollows)
+TEST_F(PDFScanDialog, ThePdfHoldsOneA4PagePerPageInOrder)
 {
-  Hold(1);
+  if (!HavePoppler())
+    GTEST_SKIP() << "poppler-utils missing";
+  Hold(3);
+  // A grey page stays one channel in the PDF as it was in the project.
+  QImage grey(200, 280, QImage::Format_Grayscale8);
+  grey.fill(90);
+  ASSERT_TRUE(form->AddScannedPage(grey));
+  form->PopImageMouseUp(1, QPoint(5, 5));
+  form->popPopPagesNextClick();
   form->Timer1Timer();
   EXPECT_TRUE(form->btnCreate->Enabled());
+  fake.FileDialogs.Answers.push_back(folder + "brief");
+  fake.Messages.Answers = {ID::YES};
   form->btnCreateClick();
-  EXPECT_EQ(fake.Messages.Texts(), QStringList{QString::fromUtf8(ScanPdfFollowsText)});
-  EXPECT_TRUE(fake.FileDialogs.Calls.empty());
-  EXPECT_EQ(form->PagesCount(), 1);
+  ASSERT_FALSE(fake.FileDialogs.Calls.empty());
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, "Speichern unter...");
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Filter, "PDF-Datei (*.pdf)|*.pdf");
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Dir, folder);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u) << fake.Messages.Texts().join('\n').toStdString();
+  EXPECT_EQ(fake.Messages.Last().Text, "Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?");
+  EXPECT_EQ(fake.Shell.Files, QStringList{folder + "brief.pdf"});
+  EXPECT_EQ(form->PagesCount(), 4);
+  EXPECT_FALSE(form->PanelProgress->isVisible());
+
+  const TScanPdfRead pdf = ReadScanPdf(folder + "brief.pdf");
+  EXPECT_EQ(pdf.Pages, 4);
+  EXPECT_TRUE(pdf.A4);
+  EXPECT_EQ(pdf.Images, (QStringList{"jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 gray"}));
+  // The pages in the order shown: the colours of pages 2, 1, 3, then the grey one.
+  ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-j"), folder + "brief.pdf", folder + "bild"});
+  const QColor expected[] = {PageColour(2), PageColour(1), PageColour(3), QColor(90, 90, 90)};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QImage image(folder + QStringLiteral("bild-%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    ASSERT_EQ(image.size(), QSize(ScanPageWidth, ScanPageHeight));
+    const QColor c = image.pixelColor(ScanPageWidth / 2, ScanPageHeight / 2);
+    EXPECT_NEAR(c.red(), expected[i].red(), 6);
+    EXPECT_NEAR(c.green(), expected[i].green(), 6);
+    EXPECT_NEAR(c.blue(), expected[i].blue(), 6);
+    // The white page around the picture.
+    EXPECT_GE(qGray(image.pixel(10, 10)), 250);
+  }
 }
 
-TEST_F(PDFScanDialog, ClicksDuringAProjectLoopDoNothing)
+TEST_F(PDFScanDialog, APdfThatCannotBeWrittenIsNoSuccess)
+{
+  Hold(2);
+  const QString ro = folder + "ro/";
+  TScratchMount mount(ro, 1 << 20);
+  const QString old = ro + "alt.pdf";
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bisher");
+  }
+  // An existing file answered No stays as it was.
+  fake.Messages.Answers = {ID::NO};
+  fake.FileDialogs.Answers.push_back(ro + "alt");
+  form->btnCreateClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Die Datei \"" + old + "\" existiert bereits! Überschreiben?"});
+  EXPECT_EQ(FileBytes(old), "bisher");
+
+  // A file the desktop cannot open is named, after the PDF was reported as written.
+  fake.Messages.Boxes.clear();
+  fake.Messages.Answers = {ID::YES};
+  fake.Shell.Result = false;
+  fake.FileDialogs.Answers.push_back(folder + "ohne-programm");
+  form->btnCreateClick();
+  EXPECT_EQ(fake.Messages.Texts(),
+            (QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?",
+                         "Die PDF-Datei \"ohne-programm.pdf\" wurde erstellt, ließ sich aber nicht öffnen. "
+                         "Öffnen Sie sie bitte mit Ihrem PDF-Programm."}));
+
+  const bool writeProtected = mount.Mounted() ? mount.MakeReadOnly()
+                              : geteuid() != 0 && QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+  if (!writeProtected)
+    GTEST_SKIP() << "no way to protect a folder here";
+  fake.Messages.Boxes.clear();
+  fake.Messages.Answers = {ID::YES, ID::YES};
+  fake.Shell.Files.clear();
+  fake.FileDialogs.Answers.push_back(old);
+  form->btnCreateClick();
+  if (!mount.Mounted())
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 2u) << fake.Messages.Texts().join('\n').toStdString();
+  EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Die PDF-Datei \"" + old + "\" konnte nicht erstellt werden."))
+      << fake.Messages.Last().Text.toStdString();
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
+  EXPECT_EQ(FileBytes(old), "bisher");
+  EXPECT_EQ(form->PagesCount(), 2);
+}
+
+// The loops over the pages: clicks, keys and closing while they run do nothing, not even
+// afterwards from the queue.
+TEST_F(PDFScanDialog, ClicksDuringTheLoopsOverThePagesDoNothing)
 {
   Hold(3);
-  std::vector<int> steps;
-  bool progressShown = true;
-  bool everyButtonOff = true;
-  form->OnPageStep = [&](int page) {
-    steps.push_back(page);
-    progressShown = progressShown && form->PanelProgress->isVisible()
-                    && form->LabelProgress->text() == QStringLiteral("Seite %1 von 3").arg(page)
-                    && form->VCapProgress->Caption() == "Projekt wird gespeichert...";
-    for (TVistaQuadButton* b : form->PanelMenu->findChildren<TVistaQuadButton*>())
-      everyButtonOff = everyButtonOff && !b->Enabled();
-    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
-    // Clicks and keys waiting in the queue do not act after the loop either.
-    const QPointF centre = QRectF(form->btnCancel->rect()).center();
-    const QPointF global = form->btnCancel->mapToGlobal(centre);
-    QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                                 Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                                                                 Qt::NoButton, Qt::NoModifier));
-    QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    form->btnCancelClick();
-    form->close();
-    QTest::keyClick(form.get(), Qt::Key_Escape);
-    form->PopImageMouseUp(1, QPoint(5, 5));
-    form->popPopPagesClearClick();
+  const struct {
+    const char* Caption;
+    const char* File;
+    void (TFormPDFScan::*Click)();
+    QStringList Messages; // what the dialog says after the loop (every question answered No)
+  } loops[] = {
+      {"Projekt wird gespeichert...", "ruhig.csp", &TFormPDFScan::btnSaveProjectClick, {}},
+      {"PDF-Datei wird erstellt...", "ruhig.pdf", &TFormPDFScan::btnCreateClick,
+       {"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"}},
   };
-  fake.FileDialogs.Answers.push_back(folder + "ruhig.csp");
-  form->btnSaveProjectClick();
-  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(progressShown);
-  EXPECT_TRUE(everyButtonOff);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->PagesCount(), 3);
-  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  for (const auto& loop : loops) {
+    SCOPED_TRACE(loop.Caption);
+    std::vector<int> steps;
+    bool progressShown = true;
+    bool everyButtonOff = true;
+    form->OnPageStep = [&](int page) {
+      steps.push_back(page);
+      progressShown = progressShown && form->PanelProgress->isVisible()
+                      && form->LabelProgress->text() == QStringLiteral("Seite %1 von 3").arg(page)
+                      && form->VCapProgress->Caption() == loop.Caption;
+      for (TVistaQuadButton* b : form->PanelMenu->findChildren<TVistaQuadButton*>())
+        everyButtonOff = everyButtonOff && !b->Enabled();
+      QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+      // Clicks and keys waiting in the queue do not act after the loop either.
+      const QPointF centre = QRectF(form->btnCancel->rect()).center();
+      const QPointF global = form->btnCancel->mapToGlobal(centre);
+      QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(form->btnCancel, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                                   Qt::NoButton, Qt::NoModifier));
+      QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      form->btnCancelClick();
+      form->close();
+      QTest::keyClick(form.get(), Qt::Key_Escape);
+      form->PopImageMouseUp(1, QPoint(5, 5));
+      form->popPopPagesClearClick();
+    };
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    fake.FileDialogs.Answers.push_back(folder + loop.File);
+    (form.get()->*loop.Click)();
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(everyButtonOff);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PagesCount(), 3);
+    EXPECT_EQ(fake.Messages.Texts(), loop.Messages);
+    EXPECT_FALSE(form->PanelProgress->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+  }
   EXPECT_EQ(ReadScanProject(FileBytes(folder + "ruhig.csp")).Pages.size(), 3);
-  EXPECT_FALSE(form->PanelProgress->isVisible());
-  QApplication::processEvents();
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(FileBytes(folder + "ruhig.pdf").startsWith("%PDF-"));
+  EXPECT_TRUE(fake.Shell.Files.isEmpty());
   form->Timer1Timer();
   EXPECT_TRUE(form->btnCancel->Enabled());
   // Afterwards the same click closes the dialog.
@@ -549,8 +687,9 @@ TEST_F(PDFScanDialog, HelpOpensItsPage)
   EXPECT_EQ(fake.Help.Contexts, std::vector<int>{1041});
 }
 
-// Three pages of the driver's test scanner through the real service, kept as a project.
-TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAThreePageProject)
+// Three pages of the driver's test scanner through the real service, kept as a project
+// and written as a PDF of three A4 pages.
+TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
 {
   qputenv("SANE_CONFIG_DIR", MARLEVIO_SOURCE_DIR "/tests/sane");
   std::unique_ptr<IScanner> sane = MakeSaneScanner();
@@ -594,10 +733,22 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAThreePageProject)
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(project.Pages[k - 1], form.PagePng(k));
   EXPECT_EQ(Decoded(project.Pages[0]).size(), QSize(2480, 3437));
+
+  if (!HavePoppler())
+    GTEST_SKIP() << "poppler-utils missing";
+  fake.FileDialogs.Answers.push_back(folder + "sane");
+  fake.Messages.Answers = {ID::NO};
+  form.btnCreateClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"});
+  const TScanPdfRead pdf = ReadScanPdf(folder + "sane.pdf");
+  EXPECT_EQ(pdf.Pages, 3);
+  EXPECT_TRUE(pdf.A4);
+  EXPECT_EQ(pdf.Images, (QStringList{"jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb"}));
 }
 
 // The dialog with pages held and its page menu open, for a person to look at:
-// <build>/screenshots/scan-pdf.png and scan-pdf-progress.png.
+// <build>/screenshots/scan-pdf.png, scan-pdf-progress.png (project) and
+// scan-pdf-writing.png (PDF).
 TEST_F(PDFScanDialog, GalleryWithPages)
 {
   form = std::make_unique<TFormPDFScan>();
@@ -620,4 +771,12 @@ TEST_F(PDFScanDialog, GalleryWithPages)
   fake.FileDialogs.Answers.push_back(folder + "galerie.csp");
   form->btnSaveProjectClick();
   EXPECT_TRUE(QFile::exists(dir + "scan-pdf-progress" + suffix + ".png"));
+  form->OnPageStep = [&](int page) {
+    if (page == 2)
+      form->grab().save(dir + "scan-pdf-writing" + suffix + ".png");
+  };
+  fake.FileDialogs.Answers.push_back(folder + "galerie.pdf");
+  fake.Messages.Answers = {ID::NO};
+  form->btnCreateClick();
+  EXPECT_TRUE(QFile::exists(dir + "scan-pdf-writing" + suffix + ".png"));
 }
