@@ -112,15 +112,24 @@ void GroupsFileRead(benchmark::State& state)
     benchmark::DoNotOptimize(LoadGroupsFile(GroupsFileName));
 }
 
-void PinCardsRebuild(benchmark::State& state)
+QStringList PinCardLines(const QString& words, int shift)
 {
   QStringList lines;
   for (int i = 0; i < 25; ++i)
-    lines << QStringLiteral("%1#%2#%3#Notiz %4: bitte an den Termin am Donnerstag denken und Unterlagen mitbringen")
-                 .arg(i % 4 + 1)
-                 .arg(10 + (i % 2) * 145)
-                 .arg(10 + i * 40)
-                 .arg(i);
+    lines << QStringLiteral("%1#%2#%3#Notiz %4: %5")
+                 .arg((i + shift) % 4 + 1)
+                 .arg(10 + ((i + shift) % 2) * 145)
+                 .arg(10 + i * 40 + shift)
+                 .arg(i)
+                 .arg(words);
+  return lines;
+}
+
+// The board set again with its own lines (a save, a click that rewrote nothing).
+void PinCardsRebuild(benchmark::State& state)
+{
+  const QStringList lines =
+      PinCardLines(QStringLiteral("bitte an den Termin am Donnerstag denken und Unterlagen mitbringen"), 0);
   TMarlevioPinBoard board;
   board.resize(300, 600);
   board.show();
@@ -131,12 +140,30 @@ void PinCardsRebuild(benchmark::State& state)
   state.counters["cards"] = board.CardCount();
 }
 
+// Every card with another text, pin and place at each rebuild: all 25 laid out and painted.
+void PinCardsRebuildChanged(benchmark::State& state)
+{
+  const QStringList sets[2] = {
+      PinCardLines(QStringLiteral("bitte an den Termin am Donnerstag denken und Unterlagen mitbringen"), 0),
+      PinCardLines(QStringLiteral("Angebot für die Praxis Lüders nachfassen, Rückruf erbeten"), 1)};
+  TMarlevioPinBoard board;
+  board.resize(300, 600);
+  board.show();
+  int n = 0;
+  for (auto _ : state) {
+    board.SetPinItems(sets[n++ % 2]);
+    QApplication::processEvents();
+  }
+  state.counters["cards"] = board.CardCount();
+}
+
 BENCHMARK(TaskListFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskSearchKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(MeetListFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(GroupsFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(GroupsFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(PinCardsRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(PinCardsRebuildChanged)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

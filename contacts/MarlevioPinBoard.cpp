@@ -39,9 +39,17 @@ TPinItem::TPinItem(TMarlevioPinBoard* board, QWidget* parent) : QWidget(parent),
 
 void TPinItem::SetCaption(const QString& value)
 {
+  if (value == FCaption)
+    return;
   FCaption = value;
   resize(PinCardWidth, GetPinItemHeight());
   update();
+}
+
+void TPinItem::Reset()
+{
+  FDragging = false;
+  SetSelected(false);
 }
 
 void TPinItem::SetSelected(bool value)
@@ -63,7 +71,7 @@ QImage TPinItem::RenderCard() const
   const QRect text = MeasuredTextRect(note.Text);
   const int w = PinCardWidth;
   const int h = text.bottom() + 1 + 8;
-  QImage card(w, h, QImage::Format_ARGB32);
+  QImage card(w, h, QImage::Format_ARGB32_Premultiplied);
   card.fill(QColor(BoardBack));
   QPainter p(&card);
   FillGradientV(p, QRect(0, 0, w - 1, h - 1), QColor(CardTop), QColor(CardBottom));
@@ -98,7 +106,7 @@ QImage TPinItem::RenderCard() const
   p.drawText(text, TextFlags, note.Text);
   p.end();
   // The corner picture's corner colour is cut away everywhere: the card's folded corner.
-  const QRgb key = card.pixel(0, 0);
+  const QRgb key = reinterpret_cast<const QRgb*>(card.constScanLine(0))[0]; // as stored, like the loop reads
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(card.scanLine(y));
     for (int x = 0; x < w; ++x)
@@ -110,8 +118,11 @@ QImage TPinItem::RenderCard() const
 
 void TPinItem::paintEvent(QPaintEvent*)
 {
+  if (FPainted.Picture.isNull() || FPainted.Caption != FCaption || FPainted.Tag != Tag ||
+      FPainted.Hovered != FHovered || FPainted.Selected != FSelected)
+    FPainted = {RenderCard(), FCaption, Tag, FHovered, FSelected};
   QPainter p(this);
-  p.drawImage(0, 0, RenderCard());
+  p.drawImage(0, 0, FPainted.Picture);
 }
 
 void TPinItem::enterEvent(QEnterEvent*)
@@ -272,29 +283,56 @@ void TMarlevioPinBoard::RebuildPinCards()
   if (FRewriting)
     return;
   PinItemIndex = -1;
-  for (TPinItem* card : FCards) {
-    card->hide();
-    card->deleteLater();
-  }
-  FCards.clear();
+  // The cards there are serve the new lines in order; only a card more or less is created
+  // or freed. Creating and painting every card anew at each change of a line made the
+  // board lag behind a drag, a delete or an edit.
+  std::vector<TPinItem*> cards;
+  size_t reused = 0;
+  QCursor hand;
+  bool handLoaded = false;
   const int count = qMin(int(FPinItems.size()), MaxCount);
   for (int i = 0; i < count; ++i) {
     const QString line = FPinItems.at(i).trimmed();
     if (line.isEmpty())
       continue;
-    auto* card = new TPinItem(this, FContent);
-    card->Tag = i;
+    TPinItem* card = nullptr;
+    if (reused < FCards.size()) {
+      card = FCards[reused++];
+      card->Reset();
+    } else {
+      card = new TPinItem(this, FContent);
+      if (!handLoaded) {
+        hand = GetCursor(HandCursor()); // loads the picture each time it is asked
+        handLoaded = true;
+      }
+      card->setCursor(hand);
+      card->OnSelected = [this](TPinItem* c) { CardSelected(c); };
+      card->OnClick = [this](TPinItem* c) { CardClick(c); };
+      card->OnDblClick = [this](TPinItem* c) { CardDblClick(c); };
+      card->OnMouseDown = [this](TPinItem* c, Qt::MouseButton b) { CardMouseDown(c, b); };
+      card->OnMouseUp = [this](TPinItem* c, Qt::MouseButton b) { CardMouseUp(c, b); };
+    }
+    if (card->Tag != i) {
+      card->Tag = i; // the number in its corner
+      card->update();
+    }
     card->SetCaption(line);
     card->move(PinPlace(PinNoteFromLine(line)));
-    card->setCursor(GetCursor(HandCursor()));
-    card->OnSelected = [this](TPinItem* c) { CardSelected(c); };
-    card->OnClick = [this](TPinItem* c) { CardClick(c); };
-    card->OnDblClick = [this](TPinItem* c) { CardDblClick(c); };
-    card->OnMouseDown = [this](TPinItem* c, Qt::MouseButton b) { CardMouseDown(c, b); };
-    card->OnMouseUp = [this](TPinItem* c, Qt::MouseButton b) { CardMouseUp(c, b); };
-    card->show();
-    FCards.push_back(card);
+    cards.push_back(card);
   }
+  // deleteLater: the rebuild may run inside a handler of the card it frees.
+  for (; reused < FCards.size(); ++reused) {
+    FCards[reused]->hide();
+    FCards[reused]->deleteLater();
+  }
+  FCards = std::move(cards);
+  // Later lines lie on top, as when the board was first filled; a pressed card raised itself.
+  if (FStackChanged)
+    for (TPinItem* card : FCards)
+      card->raise();
+  FStackChanged = false;
+  for (TPinItem* card : FCards)
+    card->show();
   FitContent();
   if (!FPinItems.isEmpty() && AfterCreateItems)
     AfterCreateItems();
@@ -323,6 +361,7 @@ void TMarlevioPinBoard::CardDblClick(TPinItem* card)
 
 void TMarlevioPinBoard::CardMouseDown(TPinItem* card, Qt::MouseButton button)
 {
+  FStackChanged = true; // the card raised itself
   if (button == Qt::LeftButton)
     FDownPlace = card->pos();
   PinItemIndex = card->Tag;

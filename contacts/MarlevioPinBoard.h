@@ -49,12 +49,25 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+  friend class TMarlevioPinBoard;
+  // A card taken for another line at a rebuild: no selection, no drag held over.
+  void Reset();
+
   TMarlevioPinBoard* FBoard;
   QString FCaption;
   bool FSelected = false;
   bool FHovered = false;
   bool FDragging = false;
   QPoint FPress;
+  // The card as last painted and what it showed: a repaint of an unchanged card (scrolling,
+  // a neighbour moved over it) copies it instead of drawing gradient, pictures and text.
+  struct TPaintedCard {
+    QImage Picture;
+    QString Caption;
+    int Tag = -1;
+    bool Hovered = false, Selected = false;
+  };
+  mutable TPaintedCard FPainted;
 };
 
 class TMarlevioPinBoard : public QScrollArea {
@@ -113,8 +126,11 @@ private:
   void FitContent();
 
   QStringList FPinItems;
+  // The cards shown, in line order; a rebuild takes them again for the new lines and
+  // creates or frees only the difference.
   std::vector<TPinItem*> FCards;
   QWidget* FContent = nullptr;
   QPoint FDownPlace{-1, -1};
   bool FRewriting = false;
+  bool FStackChanged = false;
 };

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QString GroupsData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
@@ -488,6 +490,59 @@ TEST_F(Windows, ADraggedCardIsClampedAndKeepsTheHashInItsText)
   EXPECT_EQ(qAlpha(painted.pixel(70, painted.height() / 2)), 255);
 }
 
+// A rebuild takes the cards there are for the new lines: each must then show its new line,
+// number and place, hold no selection from before, and lie in line order again.
+TEST_F(Windows, ARebuiltBoardPaintsEveryCardAsANewBoardWould)
+{
+  const QStringList lines{"1#10#10#Erste", "2#10#40#Zweite mit viel mehr Text, der umbricht", "3#10#70#Dritte",
+                          "4#10#100#Vierte"};
+  TMarlevioPinBoard board;
+  board.resize(300, 400);
+  board.show();
+  board.SetPinItems(lines);
+  QApplication::processEvents();
+  board.Card(2)->SetSelected(true);
+  QTest::mousePress(board.Card(0), Qt::LeftButton, {}, QPoint(30, 10)); // raises the first card
+  QTest::mouseRelease(board.Card(0), Qt::LeftButton, {}, QPoint(30, 10));
+  const struct {
+    const char* step;
+    std::function<void()> change;
+  } steps[] = {
+      {"delete the first", [&] { board.DeletePinItem(0); }},
+      {"edit one", [&] { board.ReplacePinItem(1, "1#60#40#Anders"); }},
+      {"add one", [&] { board.AddPinItem("2#20#200#Neu"); }},
+      {"same lines again", [&] { board.SetPinItems(board.PinItems()); }},
+      {"a blank line before them", [&] { board.SetPinItems(QStringList{""} + board.PinItems()); }},
+      {"the blank line gone", [&] { board.DeletePinItem(0); }}, // each card keeps its text, not its number
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    TMarlevioPinBoard fresh;
+    fresh.resize(300, 400);
+    fresh.show();
+    fresh.SetPinItems(board.PinItems());
+    ASSERT_EQ(board.CardCount(), fresh.CardCount());
+    for (int i = 0; i < fresh.PinItems().size(); ++i) {
+      SCOPED_TRACE(i);
+      TPinItem* card = board.Card(i);
+      ASSERT_EQ(card != nullptr, fresh.Card(i) != nullptr);
+      if (!card)
+        continue;
+      EXPECT_FALSE(card->Selected());
+      EXPECT_EQ(card->geometry(), fresh.Card(i)->geometry());
+      EXPECT_TRUE(card->grab().toImage() == fresh.Card(i)->grab().toImage()) << "painted otherwise than a new card";
+    }
+  }
+  // Cards overlapping: the later line lies on top, also over the card that was raised.
+  board.SetPinItems({"1#10#10#Unten", "2#20#20#Oben"});
+  QTest::mousePress(board.Card(0), Qt::LeftButton, {}, QPoint(30, 10));
+  QTest::mouseRelease(board.Card(0), Qt::LeftButton, {}, QPoint(30, 10));
+  EXPECT_EQ(board.Content()->childAt(30, 30), board.Card(0));
+  board.SetPinItems(board.PinItems());
+  EXPECT_EQ(board.Content()->childAt(30, 30), board.Card(1));
+}
+
 // --- Owner data -----------------------------------------------------------------------------
 
 TEST_F(Windows, OwnDataKeepsTheMailAccountAndFillsTheLogoPreview)
@@ -546,4 +601,74 @@ TEST_F(Windows, RemovingTheLogoAndCancellingKeepsTheStoredPath)
   // A click on a preview opens only a picture file that is there.
   form.ImageLogoClick();
   EXPECT_TRUE(fake.Shell.Files.isEmpty());
+}
+
+// --- Gallery ----------------------------------------------------------------------------------
+
+namespace {
+
+void GroupsGallerySave(QWidget* w, const QString& cls, const QString& state)
+{
+  const QString dir = TestBinaryDir() + QStringLiteral("/gallery");
+  QDir().mkpath(dir);
+  const QString path = dir + u'/' + cls + u'-' + state + QStringLiteral(".png");
+  const QPixmap pic = w->grab();
+  ASSERT_FALSE(pic.isNull()) << path.toStdString();
+  EXPECT_TRUE(pic.save(path)) << path.toStdString();
+}
+
+void GroupsGalleryHover(QWidget* w)
+{
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(w, &enter);
+}
+
+} // namespace
+
+// The pickers, the board and the two lists as users see them: <build>/gallery/<Class>-<state>.png.
+TEST_F(Windows, GalleryOfPickersBoardAndLists)
+{
+  TMarlevioGroupPics pics;
+  pics.show();
+  GroupsGallerySave(&pics, "TMarlevioGroupPics", "first");
+  pics.SetPicIndex(20);
+  pics.setFocus();
+  GroupsGalleryHover(pics.Pic(5));
+  GroupsGallerySave(&pics, "TMarlevioGroupPics", "last-focused-hover5");
+
+  TMarlevioPinBox box;
+  box.show();
+  box.SetItemIndex(3);
+  GroupsGalleryHover(box.Pin(0));
+  GroupsGallerySave(&box, "TMarlevioPinBox", "third-hover1");
+
+  TMarlevioPinBoard board;
+  board.resize(300, 330);
+  board.show();
+  board.SetPinItems({"1#10#10#Angebot Lüders nachfassen", "2#155#10#Preis #1 mit Rabatt",
+                     "3#10#90#Termin am Donnerstag: Unterlagen mitbringen und vorher anrufen",
+                     "4#155#90#Kurz", "0#80#200#Ohne Nadel"});
+  board.Card(1)->SetSelected(true);
+  GroupsGalleryHover(board.Card(3));
+  GroupsGallerySave(&board, "TMarlevioPinBoard", "five-cards");
+
+  TMarlevioTaskLW tasks;
+  tasks.resize(900, 180);
+  tasks.SetToday(QDate(2017, 4, 3));
+  tasks.SetRows({{"000001", "Brief an die Bank", "Normal#0 %", "", ""},
+                 {"000002", "Angebot schreiben", "Dringend#50 %", "03.04.2017", ""},
+                 {"000003", "Ablage", "Normal#abc", "01.04.2017", ""},
+                 {"000004", "Steuer", "Normal#100 %", "", "01.04.2017"}});
+  tasks.show();
+  tasks.SelectRows({1});
+  GroupsGallerySave(&tasks, "TMarlevioTaskLW", "four-tasks");
+
+  TMarlevioMeetList meets;
+  meets.resize(640, 150);
+  meets.SetRows({{"03.04.2017", "14:05", "telefonisch", "Eingang", "Benutzer", "Rückruf\r\nwegen Angebot"},
+                 {"04.04.2017", "09:30", "E-Mail", "Ausgang", "Benutzer", "Angebot geschickt"},
+                 {"05.04.2017", "11:00", "persönlich", "", "Benutzer", "Besuch"}});
+  meets.show();
+  meets.Row(0)->setSelected(true);
+  GroupsGallerySave(&meets, "TMarlevioMeetList", "three-entries");
 }
