@@ -103,9 +103,8 @@ void BM_ExportDocxTable(benchmark::State& state)
 BENCHMARK(BM_ExportDocxTable)->Unit(benchmark::kMillisecond);
 
 // Companion database: 5,000 contacts with photos and logs; Arg = appointments.
-void BM_Companion(benchmark::State& state)
+void RunCompanionExport(benchmark::State& state)
 {
-  UseExchangeData(int(state.range(0)));
   for (auto _ : state) {
     QFile::remove(OutDir() + "Orbisto.db");
     TCompanionExport e;
@@ -114,7 +113,23 @@ void BM_Companion(benchmark::State& state)
       state.SkipWithError("export failed");
   }
 }
+
+void BM_Companion(benchmark::State& state)
+{
+  UseExchangeData(int(state.range(0)));
+  RunCompanionExport(state);
+}
 BENCHMARK(BM_Companion)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The export as the user meets it: the first of its process, with none of the memory the
+// runs before it left to the next. Meaningful alone, one process per figure:
+//   bench_exchange --benchmark_filter=CompanionFirstRun/1000
+void BM_CompanionFirstRun(benchmark::State& state)
+{
+  UseExchangeData(int(state.range(0)));
+  RunCompanionExport(state);
+}
+BENCHMARK(BM_CompanionFirstRun)->Arg(1000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 50 MB data folder: the generated files plus a photo store grown to 50 MB.
 QString FiftyMegabyteFolder()

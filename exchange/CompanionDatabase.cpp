@@ -2,6 +2,7 @@
 #include "DataBackup.h"
 #include "ExchangeText.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -262,6 +263,10 @@ QString IsoDateOrNull(const QString& text)
   QDate d;
   if (TrimControls(text).isEmpty() || !TryStrToDate(text, d) || !d.isValid())
     return {};
+  // The ISO form needs no locale: a format pattern asks the calendar and the locale for
+  // every one of the fifty thousand appointments' dates.
+  if (d.year() >= 0 && d.year() <= 9999)
+    return d.toString(Qt::ISODate);
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -270,7 +275,7 @@ QString IsoTimeOrNull(const QString& text)
   QTime t;
   if (TrimControls(text).isEmpty() || !TryStrToTime(text, t) || !t.isValid())
     return {};
-  return t.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
+  return QTime(t.hour(), t.minute()).toString(Qt::ISODate);
 }
 
 QString FormatPrefixedId(const QString& prefix, const QString& numberText)
@@ -373,13 +378,18 @@ bool TCompanionExport::CreateExportDatabase()
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   FOpen = rc == SQLITE_OK || QFileInfo::exists(tempName);
-  // A new file under a temporary name: a crash leaves the old file as it was, so the
-  // journal stays in memory and the commits wait for no disk flush; Commit flushes once.
-  // A page cache of up to 32 MB holds a table's transaction whole instead of spilling
-  // pages to the file half-way.
+  // A new file under a temporary name that every failure throws away: a crash or a failed
+  // step leaves the old file as it was, so no journal is kept and the commits wait for no
+  // disk flush; Commit flushes the whole file once. The page cache stays small: the pages
+  // go on to the file (the system's cache) as they fill instead of first into 30 MB of
+  // fresh process memory, whose page faults made a process's first export twice as slow
+  // as the next. Pages of 16 KB hold the contact rows and photos with a quarter of the
+  // page bookkeeping; any SQLite reads them.
   if (rc == SQLITE_OK)
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-32768", nullptr,
-                      nullptr, nullptr);
+    rc = sqlite3_exec(db,
+                      "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                      "PRAGMA cache_size=-512",
+                      nullptr, nullptr, nullptr);
   for (const char* statement : CreateStatements) {
     if (rc != SQLITE_OK)
       break;
@@ -507,7 +517,10 @@ bool TCompanionExport::ExportMeetings()
   TTableTransaction transaction(FDb);
   TStatement insert(FDb, InsertSql("Meetings", {"Meet_ID", "Contact_ID", "Date", "Time", "Typ", "Way", "User", "Note"}));
   TKeys keys(FDb, "MT", "Meetings", "Meet_ID", "Fehler beim Erstellen einer \"Meet_ID\"!");
-  // One look at the folder instead of a locked look per contact: most have no log.
+  // One look at the folder instead of a locked look per contact: most have no log. The
+  // folder stays locked for the whole step, so the log reads share that one lock instead
+  // of taking and giving it back hundreds of times.
+  const TDataFolderLock lock(ContactFileName);
   const QStringList logNames = QDir(DataDir).entryList({QStringLiteral("*.met")}, QDir::Files);
   const QSet<QString> logs(logNames.begin(), logNames.end());
   for (const QString& entry : FIDList) {

@@ -249,6 +249,19 @@ TEST_F(Companion, CodeTablesTrimAndCompareExactly)
   EXPECT_EQ(IsoDateOrNull("29.02.2020"), "2020-02-29");
   EXPECT_TRUE(IsoTimeOrNull("").isNull());
   EXPECT_EQ(IsoTimeOrNull("9:05"), "09:05:00");
+  // The phone app sorts the texts: four-digit years, two-digit parts, seconds always zero.
+  struct {
+    QString got;
+    const char* want;
+  } iso[] = {
+      {IsoDateOrNull("5.6.1980"), "1980-06-05"}, {IsoDateOrNull("01.01.0999"), "0999-01-01"},
+      {IsoDateOrNull("31.12.9999"), "9999-12-31"}, {IsoTimeOrNull("23:59:59"), "23:59:00"},
+      {IsoTimeOrNull("0:00"), "00:00:00"},
+  };
+  for (const auto& r : iso) {
+    SCOPED_TRACE(r.want);
+    EXPECT_EQ(r.got, QString::fromLatin1(r.want));
+  }
 }
 
 TEST_F(Companion, ASecondRunReplacesTheFileWithTheSameKeys)
