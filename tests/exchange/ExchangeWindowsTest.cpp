@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +277,52 @@ TEST_F(Windows, NewContactsTakeTheFreeNumbersInOrderAndNeverATakenOne)
   const QByteArray before = FileBytes(ContactFileName);
   EXPECT_THROW(AppendContactRecords({ImportRecord({}, "000002", QDate(2026, 1, 1)), twin}), Exception);
   EXPECT_EQ(FileBytes(ContactFileName), before); // all or nothing
+}
+
+// An over-long value of every property arrives cut to what its field of the record holds,
+// in its own field: read back from the file, no neighbour carries a piece of it.
+TEST_F(Windows, ImportCutsEveryFieldToWhatItsRecordHolds)
+{
+  using TCardField = QString TVCardContact::*;
+  const struct {
+    TCardField card;
+    std::function<QString(const TContactData&)> stored;
+    int capacity;
+  } fields[] = {
+      {&TVCardContact::Firma, [](const TContactData& c) { return c.Firma; }, 100},
+      {&TVCardContact::Anrede, [](const TContactData& c) { return c.Salut; }, 10},
+      {&TVCardContact::Name, [](const TContactData& c) { return c.LastName; }, 60},
+      {&TVCardContact::Vorname, [](const TContactData& c) { return c.FirstName; }, 60},
+      {&TVCardContact::Plz, [](const TContactData& c) { return c.PLZ; }, 10},
+      {&TVCardContact::Ort, [](const TContactData& c) { return c.Place; }, 60},
+      {&TVCardContact::Strasse, [](const TContactData& c) { return c.Street; }, 60},
+      {&TVCardContact::Bundesland, [](const TContactData& c) { return c.State; }, 60},
+      {&TVCardContact::Land, [](const TContactData& c) { return c.Country; }, 60},
+      {&TVCardContact::EMail, [](const TContactData& c) { return c.EMail; }, 60},
+      {&TVCardContact::Webseite, [](const TContactData& c) { return c.Website; }, 100},
+      {&TVCardContact::Telefon, [](const TContactData& c) { return c.TelNumbers[0]; }, 30},
+      {&TVCardContact::Fax, [](const TContactData& c) { return c.TelNumbers[1]; }, 30},
+      {&TVCardContact::Beruf, [](const TContactData& c) { return c.Job; }, 60},
+      {&TVCardContact::Sprache, [](const TContactData& c) { return c.National; }, 60},
+  };
+  TVCardContact card;
+  int n = 0;
+  for (const auto& f : fields) {
+    // Each value its own letter and Windows-1252 characters beyond ASCII, longer than any field.
+    const QChar letter(u'A' + n++);
+    QString value;
+    while (value.size() < 130)
+      value += QString(letter) + QString::fromUtf8("äß€");
+    card.*f.card = value;
+  }
+  AppendContactRecords({ImportRecord(card, "000001", QDate(2026, 12, 16))});
+  ASSERT_TRUE(LoadContact("000001"));
+  for (const auto& f : fields) {
+    SCOPED_TRACE((card.*f.card).left(1).toStdString());
+    EXPECT_EQ(f.stored(CurrentContact), (card.*f.card).left(f.capacity));
+  }
+  EXPECT_EQ(CurrentContact.TelNumbers[2], "");
+  EXPECT_EQ(CurrentContact.Title, "");
 }
 
 // Every caption a help page names is a caption of its window.
