@@ -141,6 +141,11 @@ TEST_F(Companion, FileHoldsTheSevenTablesAsDeclared)
   ASSERT_TRUE(Export.Run());
   EXPECT_TRUE(fake.Messages.Boxes.empty());
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  // The file is written without a journal, but that never stays with it: the phone app
+  // opens it in the ordinary mode, and a WAL file would not travel along with the copy.
+  EXPECT_EQ(Shell("PRAGMA journal_mode"), "delete");
+  EXPECT_FALSE(QFileInfo::exists(DbFile() + "-journal"));
+  EXPECT_FALSE(QFileInfo::exists(DbFile() + "-wal"));
   EXPECT_EQ(Shell("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").split('\n'),
             QStringList({"Contacts", "Photos", "Meetings", "Groups", "Termine", "Tasks", "Sectors"}));
   EXPECT_EQ(Shell("SELECT sql FROM sqlite_master WHERE name='Groups'"),
