@@ -4,37 +4,31 @@
 // note (wrapped, line breaks as blanks) in rows 32 pixels high. Rows are the record's
 // fields in the order Date, Time, Typ, Way, User, Note.
 
+#include "MarlevioRowList.h"
 #include "RecordTypes.h"
-#include "VistaListView.h"
 
-class TMarlevioMeetList : public TVistaListView {
+class TMarlevioMeetList : public TMarlevioRowList {
   Q_OBJECT
 
 public:
   static constexpr int RowHeight = 32;
   explicit TMarlevioMeetList(QWidget* parent = nullptr);
 
-  bool DrawMods() const { return FDrawMods; }
-  void SetDrawMods(bool value);
-
   // The main window's columns: "Datum", "Uhrzeit", "Typ", the direction, "Benutzer", "Vermerk".
   void SetMeetColumns();
-  void SetRows(const QList<QStringList>& rows);
   QTreeWidgetItem* AppendRow(const TMeetData& entry);
   void SetRow(QTreeWidgetItem* item, const TMeetData& entry);
-  int RowCount() const { return topLevelItemCount(); }
-  QTreeWidgetItem* Row(int i) const { return topLevelItem(i); }
   // A row as a record (each text cut to its field as the record holds it).
   static TMeetData RowMeet(const QTreeWidgetItem* item);
-  QList<int> SelectedRows() const;
 
   // The direction symbol of a Way text (null for anything but "Eingang" and "Ausgang").
   static QImage WayIcon(const QString& way);
   void PaintMeetRow(QPainter& p, const QRect& rect, const QTreeWidgetItem* item, int rowIndex, bool selected) const;
 
 protected:
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-  bool FDrawMods = true;
+  void PaintRow(QPainter& p, const QRect& rect, const QTreeWidgetItem* item, int rowIndex,
+                bool selected) const override
+  {
+    PaintMeetRow(p, rect, item, rowIndex, selected);
+  }
 };

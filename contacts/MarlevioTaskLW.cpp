@@ -1,7 +1,6 @@
 #include "MarlevioTaskLW.h"
 
 #include "FuncUnit.h"
-#include "RowHeightDelegate.h"
 #include "Services.h"
 #include "VistaDraw.h"
 
@@ -21,34 +20,18 @@ constexpr QRgb UrgentText = 0xC00000;
 constexpr QRgb PriorityText = 0x15428B;
 constexpr QRgb BarTop = 0xDBEED7, BarBottom = 0xB0D9A6;
 constexpr QRgb BarText = 0x006A00;
-constexpr QRgb LineSelected = 0x4B5E7C, LineNormal = 0xAAB9C6;
-constexpr QRgb TaskStripeRow = 0xF0F0F0;
 
 QStringList TaskCells(const TTaskData& t)
 {
   return {t.TaskID, t.Description, t.Priority + QLatin1Char('#') + t.Complete, t.TaskDate, t.CloseDate};
 }
 
-void FillTaskItem(QTreeWidgetItem* item, const QStringList& cells)
-{
-  for (int c = 0; c < 5; ++c)
-    item->setText(c, cells.value(c));
-}
-
 } // namespace
 
-TMarlevioTaskLW::TMarlevioTaskLW(QWidget* parent) : TVistaListView(parent)
+TMarlevioTaskLW::TMarlevioTaskLW(QWidget* parent) : TMarlevioRowList(RowHeight, 5, parent)
 {
-  setItemDelegate(new TRowHeightDelegate(RowHeight, this));
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setMouseTracking(true);
   SetTaskColumns();
-}
-
-void TMarlevioTaskLW::SetDrawMods(bool value)
-{
-  FDrawMods = value;
-  viewport()->update();
 }
 
 void TMarlevioTaskLW::SetTaskColumns()
@@ -73,30 +56,14 @@ void TMarlevioTaskLW::SetColumnSort(int value)
   addTopLevelItems(items);
 }
 
-void TMarlevioTaskLW::SetRows(const QList<QStringList>& rows)
-{
-  clear();
-  QList<QTreeWidgetItem*> items;
-  items.reserve(rows.size());
-  for (const QStringList& row : rows) {
-    auto* item = new QTreeWidgetItem;
-    FillTaskItem(item, row);
-    items.append(item);
-  }
-  addTopLevelItems(items);
-}
-
 QTreeWidgetItem* TMarlevioTaskLW::AppendRow(const TTaskData& task)
 {
-  auto* item = new QTreeWidgetItem;
-  FillTaskItem(item, TaskCells(task));
-  addTopLevelItem(item);
-  return item;
+  return AppendCells(TaskCells(task));
 }
 
 void TMarlevioTaskLW::SetRow(QTreeWidgetItem* item, const TTaskData& task)
 {
-  FillTaskItem(item, TaskCells(task));
+  SetCells(item, TaskCells(task));
 }
 
 QStringList TMarlevioTaskLW::SubItems(const QTreeWidgetItem* item) const
@@ -106,15 +73,6 @@ QStringList TMarlevioTaskLW::SubItems(const QTreeWidgetItem* item) const
     for (int c = 1; c < 5; ++c)
       out.append(item->text(c));
   return out;
-}
-
-QList<int> TMarlevioTaskLW::SelectedRows() const
-{
-  QList<int> rows;
-  for (int i = 0; i < topLevelItemCount(); ++i)
-    if (topLevelItem(i)->isSelected())
-      rows.append(i);
-  return rows;
 }
 
 void TMarlevioTaskLW::SelectRows(const QList<int>& rows)
@@ -185,24 +143,14 @@ void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWi
 {
   if (!item)
     return;
-  if (selected) {
-    const auto [top, bottom] = RowColors(true);
-    FillGradientV(p, rect, TColorToQColor(top), TColorToQColor(bottom));
-  } else {
-    p.fillRect(rect, QColor(FDrawMods && rowIndex % 2 == 1 ? TaskStripeRow : 0xFFFFFF));
-  }
   p.save();
-  p.setPen(QColor(selected ? LineSelected : LineNormal));
-  p.drawLine(rect.left(), rect.bottom() - 2, rect.right(), rect.bottom() - 2);
+  PaintRowBack(p, rect, rowIndex, selected);
   const TTaskRowParts parts = TaskRowParts(item->text(2));
   const bool closed = IsTaskClosed(item->text(4));
   const QFont f = font();
   p.setFont(f);
-  int left = rect.left() - header()->offset();
-  for (int i = 0; i < columnCount(); ++i) {
-    const int w = columnWidth(i);
-    const QRect text(QPoint(left + 6, rect.top() + 1), QPoint(left + w - 1, rect.bottom()));
-    p.setClipRect(QRect(left, rect.top(), w, rect.height() - 3));
+  ForEachRowCell(rect, [&](int i, const QRect& clip, const QRect& text) {
+    p.setClipRect(clip);
     QColor colour = Qt::black;
     if (closed)
       colour = QColor(ClosedText);
@@ -229,16 +177,8 @@ void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWi
     } else {
       p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine, item->text(i));
     }
-    left += w;
-  }
+  });
   p.restore();
-}
-
-void TMarlevioTaskLW::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-  const bool selected = selectionModel() && selectionModel()->isSelected(index);
-  PaintTaskRow(*painter, QRect(0, option.rect.top(), viewport()->width(), option.rect.height()), itemFromIndex(index),
-               index.row(), selected);
 }
 
 void TMarlevioTaskLW::mouseMoveEvent(QMouseEvent* e)

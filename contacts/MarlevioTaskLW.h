@@ -6,21 +6,19 @@
 // repeats the row's content. Rows: TaskID, Description, "Priority#Complete", TaskDate,
 // CloseDate.
 
+#include "MarlevioRowList.h"
 #include "RecordTypes.h"
 #include "TaskRules.h"
-#include "VistaListView.h"
 
 #include <QDate>
 
-class TMarlevioTaskLW : public TVistaListView {
+class TMarlevioTaskLW : public TMarlevioRowList {
   Q_OBJECT
 
 public:
   static constexpr int RowHeight = 32;
   explicit TMarlevioTaskLW(QWidget* parent = nullptr);
 
-  bool DrawMods() const { return FDrawMods; }
-  void SetDrawMods(bool value);
   int ColumnSort() const { return FColumnSort; }
   // Sorts once by that column's text (German collation); -1 or beyond the last does nothing.
   void SetColumnSort(int value);
@@ -28,13 +26,9 @@ public:
   // The main window's columns: state, "Aufgabenstellung", "Priorität", "Fertigstellung",
   // "Abgeschlossen".
   void SetTaskColumns();
-  void SetRows(const QList<QStringList>& rows);
   QTreeWidgetItem* AppendRow(const TTaskData& task);
   void SetRow(QTreeWidgetItem* item, const TTaskData& task);
-  int RowCount() const { return topLevelItemCount(); }
-  QTreeWidgetItem* Row(int i) const { return topLevelItem(i); }
   QStringList SubItems(const QTreeWidgetItem* item) const;
-  QList<int> SelectedRows() const;
   // Exactly these rows selected (ascending row numbers), the last of them scrolled into view.
   void SelectRows(const QList<int>& rows);
   QStringList Descriptions() const;
@@ -51,11 +45,14 @@ public:
   void PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWidgetItem* item, int rowIndex, bool selected) const;
 
 protected:
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void PaintRow(QPainter& p, const QRect& rect, const QTreeWidgetItem* item, int rowIndex,
+                bool selected) const override
+  {
+    PaintTaskRow(p, rect, item, rowIndex, selected);
+  }
   void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-  bool FDrawMods = true;
   int FColumnSort = -1;
   QDate FToday;
 };

@@ -388,6 +388,47 @@ TEST_F(Windows, TheTaskListSelectsExactlyTheHitsAndShowsTheLast)
   }
 }
 
+// Both row lists paint their rows' ground alike: white, every second row grey while DrawMods
+// is on, the separator two pixels above the bottom, darker under a selected row.
+TEST_F(Windows, TheLogAndTheTaskListPaintTheSameRowGround)
+{
+  TMarlevioMeetList meets;
+  meets.SetRows({{"03.04.2017", "14:05", "", "", "", ""}, {"04.04.2017", "09:30", "", "", "", ""}});
+  TMarlevioTaskLW tasks;
+  tasks.SetToday(QDate(2017, 4, 3));
+  tasks.SetRows({{"000001", "", "Normal#0 %", "", ""}, {"000002", "", "Normal#0 %", "", ""}});
+  const std::function<void(QPainter&, const QRect&, int, bool)> painters[] = {
+      [&](QPainter& p, const QRect& r, int i, bool sel) { meets.PaintMeetRow(p, r, meets.Row(i), i, sel); },
+      [&](QPainter& p, const QRect& r, int i, bool sel) { tasks.PaintTaskRow(p, r, tasks.Row(i), i, sel); }};
+  const struct {
+    bool drawMods;
+    int row;
+    bool selected;
+    QRgb ground, separator;
+  } cases[] = {{true, 0, false, 0xFFFFFF, 0xAAB9C6},
+               {true, 1, false, 0xF0F0F0, 0xAAB9C6},
+               {false, 1, false, 0xFFFFFF, 0xAAB9C6},
+               {true, 1, true, 0, 0x4B5E7C}};
+  for (int list = 0; list < 2; ++list)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (list ? "tasks" : "log") << " row " << c.row << " mods " << c.drawMods
+                                      << " selected " << c.selected);
+      meets.SetDrawMods(c.drawMods);
+      tasks.SetDrawMods(c.drawMods);
+      QImage image(700, 32, QImage::Format_RGB32);
+      image.fill(Qt::magenta);
+      QPainter p(&image);
+      painters[list](p, QRect(0, 0, 700, 32), c.row, c.selected);
+      p.end();
+      if (c.ground)
+        EXPECT_EQ(image.pixel(690, 10), QColor(c.ground).rgb());
+      else
+        EXPECT_NE(image.pixel(690, 10), QColor(0xFFFFFF).rgb());
+      EXPECT_EQ(image.pixel(690, 29), QColor(c.separator).rgb());
+      EXPECT_NE(image.pixel(690, 31), QColor(Qt::magenta).rgb());
+    }
+}
+
 // --- Pin board ------------------------------------------------------------------------------
 
 TEST_F(Windows, TheNoteDialogReturnsTheLineAndKeepsTheNotesPlace)
