@@ -226,6 +226,9 @@ TEST_F(Windows, ImportListsTheCardsAndStoresTheSelectedOnes)
   ASSERT_EQ(form.VListViewOutlookContacts->topLevelItemCount(), 2);
   EXPECT_EQ(form.VListViewOutlookContacts->topLevelItem(0)->text(15), "16.12.2026"); // today stays
   EXPECT_EQ(form.VListViewOutlookContacts->topLevelItem(1)->text(15), "");           // the future does not
+  // A row holds its line of text whole, descenders too.
+  const QTreeWidget& list = *form.VListViewOutlookContacts;
+  EXPECT_GE(list.visualItemRect(list.topLevelItem(0)).height(), list.fontMetrics().height() + 4);
 
   form.btnSelectAllClick();
   form.btnImportClick();
