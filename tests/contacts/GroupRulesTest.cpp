@@ -190,7 +190,7 @@ TEST(GroupRules, DuplicatesIgnoreCaseAndAChangeComparesPictureAndName)
   const TGroupList umlaut{{QString::fromUtf8("1#Ärzte"), {}}};
   EXPECT_FALSE(GroupNameTaken(umlaut, QString::fromUtf8("1#ärzte")));
   EXPECT_TRUE(GroupTextTaken(groups, "10#beruf"));   // confirmed unchanged: refused
-  EXPECT_FALSE(GroupTextTaken(groups, "11#Beruf"));  // only the picture changed: taken
+  EXPECT_FALSE(GroupTextTaken(groups, "11#Beruf"));  // only the picture changed: free
   EXPECT_TRUE(GroupTextTaken(groups, "1#FAMILIE"));  // another group's picture and name
   EXPECT_EQ(GroupExistsText("Beruf"), "Die Gruppe \"Beruf\" ist bereits vorhanden!");
 }

@@ -156,7 +156,7 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
   form->popGroupsEditClick();
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
 
-  // The mail checks: members without address give the second notice.
+  // The mail checks: a group without members gives the first notice.
   form->TreeViewGroups->SelectPos({1, -1});
   form->popGroupsMailClick();
   EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(NoGroupMembersText));
@@ -193,6 +193,35 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 2);
   EXPECT_FALSE(form->GroupsModified);
+}
+
+// The group mail's two checks, each with its own notice and no mail window: a group
+// without members, then one whose members have no address.
+TEST_F(OrganizerPanes, TheGroupMailNeedsMembersAndThenAnAddress)
+{
+  Prepare();
+  auto form = Start(1);
+  fake.Dialogs.Push([](QDialog& d) {
+    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "4#Ohne Adresse";
+    return MR::OK;
+  });
+  form->popGroupsNewClick();
+  ASSERT_EQ(form->ListViewContact->Row(1)->text(0), "000002"); // Adler, no address
+  DropContact(*form, 1, 5);
+  ASSERT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
+  const struct {
+    int group;
+    const char* notice;
+  } cases[] = {{1, NoGroupMembersText}, {5, NoGroupMailText}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    fake.Messages.Boxes.clear();
+    form->TreeViewGroups->SelectPos({c.group, -1});
+    form->popGroupsMailClick();
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(c.notice));
+  }
+  EXPECT_EQ(fake.Dialogs.Shown.count("FormEMail"), 0);
 }
 
 TEST_F(OrganizerPanes, TheContactLogAddsEditsAndDeletesRowByRow)
