@@ -36,9 +36,16 @@ TMarlevioTaskLW::TMarlevioTaskLW(QWidget* parent) : TMarlevioRowList(RowHeight, 
 
 void TMarlevioTaskLW::SetTaskColumns()
 {
-  SetColumns({QString(), QStringLiteral("Aufgabenstellung"), QStringLiteral("Priorität"),
-              QStringLiteral("Fertigstellung"), QStringLiteral("Abgeschlossen")},
-             {18, 545, 80, 80, 85});
+  const QStringList captions{QString(), QStringLiteral("Aufgabenstellung"), QStringLiteral("Priorität"),
+                             QStringLiteral("Fertigstellung"), QStringLiteral("Abgeschlossen")};
+  // The narrow columns were sized for the designed font; here they grow to their caption
+  // (five pixels of margin on either side in the head) so that no caption is cut. The
+  // description column takes what is left when the tab lays out the list.
+  const QFontMetrics metrics(font());
+  QList<int> widths{18, 545, 80, 80, 85};
+  for (int i = 2; i < widths.size(); ++i)
+    widths[i] = std::max(widths[i], metrics.horizontalAdvance(captions[i]) + 12);
+  SetColumns(captions, widths);
 }
 
 void TMarlevioTaskLW::SetColumnSort(int value)

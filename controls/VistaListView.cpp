@@ -3,8 +3,11 @@
 #include "KVTHintWindow.h"
 #include "VistaDraw.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,15 @@ QRect TVistaListHeader::CellRect(int i) const
   for (int c = 0; c < i; ++c)
     x += sectionSize(c);
   return QRect(x - offset(), 0, sectionSize(i), height());
+}
+
+QSize TVistaListHeader::sizeHint() const
+{
+  // The captions stand three pixels below the top and four above the bottom (see below);
+  // the style's hint left only eight pixels between them, and descenders were cut off.
+  QSize size = QHeaderView::sizeHint();
+  size.setHeight(std::max(size.height(), QFontMetrics(FList->font()).height() + 7));
+  return size;
 }
 
 void TVistaListHeader::paintEvent(QPaintEvent*)

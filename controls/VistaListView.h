@@ -21,6 +21,8 @@ public:
 
   // The rectangle of column i in header coordinates (left = sum of the widths before it).
   QRect CellRect(int i) const;
+  // Tall enough for the list's font between the captions' margins, whatever the style asks.
+  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* e) override;

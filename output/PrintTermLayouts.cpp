@@ -118,7 +118,10 @@ QRect WeekTermBox(const QDate& date, int startMinutes, int period)
 {
   const int x = date.dayOfWeek() * 280 + 42;
   const int y = 230 + (startMinutes / 60) * 120 + (startMinutes % 60) * 2;
-  return QRect(x, y, 277, period * 120 / 60);
+  // A late appointment that runs past midnight ends at the grid's bottom line: below it
+  // stand the count and the week number, which the box would otherwise cover.
+  const int gridBottom = 230 + 24 * 120;
+  return QRect(x, y, 277, std::clamp(period * 120 / 60, 0, std::max(0, gridBottom - y)));
 }
 
 QString WeekCountText(int count)

@@ -38,7 +38,7 @@ void PrintTodayTerms(TPrintPages& pages, const QStringList& items, const QDate& 
 // --- Layout 2: week plan ---
 
 // The box of an appointment in the week grid: x by the weekday, y by the start, 120
-// units per hour.
+// units per hour; a box that would run past midnight ends at the grid's bottom line.
 QRect WeekTermBox(const QDate& date, int startMinutes, int period);
 // "Es liegt 1 Termin vor" / "Es liegen N Termine vor".
 QString WeekCountText(int count);

@@ -362,6 +362,18 @@ TEST_F(Windows, TheTaskListDrawsBarsAndGreysClosedTasks)
   EXPECT_EQ(list.RowCount(), 4);
 }
 
+// The head draws each caption five pixels in from either edge of its column; the dates'
+// and the priority's captions were cut ("Abgeschlosse") at the designed widths.
+TEST_F(Windows, TheTaskListHeadShowsEveryCaptionWhole)
+{
+  TMarlevioTaskLW list;
+  const QFontMetrics metrics(list.font());
+  for (int i = 1; i < list.ColumnCount(); ++i) {
+    SCOPED_TRACE(list.ColumnCaption(i).toStdString());
+    EXPECT_GE(list.columnWidth(i) - 10, metrics.horizontalAdvance(list.ColumnCaption(i)));
+  }
+}
+
 // The search's selection in one step: runs of neighbours and single rows, each call
 // replacing the last, and the last hit in view.
 TEST_F(Windows, TheTaskListSelectsExactlyTheHitsAndShowsTheLast)

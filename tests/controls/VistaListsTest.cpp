@@ -518,3 +518,14 @@ TEST(TVistaListView, WithoutColumnsHeaderAndRowsArePlain)
     EXPECT_EQ(Pixel(header, 100, 0), 0xFFEADCu);
   EXPECT_EQ(list.ItemAtPos(10, 10), nullptr);
 }
+
+// The head draws its captions from three pixels below its top to four above its bottom;
+// lower, the descenders of "Typ" or "Fertigstellung" were cut off.
+TEST(TVistaListView, HeadIsTallEnoughForItsCaptions)
+{
+  TAccountList f;
+  f.List->SetColumns({"Name", "Typ", "Größe"}, {100, 100, 100});
+  const int needed = QFontMetrics(f.List->font()).height() + 7;
+  EXPECT_GE(f.List->header()->height(), needed);
+  EXPECT_GE(f.List->header()->sizeHint().height(), needed);
+}

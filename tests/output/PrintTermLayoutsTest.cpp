@@ -211,7 +211,7 @@ TEST(PrintWeekPlan, CountLineAndCalendarWeek)
   }
 }
 
-TEST(PrintWeekPlan, GridHeadsAndALateBoxBelowTheGrid)
+TEST(PrintWeekPlan, GridHeadsAndALateBoxEndingAtTheGridsEdge)
 {
   TFakeServices fake;
   WriteTerms({{"000001", "20.12.2026", "23:30", 120, QStringLiteral("Spät"), QString()}});
@@ -231,11 +231,42 @@ TEST(PrintWeekPlan, GridHeadsAndALateBoxBelowTheGrid)
   EXPECT_NEAR(hour->Top, 230 + 30 * 48, 0.5);
   EXPECT_TRUE(page.HasLine(220, 230 + 30 * 48, 2280, 230 + 30 * 48));
   EXPECT_TRUE(page.HasLine(280, 230 + 30 * 2, 320, 230 + 30 * 2));
-  // Sunday's box: x = 7 * 280 + 42, y = 230 + 23 * 120 + 60 = 3050, 240 high: past 3110.
-  bool below = false;
-  for (const QRectF& r : page.Paths)
-    below |= std::abs(r.left() - 2002) < 2 && std::abs(r.top() - 3050) < 2 && r.bottom() > 3110 + 100;
-  EXPECT_TRUE(below);
+  // Sunday's box: x = 7 * 280 + 42, y = 230 + 23 * 120 + 60 = 3050; two hours would run to
+  // 3290, over the count line at 3120. It stops at the grid's bottom line, 3110.
+  bool found = false;
+  for (const QRectF& r : page.Paths) {
+    if (std::abs(r.left() - 2002) < 2 && std::abs(r.top() - 3050) < 2) {
+      found = true;
+      EXPECT_LE(r.bottom(), 3110 + 1);
+    }
+  }
+  EXPECT_TRUE(found);
+  const TRecordedText* count = page.Find(QStringLiteral("Es liegt 1 Termin vor"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_NEAR(count->Top, 3120, 0.5);
+}
+
+TEST(PrintWeekPlan, BoxesStayInsideTheGrid)
+{
+  struct Row {
+    int Start;
+    int Period;
+    int Top;
+    int Height;
+  };
+  const Row rows[] = {
+      {8 * 60, 90, 230 + 8 * 120, 180},          // an ordinary morning
+      {23 * 60 + 30, 120, 230 + 23 * 120 + 60, 60}, // past midnight: cut at the bottom line
+      {23 * 60 + 59, 1, 3108, 2},                 // the last minute still fits
+      {0, 24 * 60 + 600, 230, 24 * 120},          // longer than the day
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Start);
+    const QRect box = WeekTermBox(QDate(2026, 12, 16), row.Start, row.Period);
+    EXPECT_EQ(box.top(), row.Top);
+    EXPECT_EQ(box.height(), row.Height);
+    EXPECT_LE(box.top() + box.height(), 230 + 24 * 120);
+  }
 }
 
 // --- Layout 3 ---
