@@ -1,6 +1,7 @@
 // Marlevio Organizer: one instance per user, the main window and the progress window.
 #include "Guard.h"
 #include "HelpViewer.h"
+#include "KVT_Utils.h"
 #include "PrintHelpUnit.h"
 #include "RealServices.h"
 #include "MarlevioUnit.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   InstallRealServices();
   SetHelpPrintRoute(PrintHelpPage);
+  // Qt's own dialogs (file and folder choosers, their buttons) speak German like the rest.
+  InstallGermanQtTranslation();
   // The application title, which error boxes carry. It is not set as the display name,
   // which the desktop would append to every window title.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));

@@ -381,12 +381,13 @@ void TMarlevioLetter::DrawAddressWindow()
 {
   const TFromData& f = FromData;
   SetFont(24);
-  QString back;
-  if (Present(f.Firma))
-    back += f.Firma + QStringLiteral(" • ");
-  if (Present(f.Name))
-    back += f.Name + QStringLiteral(" • ");
-  back += f.Street + QStringLiteral(" • ") + f.Place;
+  // The sender line over the window: the parts that are filled in, one dot between two;
+  // an empty street or place left dots standing alone at the end.
+  QStringList parts;
+  for (const QString& part : {f.Firma, f.Name, f.Street, f.Place})
+    if (Present(part.trimmed()))
+      parts.append(part);
+  const QString back = parts.join(QStringLiteral(" • "));
   TextOut(220, 570, back);
   QPainter& p = Canvas();
   p.setPen(QPen(Grey, PenWidth));

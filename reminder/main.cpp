@@ -4,6 +4,7 @@
 #include "GermanFormats.h"
 #include "Guard.h"
 #include "HelpViewer.h"
+#include "KVT_Utils.h"
 #include "PrintHelpUnit.h"
 #include "RealServices.h"
 #include "Services.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   InstallRealServices();
   SetHelpPrintRoute(PrintHelpPage);
+  // Qt's own dialogs (file and folder choosers, their buttons) speak German like the rest.
+  InstallGermanQtTranslation();
   QApplication::setApplicationName(QStringLiteral("Chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);

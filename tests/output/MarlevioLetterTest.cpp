@@ -289,6 +289,16 @@ TEST(MarlevioLetter, HeadsOfTheThreeStyles)
     EXPECT_EQ(page.Find(QStringLiteral("Internet: www.hansen-buero.de"))->Top, 370);
     EXPECT_EQ(page.Find(QStringLiteral("Hansen Büro GmbH • Karla Hansen • Lindenweg 4 • 24103 Kiel"))->Top, 570);
     EXPECT_EQ(page.Find(QStringLiteral("Angebot"))->Top, 1310);
+    {
+      // Without street and place the sender line ends with the name, not with lone dots.
+      TLetter bare(sStandard);
+      bare.FromData.Street.clear();
+      bare.FromData.Place = QStringLiteral(" ");
+      bare.BuildPages();
+      const TRecordedText* sender = bare.Recorded(1).Find(QStringLiteral("Hansen Büro GmbH • Karla Hansen"));
+      ASSERT_NE(sender, nullptr) << bare.Recorded(1).TextList().join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(sender->Top, 570);
+    }
     EXPECT_TRUE(page.Find(QStringLiteral("Angebot"))->Bold);
     letter.FromData.Mail.clear();
     letter.LetterHeadLines[5] = QStringLiteral("Kiel");
