@@ -275,7 +275,10 @@ void TFormMarlevio::BuildContactPanes(QWidget* detailsArea, QWidget* listArea)
   bar->addWidget(SearchLabel(PanelSearchBar, QStringLiteral("nach:")));
   EditSearchContact = new QLineEdit(PanelSearchBar);
   EditSearchContact->setMaxLength(30);
-  EditSearchContact->setFixedWidth(140);
+  // At the window's smallest width the bar is fuller than its place: the edit gives way
+  // (down to room for a name) instead of the widgets sliding over one another.
+  EditSearchContact->setMinimumWidth(70);
+  EditSearchContact->setMaximumWidth(140);
   bar->addWidget(EditSearchContact);
   btnSearchContact = new TVistaQuadButton(PanelSearchBar);
   btnSearchContact->SetCaption(QString());

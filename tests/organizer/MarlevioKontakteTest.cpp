@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -124,6 +126,29 @@ TEST_F(ContactsTab, StartFillsTheListWithCountAndNoSelection)
   EXPECT_EQ(form->ListViewContact->Row(0)->text(1), "Berger, Anna, Kiel");
   EXPECT_EQ(form->ListViewContact->Row(0)->text(5), "24103 Kiel");
   EXPECT_FALSE(form->mContactEdit->Enabled());
+}
+
+// At the smallest window the search bar's labels, edit, button and lists stood over one
+// another ("Sortierung:" under the search button).
+TEST_F(ContactsTab, TheSearchBarFitsTheSmallestWindow)
+{
+  auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
+  for (const QSize size : {QSize(MainMinWidth, MainMinHeight), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    form->resize(size);
+    QCoreApplication::processEvents();
+    form->PanelSearchBar->layout()->activate();
+    QList<QWidget*> widgets;
+    for (QObject* child : form->PanelSearchBar->children())
+      if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
+        widgets.append(w);
+    std::sort(widgets.begin(), widgets.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    ASSERT_GE(widgets.size(), 9);
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+      EXPECT_GT(widgets[i]->x(), widgets[i - 1]->geometry().right()) << widgets[i]->metaObject()->className();
+    EXPECT_LE(widgets.back()->geometry().right(), form->PanelSearchBar->width());
+    EXPECT_GE(form->EditSearchContact->width(), 70);
+  }
 }
 
 TEST_F(ContactsTab, SelectingARowShowsCardPhotoLinksAndStatus)
