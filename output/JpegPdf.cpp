@@ -16,8 +16,11 @@
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 const QSizeF PdfA4Points(595.28, 841.89);
 
@@ -36,14 +39,48 @@ struct TJpegStripEncoder::TState {
   jpeg_compress_struct Info{};
   jpeg_error_mgr Errors{};
   std::jmp_buf Jump{};
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
+  // The JPEG grows in a buffer of our own: libjpeg's memory destination hands its buffer
+  // over only at the end, so an encoder given up half way freed one it no longer had.
+  jpeg_destination_mgr Destination{};
+  std::vector<unsigned char> Out;
+  size_t Size = 0;
   QSize PageSize;
   bool Gray = false;
   bool Failed = false;
 };
 
 namespace {
+
+void JpegStripInitDestination(j_compress_ptr info)
+{
+  auto& s = *static_cast<TJpegStripEncoder::TState*>(info->client_data);
+  s.Destination.next_output_byte = s.Out.data();
+  s.Destination.free_in_buffer = s.Out.size();
+}
+
+boolean JpegStripEmptyBuffer(j_compress_ptr info)
+{
+  auto& s = *static_cast<TJpegStripEncoder::TState*>(info->client_data);
+  // libjpeg wants the whole buffer written out: it becomes the first half of one twice as large.
+  const size_t used = s.Out.size();
+  bool grown = true;
+  try {
+    s.Out.resize(used * 2);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown)
+    ERREXIT(info, JERR_OUT_OF_MEMORY);
+  s.Destination.next_output_byte = s.Out.data() + used;
+  s.Destination.free_in_buffer = s.Out.size() - used;
+  return TRUE;
+}
+
+void JpegStripTermDestination(j_compress_ptr info)
+{
+  auto& s = *static_cast<TJpegStripEncoder::TState*>(info->client_data);
+  s.Size = s.Out.size() - s.Destination.free_in_buffer;
+}
 
 [[noreturn]] void JpegStripErrorExit(j_common_ptr info)
 {
@@ -59,7 +96,10 @@ bool JpegStripStart(TJpegStripEncoder::TState& s, int quality, int dpi)
   if (setjmp(s.Jump))
     return false;
   jpeg_create_compress(&s.Info);
-  jpeg_mem_dest(&s.Info, &s.Buffer, &s.Size);
+  s.Destination.init_destination = &JpegStripInitDestination;
+  s.Destination.empty_output_buffer = &JpegStripEmptyBuffer;
+  s.Destination.term_destination = &JpegStripTermDestination;
+  s.Info.dest = &s.Destination;
   s.Info.image_width = JDIMENSION(s.PageSize.width());
   s.Info.image_height = JDIMENSION(s.PageSize.height());
   s.Info.input_components = s.Gray ? 1 : 4;
@@ -107,6 +147,8 @@ TJpegStripEncoder::TJpegStripEncoder(QSize size, int quality, bool gray, int dpi
   TState& s = *FState;
   s.PageSize = size;
   s.Gray = gray;
+  // About what a page of text needs at quality 80, so it seldom grows.
+  s.Out.resize(size.isEmpty() ? 4096 : std::max<size_t>(65536, size_t(size.width()) * size_t(size.height()) / 8));
   s.Info.err = jpeg_std_error(&s.Errors);
   s.Errors.error_exit = &JpegStripErrorExit;
   s.Errors.emit_message = &JpegStripNoMessage;
@@ -117,7 +159,6 @@ TJpegStripEncoder::TJpegStripEncoder(QSize size, int quality, bool gray, int dpi
 TJpegStripEncoder::~TJpegStripEncoder()
 {
   jpeg_destroy_compress(&FState->Info); // safe on a struct never created: it is zeroed
-  std::free(FState->Buffer);
 }
 
 bool TJpegStripEncoder::AddRows(const QImage& strip, int rows)
@@ -143,7 +184,7 @@ QByteArray TJpegStripEncoder::Finish()
     return {};
   }
   s.Failed = true; // finished: no more rows
-  return QByteArray(reinterpret_cast<const char*>(s.Buffer), qsizetype(s.Size));
+  return QByteArray(reinterpret_cast<const char*>(s.Out.data()), qsizetype(s.Size));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "GraphUnit.h"
 #include "Guard.h"
 #include "JpegPdf.h"
+#include "PngStrips.h"
 #include "KVT_Utils.h"
 #include "DesktopServices.h"
 #include "ScanRules.h"
@@ -193,6 +194,22 @@ QImage ScanPageThumbnail(const QImage& page)
   return thumb;
 }
 
+QImage ScanPngThumbnail(const QByteArray& png)
+{
+  // Read a few rows at a time and averaged on the way: the page never exists whole.
+  const QImage reduced = PngPageReduced(png, QSize(ScanThumbWidth, ScanThumbHeight));
+  if (reduced.isNull())
+    return {};
+  QImage thumb(ScanThumbWidth, ScanThumbHeight, QImage::Format_RGB32);
+  QPainter p(&thumb);
+  ClearCanvas(p);
+  p.drawImage(BoxFitRect(reduced.size(), ScanThumbWidth, ScanThumbHeight).topLeft(), reduced);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(0, 0, ScanThumbWidth - 1, ScanThumbHeight - 1);
+  return thumb;
+}
+
 namespace {
 
 // Runs work(i) for every page on the thread pool (as many at once as the machine has
@@ -235,9 +252,9 @@ QString WriteScanPdf(const QString& fileName, const QList<QByteArray>& pngPages,
   const int count = int(pngPages.size());
   if (progress && count > 0)
     progress(1, count);
-  // Each page is a bitmap only while its JPEG is made; grey pages stay one channel.
+  // Each page goes from PNG to JPEG a few rows at a time; grey pages stay one channel.
   const QList<QByteArray> converted = ForEachPage<QByteArray>(
-      count, [&pngPages](int i) { return JpegBytes(DecodeScanPng(pngPages.at(i)), PDFScanJpegQuality); },
+      count, [&pngPages](int i) { return PngPageJpeg(pngPages.at(i), PDFScanJpegQuality); },
       [&](int i) {
         if (progress && i + 1 < count)
           progress(i + 2, count);
@@ -845,10 +862,7 @@ bool TFormPDFScan::LoadScanProject(const QString& fileName)
       const QList<QByteArray>& read = project.Pages;
       thumbs = ForEachPage<QImage>(
           count,
-          [&read](int i) {
-            const QImage page = DecodeScanPng(read.at(i));
-            return page.isNull() ? QImage() : ScanPageThumbnail(page);
-          },
+          [&read](int i) { return ScanPngThumbnail(read.at(i)); },
           [&](int i) {
             if (i + 1 < count)
               StepProgress(i + 2, project.Count);

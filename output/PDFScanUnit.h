@@ -40,6 +40,9 @@ QImage ScanPageBitmap(const QImage& picture);
 QByteArray ScanPagePng(const QImage& page);
 // The thumbnail of a page: white 310 x 430 with the page fitted and a black frame.
 QImage ScanPageThumbnail(const QImage& page);
+// The same from a page's PNG data, read strip by strip; null for data that is no
+// readable PNG.
+QImage ScanPngThumbnail(const QByteArray& png);
 
 // Writes the PNG pages as a PDF of A4 pages, each showing its page as a JPEG of quality 80,
 // and reads the file back before it answers. progress(page, count) runs as page (from 1)

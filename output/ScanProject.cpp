@@ -57,39 +57,53 @@ QByteArray ScanProjectBytes(const QList<QByteArray>& pngPages)
   return out;
 }
 
-TScanProject ReadScanProject(const QByteArray& bytes)
+namespace {
+
+// Reads the project from in, page record by page record: each page is read into data of
+// its own, so a project of ten colour pages is never held twice while it is read.
+TScanProject ReadScanProjectFrom(QIODevice& in)
 {
-  if (bytes.size() < HeaderSize || !bytes.startsWith(QByteArray(Magic, 4)))
+  const qint64 size = in.size();
+  const QByteArray head = size < HeaderSize ? QByteArray() : in.read(HeaderSize);
+  if (head.size() < HeaderSize || !head.startsWith(QByteArray(Magic, 4)))
     return Refused(QString::fromUtf8(NotAProject));
-  const int digits = quint8(bytes.at(4));
-  auto digit = [&](int i) { return bytes.at(i) >= '0' && bytes.at(i) <= '9'; };
+  const int digits = quint8(head.at(4));
+  auto digit = [&](int i) { return head.at(i) >= '0' && head.at(i) <= '9'; };
   if ((digits != 1 && digits != 2) || !digit(5) || (digits == 2 && !digit(6)))
     return Refused(QString::fromUtf8(NotAProject));
   TScanProject p;
-  p.Count = bytes.at(5) - '0';
+  p.Count = head.at(5) - '0';
   if (digits == 2)
-    p.Count = p.Count * 10 + (bytes.at(6) - '0');
+    p.Count = p.Count * 10 + (head.at(6) - '0');
   const QString damaged = QString::fromUtf8("Die Projektdatei ist beschädigt: Seite %1 ist unvollständig oder kein PNG-Bild.");
-  qint64 pos = HeaderSize;
-  while (pos < bytes.size() && p.Pages.size() < MaxScanPages) {
+  while (in.pos() < size && p.Pages.size() < MaxScanPages) {
     const int number = int(p.Pages.size()) + 1;
-    if (bytes.size() - pos < 4)
+    const QByteArray length = in.read(4);
+    if (length.size() < 4)
       return Refused(damaged.arg(number));
     qint32 n = 0;
     for (int i = 0; i < 4; ++i)
-      n |= qint32(quint32(quint8(bytes.at(pos + i))) << (8 * i));
-    pos += 4;
-    if (n <= 0 || n > bytes.size() - pos)
+      n |= qint32(quint32(quint8(length.at(i))) << (8 * i));
+    if (n <= 0 || n > size - in.pos())
       return Refused(damaged.arg(number));
-    QByteArray page = bytes.mid(pos, n);
-    if (!IsPngPicture(page))
+    const QByteArray page = in.read(n);
+    if (page.size() != n || !IsPngPicture(page))
       return Refused(damaged.arg(number));
     p.Pages << page;
-    pos += n;
   }
   if (p.Pages.isEmpty())
     return Refused(QString::fromUtf8("Die Projektdatei enthält keine Seiten."));
   return p;
+}
+
+} // namespace
+
+TScanProject ReadScanProject(const QByteArray& bytes)
+{
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return ReadScanProjectFrom(buffer);
 }
 
 TScanProject LoadScanProjectFile(const QString& fileName)
@@ -102,7 +116,7 @@ TScanProject LoadScanProjectFile(const QString& fileName)
   constexpr qint64 MaxProjectBytes = qint64(1) << 30;
   if (file.size() > MaxProjectBytes)
     return Refused(QString::fromUtf8(NotAProject));
-  return ReadScanProject(file.readAll());
+  return ReadScanProjectFrom(file);
 }
 
 QString SaveScanProjectFile(const QString& fileName, const QList<QByteArray>& pngPages)

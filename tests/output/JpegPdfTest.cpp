@@ -302,3 +302,26 @@ TEST(JpegPdf, TheStripEncoderRefusesWhatDoesNotFit)
   EXPECT_FALSE(empty.AddRows(strip, 1));
   EXPECT_TRUE(empty.Finish().isEmpty());
 }
+
+// An encoder given up half way through a page whose JPEG outgrew the first buffer (a
+// damaged PNG page in a scan) ends cleanly; the next one works as before.
+TEST(JpegPdf, AnEncoderGivenUpHalfWayEndsCleanly)
+{
+  QImage noise(1200, 1200, QImage::Format_RGB32);
+  quint32 x = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int i = 0; i < noise.width(); ++i) {
+      x = x * 1664525u + 1013904223u;
+      line[i] = 0xff000000u | (x >> 8);
+    }
+  }
+  {
+    TJpegStripEncoder encoder(noise.size(), 95);
+    ASSERT_TRUE(encoder.AddRows(noise, 1000));
+  }
+  const QByteArray whole = JpegBytes(noise, 95);
+  EXPECT_GT(whole.size(), 1200 * 1200 / 8);
+  EXPECT_EQ(QImage::fromData(whole, "JPEG").size(), noise.size());
+}
+
