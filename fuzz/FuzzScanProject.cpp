@@ -1,9 +1,11 @@
 // The scan project file (*.csp): any bytes are either refused as a whole, with a German
 // reason and no pages, or give 1 to 10 pages that are PNG pictures, taken in order from
 // the file's page records; what was read writes back as a project that reads the same.
+// Each page then goes through the strip reader as the dialog's thumbnail and PDF take it.
 
 #include "FuzzSupport.h"
 
+#include "PngStrips.h"
 #include "ScanProject.h"
 
 namespace {
@@ -25,6 +27,9 @@ void Check(const QByteArray& input)
     FUZZ_CHECK(input.size() >= at + 4 + page.size());
     FUZZ_CHECK_EQ(input.mid(at + 4, page.size()), page);
     at += 4 + page.size();
+    const QImage reduced = PngPageReduced(page, QSize(31, 43));
+    FUZZ_CHECK(reduced.isNull() || (reduced.width() <= 31 && reduced.height() <= 43));
+    FUZZ_CHECK(FuzzRun("PngPageJpeg", [&] { PngPageJpeg(page, 80); }));
   }
 
   const QByteArray again = ScanProjectBytes(read.Pages);

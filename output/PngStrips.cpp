@@ -31,6 +31,8 @@ struct TPngStripReader::TState {
 
 namespace {
 
+constexpr png_uint_32 PngStripMaxSide = 20000;
+
 void PngStripsRead(png_structp png, png_bytep out, png_size_t length)
 {
   auto* s = static_cast<TPngStripReader::TState*>(png_get_io_ptr(png));
@@ -58,8 +60,11 @@ bool PngStripsStart(TPngStripReader::TState& s)
   const png_uint_32 height = png_get_image_height(s.Png, s.Info);
   const int type = png_get_color_type(s.Png, s.Info);
   const int depth = png_get_bit_depth(s.Png, s.Info);
-  if (width == 0 || height == 0 || width > 100000 || height > 100000
-      || png_get_interlace_type(s.Png, s.Info) != PNG_INTERLACE_NONE || png_get_valid(s.Png, s.Info, PNG_INFO_tRNS)
+  // No scanned page is larger; a small file can claim a huge picture of one colour that
+  // would keep the reader busy for minutes.
+  if (width == 0 || height == 0 || width > PngStripMaxSide || height > PngStripMaxSide)
+    return false;
+  if (png_get_interlace_type(s.Png, s.Info) != PNG_INTERLACE_NONE || png_get_valid(s.Png, s.Info, PNG_INFO_tRNS)
       || (type & PNG_COLOR_MASK_ALPHA))
     return true; // readable, but not as strips
   s.Gray = type == PNG_COLOR_TYPE_GRAY;

@@ -30,7 +30,8 @@ public:
   // be as wide as the picture and of StripFormat(). The rows read; 0 at the end, for a
   // strip that does not fit and once the data proved damaged.
   int ReadRows(QImage& strip);
-  // True once the data proved damaged or cut off.
+  // True once the data proved damaged or cut off, or for a picture with a side of more
+  // than 20,000 pixels.
   bool Failed() const;
 
   struct TState;

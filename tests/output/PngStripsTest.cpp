@@ -175,10 +175,13 @@ TEST(PngStrips, DamagedDataGivesNothing)
   const QByteArray png = PngStripsBytes(PngStripsPage());
   QByteArray flipped = png;
   flipped[png.size() / 2] = char(flipped[png.size() / 2] ^ 0x55);
+  QImage wide(20001, 2, QImage::Format_Grayscale8);
+  wide.fill(255);
   const struct {
     const char* Case;
     QByteArray Bytes;
   } cases[] = {
+      {"a side over 20,000 pixels", PngStripsBytes(wide)},
       {"empty", QByteArray()},
       {"no PNG", QByteArray("GIF89a and more bytes than a header")},
       {"signature only", png.left(8)},
