@@ -250,6 +250,8 @@ bool THelpViewer::ShowContext(int context)
   if (file.isEmpty() || !QFileInfo(path).isFile())
     return false;
   Browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+  // The browser does not report the first page of a new window as a change of source.
+  UpdatePrintAction();
   return true;
 }
 
@@ -261,6 +263,7 @@ void THelpViewer::Search(const QString& text)
   url.setScheme(SearchScheme);
   url.setPath(text.simplified());
   Browser->setSource(url, QTextDocument::HtmlResource);
+  UpdatePrintAction();
 }
 
 int THelpViewer::ShownContext() const

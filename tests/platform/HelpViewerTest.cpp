@@ -352,6 +352,20 @@ TEST_F(HelpWindow, PrintHandsThePageShownToTheProgramsPrinting)
   EXPECT_FALSE(Viewer->ActionPrint->isEnabled());
 }
 
+// The programs set their way to print before any help is open; the window made at the
+// first F1 showed "Drucken" grey until a second page was opened.
+TEST_F(HelpWindow, PrintIsThereAtTheFirstOpeningOfANewWindow)
+{
+  SetHelpPrintRoute([](QWidget*, const QTextDocument&, const QString&) { return true; });
+  delete Viewer;
+  Viewer = HelpViewerWindow();
+  ShowHelpTopic(1002);
+  ASSERT_EQ(Viewer->ShownContext(), 1002);
+  EXPECT_TRUE(Viewer->ActionPrint->isEnabled());
+  SetHelpPrintRoute({});
+  EXPECT_FALSE(Viewer->ActionPrint->isEnabled());
+}
+
 TEST_F(HelpWindow, AModalDialogDoesNotBlockIt)
 {
   QDialog dialog;
