@@ -15,8 +15,8 @@ const char* const PageLimitMessage =
 
 QString PrintFooterText()
 {
-  return QStringLiteral("Marlevio Organizer  Gedruckt mit Marlevio Organizer, "
-                        "Ihrem Organizer für Termine, Kontakte und Aufgaben");
+  // The title once: the maker's notice after it used to name the program a second time.
+  return QStringLiteral("Marlevio Organizer  Ihr Organizer für Termine, Kontakte, Aufgaben und Dokumente");
 }
 
 TPrintPages::TPrintPages() = default;
