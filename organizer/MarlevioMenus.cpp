@@ -92,9 +92,8 @@ void TFormMarlevio::InitMainMenus()
   auto pop = [](TVistaPopMenu* m, int i) -> TVistaCommandButton* { return m ? m->FPopButton[i] : nullptr; };
   auto popup = [](TVistaPopupMenu* m, int i) -> TVistaCommandButton* { return m ? m->FPopButton[i] : nullptr; };
 
-  // The handlers of the appointments, contacts, groups, tasks, pin board and documents
-  // commands, and of own data, companion export and backup, come with their tabs and
-  // dialogs; until then those entries carry their hot keys and hints only.
+  // Every command of the tabs and of the common tool bars: its handler, hot key, hint and
+  // the enabling rule the handler checks again.
   const std::vector<TMenuEntry> entries = {
       {terms->FToolButton[0], [this] { mTermAddClick(); }, H::Alt_N, QStringLiteral("Neuen Termin erstellen (Alt+N)")},
       {terms->FToolButton[1], [this] { mTermSearchClick(); }, H::Alt_S, QStringLiteral("Nach Terminen suchen (Alt+S)")},
