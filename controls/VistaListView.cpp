@@ -6,12 +6,28 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include <algorithm>
 
 namespace {
 
 constexpr TColor GridColor = 0xF0F0F0;
+
+// The item view alone makes a row exactly one line of text high; the row text starts a
+// pixel down and the grid line takes the last one, so "g", "p" and "y" lost their
+// descenders. Rows get air above and below the line.
+class TVistaListRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    return {base.width(), std::max(base.height(), TVistaListView::TextRowHeight(option.font))};
+  }
+};
 
 } // namespace
 
@@ -71,7 +87,7 @@ void TVistaListHeader::paintEvent(QPaintEvent*)
     p.setPen(Qt::black);
     const QRect text(QPoint(left + 5, top + 3), QPoint(right - 5 - 1, bottom - 3 - 1));
     p.drawText(text, int(FList->ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine,
-               FList->ColumnCaption(i));
+               p.fontMetrics().elidedText(FList->ColumnCaption(i), Qt::ElideRight, text.width()));
   }
 }
 
@@ -91,6 +107,7 @@ TVistaListView::TVistaListView(QWidget* parent) : TGuarded<QTreeWidget>(parent)
   setFont(TahomaFont(8));
   setMouseTracking(true);
   setColumnCount(0);
+  setItemDelegate(new TVistaListRowDelegate(this));
   QPalette pal = palette();
   pal.setColor(QPalette::Base, Qt::white);
   setPalette(pal);
@@ -180,8 +197,7 @@ void TVistaListView::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     const int w = columnWidth(i);
     const QRect text(QPoint(left, row.top() + 1), QPoint(left + w - 6 - 1, row.bottom()));
     if (item)
-      painter->drawText(text, int(ColumnAlignment(i)) | Qt::AlignVCenter | Qt::TextSingleLine,
-                        item->text(i));
+      DrawCellText(*painter, text, ColumnAlignment(i), item->text(i));
     left += w;
   }
   // Grid lines between the columns and under the row.
@@ -193,6 +209,21 @@ void TVistaListView::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
   }
   painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
   painter->restore();
+}
+
+int TVistaListView::TextRowHeight(const QFont& font)
+{
+  return QFontMetrics(font).height() + 5;
+}
+
+void TVistaListView::DrawCellText(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
+                                  const QString& text)
+{
+  // A cell too narrow for its text ends in "..." so that the cut shows; the full text is
+  // in the row's hint.
+  const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, cell.width()));
+  painter.drawText(cell, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                   shown);
 }
 
 QTreeWidgetItem* TVistaListView::ItemAtPos(int x, int y, int* subItem) const

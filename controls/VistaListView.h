@@ -68,6 +68,14 @@ public:
 
   void SetFocusedState(bool value);
 
+  // The height of a row of one text line in the given font: the line with room for its
+  // descenders and the grid line under it.
+  static int TextRowHeight(const QFont& font);
+  // Draws a cell's text on one line, vertically centred, ending in "..." when it is wider
+  // than the cell.
+  static void DrawCellText(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
+                           const QString& text);
+
 protected:
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

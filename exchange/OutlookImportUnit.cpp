@@ -17,13 +17,9 @@
 #include "VistaTitleBar.h"
 
 #include <QFile>
-#include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -42,18 +38,6 @@ QStringList RowTexts(int number, const TVCardContact& c)
   return {QString::number(number), c.Firma, c.Anrede, c.Name, c.Vorname, c.Plz, c.Ort, c.Strasse, c.Bundesland,
           c.Land, c.EMail, c.Webseite, c.Telefon, c.Fax, c.Beruf, c.Geboren, c.Sprache};
 }
-
-// The item view's own rows are exactly one line of text high, and its text margins then
-// cut off the descenders ("g", "p"); the rows get a little air above and below the line.
-class TImportRowDelegate : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-  {
-    const QSize base = QStyledItemDelegate::sizeHint(option, index);
-    return {base.width(), std::max(base.height(), QFontMetrics(option.font).height() + 5)};
-  }
-};
 
 } // namespace
 
@@ -93,7 +77,6 @@ TFormOutlookImport::TFormOutlookImport(QWidget* parent) : QDialog(parent)
   VListViewOutlookContacts->setSelectionBehavior(QAbstractItemView::SelectRows);
   VListViewOutlookContacts->setEditTriggers(QAbstractItemView::NoEditTriggers);
   VListViewOutlookContacts->setRootIsDecorated(false);
-  VListViewOutlookContacts->setItemDelegate(new TImportRowDelegate(VListViewOutlookContacts));
   inner->addWidget(VListViewOutlookContacts);
   column->addWidget(panel2, 1);
 

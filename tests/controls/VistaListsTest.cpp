@@ -529,3 +529,57 @@ TEST(TVistaListView, HeadIsTallEnoughForItsCaptions)
   EXPECT_GE(f.List->header()->height(), needed);
   EXPECT_GE(f.List->header()->sizeHint().height(), needed);
 }
+
+namespace {
+
+// The pixel columns of a row that carry text ink (dark pixels), left to right.
+QList<int> VistaListInkColumns(const QImage& img, const QRect& row, int from, int to)
+{
+  QList<int> columns;
+  for (int x = from; x <= to; ++x)
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      if (qGray(img.pixel(x, y)) < 0x90) {
+        columns << x;
+        break;
+      }
+  return columns;
+}
+
+} // namespace
+
+TEST(TVistaListView, RowsHoldTheirLineWholeAndCutCellsEndInDots)
+{
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  auto* list = new TVistaListView(window.get());
+  window->resize(300, 200);
+  list->resize(300, 200);
+  // A ten-digit postcode does not fit its 50-pixel column; the town does.
+  list->SetColumns({"Plz", "Ort"}, {50, 120});
+  list->AddItem("1234567890", {"Hamburg"});
+  list->AddItem("20095", {"Gypsy Bay"});
+  ShowActive(window.get());
+
+  // The row has room for the line, its descenders and the grid line under it.
+  const QFontMetrics fm(list->font());
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_GE(list->visualItemRect(list->topLevelItem(r)).height(), fm.height() + 4);
+  }
+
+  // The cut postcode ends in an ellipsis inside its cell instead of a glyph sliced at the
+  // cell's edge: the text rectangle's last pixels (just before the grid line) stay clear.
+  const QImage img = Grab(list->viewport());
+  const QRect row = list->visualItemRect(list->topLevelItem(0));
+  const QList<int> ink = VistaListInkColumns(img, row, 6, 48);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LT(ink.last(), 47);
+  // Three separate dots close the text.
+  int runs = 0;
+  for (qsizetype i = ink.size() - 1; i >= 0 && runs < 4; --i)
+    if (i == 0 || ink[i - 1] != ink[i] - 1)
+      ++runs;
+  const int dotsFrom = 6 + fm.horizontalAdvance(fm.elidedText("1234567890", Qt::ElideRight, 43)) -
+                       fm.horizontalAdvance(QStringLiteral("…"));
+  EXPECT_GE(ink.last(), dotsFrom);
+  EXPECT_GE(runs, 3);
+}
