@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace {
 
 constexpr TColor GridColor = 0xF0F0F0;
