@@ -295,8 +295,9 @@ TEST(MarlevioLetter, HeadsOfTheThreeStyles)
       bare.FromData.Street.clear();
       bare.FromData.Place = QStringLiteral(" ");
       bare.BuildPages();
-      const TRecordedText* sender = bare.Recorded(1).Find(QStringLiteral("Hansen Büro GmbH • Karla Hansen"));
-      ASSERT_NE(sender, nullptr) << bare.Recorded(1).TextList().join(QLatin1Char('|')).toStdString();
+      const TPageRecording barePage = bare.Recorded(1);
+      const TRecordedText* sender = barePage.Find(QStringLiteral("Hansen Büro GmbH • Karla Hansen"));
+      ASSERT_NE(sender, nullptr) << barePage.TextList().join(QLatin1Char('|')).toStdString();
       EXPECT_EQ(sender->Top, 570);
     }
     EXPECT_TRUE(page.Find(QStringLiteral("Angebot"))->Bold);
