@@ -142,11 +142,8 @@ void TFormTermEdit::btnOKClick()
 
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
-    if (!other.isEmpty()) {
-      PlayWarningSound();
-      if (ShowMessageBox(TermConflictQuestion(other), MB::ICONQUESTION, MB::YESNO) != ID::YES)
-        return;
-    }
+    if (!other.isEmpty() && !AskTermConflict(other))
+      return;
   }
   if (!ReplaceTerm(TermID, r)) {
     RecordGone();

@@ -5,6 +5,7 @@
 #include "GermanFormats.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
+#include "KVT_Utils.h"
 #include "TermSeries.h"
 #include "VistaCheckBox.h"
 #include "VistaGroupBox.h"
@@ -16,8 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -78,6 +83,7 @@ void AddTermNoteRows(QGridLayout* grid, TTermFields& f, int& row)
   f.Contact->setInsertPolicy(QComboBox::NoInsert);
   f.Note = new QPlainTextEdit(panel);
   f.Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  LimitTermNote(f.Note);
   f.NoteCount = new QLabel(QStringLiteral("(Noch 255 Zeichen)"), panel);
   f.NoteCount->setStyleSheet(QStringLiteral("color: grey"));
   grid->addWidget(new QLabel(QStringLiteral("Kontakt:"), panel), row, 0);
@@ -120,6 +126,36 @@ void CreateTermButtons(QWidget* parent, TVistaQuadButton*& ok, TVistaQuadButton*
   cancel->SetCancel(true);
   help = new TVistaQuadButton(parent);
   help->SetCaption(QStringLiteral("Hilfe"));
+}
+
+void LimitTermNote(QPlainTextEdit* note)
+{
+  QTextDocument* doc = note->document();
+  auto busy = std::make_shared<bool>(false);
+  GuardedConnect(doc, &QTextDocument::contentsChange, note, [note, doc, busy](int pos, int, int added) {
+    if (*busy || added <= 0)
+      return;
+    const QString text = note->toPlainText();
+    // The document counts one position per line break, as the plain text does; a whole
+    // new text also counts the document's closing block, which the text lacks.
+    pos = std::clamp(pos, 0, int(text.size()));
+    added = std::min(added, int(text.size()) - pos);
+    const QString inserted = text.mid(pos, added);
+    const QString rest = text.left(pos) + text.mid(pos + added);
+    const qsizetype fits = FittingTermNoteInsert(rest, inserted);
+    if (fits >= inserted.size())
+      return;
+    *busy = true;
+    QTextCursor cursor(doc);
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(pos + int(fits));
+    cursor.setPosition(pos + added, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    *busy = false;
+    if (IMessages* messages = Services().Messages)
+      messages->Beep();
+  });
 }
 
 void ConnectTermFields(QWidget* owner, const TTermFields& f)
@@ -215,4 +251,10 @@ QString TermConflictQuestion(const QString& other)
 {
   return QStringLiteral("Es wurde eine Terminüberschneidung festgestellt!\n\n") + other +
          QStringLiteral("\n\nSoll der Termin trotzdem gespeichert werden?");
+}
+
+bool AskTermConflict(const QString& other)
+{
+  PlayWarningSound();
+  return ShowMessageBox(TermConflictQuestion(other), MB::ICONQUESTION, MB::YESNO) == ID::YES;
 }

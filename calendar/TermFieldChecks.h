@@ -45,6 +45,9 @@ TVistaGroupBox* NewTermRemindPanel(QWidget* parent, TTermFields& fields);
 // "Speichern", "Abbrechen" and "Hilfe".
 void CreateTermButtons(QWidget* parent, TVistaQuadButton*& ok, TVistaQuadButton*& cancel,
                        TVistaQuadButton*& help);
+// The note takes no more than the record stores: typing and pasting stop at the limit
+// (with a beep), so a save never cuts a note without a word. The reminder's editor too.
+void LimitTermNote(QPlainTextEdit* note);
 // The period label and the note counter follow their fields from now on.
 void ConnectTermFields(QWidget* owner, const TTermFields& fields);
 
@@ -98,3 +101,5 @@ QString TermFieldsError(const TTermFields& fields);
 TTermData TermFromFields(const TTermFields& fields, const QString& id);
 // The question put when the appointment overlaps the one described by other.
 QString TermConflictQuestion(const QString& other);
+// Puts it, after the warning sound; true for "Ja".
+bool AskTermConflict(const QString& other);

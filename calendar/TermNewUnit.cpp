@@ -10,6 +10,7 @@
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGroupBox.h"
+#include "VistaProgress.h"
 #include "VistaQuadButton.h"
 #include "WPHolidays.h"
 
@@ -58,15 +59,25 @@ TFormTermNew::TFormTermNew(QWidget* parent) : QDialog(parent)
   PanelRemind = NewTermRemindPanel(this, FFields);
   ExposeTermFields(*this, FFields);
 
-  // The series is computed in memory and written in one append, so the panel shows only
-  // for the moment of the write.
+  // Shown while a series is computed and written. The series is written in one append
+  // after it is complete, so "Abbrechen" before that point leaves the file as it was.
   PanelProgress = new QWidget(this);
   PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
-  auto* progressRow = new QVBoxLayout(PanelProgress);
-  progressRow->addWidget(new QLabel(QStringLiteral("Termine werden gespeichert..."), PanelProgress));
-  progressRow->addWidget(
-      new QLabel(QStringLiteral("Bitte warten Sie, bis der Vorgang abgeschlossen ist."), PanelProgress));
+  auto* progressGrid = new QGridLayout(PanelProgress);
+  VCapProgress = new QLabel(QStringLiteral("Termine werden gespeichert..."), PanelProgress);
+  VProgress1 = new TVistaProgress(PanelProgress);
+  VProgress1->setObjectName(QStringLiteral("VProgress1"));
+  LabelProgress = new QLabel(QStringLiteral("Bitte warten Sie, bis der Vorgang abgeschlossen ist."), PanelProgress);
+  btnAbort = new TVistaQuadButton(PanelProgress);
+  btnAbort->setObjectName(QStringLiteral("btnAbort"));
+  btnAbort->SetCaption(QStringLiteral("Abbrechen"));
+  btnAbort->setFixedSize(89, 24);
+  progressGrid->addWidget(VCapProgress, 0, 0, 1, 2);
+  progressGrid->addWidget(VProgress1, 1, 0);
+  progressGrid->addWidget(btnAbort, 1, 1);
+  progressGrid->addWidget(LabelProgress, 2, 0, 1, 2);
   PanelProgress->hide();
+  GuardedConnect(btnAbort, &TVistaQuadButton::OnClick, this, [this] { btnAbortClick(); });
 
   CreateTermButtons(this, btnOK, btnCancel, btnHelp);
   auto* buttons = new QHBoxLayout;
@@ -164,8 +175,7 @@ QList<TTermData> TFormTermNew::RecordsToSave()
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(first.Termin_ID, first.Termin_Date,
                                             first.Termin_Time, first.Period);
-    if (!other.isEmpty() &&
-        ShowMessageBox(TermConflictQuestion(other), MB::ICONQUESTION, MB::YESNO) != ID::YES)
+    if (!other.isEmpty() && !AskTermConflict(other))
       return {};
   }
 
@@ -173,8 +183,27 @@ QList<TTermData> TFormTermNew::RecordsToSave()
     return {first};
   QStringList used;
   GetTermIDs(&used);
+  FAborted = false;
+  VProgress1->SetMin(0);
+  VProgress1->SetPosition(0);
+  PanelProgress->show();
   return BuildTermSeries(first, RepeatKind(), until, used,
-                         [](const QDate& day) { return IsHoliday(day); });
+                         [](const QDate& day) { return IsHoliday(day); },
+                         [this](qsizetype done, qsizetype total) { return SeriesProgress(done, total); });
+}
+
+bool TFormTermNew::SeriesProgress(qsizetype done, qsizetype total)
+{
+  VProgress1->SetMax(total);
+  VProgress1->SetPosition(done);
+  // Lets the bar paint and a click on "Abbrechen" arrive; the other inputs are disabled.
+  QCoreApplication::processEvents();
+  return !FAborted;
+}
+
+void TFormTermNew::btnAbortClick()
+{
+  FAborted = true;
 }
 
 void TFormTermNew::EnableInputs(bool enabled)
@@ -195,7 +224,7 @@ void TFormTermNew::btnOKClick()
   EnableInputs(false);
   try {
     const QList<TTermData> records = RecordsToSave();
-    if (!records.isEmpty()) {
+    if (!records.isEmpty() && !FAborted) {
       PanelProgress->show();
       QApplication::setOverrideCursor(Qt::WaitCursor);
       struct TRestore {

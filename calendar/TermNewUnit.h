@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QTime>
 
+class TVistaProgress;
+
 class TFormTermNew : public QDialog {
   Q_OBJECT
 
@@ -38,6 +40,10 @@ public:
   TVistaQuadButton* btnCancel = nullptr;
   TVistaQuadButton* btnHelp = nullptr;
   QWidget* PanelProgress = nullptr;
+  QLabel* VCapProgress = nullptr;
+  TVistaProgress* VProgress1 = nullptr;
+  QLabel* LabelProgress = nullptr;
+  TVistaQuadButton* btnAbort = nullptr;
   QTimer* Timer1 = nullptr;
 
   // The ID the first record gets (taken when the dialog is shown).
@@ -52,6 +58,8 @@ public:
   void Timer1Timer();  // enabling of the dependent controls
   void btnOKClick();   // checks, asks, writes; accepts on success
   void btnHelpClick();
+  // Stops the series being computed; nothing of it is written.
+  void btnAbortClick();
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -61,7 +69,11 @@ private:
   void EnableInputs(bool enabled);
   TTermRepeat RepeatKind() const;
 
+  // One step of the series' progress: the bar follows, "Abbrechen" can be clicked.
+  bool SeriesProgress(qsizetype done, qsizetype total);
+
   QString FTermID;
+  bool FAborted = false;
   TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;

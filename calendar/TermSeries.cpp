@@ -126,7 +126,8 @@ QStringList RepeatTermIDs(const QStringList& used, const QString& firstId, int c
 
 QList<TTermData> BuildTermSeries(const TTermData& first, TTermRepeat kind, const QDate& until,
                                  const QStringList& usedIds,
-                                 const std::function<bool(const QDate&)>& isHoliday)
+                                 const std::function<bool(const QDate&)>& isHoliday,
+                                 const TTermSeriesProgress& progress)
 {
   QList<TTermData> records{first};
   QDate date;
@@ -143,13 +144,18 @@ QList<TTermData> BuildTermSeries(const TTermData& first, TTermRepeat kind, const
   if (ids.isEmpty())
     throw Exception(QString::fromUtf8(NoFreeTermIDError));
   records.reserve(occurrences.size() + 1);
+  const qsizetype total = occurrences.size() + 1;
   for (qsizetype i = 0; i < occurrences.size(); ++i) {
+    if (progress && i % TermSeriesProgressStep == 0 && !progress(records.size(), total))
+      return {};
     TTermData r = first;
     r.Termin_ID = ids[i];
     r.Termin_Date = DateToStr(occurrences[i].Date);
     r.Remind_Date = DateToStr(occurrences[i].RemindDate);
     records.append(r);
   }
+  if (progress && !progress(records.size(), total))
+    return {};
   return records;
 }
 
@@ -174,6 +180,24 @@ int StoredTermNoteLength(const QString& text)
   stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return int(stored.size() + stored.count(QLatin1Char('\n')));
+}
+
+qsizetype FittingTermNoteInsert(const QString& rest, const QString& inserted)
+{
+  int room = MaxTermNoteLength - StoredTermNoteLength(rest);
+  qsizetype fits = 0;
+  while (fits < inserted.size()) {
+    const QChar c = inserted.at(fits);
+    // A line break is stored as CR LF; a character outside the code page is stored as one
+    // "?", also when it takes two UTF-16 units here.
+    const int stored = (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 2 : 1;
+    const qsizetype units = c.isHighSurrogate() && fits + 1 < inserted.size() ? 2 : 1;
+    if (stored > room)
+      break;
+    room -= stored;
+    fits += units;
+  }
+  return fits;
 }
 
 QString TermNoteCountText(const QString& text)

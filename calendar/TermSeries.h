@@ -65,9 +65,15 @@ inline constexpr const char* NoFreeTermIDError =
 // The records of a whole series: the first as given, then one per occurrence with its
 // own ID, date and reminder date; everything else as the first. Throws Exception with
 // NoFreeTermIDError when the IDs run out.
+// progress, when given, is called with the records made so far and the series' total
+// every TermSeriesProgressStep records and at the end; when it answers false the series
+// is abandoned and the result is empty.
+using TTermSeriesProgress = std::function<bool(qsizetype done, qsizetype total)>;
+constexpr qsizetype TermSeriesProgressStep = 64;
 QList<TTermData> BuildTermSeries(const TTermData& first, TTermRepeat kind, const QDate& until,
                                  const QStringList& usedIds,
-                                 const std::function<bool(const QDate&)>& isHoliday);
+                                 const std::function<bool(const QDate&)>& isHoliday,
+                                 const TTermSeriesProgress& progress = {});
 
 // Notes are stored with CR LF line breaks and count in stored characters, so the
 // counter and the limit agree with what the record holds.
@@ -75,3 +81,7 @@ constexpr int MaxTermNoteLength = 255;
 QString StoredTermNote(const QString& text); // line breaks as CR LF, cut to the limit
 int StoredTermNoteLength(const QString& text);
 QString TermNoteCountText(const QString& text); // "(Noch n Zeichen)"
+// How many characters of inserted, from its start, still fit into a note that holds rest
+// besides them (rest and inserted as an editor has them, line breaks as LF). The note
+// fields take only that much of what is typed or pasted, so nothing is cut at the save.
+qsizetype FittingTermNoteInsert(const QString& rest, const QString& inserted);

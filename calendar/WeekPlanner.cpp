@@ -750,8 +750,8 @@ void TTerminHint::paintEvent(QPaintEvent*)
       FillGradientV(p, all, C(HintGrayFrom), C(HintGrayTo));
     p.setFont(HintFont());
     p.setPen(blue ? QColor(Qt::white) : QColor(Qt::black));
-    p.drawText(QRect(6, 4, width() - 12, height() - 4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               FHintText.join(u'\n'));
+    p.drawText(QRect(6, HintTextTop, width() - 12, height() - HintTextTop - HintTextBottom),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FHintText.join(u'\n'));
     p.setPen(C(blue ? HintBluePen : HintGrayPen));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRect(0, 0, width() - 2, height() - 2), 3, 3);

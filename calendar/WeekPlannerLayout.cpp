@@ -395,7 +395,9 @@ QSize HintWindowSize(const QStringList& lines, const QFontMetrics& metrics)
   const int w = std::clamp(widest, 100, 400);
   const QRect measured =
       metrics.boundingRect(QRect(6, 4, w, 46), Qt::TextWordWrap, lines.join(u'\n'));
-  return QSize(w + 12, 4 + measured.height());
+  // Below the last line as much room as above the first, and the frame's own two pixels:
+  // measured to the text's bottom alone, the frame and the rounded corners cut it.
+  return QSize(w + 12, HintTextTop + measured.height() + HintTextBottom);
 }
 
 QPoint HintWindowPos(const QPoint& cursor, const QSize& hint, const QSize& planner)

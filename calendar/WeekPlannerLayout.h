@@ -177,6 +177,10 @@ TBoxText BoxText(const QDate& date, const QTime& start, int period, const QStrin
 
 // Size of the hint window for its text: width of the widest line in 100..400 plus 12,
 // height the bottom of the wrapped text measured from y 4.
+// The text starts HintTextTop below the hint window's top and ends HintTextBottom above
+// its bottom edge (the frame included).
+constexpr int HintTextTop = 4;
+constexpr int HintTextBottom = 6;
 QSize HintWindowSize(const QStringList& lines, const QFontMetrics& metrics);
 // Top-left of the hint for a pointer position, kept inside the planner.
 QPoint HintWindowPos(const QPoint& cursor, const QSize& hint, const QSize& planner);

@@ -120,8 +120,10 @@ void TKVTHintWindow::paintEvent(QPaintEvent*)
   // Wrap at the width the size was measured with, so the lines are the same.
   const QRect r = TextRectFor(font, FCaption);
   const int wrap = std::min(TextWidth(font, FCaption), MaxWidth - 8);
+  // Not clipped to the measured height: a glyph that reaches below the font's declared
+  // descent (Tahoma's g, j, q) stays whole in the margin under the last line.
   p.drawText(QRect(r.left(), r.top(), std::max(wrap, 1), r.height()),
-             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FCaption);
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip, FCaption);
   p.setPen(TColorToQColor(FHintLineColor));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);

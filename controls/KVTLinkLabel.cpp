@@ -1,5 +1,7 @@
 #include "KVTLinkLabel.h"
 
+#include "KVT_Utils.h"
+
 #include "Services.h"
 
 #include <QMouseEvent>
@@ -79,6 +81,5 @@ void TKVTLinkLabel::OpenCheckedUrl(const QUrl& url, const QString& error)
       m->MessageBox(error, QStringLiteral("Hinweis"), MB::OK | MB::ICONEXCLAMATION);
     return;
   }
-  if (IShell* shell = Services().Shell)
-    shell->OpenUrl(url);
+  OpenShellUrl(url);
 }

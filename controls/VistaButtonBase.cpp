@@ -118,8 +118,10 @@ void TVistaCommandButton::DialogKey(TDialogKey& key)
 {
   if (FBHotKey == TVBHotKey::None || key.Key != VBHotKeyToQtKey(FBHotKey))
     return;
-  if (Enabled() && isVisible())
+  if (Enabled() && isVisible() && ClickAllowed()) {
+    key.Acted = true;
     Click();
+  }
 }
 
 void TVistaCommandButton::Click()

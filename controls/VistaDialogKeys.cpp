@@ -29,6 +29,9 @@ public:
     if (focus && focus != widget)
       return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A held key repeats its press: one command per press, not one per repeat.
+    if (key->isAutoRepeat() && DialogKeys::IsDialogKey(key->key(), key->modifiers()))
+      return false;
     bool handled = false;
     Guard([&] { handled = DialogKeys::Dispatch(widget, key->key(), key->modifiers()); });
     return handled;
@@ -135,7 +138,7 @@ bool Dispatch(QWidget* focus, int key, Qt::KeyboardModifiers modifiers)
       continue;
     targets[i]->DialogKey(dk);
   }
-  return dk.Handled;
+  return dk.Handled || dk.Acted;
 }
 
 } // namespace DialogKeys

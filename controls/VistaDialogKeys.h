@@ -19,6 +19,10 @@ struct TDialogKey {
   int Key = 0;
   Qt::KeyboardModifiers Modifiers;
   bool Handled = false;
+  // A target ran its command on the key (a button clicked). The key is spent then: it
+  // goes on to the other targets of this offer, but never to the widgets under the focus,
+  // where the filter would offer it a second time once a dialog of the command returned.
+  bool Acted = false;
 
   bool IsEnter() const { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
   bool IsEscape() const { return Key == Qt::Key_Escape; }

@@ -139,6 +139,7 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault)
       Int(PRINTER, "Index", &PrinterIndex, printerDefault),
       // Beside the index: the choice found again by its name when printers came or went.
       Text(PRINTER, "Name", &PrinterName, QString()),
+      Bool(PRINTER, "NoticeShown", &form.NoPrinterNoticeShown, false),
 
       // The map search of the contacts: the service's search address and its name.
       Text(QStringLiteral("MAPS"), "Url", &MapServiceUrl, QStringLiteral("https://maps.google.com/maps")),
@@ -187,20 +188,24 @@ int StoredPrinterIndex(const QStringList& printers, const QString& name, int ind
 
 void LoadSettings(TFormSettings& form)
 {
-  int printerDefault = -1;
   const QStringList printers = Services().Printers->PrinterNames();
-  if (printers.isEmpty())
-    NoPrinterWarning();
-  else
-    printerDefault = Services().Printers->DefaultPrinterIndex();
+  const int printerDefault = printers.isEmpty() ? -1 : Services().Printers->DefaultPrinterIndex();
+  // The notice comes once per stretch without a printer: a printer seen ends the stretch.
+  auto notice = [&form, some = !printers.isEmpty()] {
+    if (some)
+      form.NoPrinterNoticeShown = false;
+    form.NoPrinterNoticeDue = !some && !form.NoPrinterNoticeShown;
+  };
   try {
     const TIniFile ini(IniFileName);
     ReadSettings(ini, form, printerDefault);
   } catch (...) {
     ReadSettings(TIniFile(), form, printerDefault);
+    notice();
     throw;
   }
   PrinterIndex = StoredPrinterIndex(printers, PrinterName, PrinterIndex);
+  notice();
 }
 
 void SaveSettings(const TFormSettings& form)

@@ -41,6 +41,12 @@ struct TFormSettings {
   // Before LoadSettings: the columns' current widths, which are the defaults of their keys.
   QList<int> ContactColumns = DesignedContactColumns();
   bool PreviewOffset = false; // the documents tab's "Keine Vorschau" box
+  // PRINTER NoticeShown: the no-printer notice has been shown and no printer seen since.
+  bool NoPrinterNoticeShown = false;
+  // Not stored: LoadSettings found no printer and the notice has not been shown yet. The
+  // main window shows it once it is up, so a start without a printer never waits on it
+  // before the window and its files exist.
+  bool NoPrinterNoticeDue = false;
 
   bool operator==(const TFormSettings&) const = default;
 };

@@ -119,7 +119,9 @@ void TFormMarlevio::BuildKontakte()
   VToolBarContact->SetCaption(QStringLiteral("Kontakte"));
   VToolBarContact->move(8, VToolBarContact->y());
 
-  int x = 4;
+  // Packed closely: at the window's default width the bar must stand beside the common
+  // bars of the right edge.
+  int x = 2;
   auto large = [&](TVistaToolButton32*& button, const QString& caption, const char* symbol) {
     button = new TVistaToolButton32(VToolBarContact);
     button->SetCaption(caption);
@@ -132,46 +134,46 @@ void TFormMarlevio::BuildKontakte()
   large(mContactEdit, QStringLiteral("B&earbeiten"), "CONTACT_EDIT");
   large(mContactDelete, QStringLiteral("Entfe&rnen"), "CONTACT_DELETE");
 
-  // The small buttons stand in columns of two rows above the group caption; the three
-  // caption-less communication buttons share the last row.
+  // The small buttons stand in two rows above the group caption, each row filled from
+  // the left; the three caption-less communication buttons end the second row.
   struct TSmall {
     TVistaToolButton16** Button;
     const char* Caption;
     const char* Symbol;
   };
-  const std::vector<std::vector<TSmall>> columns = {
-      {{&mContactPrint, "&Drucken", "CONTACT_PRINT"}, {&mContactTerms, "&Termine", "CONTACT_TERMS"}},
-      {{&mContactLetter, "&Brief-Assistent", "CONTACT_LETTER"}, {&mCommMail, "E-Mail senden", "COMM_MAIL"}},
-      {{&mContactImport, "&Import", "CONTACT_IMPORT"}, {&mContactExport, "E&xport", "CONTACT_EXPORT"}},
-      {{&mBirthday, "&Geburtstage", "BIRTHDAY"},
+  const std::vector<std::vector<TSmall>> rows = {
+      {{&mContactPrint, "&Drucken", "CONTACT_PRINT"},
+       {&mContactLetter, "&Brief-Assistent", "CONTACT_LETTER"},
+       {&mContactImport, "&Import", "CONTACT_IMPORT"},
+       {&mBirthday, "&Geburtstage", "BIRTHDAY"}},
+      {{&mContactTerms, "&Termine", "CONTACT_TERMS"},
+       {&mCommMail, "E-Mail senden", "COMM_MAIL"},
+       {&mContactExport, "E&xport", "CONTACT_EXPORT"},
        {&mCommPhone, "", "COMM_PHONE"},
        {&mCommWeb, "", "COMM_WEB"},
        {&mCommMaps, "", "COMM_MAPS"}},
   };
   constexpr int rowTops[] = {6, 31};
-  x += 4;
-  for (const auto& column : columns) {
-    int widest = 0;
-    int rowX = x;
-    for (size_t i = 0; i < column.size(); ++i) {
-      const TSmall& s = column[i];
+  const int left = x + 1;
+  int right = left;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    int rowX = left;
+    for (size_t i = 0; i < rows[row].size(); ++i) {
+      const TSmall& s = rows[row][i];
       auto* button = new TVistaToolButton16(VToolBarContact);
       button->SetCaption(QString::fromUtf8(s.Caption));
       button->SetSymbol(Symbol(QStringLiteral("MB16_") + QString::fromLatin1(s.Symbol)));
       button->SetPopButton(s.Button == &mContactExport);
       button->resize(button->ButtonSize());
-      const int row = i == 0 ? 0 : 1;
-      if (i == 1)
-        rowX = x;
       button->move(rowX, rowTops[row]);
-      if (row == 1)
-        rowX += button->width();
-      widest = qMax(widest, row == 0 ? button->width() : rowX - x);
+      // The symbol-only buttons stand together as one group.
+      const bool symbolOnly = QString::fromUtf8(s.Caption).isEmpty();
+      rowX += button->width() + (symbolOnly ? 0 : 2);
+      right = qMax(right, button->geometry().right() + 1);
       *s.Button = button;
     }
-    x += widest + 4;
   }
-  VToolBarContact->resize(x + 4, VToolBarContact->height());
+  VToolBarContact->resize(right + 2, VToolBarContact->height());
 
   VPopMenuContactExport = new TVistaPopMenu(this);
   VPopMenuContactExport->SetCaption(QStringLiteral("Export"));

@@ -5,6 +5,8 @@
 
 #include "ContactRules.h"
 #include "Guard.h"
+#include "KVT_Utils.h"
+#include "Services.h"
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
 #include "VistaPopupMenu.h"
@@ -17,6 +19,8 @@
 #include <optional>
 
 namespace {
+
+constexpr char CommandLaterText[] = "Diese Funktion folgt in einer späteren Version.";
 
 struct TMenuEntry {
   TVistaCommandButton* Button;
@@ -160,9 +164,11 @@ void TFormMarlevio::InitMainMenus()
       entry.Button->SetHint(entry.Hint);
       entry.Button->SetShowHint(true);
     }
-    if (!entry.Handler)
-      continue;
-    entry.Button->SetOnClick([this, handler = entry.Handler, rule = entry.Rule](QObject*) {
+    // A command whose part is not built yet says so instead of doing nothing.
+    const std::function<void()> handler = entry.Handler ? entry.Handler : [] {
+      ShowMessageBox(QString::fromUtf8(CommandLaterText), MB::ICONINFORMATION, MB::OK);
+    };
+    entry.Button->SetOnClick([this, handler, rule = entry.Rule](QObject*) {
       Guard([&] {
         if (!rule || MainCommandEnabled(*rule, CurrentState()))
           handler();

@@ -9,9 +9,11 @@
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
+#include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
+#include "PaneSplitter.h"
 #include "PrintUnit.h"
 #include "Services.h"
 #include "TermEditUnit.h"
@@ -37,12 +39,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
+
 namespace {
 
 constexpr char DeleteTermQuestion[] = "Soll dieser Termin wirklich entfernt werden?";
 constexpr TColor CalPageColor = 16314087; // red 231, green 238, blue 248
 constexpr int CalPagesWidth = 172;
-constexpr int TermsListWidth = 200;
+constexpr int TermsListMinWidth = 150;
+constexpr int TermsListMaxWidth = 400;
 constexpr int CalPageLeft = 10;
 constexpr int CalPageTop = 6;
 // From this size on the appointment file is read after the main window is on the screen.
@@ -139,7 +144,7 @@ void TFormMarlevio::BuildTermine()
   PanelTermsList = NewPane(PanelWeekPlan, VTitleTermsList, QStringLiteral("Aktuelle Termine"),
                            QStringLiteral("Es liegen keine Termine vor"), QStringLiteral("TERM_NEW"));
   PanelTermsList->setObjectName(QStringLiteral("PanelTermsList"));
-  PanelTermsList->setFixedWidth(TermsListWidth);
+  PanelTermsList->setFixedWidth(200);
   auto* listArea = PanelTermsList->findChild<QFrame*>(QStringLiteral("PaneArea"));
   auto* listColumn = new QVBoxLayout(listArea);
   listColumn->setContentsMargins(1, 0, 1, 1);
@@ -149,9 +154,14 @@ void TFormMarlevio::BuildTermine()
   listColumn->addWidget(TermsList);
   row->addWidget(PanelTermsList);
 
-  SplitterTermsList = new QWidget(PanelWeekPlan);
+  // Today's list is as wide as the user dragged it last (SPLITTER Terms); the planner
+  // keeps room for its columns.
+  SplitterTermsList = new TPaneSplitter(PanelWeekPlan, PanelTermsList, TAlign::alLeft);
   SplitterTermsList->setObjectName(QStringLiteral("SplitterTermsList"));
-  SplitterTermsList->setFixedWidth(4);
+  // Never so narrow that the title's legend is cut; the longest one is that of no
+  // appointment, which the title holds now.
+  SplitterTermsList->SetRange(qMax(TermsListMinWidth, VTitleTermsList->LegendeRect().right() + 1 + 6),
+                              TermsListMaxWidth);
   row->addWidget(SplitterTermsList);
 
   PanelPlanner = new QWidget(PanelWeekPlan);
@@ -208,6 +218,23 @@ void TFormMarlevio::BuildTermine()
   calButton(btnCalBack, TNavSymbol::Back, QStringLiteral("1 Monat zurück"));
   calButton(btnCalNow, TNavSymbol::Now, QStringLiteral("Aktueller Monat"));
   calButton(btnCalNext, TNavSymbol::Next, QStringLiteral("1 Monat vor"));
+  // Folds the month pages away to the right and back; the planner takes the room.
+  SnapLine_Calendars = new TKVTSnapLine(PanelCalPages);
+  SnapLine_Calendars->setObjectName(QStringLiteral("SnapLine_Calendars"));
+  SnapLine_Calendars->SetAlignSnap(TAlign::alLeft);
+  TSnapLineColors& colors = SnapLine_Calendars->SnapColors();
+  colors.SetStartColor(0xFFE6D5);
+  colors.SetEndColor(0xFFD0AE);
+  colors.SetHoverStartColor(0xFFE0CC);
+  colors.SetHoverEndColor(0xFFC295);
+  colors.SetArrowColor(0x7C5E4B);
+  colors.SetArrowHoverColor(0x000000);
+  colors.SetCaptionBackColor(0xF3F1EF);
+  colors.SetLineColor(0xA6988E);
+  colors.SetFontColor(0x000000);
+  SnapLine_Calendars->SetUnSnappedHint(QStringLiteral("Monatskalender ausblenden"));
+  SnapLine_Calendars->SetSnappedHint(QStringLiteral("Monatskalender einblenden"));
+  SnapLine_Calendars->setToolTip(SnapLine_Calendars->UnSnappedHint());
   row->addSpacing(4);
   row->addWidget(PanelCalPages);
 
@@ -260,6 +287,7 @@ void TFormMarlevio::InitTermine()
   // As a pair: the stored range is taken whatever range the planner has now.
   TermWeekPlan->SetWorkHours(WorkStart, WorkEnd);
   TermWeekPlan->show();
+  SplitterTermsList->SetPaneSize(Settings.SplitterTerms);
   if (ShowTermsList != PanelTermsList->isVisibleTo(PanelWeekPlan)) {
     SplitterTermsList->setVisible(ShowTermsList);
     PanelTermsList->setVisible(ShowTermsList);
@@ -268,13 +296,27 @@ void TFormMarlevio::InitTermine()
     PanelCalPages->setVisible(ShowCalPages);
 
   FTermViewsPending = QFileInfo(TermFileName).size() >= DeferredFillBytes;
-  CreateCalendarPages();
-  SetPlanViewMode(PlanViewMode);
-  if (FTermViewsPending)
-    return;
-  FillTodayTerms(*TermsList);
-  UpdateTermsLegend();
-  ReportDamagedTerms();
+  // Each view reads the appointment file. A read that fails leaves its view empty and is
+  // shown once; the window is whole either way, so every command finds its controls.
+  QString failure;
+  auto fill = [&failure](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const Exception& e) {
+      if (failure.isEmpty())
+        failure = e.Message();
+    }
+  };
+  fill([this] { CreateCalendarPages(); });
+  fill([this] { SetPlanViewMode(PlanViewMode); });
+  if (!FTermViewsPending) {
+    fill([this] { FillTodayTerms(*TermsList); });
+    UpdateTermsLegend();
+  }
+  if (!failure.isEmpty())
+    ShowDefaultError(failure);
+  else if (!FTermViewsPending)
+    ReportDamagedTerms();
 }
 
 void TFormMarlevio::StartTermViews()
@@ -528,14 +570,17 @@ void TFormMarlevio::CreateCalendarPages()
     page->SetYear(month.year());
     month = month.addMonths(1);
     top += page->height() + 2;
-    if (!FTermViewsPending)
-      MarkCalendarPage(*page);
   }
   TMarlevioCalPage* first = CalenderPage[1];
   TMarlevioCalPage* last = CalenderPage[3];
   btnCalNext->move(CalPageLeft + first->width() - btnCalNext->width(), last->y() + last->height() + 4);
   btnCalNow->move(btnCalNext->x() - btnCalNow->width() - 2, btnCalNext->y());
   btnCalBack->move(btnCalNow->x() - btnCalBack->width() - 2, btnCalNext->y());
+  // Marked once all three exist: a mark that fails leaves whole pages without marks, and
+  // the month buttons always find their pages. A large file marks them once it is read.
+  if (!FTermViewsPending)
+    for (int i = 1; i <= 3; ++i)
+      MarkCalendarPage(*CalenderPage[i]);
 }
 
 void TFormMarlevio::SetCalendarMonth(int page, int year, int month)

@@ -13,6 +13,7 @@
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioListView.h"
+#include "PaneSplitter.h"
 #include "PassUnit.h"
 #include "Services.h"
 #include "SetPassUnit.h"
@@ -273,19 +274,37 @@ bool TFormMarlevio::FormCreate()
 
   IniFileName = AppDir + QStringLiteral("Marlevio.ini");
   FCreated = true;
-  LoadSettings(Settings);
+  try {
+    LoadSettings(Settings);
+  } catch (const Exception& e) {
+    // The defaults are in force; the window starts with them and says why.
+    Services().Messages->MessageDlg(e.Message(), TMsgDlgType::mtError, MB::OK);
+  }
   ApplySettingsToWindow();
 
   setWindowTitle(QString::fromUtf8(MainWindowCaption));
 
-  StartPassword.clear();
-  if (QFileInfo::exists(ContactFileName)) {
-    if (QFileInfo(ContactFileName).size() < PasswordHeaderSize)
-      WritePasswordHeader(); // a file cut short holds no contact: it gets the empty header
-    else
-      ReadPasswordHeader();
+  // Without its password header the program cannot know whether to ask for a password,
+  // and without its data files it has nothing to show: either ends the start here, with
+  // the reason, before the window is shown and before anything is written.
+  try {
+    StartPassword.clear();
+    if (QFileInfo::exists(ContactFileName)) {
+      if (QFileInfo(ContactFileName).size() < PasswordHeaderSize)
+        WritePasswordHeader(); // a file cut short holds no contact: it gets the empty header
+      else
+        ReadPasswordHeader();
+    }
+  } catch (const Exception& e) {
+    EndStart(QString::fromUtf8(PasswordHeaderFailedText) + QStringLiteral("\n\n") + e.Message());
+    return false;
   }
-  CreateMissingDataFiles();
+  try {
+    CreateMissingDataFiles();
+  } catch (const Exception& e) {
+    EndStart(e.Message());
+    return false;
+  }
 
   LoadLinkCursor();
   LoadHandCursor();
@@ -295,6 +314,36 @@ bool TFormMarlevio::FormCreate()
   InitGroupsAndPinBoard();
   InitDokumente();
   FirstActivation = true;
+  return true;
+}
+
+void TFormMarlevio::EndStart(const QString& reason)
+{
+  Services().Messages->MessageDlg(reason + QStringLiteral("\n\n") + QString::fromUtf8(StartEndsText),
+                                  TMsgDlgType::mtError, MB::OK);
+  FStartFailed = true;
+  // Settings read so far are not written back: the start changed nothing.
+  FCreated = false;
+}
+
+bool TFormMarlevio::Start()
+{
+  // A step that throws past FormCreate's own handling has been shown by the guard; the
+  // window is not shown half-built then.
+  if (!Guard([this] { FormCreate(); }) || FStartFailed) {
+    FStartFailed = true;
+    FCreated = false;
+    return false;
+  }
+  // The password comes before the window is shown, so no appointment is painted behind
+  // the password dialog.
+  bool allowed = false;
+  if (!Guard([&] { allowed = FormShow(); }) || !allowed)
+    return false;
+  show();
+  // Without a window manager a new window is not made active by itself; the start-up
+  // checks wait for the first activation.
+  activateWindow();
   return true;
 }
 
@@ -319,13 +368,19 @@ void TFormMarlevio::FormActivate()
     showMaximized();
     FRelayout = false;
   }
-  if (FirstActivation) {
-    // The start-up checks of past appointments and birthdays join here with the
-    // appointment clean-up and the birthday window.
-    CheckExpiredTerms();
-    CheckBirthdays();
-  }
+  if (!FirstActivation)
+    return;
+  // Cleared before the checks: an activation inside one of their boxes finds it done.
   FirstActivation = false;
+  if (Settings.NoPrinterNoticeDue) {
+    Settings.NoPrinterNoticeDue = false;
+    Settings.NoPrinterNoticeShown = true;
+    NoPrinterWarning();
+  }
+  // The start-up checks of past appointments and birthdays join here with the
+  // appointment clean-up and the birthday window.
+  CheckExpiredTerms();
+  CheckBirthdays();
 }
 
 bool TFormMarlevio::FormClose()
@@ -363,6 +418,7 @@ void TFormMarlevio::ApplySettingsToWindow()
 void TFormMarlevio::ReadWindowToSettings()
 {
   ReadKontakteSettings();
+  Settings.SplitterTerms = SplitterTermsList->PaneSize();
   Settings.Maximized = isMaximized();
   if (!isMaximized() && !isMinimized()) {
     const QRect r = geometry();
@@ -386,8 +442,10 @@ void TFormMarlevio::closeEvent(QCloseEvent* e)
 void TFormMarlevio::changeEvent(QEvent* e)
 {
   QMainWindow::changeEvent(e);
+  // Run after the event has returned: the start-up checks open modal boxes, and a modal
+  // loop inside the activation change leaves those boxes unpainted.
   if (e->type() == QEvent::ActivationChange && isActiveWindow())
-    Guard([this] { FormActivate(); });
+    QMetaObject::invokeMethod(this, [this] { Guard([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TFormMarlevio::resizeEvent(QResizeEvent* e)
@@ -432,12 +490,16 @@ void TFormMarlevio::MarlevioMenuChange()
 
 void TFormMarlevio::MarlevioMenuResize()
 {
+  // Closer than the design's 8 and 4 pixels: at the default width of 1000 the contact bar
+  // needs that room to stand beside them.
+  constexpr int margin = 4;
+  constexpr int gap = 2;
   const int w = MarlevioMenu->width();
-  VToolBarClose->move(w - VToolBarClose->width() - 8, VToolBarClose->y());
-  VToolBarHelp->move(VToolBarClose->x() - VToolBarHelp->width() - 4, VToolBarHelp->y());
-  VToolBarExtras->move(VToolBarHelp->x() - VToolBarExtras->width() - 4, VToolBarExtras->y());
-  VToolBarSQLite->move(VToolBarExtras->x() - VToolBarSQLite->width() - 4, VToolBarSQLite->y());
-  VToolBarAdmin->move(VToolBarSQLite->x() - VToolBarAdmin->width() - 4, VToolBarAdmin->y());
+  VToolBarClose->move(w - VToolBarClose->width() - margin, VToolBarClose->y());
+  VToolBarHelp->move(VToolBarClose->x() - VToolBarHelp->width() - gap, VToolBarHelp->y());
+  VToolBarExtras->move(VToolBarHelp->x() - VToolBarExtras->width() - gap, VToolBarExtras->y());
+  VToolBarSQLite->move(VToolBarExtras->x() - VToolBarSQLite->width() - gap, VToolBarSQLite->y());
+  VToolBarAdmin->move(VToolBarSQLite->x() - VToolBarAdmin->width() - gap, VToolBarAdmin->y());
 }
 
 TMainWindowState TFormMarlevio::CurrentState() const

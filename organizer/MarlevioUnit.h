@@ -31,6 +31,8 @@ class TMarlevioPinBoard;
 class TMarlevioMeetList;
 class TMarlevioTaskLW;
 class QMimeData;
+class TKVTSnapLine;
+class TPaneSplitter;
 class TVistaCap;
 class TVistaCommandButton;
 class TVistaControl;
@@ -67,6 +69,9 @@ inline constexpr char AppDirFailedText[] = "Verzeichnis für Programmdaten konnt
 inline constexpr char DataDirFailedText[] = "Verzeichnis für Daten konnte nicht angelegt werden!";
 inline constexpr char DocDirFailedText[] = "Verzeichnis für Dokumente konnte nicht angelegt werden!";
 inline constexpr char HelpMissingMessage[] = "Die Hilfedatei wurde nicht gefunden!";
+inline constexpr char PasswordHeaderFailedText[] =
+    "Der Kennwortschutz der Kontaktdatei konnte nicht gelesen werden.";
+inline constexpr char StartEndsText[] = "Das Programm wird beendet.";
 
 constexpr int MainMinWidth = 1000;
 constexpr int MainMinHeight = 700;
@@ -82,6 +87,9 @@ public:
   // False when the program must end (a main folder could not be made); nothing has been
   // written then, and the window writes nothing when it is destroyed.
   bool FormCreate();
+  // The program's start: FormCreate, the password (FormShow), then the window is shown.
+  // False when the program must end; every reason has been shown to the user then.
+  bool Start();
   // False when the program must end (wrong or cancelled start-up password).
   bool FormShow();
   void FormActivate();
@@ -117,9 +125,10 @@ public:
   TVistaToolBar* VToolBarTermsConfig = nullptr;
   QWidget* PanelTermsList = nullptr;
   TVistaTitleBar* VTitleTermsList = nullptr;
-  QWidget* SplitterTermsList = nullptr;
+  TPaneSplitter* SplitterTermsList = nullptr;
   QWidget* PanelPlanner = nullptr;
   QWidget* PanelCalPages = nullptr;
+  TKVTSnapLine* SnapLine_Calendars = nullptr;
   TMarlevioList* TermsList = nullptr;
   TWeekPlanner* TermWeekPlan = nullptr;
   TVistaToolButton16* btnViewDayPlan = nullptr;
@@ -499,6 +508,8 @@ private:
                           const QString& legend, const QString& symbol);
 
   bool CreateMainFolders();
+  // Ends the start with the reason in the error box; nothing is written afterwards.
+  void EndStart(const QString& reason);
   void ApplySettingsToWindow();
   void ReadWindowToSettings();
   void ApplyCommandState(const TCommandState& state);

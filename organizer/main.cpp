@@ -36,17 +36,11 @@ int main(int argc, char** argv)
   {
     TFormMarlevio form;
     FormMarlevio = &form;
-    // A main folder that cannot be made ends the program; any other failure of the start
-    // has been shown by the guard, and the program goes on without the step that failed.
-    Guard([&] { form.FormCreate(); });
-    if (form.StartFailed())
-      return 0;
     TFormProgress progress;
     FormProgress = &progress;
-    form.show();
-    bool allowed = false;
-    Guard([&] { allowed = form.FormShow(); });
-    if (allowed)
+    // A start that cannot go on (a main folder, the password header or the data files,
+    // a wrong password) has told the user why; the program then ends without a window.
+    if (form.Start())
       result = app.exec();
     FormProgress = nullptr;
   }

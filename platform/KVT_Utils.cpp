@@ -16,12 +16,13 @@
 
 const char* const HelpMissingText = "Die Hilfedatei wurde nicht gefunden!";
 
+// Printers are set up in the desktop's own settings here, and the print dialogs can
+// always print into a PDF file, so the notice says that instead of naming a driver.
 const char* const NoPrinterText =
-    "Es wurde kein Drucker gefunden! Ohne Drucker können Probleme während der "
-    "Programmausführung auftreten.\n\nBitte öffnen Sie über das Windows-Startmenü den Dialog "
-    "\"Geräte und Drucker\" und legen Sie ein Gerät als Standarddrucker fest. Sind keine "
-    "Geräte vorhanden, können Sie einen kostenlosen Druckertreiber wie z.B. \"doPDF free "
-    "PDF\" installieren und das Problem beheben.";
+    "Es wurde kein Drucker gefunden!\n\nDrucker richten Sie in den Druckereinstellungen "
+    "Ihres Desktops ein (zum Beispiel unter \"Einstellungen\" > \"Drucker\"). Auch ohne "
+    "Drucker können Sie jederzeit in eine PDF-Datei drucken.\n\nDieser Hinweis erscheint "
+    "erst wieder, wenn einmal ein Drucker gefunden wurde.";
 
 QString GetSpecialFolderPath(int folder)
 {
@@ -122,6 +123,55 @@ void ShowHelpContext(int context)
 void ShowHelpTopic(int context)
 {
   ShowHelpContext(context);
+}
+
+QString ShellUrlFailedText(const QUrl& url)
+{
+  const QString shown = url.scheme() == QLatin1String("tel") || url.scheme() == QLatin1String("mailto")
+                            ? url.path()
+                            : url.toDisplayString();
+  if (!IsOpenableUrl(url))
+    return QStringLiteral("Die Adresse \"%1\" wird nicht geöffnet: Es werden nur Web-, E-Mail- und "
+                          "Telefonadressen geöffnet.")
+        .arg(shown);
+  return QStringLiteral("\"%1\" konnte nicht geöffnet werden.\n\nAuf diesem Computer ist kein Programm "
+                        "eingerichtet, das diese Adresse öffnet (für Webseiten ein Web-Browser, für "
+                        "E-Mail-Adressen ein E-Mail-Programm, für Telefonnummern ein Telefonie-Programm).")
+      .arg(shown);
+}
+
+QString ShellFileFailedText(const QString& path)
+{
+  if (!IsOpenableFile(path))
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: Sie ist nicht vorhanden "
+                          "oder keine gewöhnliche Datei.")
+        .arg(path);
+  return QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden.\n\nAuf diesem Computer ist kein "
+                        "Programm eingerichtet, das Dateien dieser Art öffnet.")
+      .arg(path);
+}
+
+namespace {
+
+bool OpenedOrTold(bool opened, const QString& failure)
+{
+  if (!opened)
+    ShowMessageBox(failure, MB::ICONEXCLAMATION, MB::OK);
+  return opened;
+}
+
+} // namespace
+
+bool OpenShellUrl(const QUrl& url)
+{
+  IShell* shell = Services().Shell;
+  return OpenedOrTold(shell && shell->OpenUrl(url), ShellUrlFailedText(url));
+}
+
+bool OpenShellFile(const QString& path)
+{
+  IShell* shell = Services().Shell;
+  return OpenedOrTold(shell && shell->OpenFile(path), ShellFileFailedText(path));
 }
 
 void NoPrinterWarning()
@@ -239,8 +289,7 @@ void DialPhoneNumber(const QString& number)
   const QUrl url = PhoneNumberUrl(number);
   if (!url.isValid() || url.isEmpty())
     return;
-  if (IShell* shell = Services().Shell)
-    shell->OpenUrl(url);
+  OpenShellUrl(url);
 }
 
 bool InstallGermanQtTranslation()

@@ -45,6 +45,14 @@ void SetHelpContext(QObject* window, int context);
 int HelpContextOf(const QObject* object);
 extern const char* const HelpMissingText;
 
+// Opens a web, mail or phone address, or a file, with the desktop's program. When that
+// fails (no program for it, or an address or path the shell refuses) the user is told in
+// German, with the address or file named; false then.
+bool OpenShellUrl(const QUrl& url);
+bool OpenShellFile(const QString& path);
+QString ShellUrlFailedText(const QUrl& url);
+QString ShellFileFailedText(const QString& path);
+
 // The notice shown when the system has no printer.
 void NoPrinterWarning();
 extern const char* const NoPrinterText;

@@ -22,9 +22,11 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSoundEffect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <map>
@@ -242,20 +244,51 @@ private:
 
 // Shell --------------------------------------------------------------------------------
 
+// The desktop's opener (xdg-open) answers by its exit status whether a program took the
+// address: Qt's own openUrl only tells whether the opener could be started, so a desktop
+// without a browser looked like success. It is asked directly; an opener that is still
+// running after a moment runs the program itself in the foreground and is left to it.
+bool OpenWithDesktop(const QString& target)
+{
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty())
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target));
+  auto* process = new QProcess;
+  process->setProgram(opener);
+  process->setArguments({target});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted(3000)) {
+    delete process;
+    return false;
+  }
+  if (process->waitForFinished(3000)) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+  }
+  // Deleting the object would end the program the opener started: it is freed when the
+  // opener ends, and left to run on when this program ends first.
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  return true;
+}
+
 class TRealShell final : public IShell {
 public:
   bool OpenUrl(const QUrl& url) override
   {
     if (!IsOpenableUrl(url))
       return false;
-    return QDesktopServices::openUrl(url);
+    return OpenWithDesktop(url.toString(QUrl::FullyEncoded));
   }
 
   bool OpenFile(const QString& path) override
   {
     if (!IsOpenableFile(path))
       return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+    return OpenWithDesktop(QFileInfo(path).canonicalFilePath());
   }
 };
 

@@ -9,6 +9,7 @@
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
 #include "Services.h"
+#include "TermFieldChecks.h"
 #include "TermSeries.h"
 #include "TermWatchUnit.h"
 #include "VarUnit.h"
@@ -172,6 +173,7 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
 
   GuardedConnect(EditStartTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
   GuardedConnect(EditEndTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
+  LimitTermNote(MemoNotiz);
   GuardedConnect(MemoNotiz, &QPlainTextEdit::textChanged, this,
                  [this] { LabelNotizCount->setText(TermNoteCountText(MemoNotiz->toPlainText())); });
   GuardedConnect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
+#include "VistaProgress.h"
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
@@ -16,7 +17,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QTest>
+#include <QTextCursor>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -270,6 +274,99 @@ TEST_F(TermNewDialog, LockedFolderLeavesTheFileUnchangedAndSaysSo)
       << fake.Messages.Last().Text.toStdString();
   EXPECT_TRUE(form.btnCancel->isEnabled());
   EXPECT_EQ(FileBytes(), before);
+}
+
+} // namespace
+
+namespace {
+
+// A long series shows its progress and can be stopped with "Abbrechen": then nothing of
+// it is written and the dialog stays open for another try.
+TEST_F(TermNewDialog, LongSeriesShowsItsProgressAndAnAbortWritesNothing)
+{
+  Put("000001", "01.01.2017", "08:00", 30);
+  const QByteArray before = FileBytes();
+  auto daily = [](TFormTermNew& f) {
+    f.VCheckTermRepeat->SetChecked(true);
+    f.ComboTermRepeatDays->setCurrentIndex(int(TTermRepeat::Daily));
+    f.EditTermRepeatDate->setDate(QDate(2027, 12, 15)); // ten years: 3,653 records
+  };
+  TFormTermNew form;
+  form.NewTermDate = QDate(2017, 12, 15);
+  form.NewTermTime = QTime(9, 30);
+  form.show();
+  daily(form);
+  // The click arrives while the series is computed, as the user's would.
+  const QPoint centre = form.btnAbort->rect().center();
+  QCoreApplication::postEvent(form.btnAbort, new QMouseEvent(QEvent::MouseButtonPress, centre, form.btnAbort->mapToGlobal(centre),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(form.btnAbort, new QMouseEvent(QEvent::MouseButtonRelease, centre, form.btnAbort->mapToGlobal(centre),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), 0) << "the dialog stays open";
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_FALSE(form.PanelProgress->isVisible());
+  EXPECT_TRUE(form.btnOK->isEnabled());
+  EXPECT_LT(form.VProgress1->Position(), form.VProgress1->Max()) << "stopped on the way";
+
+  // Without the click the whole series is written, the bar at its end.
+  form.btnOKClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  EXPECT_EQ(ReadTerms().size(), 1 + 3653);
+  EXPECT_EQ(form.VProgress1->Position(), 3653);
+  EXPECT_EQ(form.VProgress1->Max(), 3653);
+}
+
+// The overlap question comes after the warning sound, as in the edit dialog.
+TEST_F(TermNewDialog, OverlapQuestionIsPrecededByTheWarningSound)
+{
+  Put("000001", "15.12.2017", "09:00", 60);
+  fake.Messages.Answers = {ID::NO};
+  Run([](TFormTermNew&) {});
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  ASSERT_EQ(fake.Sound.Plays.size(), 1u);
+  EXPECT_EQ(fake.Sound.Plays[0].Name, "WAVE_01");
+}
+
+// The note takes at most what the record stores, counted as stored (a line break is CR
+// LF): typed or pasted text stops at the limit with a beep, so the save cuts nothing.
+TEST_F(TermNewDialog, NoteTakesNoMoreThanTheRecordStores)
+{
+  struct {
+    const char* name;
+    QString before;
+    QString typed; // pasted at the end
+    QString kept;  // what the note holds afterwards
+    int beeps;
+  } rows[] = {
+      {"fits", "", QString(255, 'a'), QString(255, 'a'), 0},
+      {"too long", "", QString(300, 'a'), QString(255, 'a'), 1},
+      {"line break counts two", QString(253, 'a'), "\nb", QString(253, 'a') + "\n", 1},
+      {"no room for a line break", QString(254, 'a'), "\n", QString(254, 'a'), 1},
+      {"umlauts count one", QString(250, 'a'), QString::fromUtf8("äöüßÄÖ"), QString(250, 'a') + QString::fromUtf8("äöüßÄ"), 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TFormTermNew form;
+    form.FormShow();
+    form.MemoNotiz->setPlainText(r.before);
+    fake.Messages.Beeps = 0;
+    form.MemoNotiz->moveCursor(QTextCursor::End);
+    form.MemoNotiz->insertPlainText(r.typed);
+    EXPECT_EQ(form.MemoNotiz->toPlainText(), r.kept);
+    EXPECT_EQ(fake.Messages.Beeps, r.beeps);
+    EXPECT_LE(StoredTermNoteLength(form.MemoNotiz->toPlainText()), MaxTermNoteLength);
+    EXPECT_EQ(StoredTermNote(form.MemoNotiz->toPlainText()), QString(r.kept).replace("\n", "\r\n")) << "the save keeps it all";
+  }
+  // Typed key by key: the keys beyond the limit do nothing.
+  TFormTermNew form;
+  form.FormShow();
+  form.MemoNotiz->setPlainText(QString(254, 'x'));
+  form.MemoNotiz->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form.MemoNotiz, "yz");
+  EXPECT_EQ(form.MemoNotiz->toPlainText(), QString(254, 'x') + "y");
+  EXPECT_EQ(form.LabelNotizCount->text(), "(Noch 0 Zeichen)");
 }
 
 } // namespace

@@ -229,4 +229,27 @@ TEST(TermSeries, NotesCountStoredCharacters)
   EXPECT_EQ(StoredTermNote(QString(300, 'y')).size(), MaxTermNoteLength);
 }
 
+// How much of a typed or pasted text still fits beside what the note holds.
+TEST(TermSeries, FittingNoteInsertCountsStoredCharacters)
+{
+  struct {
+    const char* name;
+    QString rest;
+    QString inserted;
+    qsizetype fits;
+  } rows[] = {
+      {"empty note", "", QString(300, 'a'), 255},
+      {"all fits", QString(100, 'a'), QString(155, 'b'), 155},
+      {"full", QString(255, 'a'), "b", 0},
+      {"line break needs two", QString(254, 'a'), "\n", 0},
+      {"line break fits", QString(253, 'a'), "\nb", 1},
+      {"line breaks in the rest count two", "a\nb", QString(255, 'c'), 251},
+      {"a character beyond the BMP is one stored \"?\"", QString(254, 'a'), QString::fromUtf8("😀x"), 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(FittingTermNoteInsert(r.rest, r.inserted), r.fits);
+  }
+}
+
 } // namespace

@@ -544,6 +544,33 @@ TEST_F(WeekPlannerTest, HintShowsTheDetailsAndHidesOnTheNinthTick)
   EXPECT_FALSE(hint->Shown());
 }
 
+// The hint's last line stands whole above the frame, with room below it as above the
+// first line, also when a long note wraps onto further lines.
+TEST_F(WeekPlannerTest, HintShowsItsLastLineWhole)
+{
+  TTerminHint* hint = Planner->TerminHint();
+  hint->SetHintDesign(TPlanHintDesign::hdGray); // black text: darker than frame and ground
+  const QStringList texts[] = {
+      {QStringLiteral("Datum: 23.03.2016"), QStringLiteral("Status: unerledigt gygjq")},
+      {QStringLiteral("Datum: 23.03.2016"),
+       QStringLiteral("Notiz: ") + QString(QStringLiteral("eine lange Notiz über mehrere Zeilen ")).repeated(6) +
+           QStringLiteral("gygjq")},
+  };
+  for (const QStringList& text : texts) {
+    SCOPED_TRACE(text.join(" | ").toStdString());
+    hint->SetHintText(text);
+    const QImage img = hint->grab().toImage();
+    int lowest = -1;
+    for (int y = img.height() - 1; y >= 0 && lowest < 0; --y)
+      for (int x = 0; x < img.width() && lowest < 0; ++x)
+        if (qGray(img.pixel(x, y)) < 80)
+          lowest = y;
+    ASSERT_GE(lowest, 0);
+    // The frame runs along the row height - 2; the text ends clear of it.
+    EXPECT_LE(lowest, img.height() - 4) << "height " << img.height();
+  }
+}
+
 TEST_F(WeekPlannerTest, WorkingHoursAreSetAsAPairAndShadedOutside)
 {
   EXPECT_FALSE(Planner->SetWorkHours(18, 18));

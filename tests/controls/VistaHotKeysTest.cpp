@@ -164,3 +164,41 @@ TEST(VistaHotKeys, MenuEntryWithAHotKey)
   EXPECT_EQ(word.Count, 1);
   EXPECT_TRUE(menu->isVisible()) << "a key with Alt does not close the menu";
 }
+
+// A command that opens a modal dialog moves the focus while it runs; when it returns the
+// focus may sit on a parent of the widget the key came to. Qt hands a key that widget did
+// not take to its parents in turn, and none of them may offer it again: one press, one
+// click. Nor may a focused edit type the letter of a key that ran its command.
+TEST(VistaHotKeys, AKeyThatRanItsCommandGoesNoFurther)
+{
+  TTwoTabs f;
+  auto* box = new QWidget(f.Form.get());
+  box->setFocusPolicy(Qt::StrongFocus);
+  auto* inner = new QWidget(box); // takes no keys, as the planner's page
+  inner->setFocusPolicy(Qt::StrongFocus);
+  box->show();
+  QApplication::setActiveWindow(f.Form.get());
+  inner->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), inner);
+  int clicks = 0;
+  f.Terms->FToolButton[0]->SetOnClick([&](QObject*) {
+    ++clicks;
+    box->setFocus(); // where the focus came back to after the dialog
+  });
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::AltModifier, QStringLiteral("n"));
+  QApplication::sendEvent(inner, &press);
+  EXPECT_EQ(clicks, 1);
+
+  f.Edit->setFocus();
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_N, Qt::AltModifier, QStringLiteral("n"));
+  QApplication::sendEvent(f.Edit, &typed);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(f.Edit->text().isEmpty());
+
+  // A held key repeats its press: the repeats run nothing.
+  inner->setFocus();
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_N, Qt::AltModifier, QStringLiteral("n"), true);
+  QApplication::sendEvent(inner, &repeat);
+  EXPECT_EQ(clicks, 2);
+}

@@ -158,6 +158,32 @@ TEST(KVTHintWindow, SizeFollowsTheTextAndWrapsAt392)
   EXPECT_EQ(hint.height(), r.height() + 8);
 }
 
+// Wrapped or broken onto several lines, the hint's last line stands whole above its
+// lower margin, descenders included.
+TEST(KVTHintWindow, LastLineIsWholeAlsoWhenTheTextWraps)
+{
+  TKVTHintWindow hint;
+  hint.FHintLineColor = 0xFFFFFF; // a white frame: only the text is dark
+  QString longText;
+  while (QFontMetrics(hint.HintFont()).horizontalAdvance(longText) < 900)
+    longText += QStringLiteral("Termin gygjq ");
+  for (const QString& text : {QStringLiteral("Speichern gygjq"),
+                              QStringLiteral("Dokumente einscannen und als Bild-\noder PDF-Datei speichern (Alt+C) gygjq"),
+                              longText.trimmed()}) {
+    SCOPED_TRACE(text.toStdString());
+    hint.SetCaption(text);
+    hint.CalcHintRect();
+    const QImage img = Grab(&hint);
+    int lowest = -1;
+    for (int y = img.height() - 1; y >= 0 && lowest < 0; --y)
+      for (int x = 0; x < img.width() && lowest < 0; ++x)
+        if (qGray(img.pixel(x, y)) < 100)
+          lowest = y;
+    ASSERT_GE(lowest, 0);
+    EXPECT_LE(lowest, img.height() - 3) << "height " << img.height();
+  }
+}
+
 TEST(KVTHintWindow, KeptOnTheDesktop)
 {
   const QRect desktop(0, 0, 800, 600);

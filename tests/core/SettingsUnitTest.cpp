@@ -256,14 +256,33 @@ TEST_F(SettingsTest, ExitWhileMaximizedKeepsTheNormalBounds)
   EXPECT_EQ(QRect(third.Left, third.Top, third.Width, third.Height), QRect(30, 40, 1200, 800));
 }
 
-TEST_F(SettingsTest, WithoutPrinterTheNoticeIsShownAndIndexIsMinusOne)
+TEST_F(SettingsTest, WithoutPrinterTheNoticeIsDueOnceAndIndexIsMinusOne)
 {
   Fake.Printers.Names.clear();
   TFormSettings form;
   LoadSettings(form);
   EXPECT_EQ(PrinterIndex, -1);
-  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
-  EXPECT_TRUE(Fake.Messages.Last().Text.startsWith("Es wurde kein Drucker gefunden!"));
+  // The window shows it once it is up; reading the settings shows nothing.
+  EXPECT_TRUE(Fake.Messages.Boxes.empty());
+  EXPECT_TRUE(form.NoPrinterNoticeDue);
+
+  // Shown once: remembered, and not due again until a printer has been seen.
+  form.NoPrinterNoticeShown = true;
+  SaveSettings(form);
+  EXPECT_TRUE(TIniFile(IniFileName).ReadBool("PRINTER", "NoticeShown", false));
+  TFormSettings again;
+  LoadSettings(again);
+  EXPECT_FALSE(again.NoPrinterNoticeDue);
+  Fake.Printers.Names = {"PDF"};
+  TFormSettings withPrinter;
+  LoadSettings(withPrinter);
+  EXPECT_FALSE(withPrinter.NoPrinterNoticeDue);
+  SaveSettings(withPrinter);
+  EXPECT_FALSE(TIniFile(IniFileName).ReadBool("PRINTER", "NoticeShown", true));
+  Fake.Printers.Names.clear();
+  TFormSettings withoutAgain;
+  LoadSettings(withoutAgain);
+  EXPECT_TRUE(withoutAgain.NoPrinterNoticeDue);
 
   // A stored index is kept: the printer may come back.
   Load("[PRINTER]\nIndex=2\n");

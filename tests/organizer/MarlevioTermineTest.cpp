@@ -3,10 +3,13 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
+#include "IniFile.h"
 #include "KVTMaskEdit.h"
+#include "KVTSnapLine.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
 #include "MarlevioUnit.h"
+#include "PaneSplitter.h"
 #include "PrintTermsUnit.h"
 #include "PrintUnit.h"
 #include "ScratchMount.h"
@@ -24,6 +27,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -788,3 +792,86 @@ TEST_F(TermsTab, DamagedDateAmongFiftyThousandEmptiesNoViewAndBlocksNoSave)
   EXPECT_EQ(ReadTerms().last().Termin_Time, "09:05");
   EXPECT_NE(form->TermWeekPlan->FindTermin(ReadTerms().last().Termin_ID), nullptr);
 }
+
+namespace {
+
+// The notice runs its modal loop with the first activation already spent: an activation
+// that happens inside it (the notice closing gives the window back) checks nothing again.
+TEST_F(TermsTab, AnActivationInsideThePastAppointmentsNoticeDoesNotShowItAgain)
+{
+  QList<TTermData> past;
+  for (int i = 1; i <= 100; ++i)
+    past << Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), "02.11.2026");
+  auto form = Start(past);
+  bool clearedBefore = false;
+  fake.Dialogs.Push([&](QDialog&) {
+    clearedBefore = !form->FirstActivation;
+    form->FormActivate();
+    return MR::Cancel;
+  });
+  form->FormActivate();
+  EXPECT_TRUE(clearedBefore);
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormTermsCheck"});
+}
+
+} // namespace
+
+namespace {
+
+// Today's list is as wide as it was dragged last: SPLITTER Terms gives the width at the
+// start (brought into the bar's range) and takes the dragged one at the exit.
+TEST_F(TermsTab, TodaysListWidthFollowsItsSplitterAndTheSettings)
+{
+  struct {
+    const char* stored;
+    int expected; // 0: the bar's smallest width
+  } rows[] = {{"260", 260}, {"5000", 400}, {"10", 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    auto form = Start({}, QByteArray("[SPLITTER]\nTerms=") + r.stored + "\n");
+    QCoreApplication::processEvents();
+    const int expected = r.expected ? r.expected : form->SplitterTermsList->Minimum();
+    EXPECT_EQ(form->PanelTermsList->width(), expected);
+  }
+
+  auto form = Start({}, "[SPLITTER]\nTerms=260\n");
+  QCoreApplication::processEvents();
+  const int plannerBefore = form->TermWeekPlan->width();
+  TPaneSplitter* bar = form->SplitterTermsList;
+  const QPoint from = bar->rect().center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 0)), QPointF(bar->mapToGlobal(from + QPoint(30, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(30, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PanelTermsList->width(), 290);
+  EXPECT_EQ(form->TermWeekPlan->width(), plannerBefore - 30) << "the planner gives the room";
+  form->FormDestroy();
+  EXPECT_EQ(TIniFile(IniFileName).ReadInteger("SPLITTER", "Terms", 0), 290);
+}
+
+// The bar beside the month pages folds them away and back; its hint says what the next
+// click does.
+TEST_F(TermsTab, MonthPagesFoldAwayAndBack)
+{
+  auto form = Start({});
+  QCoreApplication::processEvents();
+  TKVTSnapLine* snap = form->SnapLine_Calendars;
+  ASSERT_NE(snap, nullptr);
+  EXPECT_EQ(snap->Hint(), "Monatskalender ausblenden");
+  const int plannerBefore = form->TermWeekPlan->width();
+  const int pagesBefore = form->PanelCalPages->width();
+  QTest::mouseClick(snap, Qt::LeftButton, {}, snap->rect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PanelCalPages->width(), snap->SnapSize());
+  EXPECT_EQ(snap->Hint(), "Monatskalender einblenden");
+  EXPECT_EQ(form->TermWeekPlan->width(), plannerBefore + pagesBefore - snap->SnapSize());
+  QTest::mouseClick(snap, Qt::LeftButton, {}, snap->rect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PanelCalPages->width(), pagesBefore);
+  EXPECT_EQ(snap->Hint(), "Monatskalender ausblenden");
+  EXPECT_EQ(form->TermWeekPlan->width(), plannerBefore);
+}
+
+} // namespace

@@ -1,25 +1,31 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "InfoUnit.h"
+#include "MarlevioCalPage.h"
 #include "MarlevioUnit.h"
+#include "PaneSplitter.h"
 #include "PassUnit.h"
 #include "SetPassUnit.h"
 #include "SingleInstance.h"
 #include "TestMain.h"
 #include "VarUnit.h"
+#include "VistaButtonBase.h"
 #include "VistaGradPanel.h"
 #include "VistaMenu.h"
 #include "VistaQuadToolBar.h"
 #include "VistaQuadButton.h"
 #include "VistaSimpleToolBar.h"
+#include "VistaTitleBar.h"
 #include "VistaToolBar.h"
 #include "VistaToolButton16.h"
 #include "VistaToolButton32.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -281,11 +287,12 @@ TEST_F(MainWindowTest, TabSwitchShowsOnePageAndItsToolBars)
       EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(form.VCapHeader->Caption(), captions[tab]);
   }
-  // The common bars stand right-aligned, 8 pixels from the edge and 4 apart.
+  // The common bars stand right-aligned, 4 pixels from the edge and 2 apart (closer than
+  // designed, so that the contact bar fits beside them at the default width).
   const int right = form.MarlevioMenu->width();
-  EXPECT_EQ(form.VToolBarClose->geometry().right() + 1, right - 8);
-  EXPECT_EQ(form.VToolBarHelp->geometry().right() + 1, form.VToolBarClose->x() - 4);
-  EXPECT_EQ(form.VToolBarAdmin->geometry().right() + 1, form.VToolBarSQLite->x() - 4);
+  EXPECT_EQ(form.VToolBarClose->geometry().right() + 1, right - 4);
+  EXPECT_EQ(form.VToolBarHelp->geometry().right() + 1, form.VToolBarClose->x() - 2);
+  EXPECT_EQ(form.VToolBarAdmin->geometry().right() + 1, form.VToolBarSQLite->x() - 2);
 }
 
 TEST_F(MainWindowTest, TimerWritesOnlyChangedStatesOfTheTabShown)
@@ -379,3 +386,225 @@ TEST_F(MainWindowTest, AboutBoxClosesOnReturnAndEscapeAndOpensTheLicence)
   EXPECT_EQ(box.Label_BS->text(), "Für Linux");
   ASSERT_FALSE(box.ImageBanner->pixmap().isNull());
 }
+
+namespace {
+
+// A data file that is a folder cannot be read; how far the start gets depends on which.
+TEST_F(MainWindowTest, StartStepThatFailsEndsTheStartOrLeavesAWholeWindow)
+{
+  struct {
+    const char* name;
+    const char* file;
+    bool starts;
+    const char* says; // the start of the error box's text
+  } rows[] = {
+      // Without its password header the program cannot know whether to ask: it ends.
+      {"password header", "Marlevio.con", false, PasswordHeaderFailedText},
+      // The month pages, the planner and today's list stay empty; the window is whole.
+      {"appointment file", "Marlevio.ter", true, "Datei "},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QDir(TestHome() + "/Documents").removeRecursively();
+    QDir(TestHome() + "/.config").removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Data() + r.file));
+    fake.Messages.Boxes.clear();
+    fake.Dialogs.Shown.clear();
+    {
+      TFormMarlevio form;
+      EXPECT_EQ(form.Start(), r.starts);
+      EXPECT_EQ(form.StartFailed(), !r.starts);
+      EXPECT_EQ(form.isVisible(), r.starts);
+      const QStringList errors = [&] {
+        QStringList texts;
+        for (const auto& box : fake.Messages.Boxes)
+          if (box.Text != QString::fromUtf8(HelpMissingMessage))
+            texts << box.Text;
+        return texts;
+      }();
+      ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+      EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(r.says))) << errors[0].toStdString();
+      EXPECT_TRUE(fake.Dialogs.Shown.isEmpty()) << "no password dialog, no notice";
+      if (r.starts) {
+        for (int i = 1; i <= 3; ++i)
+          ASSERT_NE(form.CalendarPage(i), nullptr) << i;
+        // Each month command reads the file again; it is told, and the pages move.
+        const int month = form.CalendarPage(3)->Month();
+        form.btnCalNext->PerformClick();
+        form.btnCalBack->PerformClick();
+        form.btnCalNow->PerformClick();
+        EXPECT_EQ(form.CalendarPage(3)->Month(), month);
+      }
+    }
+    EXPECT_EQ(QFileInfo::exists(Config() + "Marlevio/Marlevio.ini"), r.starts)
+        << "a start that ended writes no settings";
+  }
+}
+
+// The password comes before the window shows any appointment.
+TEST_F(MainWindowTest, PasswordIsAskedBeforeTheWindowIsShown)
+{
+  {
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    StartPassword.clear();
+    SetStartPassword("Sesam");
+    WritePasswordHeader();
+    form.FormDestroy();
+  }
+  TFormMarlevio form;
+  bool shownBehind = true;
+  fake.Dialogs.Push([&](QDialog& d) {
+    shownBehind = form.isVisible();
+    auto& f = dynamic_cast<TFormPass&>(d);
+    f.FormShow();
+    f.EditCode->setText("Sesam");
+    f.btnOKClick();
+    return f.result();
+  });
+  ASSERT_TRUE(form.Start());
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList{"FormPass"});
+  EXPECT_FALSE(shownBehind) << "the window waits for the password";
+  EXPECT_TRUE(form.isVisible());
+}
+
+// The first activation's checks run after the activation event has returned, each only
+// once also when a box of theirs activates the window again; without a printer the notice
+// comes once, after the window is up, and again only after a printer has been seen.
+TEST_F(MainWindowTest, FirstActivationChecksRunAfterTheEventAndOnlyOnce)
+{
+  fake.Printers.Names.clear();
+  int notices = 0;
+  auto start = [&](bool expectNotice) {
+    fake.Messages.Boxes.clear();
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    EXPECT_TRUE(fake.Messages.Boxes.empty() || OnlyHelpNotice(fake.Messages)) << "nothing before the window";
+    fake.Messages.Boxes.clear();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(&form, &activation);
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << "not inside the activation event";
+    EXPECT_TRUE(form.FirstActivation);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.FirstActivation);
+    const bool noticed = !fake.Messages.Boxes.empty() &&
+                         fake.Messages.Last().Text.startsWith("Es wurde kein Drucker gefunden!");
+    EXPECT_EQ(noticed, expectNotice);
+    notices += noticed;
+    form.FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake.Messages.Boxes.size(), size_t(noticed ? 1 : 0)) << "a later activation shows nothing";
+    form.FormDestroy();
+  };
+  start(true);
+  start(false); // still no printer: not again
+  fake.Printers.Names = {"PDF"};
+  start(false); // a printer seen
+  fake.Printers.Names.clear();
+  start(true);  // without one again: once more
+  EXPECT_EQ(notices, 2);
+}
+
+} // namespace
+
+namespace {
+
+// At the default size (1000 x 700) the bars of every tab and the common bars stand side
+// by side, none over another; today's list shows its legend whole.
+TEST_F(MainWindowTest, ToolBarsOfEveryTabFitBesideTheCommonOnesAtTheDefaultSize)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.resize(MainMinWidth, MainMinHeight);
+  form.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.size(), QSize(1000, 700));
+  const QList<QWidget*> tabBars[] = {{form.VToolBarTerms, form.VToolBarTermsConfig},
+                                     {form.VToolBarContact},
+                                     {form.VToolBarTasks},
+                                     {form.VToolBarDocuRoot, form.VToolBarDocuFiles}};
+  const QList<QWidget*> common = {form.VToolBarAdmin, form.VToolBarSQLite, form.VToolBarExtras,
+                                  form.VToolBarHelp, form.VToolBarClose};
+  for (int tab = 0; tab < 4; ++tab) {
+    SCOPED_TRACE(tab);
+    form.MarlevioMenu->SetTabIndex(tab);
+    QCoreApplication::processEvents();
+    QList<QWidget*> bars = tabBars[tab] + common;
+    for (QWidget* bar : bars)
+      ASSERT_TRUE(bar->isVisible()) << bar->metaObject()->className();
+    for (qsizetype i = 0; i < bars.size(); ++i)
+      for (qsizetype j = i + 1; j < bars.size(); ++j)
+        EXPECT_FALSE(bars[i]->geometry().intersects(bars[j]->geometry()))
+            << i << " " << j << ": " << bars[i]->geometry().right() << " / " << bars[j]->geometry().left();
+    for (QWidget* bar : bars)
+      EXPECT_TRUE(form.MarlevioMenu->rect().contains(bar->geometry())) << "inside the tab bar";
+    // A visible gap between the tab's own bars and the common ones.
+    for (QWidget* bar : tabBars[tab])
+      EXPECT_LE(bar->geometry().right() + 4, form.VToolBarAdmin->x());
+    if (tab == 0) {
+      // Today's list shows its legend whole, also at the narrowest width its bar allows.
+      for (int width : {form.SplitterTermsList->PaneSize(), form.SplitterTermsList->Minimum()}) {
+        form.SplitterTermsList->SetPaneSize(width);
+        QCoreApplication::processEvents();
+        for (const char* legend : {"Es liegen keine Termine vor", "Es liegt 1 Termin vor", "Es liegen 128 Termine vor"}) {
+          form.VTitleTermsList->SetLegende(legend);
+          EXPECT_TRUE(form.VTitleTermsList->rect().contains(form.VTitleTermsList->LegendeRect()))
+              << legend << " at " << width;
+        }
+      }
+      form.SplitterTermsList->SetPaneSize(200);
+      form.UpdateTermsLegend();
+    }
+    // Every button inside its bar, so no caption is cut at the bar's edge.
+    for (QWidget* bar : bars)
+      for (QWidget* button : bar->findChildren<TVistaCommandButton*>())
+        if (button->isVisibleTo(bar))
+          EXPECT_TRUE(bar->rect().contains(button->geometry())) << bar->metaObject()->className();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Alt+C is "Einstellungen" on "Termine" and "Scannen" on "Dokumente": a hot key reaches
+// only the bars of the tab shown.
+TEST_F(MainWindowTest, HotKeysReachOnlyTheToolBarsOfTheTabShown)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.show();
+  QCoreApplication::processEvents();
+  TVistaToolButton* scan = form.VToolBarDocuFiles->FToolButton[0];
+  int scans = 0;
+  scan->SetOnClick([&](QObject*) { ++scans; });
+  scan->SetEnabled(true); // as with a folder chosen
+  fake.Dialogs.Shown.clear();
+  auto altC = [&] {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier, QStringLiteral("c"));
+    QApplication::sendEvent(target, &press);
+  };
+  struct {
+    int tab;
+    QStringList dialogs; // what the dialogs runner has shown so far
+    int scans;
+  } rows[] = {
+      {0, {"FormTermsConfig"}, 0},
+      {3, {"FormTermsConfig"}, 1},
+      {1, {"FormTermsConfig"}, 1}, // "Kontakte" has no Alt+C
+      {0, {"FormTermsConfig", "FormTermsConfig"}, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.tab);
+    form.MarlevioMenu->SetTabIndex(r.tab);
+    QCoreApplication::processEvents();
+    altC();
+    EXPECT_EQ(fake.Dialogs.Shown, r.dialogs);
+    EXPECT_EQ(scans, r.scans);
+  }
+}
+
+} // namespace

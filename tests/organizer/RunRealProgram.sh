@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real organizer on an empty data folder under an X server (run inside
 # xvfb-run): measures the time until its first window and its main window appear, checks
-# the main window's title, writes a screenshot of each of the four tabs, and checks that a
-# second start is told off and ends while the first runs on.
+# the main window's title, writes a screenshot of each of the four tabs at the default
+# size (1000 x 700) and of the appointments tab at 1280 x 800, and checks that a second
+# start is told off and ends while the first runs on. Without a printer the no-printer
+# notice comes once the window is up, at the first start only. Last, a start on 120 past
+# appointments shows the start-up notice painted (not black) two seconds after it came.
 #   RunRealProgram.sh <path of Marlevio> <screenshot folder>
 set -euo pipefail
 PROGRAM=$1
@@ -46,16 +49,41 @@ press_return() {
   xdotool key Return
 }
 
+# Whether the system has a printer; without one the notice is expected at the first start.
+has_printer() { command -v lpstat >/dev/null 2>&1 && lpstat -a 2>/dev/null | grep -q .; }
+# The window ids matching a name that are mapped now.
+windows_named() {
+  local pattern=$1 id
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"($pattern)\": \(" | awk '{print $1}' || true); do
+    [[ "$(xwininfo -id "$id" 2>/dev/null)" == *"Map State: IsViewable"* ]] && echo "$id"
+  done
+  return 0
+}
+# Waits up to the given seconds for a window; prints its id, or nothing.
+maybe_window() {
+  local pattern=$1 seconds=$2 i
+  for i in $(seq 1 $((seconds * 20))); do
+    local id; id=$(windows_named "$pattern" | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 0
+}
+# Ends the program as a user does: "Beenden", then "Ja" to the question.
+quit_program() {
+  local main=$1 pid=$2 width
+  width=$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')
+  xdotool mousemove --window "$main" $((width - 35)) 60 click 1
+  local question; question=$(wait_window 'Bestätigung|Marlevio Organizer')
+  press_return "$question"
+  for _ in $(seq 1 500); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.01; done
+  echo "the program did not end" >&2
+  exit 1
+}
+
 start=$(now_ms)
 "$PROGRAM" & PIDS+=($!)
 MAIN_PID=$!
-first=$(wait_window 'Marlevio Organizer \(64-bit\)|Information|Fehlermeldung')
-t_first=$(( $(now_ms) - start ))
-# Without a printer the start shows the no-printer notice before the window; it is
-# answered as the user would.
-if [ "$(xdotool getwindowname "$first")" != "Marlevio Organizer (64-bit)" ]; then
-  press_return "$first"
-fi
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
 t_main=$(( $(now_ms) - start ))
 
@@ -66,7 +94,19 @@ for f in Marlevio.pcs Marlevio.ter Marlevio.tas Marlevio.con; do
   [ -f "$WORK/Documents/Marlevio/Daten/$f" ] || { echo "$f missing" >&2; exit 1; }
 done
 
+# The no-printer notice comes after the window and its files, so it never holds up a start.
+notice=$(maybe_window 'Information' 5)
+if has_printer; then
+  [ -z "$notice" ] || { echo "a notice although a printer is set up" >&2; exit 1; }
+else
+  [ -n "$notice" ] || { echo "no notice on the first start without a printer" >&2; exit 1; }
+  import -window "$notice" "$SHOTS/no-printer-notice.png"
+  press_return "$notice"
+fi
+
 # Tab centres in the window (Tahoma 8 bold captions from x = 14, 10 pixels apart).
+size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$size" = "1000x700" ] || { echo "the window opened at $size" >&2; exit 1; }
 tabs=("47 14 termine" "120 14 kontakte" "199 14 aufgaben" "283 14 dokumente")
 i=0
 for tab in "${tabs[@]}"; do
@@ -77,6 +117,15 @@ for tab in "${tabs[@]}"; do
   i=$((i + 1))
 done
 xdotool mousemove --window "$MAIN" 47 14 click 1
+sleep 0.3
+cp "$SHOTS/0-termine.png" "$SHOTS/termine-1000x700.png"
+# On the whole screen, so the picture holds the whole window.
+xdotool windowmove "$MAIN" 0 0
+xdotool windowsize --sync "$MAIN" 1280 800 2>/dev/null || xdotool windowsize "$MAIN" 1280 800
+sleep 0.8
+import -window "$MAIN" "$SHOTS/termine-1280x800.png"
+xdotool windowsize "$MAIN" 1000 700
+sleep 0.5
 
 # A second start shows its message and ends; the first keeps running.
 "$PROGRAM" & SECOND=$!
@@ -87,6 +136,44 @@ press_return "$box"
 for _ in $(seq 1 300); do kill -0 "$SECOND" 2>/dev/null || break; sleep 0.01; done
 if kill -0 "$SECOND" 2>/dev/null; then echo "second start still runs" >&2; exit 1; fi
 kill -0 "$MAIN_PID" || { echo "first instance ended" >&2; exit 1; }
+quit_program "$MAIN" "$MAIN_PID"
 
-echo "first window after ${t_first} ms, main window after ${t_main} ms" | tee "$SHOTS/start-time.txt"
+# The next start without a printer shows no notice: the settings remember it.
+"$PROGRAM" & PIDS+=($!)
+NEXT_PID=$!
+NEXT=$(wait_window 'Marlevio Organizer \(64-bit\)')
+again=$(maybe_window 'Information' 3)
+[ -z "$again" ] || { echo "the no-printer notice came again" >&2; exit 1; }
+grep -qi '^NoticeShown=1' "$WORK/.config/Marlevio/Marlevio.ini" || has_printer ||
+  { echo "the settings do not remember the notice" >&2; exit 1; }
+quit_program "$NEXT" "$NEXT_PID"
+
+# 120 past appointments: the start-up notice is painted while the organizer waits on it.
+/usr/bin/python3 - "$WORK/Documents/Marlevio/Daten/Marlevio.ter" <<'PY'
+import struct, sys
+def s(text, cap):
+    b = text.encode('cp1252')[:cap]
+    return bytes([len(b)]) + b + bytes(cap - len(b))
+with open(sys.argv[1], 'wb') as f:
+    for i in range(1, 121):
+        day = '%02d.01.2020' % (1 + i % 28)
+        f.write(s('%06d' % i, 6) + s(day, 10) + s('10:00', 5) + struct.pack('<i', 60)
+                + s('Berger, Anna, Kiel', 200) + s('Alter Termin %d' % i, 255) + b'\0\0'
+                + s(day, 10) + s('09:45', 5))
+PY
+"$PROGRAM" & PIDS+=($!)
+LAST_PID=$!
+LAST=$(wait_window 'Marlevio Organizer \(64-bit\)')
+check=$(wait_window 'Marlevio Organizer')
+sleep 2
+import -window "$check" "$SHOTS/past-appointments-notice.png"
+import -window root "$SHOTS/past-appointments-screen.png"
+brightness=$(convert "$SHOTS/past-appointments-notice.png" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v b="$brightness" 'BEGIN { exit !(b > 0.5) }' ||
+  { echo "the notice is not painted (mean brightness $brightness)" >&2; exit 1; }
+xdotool windowfocus --sync "$check" 2>/dev/null || true
+xdotool key Escape
+quit_program "$LAST" "$LAST_PID"
+
+echo "main window after ${t_main} ms" | tee "$SHOTS/start-time.txt"
 echo "screenshots in $SHOTS"

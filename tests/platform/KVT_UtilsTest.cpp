@@ -63,11 +63,13 @@ TEST(NoPrinterWarning, InformationBoxWithTheNotice)
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_EQ(fake.Messages.Last().Caption, "Information");
   EXPECT_EQ(fake.Messages.Last().Flags, MB::ICONINFORMATION | MB::OK);
+  // This system's words: the desktop's printer settings, printing to a PDF file.
   const QString text = fake.Messages.Last().Text;
-  EXPECT_TRUE(text.startsWith("Es wurde kein Drucker gefunden! Ohne Drucker können Probleme"));
-  EXPECT_TRUE(text.contains("auftreten.\n\nBitte öffnen Sie"));
-  EXPECT_TRUE(text.contains("\"Geräte und Drucker\""));
-  EXPECT_TRUE(text.endsWith("\"doPDF free PDF\" installieren und das Problem beheben."));
+  EXPECT_TRUE(text.startsWith("Es wurde kein Drucker gefunden!\n\n"));
+  EXPECT_TRUE(text.contains("Druckereinstellungen Ihres Desktops"));
+  EXPECT_TRUE(text.contains("in eine PDF-Datei drucken"));
+  for (const char* windows : {"Windows", "Startmenü", "Geräte und Drucker", "doPDF", "Druckertreiber"})
+    EXPECT_FALSE(text.contains(QString::fromUtf8(windows))) << windows;
 }
 
 TEST(Help, OpensTheTopicOrTellsThatTheHelpIsMissing)
@@ -180,4 +182,49 @@ TEST(Translation, QtsOwnTextsBecomeGerman)
   ASSERT_TRUE(InstallGermanQtTranslation()) << "qt6-translations-l10n is one of our packages";
   EXPECT_TRUE(InstallGermanQtTranslation()) << "a second call changes nothing";
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// A link, a file or a phone number that the desktop cannot open is told in German, with
+// what was to be opened; nothing is said when it opened.
+TEST(OpenShell, FailuresAreToldWithTheAddressOrFile)
+{
+  TFakeServices fake;
+  const QString file = TestHome() + "/Documents/Angebot.pdf";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  struct {
+    const char* name;
+    bool shellAnswer;
+    std::function<bool()> open;
+    const char* says; // empty: no box
+  } rows[] = {
+      {"web page opened", true, [] { return OpenShellUrl(QUrl("https://www.example.org/")); }, ""},
+      {"no browser", false, [] { return OpenShellUrl(QUrl("https://www.example.org/")); },
+       "\"https://www.example.org/\" konnte nicht geöffnet werden."},
+      {"refused address", true, [] { return OpenShellUrl(QUrl("file:///etc/passwd")); },
+       "Die Adresse \"file:///etc/passwd\" wird nicht geöffnet"},
+      {"no mail program", false, [] { return OpenShellUrl(QUrl("mailto:anna@example.org")); },
+       "\"anna@example.org\" konnte nicht geöffnet werden."},
+      {"file opened", true, [&] { return OpenShellFile(file); }, ""},
+      {"no program for the file", false, [&] { return OpenShellFile(file); },
+       "konnte nicht geöffnet werden.\n\nAuf diesem Computer ist kein Programm eingerichtet, das Dateien"},
+      {"missing file", true, [&] { return OpenShellFile(file + ".fehlt"); }, "Sie ist nicht vorhanden"},
+      {"no telephony", false, [] { DialPhoneNumber("030 12345"); return false; }, "\"03012345\" konnte nicht"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fake.Messages.Boxes.clear();
+    fake.Shell.Result = r.shellAnswer;
+    const bool opened = r.open();
+    if (QString::fromUtf8(r.says).isEmpty()) {
+      EXPECT_TRUE(opened);
+      EXPECT_TRUE(fake.Messages.Boxes.empty());
+      continue;
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(fake.Messages.Last().Caption, "Hinweis");
+    EXPECT_TRUE(fake.Messages.Last().Text.contains(QString::fromUtf8(r.says))) << fake.Messages.Last().Text.toStdString();
+  }
 }

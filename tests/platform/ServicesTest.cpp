@@ -302,3 +302,31 @@ TEST(RealFileDialogs, ANameWithoutTheChosenKindGetsItsExtension)
     EXPECT_EQ(WithFilterSuffix(QString::fromUtf8(row.Name), QString::fromUtf8(row.Filter)), QString::fromUtf8(row.Result));
   }
 }
+
+// The desktop's opener tells by its exit status whether a program took the address; the
+// real shell passes that on instead of reporting every started opener as success.
+TEST(Shell, RealShellAnswersWhatTheDesktopsOpenerSaid)
+{
+  const QString bin = TestHome() + "/opener-bin";
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const QByteArray path = qgetenv("PATH");
+  struct TRestorePath {
+    QByteArray Path;
+    ~TRestorePath() { qputenv("PATH", Path); }
+  } restore{path};
+  qputenv("PATH", (bin + ":").toUtf8() + path);
+  const QString page = TestHome() + "/Documents/Seite.html";
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  for (int status : {0, 3, 4}) {
+    SCOPED_TRACE(status);
+    QFile opener(bin + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    opener.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(status).toUtf8());
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(RealServices().Shell->OpenUrl(QUrl("https://www.example.org/")), status == 0);
+    EXPECT_EQ(RealServices().Shell->OpenFile(page), status == 0);
+  }
+}

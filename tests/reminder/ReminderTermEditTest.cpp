@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -324,3 +325,18 @@ TEST(ReminderAttention, EveryWayOutTakesTheCheckBox)
   EXPECT_FALSE(shown.isVisible());
   EXPECT_TRUE(shown.HideAttention);
 }
+
+namespace {
+
+// The reminder's editor keeps the note within what the record stores, as the organizer's.
+TEST_F(TReminderEditFixture, NoteTakesNoMoreThanTheRecordStores)
+{
+  TFormTermEdit& ed = Open("000002"); // "Vertrag\r\nmitbringen": 19 stored characters
+  ed.MemoNotiz->moveCursor(QTextCursor::End);
+  ed.MemoNotiz->insertPlainText(QString(300, 'x'));
+  EXPECT_EQ(ed.MemoNotiz->toPlainText(), "Vertrag\nmitbringen" + QString(236, 'x'));
+  EXPECT_EQ(ed.LabelNotizCount->text(), "(Noch 0 Zeichen)");
+  EXPECT_EQ(Fake.Messages.Beeps, 1);
+}
+
+} // namespace

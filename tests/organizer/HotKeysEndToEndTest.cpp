@@ -1,0 +1,158 @@
+// The main window's hot keys pressed as a user presses them, on a real X server
+// (xvfb-run, xcb, keys sent through XTest by xdotool), tab by tab: every press runs its
+// command once, a dialog it opens is closed with a real Escape, and nothing acts after
+// the dialog has closed.
+#include "FakeServices.h"
+#include "MarlevioUnit.h"
+#include "TestMain.h"
+#include "VistaButtonBase.h"
+#include "VistaDefs.h"
+#include "VistaMenu.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// xdotool types into the window that has the X focus, as the keyboard does. The window
+// is given the focus first: without a window manager nothing else would, after a dialog.
+void SendKeys(QWidget* window, const QString& keys)
+{
+  const QStringList args = {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                            QString::number(window->winId()), QStringLiteral("key"), keys};
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << keys.toStdString();
+}
+
+QString KeyName(TVBHotKey key)
+{
+  const int qt = VBHotKeyToQtKey(key);
+  if (qt >= Qt::Key_F1 && qt <= Qt::Key_F10)
+    return QStringLiteral("F%1").arg(qt - Qt::Key_F1 + 1);
+  return QString(QChar(qt)).toLower();
+}
+
+// What the commands showed so far: the forms and the message boxes.
+struct TSeen {
+  const TFakeServices& Fake;
+  qsizetype Count() const { return Fake.Dialogs.Shown.size() + qsizetype(Fake.Messages.Boxes.size()); }
+};
+
+class HotKeysUnderX : public ::testing::Test {
+protected:
+  TFakeServices fake;
+  std::unique_ptr<TFormMarlevio> form;
+
+  void SetUp() override
+  {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+    fake.Printers.Names = {"PDF"};
+    fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
+    form = std::make_unique<TFormMarlevio>();
+    ASSERT_TRUE(form->FormCreate());
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::qWait(200); // the first activation's checks
+    fake.Messages.Boxes.clear();
+    fake.Dialogs.Shown.clear();
+    // Every form a command opens is shown for real, modal as RunModal shows it, and
+    // closed by a real Escape typed into it.
+    for (int i = 0; i < 100; ++i)
+      fake.Dialogs.Push([](QDialog& d) {
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        // Without a window manager nothing gives a new window the keyboard by itself.
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d, 3000))
+          ADD_FAILURE() << d.objectName().toStdString() << " did not become active";
+        SendKeys(&d, QStringLiteral("Escape"));
+        if (!QTest::qWaitFor([&] { return !d.isVisible(); }, 3000)) {
+          ADD_FAILURE() << "Escape did not close " << d.objectName().toStdString();
+          d.reject();
+        }
+        return d.result();
+      });
+  }
+
+  // The hot keys of the buttons shown now, each with the number of those that are
+  // enabled (a disabled one must do nothing).
+  std::map<QString, int> ShownHotKeys() const
+  {
+    std::map<QString, int> keys;
+    for (TVistaCommandButton* b : form->findChildren<TVistaCommandButton*>())
+      if (b->HotKey() != TVBHotKey::None && b->isVisible())
+        keys[KeyName(b->HotKey())] += b->Enabled() ? 1 : 0;
+    return keys;
+  }
+
+  // Presses Alt and the key once; what it showed, after a pause in which a repeat of the
+  // command would have come.
+  QStringList Press(const QString& key, bool expectsOne = true)
+  {
+    const TSeen seen{fake};
+    const qsizetype before = seen.Count();
+    const qsizetype formsBefore = fake.Dialogs.Shown.size();
+    const size_t boxesBefore = fake.Messages.Boxes.size();
+    SendKeys(form.get(), QStringLiteral("alt+") + key);
+    if (expectsOne)
+      QTest::qWaitFor([&] { return seen.Count() > before; }, 3000);
+    QTest::qWait(600);
+    QStringList shown = fake.Dialogs.Shown.mid(formsBefore);
+    for (size_t i = boxesBefore; i < fake.Messages.Boxes.size(); ++i)
+      shown << QStringLiteral("box: ") + fake.Messages.Boxes[i].Text;
+    return shown;
+  }
+};
+
+TEST_F(HotKeysUnderX, EachPressRunsItsCommandOnceOnEveryTab)
+{
+  // What the appointments tab's keys open; the other tabs' commands tell that they follow.
+  const std::map<QString, QString> termine = {
+      {"n", "FormTermNew"}, {"s", "FormTermSearch"}, {"b", "FormTermsCleaner"}, {"c", "FormTermsConfig"}};
+  const char* tabs[] = {"Termine", "Kontakte", "Aufgaben", "Dokumente"};
+  int pressed = 0;
+  for (int tab = 0; tab < 4; ++tab) {
+    SCOPED_TRACE(tabs[tab]);
+    form->MarlevioMenu->SetTabIndex(tab);
+    form->Timer1Timer();
+    QCoreApplication::processEvents();
+    for (const auto& [key, enabled] : ShownHotKeys()) {
+      SCOPED_TRACE(("Alt+" + key).toStdString());
+      EXPECT_LE(enabled, 1) << "one button per key on a tab";
+      const QStringList shown = Press(key, enabled > 0);
+      ++pressed;
+      ASSERT_EQ(shown.size(), enabled) << shown.join(" | ").toStdString();
+      if (enabled && tab == 0 && termine.count(key))
+        EXPECT_EQ(shown[0], termine.at(key));
+    }
+  }
+  // Six keys on "Termine", nine on "Kontakte", four on "Aufgaben", seven on "Dokumente".
+  EXPECT_EQ(pressed, 26);
+}
+
+TEST_F(HotKeysUnderX, AfterADialogClosedTheWindowAnswersTheMouseAndKeysAsBefore)
+{
+  EXPECT_EQ(Press("n"), QStringList{"FormTermNew"});
+  EXPECT_EQ(Press("s"), QStringList{"FormTermSearch"});
+  // A click on a tool button after the key roads: one dialog, as for the key.
+  const qsizetype before = fake.Dialogs.Shown.size();
+  TVistaCommandButton* search = nullptr;
+  for (TVistaCommandButton* b : form->findChildren<TVistaCommandButton*>())
+    if (b->HotKey() == TVBHotKey::Alt_S && b->isVisible())
+      search = b;
+  ASSERT_NE(search, nullptr);
+  QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+  QTest::qWait(600);
+  EXPECT_EQ(fake.Dialogs.Shown.mid(before), QStringList{"FormTermSearch"});
+}
+
+} // namespace
