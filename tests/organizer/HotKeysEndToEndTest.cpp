@@ -8,6 +8,7 @@
 #include "VistaButtonBase.h"
 #include "VistaDefs.h"
 #include "VistaMenu.h"
+#include "VistaPopMenu.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -109,6 +111,12 @@ protected:
     QStringList shown = fake.Dialogs.Shown.mid(formsBefore);
     for (size_t i = boxesBefore; i < fake.Messages.Boxes.size(); ++i)
       shown << QStringLiteral("box: ") + fake.Messages.Boxes[i].Text;
+    // A command that drops down its list ("Scannen", "Export") shows that instead.
+    for (QWidget* menu : std::initializer_list<QWidget*>{form->VPopMenuDocuScan, form->VPopMenuContactExport})
+      if (menu && menu->isVisible()) {
+        shown << QStringLiteral("menu: ") + menu->objectName();
+        menu->hide();
+      }
     return shown;
   }
 };
