@@ -40,10 +40,13 @@ QString KeyName(TVBHotKey key)
   return QString(QChar(qt)).toLower();
 }
 
-// What the commands showed so far: the forms and the message boxes.
+// What the commands showed so far: the forms, the message boxes and the file choosers.
 struct TSeen {
   const TFakeServices& Fake;
-  qsizetype Count() const { return Fake.Dialogs.Shown.size() + qsizetype(Fake.Messages.Boxes.size()); }
+  qsizetype Count() const
+  {
+    return Fake.Dialogs.Shown.size() + qsizetype(Fake.Messages.Boxes.size()) + qsizetype(Fake.FileDialogs.Calls.size());
+  }
 };
 
 class HotKeysUnderX : public ::testing::Test {
@@ -104,6 +107,7 @@ protected:
     const qsizetype before = seen.Count();
     const qsizetype formsBefore = fake.Dialogs.Shown.size();
     const size_t boxesBefore = fake.Messages.Boxes.size();
+    const size_t choosersBefore = fake.FileDialogs.Calls.size();
     SendKeys(form.get(), QStringLiteral("alt+") + key);
     if (expectsOne)
       QTest::qWaitFor([&] { return seen.Count() > before; }, 3000);
@@ -111,6 +115,9 @@ protected:
     QStringList shown = fake.Dialogs.Shown.mid(formsBefore);
     for (size_t i = boxesBefore; i < fake.Messages.Boxes.size(); ++i)
       shown << QStringLiteral("box: ") + fake.Messages.Boxes[i].Text;
+    // A chooser that is cancelled (the fake answers nothing) ends the command there.
+    for (size_t i = choosersBefore; i < fake.FileDialogs.Calls.size(); ++i)
+      shown << QStringLiteral("file: ") + fake.FileDialogs.Calls[i].Filter;
     // A command that drops down its list ("Scannen", "Export") shows that instead.
     for (QWidget* menu : std::initializer_list<QWidget*>{form->VPopMenuDocuScan, form->VPopMenuContactExport})
       if (menu && menu->isVisible()) {

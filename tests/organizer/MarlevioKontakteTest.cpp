@@ -81,7 +81,12 @@ QStringList StoredIds()
 
 class ContactsTab : public ::testing::Test {
 protected:
-  ContactsTab() { fake.Clock.Set(Today, QTime(9, 0)); }
+  ContactsTab()
+  {
+    fake.Clock.Set(Today, QTime(9, 0));
+    // A printer is there: the first activation's no-printer notice stays out of the boxes.
+    fake.Printers.Names = {"PDF"};
+  }
 
   // Writes the contacts (and whatever `more` adds), then starts and shows the window on
   // the contacts tab.
