@@ -214,3 +214,12 @@ void SaveSettings(const TFormSettings& form)
   WriteSettings(ini, form);
   ini.UpdateFile();
 }
+
+void RememberNoPrinterNotice(TFormSettings& form)
+{
+  form.NoPrinterNoticeDue = false;
+  form.NoPrinterNoticeShown = true;
+  TIniFile ini(IniFileName);
+  ini.WriteBool(QStringLiteral("PRINTER"), QStringLiteral("NoticeShown"), true);
+  ini.UpdateFile();
+}

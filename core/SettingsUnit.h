@@ -82,8 +82,8 @@ void WriteSettings(TIniFile& ini, const TFormSettings& form);
 // printers, else the stored index (old files without a name, a printer gone).
 int StoredPrinterIndex(const QStringList& printers, const QString& name, int index);
 
-// Reads IniFileName. A missing file gives every default. Without a printer the no-printer
-// notice is shown first and PRINTER Index defaults to -1. When the file exists but cannot
+// Reads IniFileName. A missing file gives every default. Without a printer PRINTER Index
+// defaults to -1 and the form's NoPrinterNoticeDue tells whether the notice is to come. When the file exists but cannot
 // be read, every setting still gets its default, then the open failure is thrown.
 void LoadSettings(TFormSettings& form);
 // Reads IniFileName again (the dialogs may have written their sections meanwhile), puts
@@ -91,3 +91,7 @@ void LoadSettings(TFormSettings& form);
 // when the file cannot be read (it is then not replaced) and EFCreateError when it cannot
 // be written.
 void SaveSettings(const TFormSettings& form);
+// The no-printer notice has been shown: marks the form and writes PRINTER NoticeShown at
+// once, so a run that ends without saving its settings does not bring the notice again.
+// Throws as SaveSettings does; the form is marked all the same.
+void RememberNoPrinterNotice(TFormSettings& form);

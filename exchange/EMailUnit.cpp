@@ -487,7 +487,7 @@ void TFormEMail::FormClose()
     SaveMailSettings();
     SaveMailAccount();
   } catch (const std::exception& e) {
-    ShowMessageBox(QString::fromUtf8(e.what()), MB::ICONSTOP, MB::OK);
+    ShowMessageBox(ErrorMessage(e), MB::ICONSTOP, MB::OK);
   }
 }
 

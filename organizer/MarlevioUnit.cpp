@@ -373,8 +373,13 @@ void TFormMarlevio::FormActivate()
   // Cleared before the checks: an activation inside one of their boxes finds it done.
   FirstActivation = false;
   if (Settings.NoPrinterNoticeDue) {
-    Settings.NoPrinterNoticeDue = false;
-    Settings.NoPrinterNoticeShown = true;
+    // Remembered before the box waits, so also a run that ends in it or is killed later
+    // does not bring the notice again. A settings file that cannot be written is told
+    // when the settings are saved at the end.
+    try {
+      RememberNoPrinterNotice(Settings);
+    } catch (const Exception&) {
+    }
     NoPrinterWarning();
   }
   // The start-up checks of past appointments and birthdays join here with the

@@ -1,12 +1,15 @@
 #include "Guard.h"
 
+#include "ErrorReasons.h"
 #include "Errors.h"
 #include "Services.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtDebug>
 
 #include <exception>
+#include <system_error>
 
 namespace {
 
@@ -17,6 +20,22 @@ QString GuardApplicationTitle()
 }
 
 } // namespace
+
+QString ErrorMessage(const std::exception& e)
+{
+  if (const auto* own = dynamic_cast<const Exception*>(&e))
+    return own->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e))
+    return QStringLiteral("Zu wenig Arbeitsspeicher");
+  // The library's own text stays in the log for whoever looks into the fault.
+  qWarning("%s", e.what());
+  if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+    const std::error_category& category = system->code().category();
+    if (category == std::generic_category() || category == std::system_category())
+      return SystemErrorText(system->code().value());
+  }
+  return QStringLiteral("Ein unerwarteter Fehler ist aufgetreten; der Vorgang wurde abgebrochen.");
+}
 
 void ShowDefaultError(const QString& text)
 {
@@ -33,12 +52,8 @@ bool Guard(const std::function<void()>& fn)
   try {
     fn();
     return true;
-  } catch (const Exception& e) {
-    ShowDefaultError(e.Message());
-  } catch (const std::bad_alloc&) {
-    ShowDefaultError(QStringLiteral("Zu wenig Arbeitsspeicher"));
   } catch (const std::exception& e) {
-    ShowDefaultError(QString::fromLocal8Bit(e.what()));
+    ShowDefaultError(ErrorMessage(e));
   } catch (...) {
     ShowDefaultError(QStringLiteral("Unbekannter Fehler"));
   }

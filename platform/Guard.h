@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -17,6 +18,11 @@ bool Guard(const std::function<void()>& fn);
 
 // Shows the error box of the default handler (failure text, application title).
 void ShowDefaultError(const QString& text);
+
+// The German text the user reads for an exception: our own exceptions carry it; the
+// library's (std::out_of_range, std::filesystem_error, ...) speak English and name code,
+// so they read as a system reason where they carry one, else as an unexpected fault.
+QString ErrorMessage(const std::exception& e);
 
 namespace GuardDetail {
 

@@ -25,11 +25,21 @@ namespace {
 
 // xdotool types into the window that has the X focus, as the keyboard does. The window
 // is given the focus first: without a window manager nothing else would, after a dialog.
+// Under a window manager on a busy machine a window just shown may refuse the focus for a
+// moment (still being framed); the focus is asked again then, and the key is sent only
+// once the window has it, so a key is never sent twice.
 void SendKeys(QWidget* window, const QString& keys)
 {
-  const QStringList args = {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                            QString::number(window->winId()), QStringLiteral("key"), keys};
-  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << keys.toStdString();
+  const QStringList focus = {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                             QString::number(window->winId())};
+  bool focused = false;
+  for (int attempt = 0; attempt < 10 && !focused; ++attempt) {
+    focused = QProcess::execute(QStringLiteral("xdotool"), focus) == 0;
+    if (!focused)
+      QTest::qWait(100);
+  }
+  ASSERT_TRUE(focused) << "no focus for " << keys.toStdString();
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0) << keys.toStdString();
 }
 
 QString KeyName(TVBHotKey key)
@@ -130,7 +140,8 @@ protected:
 
 TEST_F(HotKeysUnderX, EachPressRunsItsCommandOnceOnEveryTab)
 {
-  // What the appointments tab's keys open; the other tabs' commands tell that they follow.
+  // What the appointments tab's keys open; the other tabs' commands are counted by what
+  // they show (a form, a box, a file chooser or a dropped-down list).
   const std::map<QString, QString> termine = {
       {"n", "FormTermNew"}, {"s", "FormTermSearch"}, {"b", "FormTermsCleaner"}, {"c", "FormTermsConfig"}};
   const char* tabs[] = {"Termine", "Kontakte", "Aufgaben", "Dokumente"};

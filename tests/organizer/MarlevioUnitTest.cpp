@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "IniFile.h"
 #include "InfoUnit.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioUnit.h"
@@ -492,6 +493,9 @@ TEST_F(MainWindowTest, FirstActivationChecksRunAfterTheEventAndOnlyOnce)
     const bool noticed = !fake.Messages.Boxes.empty() &&
                          fake.Messages.Last().Text.startsWith("Es wurde kein Drucker gefunden!");
     EXPECT_EQ(noticed, expectNotice);
+    if (noticed)
+      EXPECT_TRUE(TIniFile(IniFileName).ReadBool("PRINTER", "NoticeShown", false))
+          << "remembered at once, not only when the window ends";
     notices += noticed;
     form.FormActivate();
     QCoreApplication::processEvents();

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 TEST(Errors, TextsAreTheGermanOnesTheUserReads)
 {
@@ -51,7 +55,13 @@ TEST_F(GuardTest, AnExceptionIsShownInTheErrorBoxAndReportedAsFailure)
        "Datei /d/Marlevio.con kann nicht geöffnet werden. Gesperrt"},
       {"conversion", [] { throw EConvertError("'32.13.2020' ist kein gültiges Datum"); },
        "'32.13.2020' ist kein gültiges Datum"},
-      {"std exception", [] { throw std::runtime_error("kaputt"); }, "kaputt"},
+      {"bad alloc", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher"},
+      // The library's exceptions speak English and name code: the user reads German.
+      {"std exception", [] { throw std::out_of_range("vector::_M_range_check: __n >= this->size()"); },
+       "Ein unerwarteter Fehler ist aufgetreten; der Vorgang wurde abgebrochen."},
+      {"file system", [] {
+         throw std::filesystem::filesystem_error("cannot copy", std::error_code(ENOSPC, std::generic_category()));
+       }, "Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar."},
       {"anything else", [] { throw 42; }, "Unbekannter Fehler"},
   };
   for (const auto& row : rows) {
