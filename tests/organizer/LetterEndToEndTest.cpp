@@ -64,6 +64,8 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
 {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
   TFakeServices fake;
+  // With a printer, so the first start's no-printer notice stays out of the letter's boxes.
+  fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 15), QTime(21, 5));
   RemindBirthday = false;
   LetterStyle = 1;

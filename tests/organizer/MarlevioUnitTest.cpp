@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, StartStepThatFailsEndsTheStartOrLeavesAWholeWindow)
     SCOPED_TRACE(r.name);
     QDir(TestHome() + "/Documents").removeRecursively();
     QDir(TestHome() + "/.config").removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(Data() + r.file));
+    ASSERT_TRUE(QDir().mkpath(UnitData() + r.file));
     fake.Messages.Boxes.clear();
     fake.Dialogs.Shown.clear();
     {
