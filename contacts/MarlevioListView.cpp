@@ -194,12 +194,14 @@ void TMarlevioListView::PaintContactRow(QPainter& p, const QRect& rect, const QT
     if (i == 1) {
       p.drawImage(QPoint(left + 6, rect.top() + 3), Icon(style.NameIcon));
       const QRect name(QPoint(left + 26, rect.top() + 2), QPoint(left + w - 1, rect.bottom()));
-      p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cells.value(i));
+      p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                 FitCellText(p.fontMetrics(), cells.value(i), name.width()));
     } else if (i == 10) {
       if (style.OkIcon)
         p.drawImage(QPoint(left + 10, rect.top() + 4), OkIcon());
     } else {
-      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine, cells.value(i));
+      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine,
+                 FitCellText(p.fontMetrics(), cells.value(i), text.width()));
     }
     left += w;
   }

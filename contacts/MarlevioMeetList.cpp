@@ -84,7 +84,8 @@ void TMarlevioMeetList::PaintMeetRow(QPainter& p, const QRect& rect, const QTree
     } else if (i == 5) {
       p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, WrappedNote(item->text(5)));
     } else {
-      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine, item->text(i));
+      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine,
+                 FitCellText(p.fontMetrics(), item->text(i), text.width()));
     }
   });
   p.restore();

@@ -171,7 +171,7 @@ void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWi
     } else if (i == 1) {
       p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, SingleLineText(item->text(1)));
     } else if (i == 2) {
-      p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts.Priority);
+      p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FitCellText(p.fontMetrics(), parts.Priority, text.width()));
       const int lineTop = text.top() + TextHeight(f);
       const QRect second(QPoint(text.left(), lineTop), QPoint(text.right(), text.bottom()));
       if (!closed) {
@@ -180,9 +180,10 @@ void TMarlevioTaskLW::PaintTaskRow(QPainter& p, const QRect& rect, const QTreeWi
           FillGradientV(p, bar, QColor(BarTop), QColor(BarBottom));
         p.setPen(QColor(BarText));
       }
-      p.drawText(second, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts.Complete);
+      p.drawText(second, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FitCellText(p.fontMetrics(), parts.Complete, second.width()));
     } else {
-      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine, item->text(i));
+      p.drawText(text, int(ColumnAlignment(i)) | Qt::AlignTop | Qt::TextSingleLine,
+                 FitCellText(p.fontMetrics(), item->text(i), text.width()));
     }
   });
   p.restore();

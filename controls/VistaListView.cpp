@@ -214,12 +214,17 @@ int TVistaListView::TextRowHeight(const QFont& font)
   return QFontMetrics(font).height() + 5;
 }
 
+QString TVistaListView::FitCellText(const QFontMetrics& metrics, const QString& text, int width)
+{
+  return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
 void TVistaListView::DrawCellText(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
                                   const QString& text)
 {
   // A cell too narrow for its text ends in "..." so that the cut shows; the full text is
   // in the row's hint.
-  const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, cell.width()));
+  const QString shown = FitCellText(painter.fontMetrics(), text, cell.width());
   painter.drawText(cell, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
                    shown);
 }

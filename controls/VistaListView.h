@@ -7,6 +7,7 @@
 #include "VistaControl.h"
 #include "VistaDefs.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -73,6 +74,8 @@ public:
   static int TextRowHeight(const QFont& font);
   // Draws a cell's text on one line, vertically centred, ending in "..." when it is wider
   // than the cell.
+  // The text as it fits a cell of the given width: whole, or cut and ending in "...".
+  static QString FitCellText(const QFontMetrics& metrics, const QString& text, int width);
   static void DrawCellText(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
                            const QString& text);
 

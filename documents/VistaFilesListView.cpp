@@ -208,7 +208,7 @@ void TVistaFilesListView::drawRow(QPainter* painter, const QStyleOptionViewItem&
     }
     painter->setPen(i == 0 ? text : QColor(Qt::black));
     painter->drawText(cell.adjusted(0, 1, 0, 0), int(ColumnAlignment(i)) | Qt::AlignVCenter | Qt::TextSingleLine,
-                      item->text(i));
+                      FitCellText(painter->fontMetrics(), item->text(i), cell.width()));
     x += w;
   }
   painter->setPen(QColor(0xF0, 0xF0, 0xF0));

@@ -725,3 +725,38 @@ TEST_F(Windows, GalleryOfPickersBoardAndLists)
   meets.Row(0)->setSelected(true);
   GroupsGallerySave(&meets, "TMarlevioMeetList", "three-entries");
 }
+
+// A cell too narrow for its text ends in "..." instead of a glyph sliced at the column's
+// edge, in the log ("Typ", 80 pixels from 120) and in the task list ("Priorität").
+TEST_F(Windows, RowListCellsTooNarrowEndInDots)
+{
+  TMarlevioMeetList meets;
+  meets.SetRows({{"03.04.2017", "14:05", "telefonisch mit Rückruf", "", "Benutzer", ""}});
+  TMarlevioTaskLW tasks;
+  tasks.SetToday(QDate(2017, 4, 3));
+  tasks.SetRows({{"000001", "Brief", "Wirklich sehr dringend#0 %", "", ""}});
+  const int priorityLeft = tasks.columnWidth(0) + tasks.columnWidth(1);
+  const struct {
+    const char* list;
+    std::function<void(QPainter&, const QRect&)> paint;
+    int left, right;
+  } cases[] = {
+      {"log", [&](QPainter& p, const QRect& r) { meets.PaintMeetRow(p, r, meets.Row(0), 0, false); }, 120, 199},
+      {"tasks", [&](QPainter& p, const QRect& r) { tasks.PaintTaskRow(p, r, tasks.Row(0), 0, false); },
+       priorityLeft, priorityLeft + tasks.columnWidth(2) - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    QImage image(900, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    c.paint(p, QRect(0, 0, 900, 32));
+    p.end();
+    int lastInk = -1;
+    for (int x = c.left; x <= c.right; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (qGray(image.pixel(x, y)) < 0x90)
+          lastInk = x;
+    ASSERT_GT(lastInk, c.left);
+    EXPECT_LT(lastInk, c.right - 1);
+  }
+}
