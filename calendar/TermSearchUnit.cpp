@@ -296,6 +296,9 @@ void TFormTermSearch::FormShow()
   TermsSearchList->SetItems({});
   SearchTermsChange = false;
   PanelProgress->hide();
+  // The search word is what users type first; the drop-down keeps its last choice.
+  EditSearchName->setFocus(Qt::OtherFocusReason);
+  EditSearchName->selectAll();
   Timer1Timer();
   Timer1->start();
 }

@@ -9,6 +9,7 @@
 #include "VistaGroupBox.h"
 #include "VistaQuadButton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -254,6 +255,23 @@ TEST_F(TermSearchDialog, KeysOnTheShownDialog)
   QTest::keyClick(form.TermsSearchList, Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), MR::Cancel);
+}
+
+TEST_F(TermSearchDialog, TypingAtOnceGoesIntoTheSearchWordEachTimeItOpens)
+{
+  for (const char* word : {"Schneider", "Arzt"}) {
+    SCOPED_TRACE(word);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(form.focusWidget(), form.EditSearchName);
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(word));
+    EXPECT_EQ(form.EditSearchName->text(), QString::fromUtf8(word));
+    EXPECT_EQ(form.ComboSearchType->currentIndex(), 0) << "the drop-down took none of the keys";
+    // Leave the focus on the drop-down: the next opening still starts in the search word.
+    form.ComboSearchType->setFocus();
+    form.hide();
+  }
 }
 
 TEST_F(TermSearchDialog, HelpAndScreenshot)
