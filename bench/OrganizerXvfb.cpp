@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <unistd.h>
 #include <vector>
@@ -83,6 +84,12 @@ public:
   bool PlannerPainted = false;
   bool Flushed = false;    // the main window's update after that paint has ended
   bool AnyFlush = false;
+  // Milliseconds after process start of the first update of the main window and of the
+  // first one after the views were filled, taken when that update has ended (a step
+  // queued behind it does not count).
+  std::function<bool()> ViewsFilled;
+  double FirstFlushMs = -1;
+  double FilledFlushMs = -1;
 
   bool notify(QObject* receiver, QEvent* event) override
   {
@@ -95,6 +102,10 @@ public:
     }
     if (type == QEvent::UpdateRequest && Main && (receiver == Main || receiver == Main->windowHandle())) {
       AnyFlush = true;
+      if (FirstFlushMs < 0)
+        FirstFlushMs = MsSinceProcessStart();
+      if (FilledFlushMs < 0 && ViewsFilled && ViewsFilled())
+        FilledFlushMs = MsSinceProcessStart();
       if (PlannerPainted)
         Flushed = true;
     }
@@ -115,6 +126,7 @@ public:
 int RunOrganizer(int switches)
 {
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const double atMain = MsSinceProcessStart();
   int argc = 1;
   char name[] = "bench_organizer_xvfb";
   char* argv[] = {name, nullptr};
@@ -126,33 +138,37 @@ int RunOrganizer(int switches)
   services.Printers = &printer;
   const TScopedServices scope(services);
 
+  const double atApp = MsSinceProcessStart();
   TFormMarlevio form;
   FormMarlevio = &form;
+  const double atForm = MsSinceProcessStart();
   Guard([&] { form.FormCreate(); });
+  const double atCreate = MsSinceProcessStart();
   if (form.StartFailed())
     return 1;
   TFormProgress progress;
   FormProgress = &progress;
   app.Main = &form;
   app.Planner = form.TermWeekPlan;
+  app.ViewsFilled = [&form] { return form.TermViewsFilled(); };
   form.show();
   bool allowed = false;
   Guard([&] { allowed = form.FormShow(); });
   if (!allowed)
     return 1;
+  const double atShow = MsSinceProcessStart();
 
   double firstWindow = -1;
   double filled = -1;
   QElapsedTimer wait;
   wait.start();
-  while ((firstWindow < 0 || filled < 0) && wait.elapsed() < 20000) {
-    app.AnyFlush = false;
+  while ((app.FirstFlushMs < 0 || app.FilledFlushMs < 0) && wait.elapsed() < 20000)
     QApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (app.AnyFlush && firstWindow < 0)
-      firstWindow = MsSinceProcessStart();
-    if (app.AnyFlush && filled < 0 && form.TermViewsFilled())
-      filled = MsSinceProcessStart();
-  }
+  firstWindow = app.FirstFlushMs;
+  filled = app.FilledFlushMs;
+  std::printf("start steps (ms after process start): main %.0f, application %.0f, window built %.0f, "
+              "FormCreate %.0f, FormShow %.0f\n",
+              atMain, atApp, atForm, atCreate, atShow);
   std::printf("first window on screen: %.0f ms after process start\n", firstWindow);
   std::printf("main window filled:     %.0f ms after process start\n", filled);
   std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());

@@ -75,7 +75,7 @@ TVistaCheckBox* NewCheck(QWidget* parent, const QString& caption)
 // missing picture leaves the preview empty rather than stopping the dialog.
 void LoadPreview(QLabel& image, const QString& name)
 {
-  const QImage picture(QStringLiteral(":/res/") + name);
+  const QImage picture = LoadResourceImage(QStringLiteral(":/res/") + name);
   image.setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 

@@ -893,18 +893,37 @@ TPlanPage::TPlanPage(QWidget* parent) : QWidget(parent)
 
 void TPlanPage::SetPicture(const QImage& picture)
 {
+  FRender = nullptr;
   FPicture = picture;
   update();
+}
+
+void TPlanPage::SetPictureSource(std::function<QImage()> render)
+{
+  FRender = std::move(render);
+  FPicture = QImage();
+  update();
+}
+
+const QImage& TPlanPage::Picture() const
+{
+  if (FRender) {
+    const std::function<QImage()> render = std::move(FRender);
+    FRender = nullptr;
+    FPicture = render();
+  }
+  return FPicture;
 }
 
 void TPlanPage::paintEvent(QPaintEvent* e)
 {
   Guard([&] {
+    const QImage& picture = Picture();
     QPainter p(this);
-    if (FPicture.isNull())
+    if (picture.isNull())
       p.fillRect(e->rect(), C(PlanBoxColor));
     else
-      p.drawImage(e->rect().topLeft(), FPicture, e->rect());
+      p.drawImage(e->rect().topLeft(), picture, e->rect());
   });
 }
 
@@ -1339,7 +1358,7 @@ void TWeekPlanner::CreatePlanner()
   FPlanPage->resize(grid.PageWidth, grid.PageHeight);
   const TPlanPageLook look{grid, FViewMode, FWorkHourStart, FWorkHourEnd};
   if (FPageLook != look) {
-    FPlanPage->SetPicture(RenderPlanPage(look));
+    FPlanPage->SetPictureSource([look] { return RenderPlanPage(look); });
     FPageLook = look;
   }
 

@@ -248,7 +248,10 @@ class TPlanPage : public QWidget {
 public:
   explicit TPlanPage(QWidget* parent);
   void SetPicture(const QImage& picture);
-  const QImage& Picture() const { return FPicture; }
+  // The picture is drawn by `render` when it is first painted or asked for: a page set
+  // up before the window has its final size is never drawn at the size it had then.
+  void SetPictureSource(std::function<QImage()> render);
+  const QImage& Picture() const;
   std::function<void(QMouseEvent*)> OnDblClick, OnMouseDown, OnMouseUp, OnMouseMove;
 
 protected:
@@ -259,7 +262,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
-  QImage FPicture;
+  mutable QImage FPicture;
+  mutable std::function<QImage()> FRender;
 };
 
 class TTimeMarker : public QWidget {

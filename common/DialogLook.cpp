@@ -1,4 +1,5 @@
 #include "DialogLook.h"
+#include "KVT_Utils.h"
 
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
@@ -32,7 +33,7 @@ TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QSt
   panel->SetGradStyle(TGradStyle::gsDARKBLUE);
   panel->SetGradOrientation(TGradOrientation::goRightToLeft);
   if (!symbol.isEmpty())
-    panel->SetPicIdle(QImage(QStringLiteral(":/res/") + symbol));
+    panel->SetPicIdle(LoadResourceImage(QStringLiteral(":/res/") + symbol));
   return panel;
 }
 

@@ -1,4 +1,5 @@
 #include "GraphUnit.h"
+#include "KVT_Utils.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +61,7 @@ void LoadJpgResource(QLabel& image, const QString& name)
 
 QImage LoadBitmapResource(const QString& name)
 {
-  QImage image(ResourcePath(name));
+  QImage image = LoadResourceImage(ResourcePath(name));
   if (name.isEmpty() || image.isNull())
     throw EResNotFound(name);
   return To24Bit(image);

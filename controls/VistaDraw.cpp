@@ -1,4 +1,5 @@
 #include "VistaDraw.h"
+#include "KVT_Utils.h"
 
 #include "FontFamily.h"
 
@@ -136,12 +137,12 @@ QFont TahomaFont(int pt, bool bold)
 
 QPixmap LoadResPixmap(const QString& name)
 {
-  return QPixmap(QStringLiteral(":/res/") + name);
+  return LoadResourcePixmap(QStringLiteral(":/res/") + name);
 }
 
 QImage LoadResImage(const QString& name)
 {
-  return QImage(QStringLiteral(":/res/") + name);
+  return LoadResourceImage(QStringLiteral(":/res/") + name);
 }
 
 const QImage& ResImage(const QString& name)

@@ -223,6 +223,11 @@ bool DeleteContact(const QString& id)
   return DeleteFirst(ContactFile(), IdKey(id));
 }
 
+int ContactRecordCount()
+{
+  return int(ContactFile().RecordCountHint());
+}
+
 QList<TContactData> ReadContacts()
 {
   QList<TContactData> all = DecodeAll<TContactData>(ContactFile());

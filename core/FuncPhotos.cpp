@@ -1,5 +1,6 @@
 // The photo store "Marlevio.pcs".
 #include "FuncUnit.h"
+#include "KVT_Utils.h"
 #include "FuncRecords.h"
 #include "PhotoEntries.h"
 
@@ -116,7 +117,7 @@ QByteArray ReadExistingWhole(const QString& fileName)
 
 QImage PlaceholderPhoto()
 {
-  QImage blank(QStringLiteral(":/res/BLANCO_PHOTO"));
+  QImage blank = LoadResourceImage(QStringLiteral(":/res/BLANCO_PHOTO"));
   if (blank.isNull()) {
     blank = QImage(125, 125, QImage::Format_RGB888);
     blank.fill(Qt::white);

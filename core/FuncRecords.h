@@ -42,6 +42,9 @@ template <class T>
 QList<T> DecodeAll(const TRecordFile& file)
 {
   QList<T> out;
+  // Growing a list of large records by doubling moves every record again and, past a few
+  // hundred kilobytes, asks for fresh pages each time: reserve once from the file size.
+  out.reserve(file.RecordCountHint());
   file.Scan([&](const char* record, qsizetype) {
     T r;
     DecodeRecord(record, r);

@@ -120,6 +120,9 @@ bool LoadContact(const QString& id, bool* found = nullptr);
 std::optional<TContactData> FindContact(const QString& id);
 bool DeleteContact(const QString& id);
 QList<TContactData> ReadContacts(); // plain
+// The number of whole contact records in the file now (no lock, no decoding): what
+// ReadContacts would list unless the file changes meanwhile.
+int ContactRecordCount();
 
 // --- Photos ("Marlevio.pcs") ---
 

@@ -407,6 +407,12 @@ qint64 WholeRecordsEnd(qint64 size, const TRecordLayout& layout)
 
 } // namespace
 
+qsizetype TRecordFile::RecordCountHint() const
+{
+  const qint64 size = QFileInfo(FFileName).size();
+  return size > FLayout.Header ? qsizetype((size - FLayout.Header) / FLayout.Size) : 0;
+}
+
 void TRecordFile::Scan(const TVisit& visit) const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);

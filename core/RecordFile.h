@@ -48,6 +48,9 @@ public:
   TRecordFile(QString fileName, TRecordLayout layout) : FFileName(std::move(fileName)), FLayout(layout) {}
 
   const QString& FileName() const { return FFileName; }
+  // How many whole records the file holds now (0 when it is missing): a size to reserve
+  // before a scan, not a promise, since the file may change before the scan locks it.
+  qsizetype RecordCountHint() const;
 
   // Calls visit(record, index) for every whole record behind the header, in file order,
   // until it answers false. Reads in chunks: one pass, little memory. The file must exist.

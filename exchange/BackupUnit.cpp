@@ -67,7 +67,7 @@ TVistaQuadButton* NewFolderButton(QWidget* parent, int x, int y)
   b->setGeometry(x, y, 22, 22);
   // A picture button: the control's default caption must not show beside the folder.
   b->SetCaption(QString());
-  b->SetPicIdle(QImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
+  b->SetPicIdle(LoadResourceImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
   b->SetHint(QStringLiteral("Verzeichnis wählen"));
   b->SetShowHint(true);
   return b;
@@ -88,7 +88,7 @@ TFormBackup::TFormBackup(QWidget* parent) : QDialog(parent)
   BackupTitle->setGeometry(0, 0, 394, 38);
   BackupTitle->SetCaption(QStringLiteral("Datensicherung"));
   BackupTitle->SetLegende(QStringLiteral("Daten sichern und wieder herstellen"));
-  BackupTitle->SetSymbol(QImage(QStringLiteral(":/res/MB32_BACKUP")));
+  BackupTitle->SetSymbol(LoadResourceImage(QStringLiteral(":/res/MB32_BACKUP")));
 
   VTabsBackup = new TVistaQTabsControl(this);
   VTabsBackup->setGeometry(0, 38, 394, 31);

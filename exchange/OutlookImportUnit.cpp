@@ -58,7 +58,7 @@ TFormOutlookImport::TFormOutlookImport(QWidget* parent) : QDialog(parent)
   VistaTitleBar1->setFixedHeight(38);
   VistaTitleBar1->SetCaption(S("Kontakte aus einer vCard-Datei importieren..."));
   VistaTitleBar1->SetLegende(S("Markieren Sie die gewünschten Kontakte und klicken Sie auf \"Importieren\"."));
-  VistaTitleBar1->SetSymbol(QImage(QStringLiteral(":/res/MB32_CONTACT_IMPORT")));
+  VistaTitleBar1->SetSymbol(LoadResourceImage(QStringLiteral(":/res/MB32_CONTACT_IMPORT")));
   column->addWidget(VistaTitleBar1);
 
   auto* panel2 = new QWidget(this);

@@ -65,7 +65,7 @@ TFormSQLiteExport::TFormSQLiteExport(QWidget* parent) : QDialog(parent)
 
   Image1 = new QLabel(this);
   Image1->setGeometry(18, 18, 16, 16);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/res/MB16_SQLITE")));
+  Image1->setPixmap(LoadResourcePixmap(QStringLiteral(":/res/MB16_SQLITE")));
   LabelExportInfo = Wrapped(this, S("Erstellen Sie eine SQLite-Datenbankdatei, um Ihre Kontakte, Termine, "
                                     "Dokumentationen und Aufgaben auch auf Ihrem Smartphone nutzen zu können."),
                             48, 15, 398, 30);
@@ -95,7 +95,7 @@ TFormSQLiteExport::TFormSQLiteExport(QWidget* parent) : QDialog(parent)
   btnChangeDBPath->setGeometry(424, 212, 22, 22);
   // A picture button: the control's default caption must not show over the folder.
   btnChangeDBPath->SetCaption(QString());
-  btnChangeDBPath->SetPicIdle(QImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
+  btnChangeDBPath->SetPicIdle(LoadResourceImage(QStringLiteral(":/res/MB16_FOLDER_NEW")));
   btnChangeDBPath->SetHint(S("Verzeichnis wählen"));
   btnChangeDBPath->SetShowHint(true);
   btnDownload = Button(this, S("Download Orbisto"), 18, 256, 145);

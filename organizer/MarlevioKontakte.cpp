@@ -58,6 +58,8 @@ constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Int
 constexpr int SortColumns[] = {-1, 0, 2, 3, 8};
 // How long the selection handler tries again while another program holds the file.
 constexpr int ContactLoadRetryMs = 1000;
+// From this many contacts on the start-up fill of the list waits for the first paint.
+constexpr int KontakteDeferredRows = 500;
 
 // Runs a handler for the events of one widget; true from the handler ends the event.
 class TEventHook : public QObject {
@@ -386,11 +388,31 @@ void TFormMarlevio::BuildContactPanes(QWidget* detailsArea, QWidget* listArea)
 void TFormMarlevio::InitKontakte()
 {
   ComboSearchContact->setCurrentIndex(0);
-  FillContactList();
+  // Thousands of rows take longer than the rest of the first window: the appointments
+  // tab comes first, so the list follows its paint. The status line needs only the count.
+  const int count = ContactRecordCount();
+  if (count < KontakteDeferredRows) {
+    FillContactList();
+    return;
+  }
+  FContactListPending = true;
+  FPendingContactCount = count;
+  LabelStatusCount->SetCaption(ContactCountText(count));
+  // A large appointment file fills its views after the first paint; the list follows
+  // the paint of those (FillTermViews).
+  if (TermViewsFilled())
+    RunAfterPaint(this, [this] { EnsureContactList(); });
+}
+
+void TFormMarlevio::EnsureContactList()
+{
+  if (FContactListPending)
+    FillContactList();
 }
 
 bool TFormMarlevio::FillContactList()
 {
+  FContactListPending = false;
   const int filter = ComboFilterContact->currentIndex();
   const QString category = filter <= 0 ? QString() : ComboFilterContact->currentText();
   QList<TContactRow> rows;

@@ -338,6 +338,8 @@ void TFormMarlevio::FillTermViews()
     return;
   FTermViewsPending = false;
   RefreshAllTerms();
+  if (ContactListPending())
+    RunAfterPaint(this, [this] { EnsureContactList(); });
 }
 
 void TFormMarlevio::ReloadPlanner()

@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFormMarlevio* FormMarlevio = nullptr;
 
@@ -80,7 +81,40 @@ bool MakeFolder(const QString& path)
   return QFileInfo(path).isDir();
 }
 
+// Runs its step once, queued behind the event during which the window was painted: the
+// first expose of the window or an update of it.
+class TAfterPaintWatch : public QObject {
+public:
+  TAfterPaintWatch(QWidget* window, std::function<void()> then) : QObject(window), FThen(std::move(then))
+  {
+    window->installEventFilter(this);
+    if (QWindow* handle = window->windowHandle())
+      handle->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    const bool painted = e->type() == QEvent::UpdateRequest ||
+                         (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed());
+    if (painted && FThen) {
+      QTimer::singleShot(0, parent(), [then = std::move(FThen)] { Guard(then); });
+      FThen = nullptr;
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+private:
+  std::function<void()> FThen;
+};
+
 } // namespace
+
+void RunAfterPaint(QWidget* window, std::function<void()> then)
+{
+  new TAfterPaintWatch(window, std::move(then));
+}
 
 bool TakeInstanceGuard(TSingleInstance& guard)
 {
@@ -225,7 +259,7 @@ QWidget* TFormMarlevio::NewPane(QWidget* parent, TVistaTitleBar*& title, const Q
 
 QImage TFormMarlevio::Symbol(const QString& name)
 {
-  return QImage(QStringLiteral(":/res/") + name);
+  return LoadResourceImage(QStringLiteral(":/res/") + name);
 }
 
 bool TFormMarlevio::CreateMainFolders()
@@ -475,6 +509,8 @@ void TFormMarlevio::MarlevioMenuChange()
     if (i != tab)
       for (QWidget* bar : tabBars[i])
         bar->hide();
+  if (tab == 1)
+    EnsureContactList();
   if (tab >= 0 && tab < 4)
     for (QWidget* bar : tabBars[tab])
       bar->show();
@@ -514,7 +550,7 @@ TMainWindowState TFormMarlevio::CurrentState() const
   // The lists of each tab report their counts here once their tab is built.
   s.TermsListSelected = TermsListSelected();
   if (ListViewContact) {
-    s.ContactRows = ListViewContact->RowCount();
+    s.ContactRows = FContactListPending ? FPendingContactCount : ListViewContact->RowCount();
     s.ContactSelected = int(ListViewContact->selectedItems().size());
     s.SearchContactText = EditSearchContact->text();
   }

@@ -243,6 +243,8 @@ public:
   QPoint FLastDown{-1, -1};
   // Counts the refills of the list, so a step that may have caused one can tell.
   int FContactFills = 0;
+  bool FContactListPending = false;
+  int FPendingContactCount = 0;
 
   void mContactAddClick();
   void mContactEditClick();
@@ -273,8 +275,13 @@ public:
   void mBirthdayClick();
   // An entry of the export pop-up (0 Word-Dokument ... 5 CSV-Format).
   void ContactExportEntryClick(int entry);
-  // Start-up of the tab: the contact list of every contact (after the password).
+  // Start-up of the tab: the contact list of every contact (after the password). A large
+  // file is read after the first window with its appointments has been painted (the
+  // status line counts the records at once), or earlier when the tab is opened.
   void InitKontakte();
+  bool ContactListPending() const { return FContactListPending; }
+  // Fills a list whose start-up fill is still waiting.
+  void EnsureContactList();
   // The birthday reminder of the first activation.
   void CheckBirthdays();
   // The contact whose contact log the log pane shows; empty while none is shown.
@@ -527,6 +534,11 @@ private:
 
 // The form object of the running program.
 extern TFormMarlevio* FormMarlevio;
+
+// Runs `then` inside the guard after the window's next paint (its first expose, or the
+// update already asked for), in the same event loop pass. Nothing runs when the window
+// goes first.
+void RunAfterPaint(QWidget* window, std::function<void()> then);
 
 // The single-instance guard of the program entry: takes the "Marlevio" lock, or tells the
 // user that the program runs already and gives false.

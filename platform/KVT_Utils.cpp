@@ -2,6 +2,7 @@
 
 #include "Services.h"
 
+#include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -222,6 +223,35 @@ bool HasCursor(int number)
   return CursorTable().count(number) != 0;
 }
 
+QByteArray ResourceImageFormat(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray head = file.read(256);
+  if (head.startsWith("\x89PNG"))
+    return "png";
+  if (head.startsWith("\xFF\xD8"))
+    return "jpg";
+  if (head.startsWith("BM"))
+    return "bmp";
+  if (head.startsWith("GIF8"))
+    return "gif";
+  if (head.contains("<svg") || head.trimmed().startsWith("<?xml"))
+    return "svg";
+  return {};
+}
+
+QImage LoadResourceImage(const QString& path)
+{
+  return QImage(path, ResourceImageFormat(path).constData());
+}
+
+QPixmap LoadResourcePixmap(const QString& path)
+{
+  return QPixmap(path, ResourceImageFormat(path).constData());
+}
+
 namespace {
 
 QCursor LoadCursorResource(const QString& name, Qt::CursorShape fallback)
@@ -231,9 +261,12 @@ QCursor LoadCursorResource(const QString& name, Qt::CursorShape fallback)
   if (!QFileInfo::exists(path))
     return QCursor(fallback);
   QImage image;
-  QImageReader reader(path);
-  if (reader.canRead() && reader.format() != "svg")
-    image = reader.read();
+  const QByteArray format = ResourceImageFormat(path);
+  if (format != "svg") {
+    QImageReader reader(path, format);
+    if (reader.canRead())
+      image = reader.read();
+  }
   if (image.isNull()) {
     QSvgRenderer svg(path);
     if (!svg.isValid())

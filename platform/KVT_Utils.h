@@ -8,6 +8,8 @@
 #include "GermanFormats.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QUrl>
 
@@ -77,6 +79,13 @@ bool HasCursor(int number);
 // Load "QVCUR_LINK" into number 301 / "QVCUR_HAND" into 302 and return the number. The
 // resources are SVG drawn at 32 x 32; when one cannot be loaded the number gets the
 // desktop's pointing or open hand instead, so a link never shows the arrow.
+// Pictures of the program's resources (":/res/NAME", stored without a suffix), loaded
+// with their format told from their first bytes: without a format Qt asks every picture
+// plug-in (and loads it with its libraries) before it tries the built-in readers.
+QByteArray ResourceImageFormat(const QString& path); // "png", "jpg", "bmp", "gif", "svg" or ""
+QImage LoadResourceImage(const QString& path);
+QPixmap LoadResourcePixmap(const QString& path);
+
 int LoadLinkCursor();
 int LoadHandCursor();
 

@@ -156,6 +156,47 @@ TEST_F(ContactsTab, TheSearchBarFitsTheSmallestWindow)
   }
 }
 
+// From 500 contacts on, the list is read after the first window has been painted: the
+// status line counts the contacts at once, and the list fills itself in the same event
+// loop pass or at the latest when its tab is opened.
+TEST_F(ContactsTab, ALargeFileFillsTheListAfterTheFirstPaintOrWhenTheTabOpens)
+{
+  for (const bool openTab : {false, true}) {
+    SCOPED_TRACE(openTab ? "tab opened at once" : "left on the appointments tab");
+    QDir(KontakteData()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(KontakteData()));
+    SetDataFolder(KontakteData());
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    QList<TContactData> many;
+    for (int i = 1; i <= 600; ++i)
+      many << Contact(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Name %1").arg(i));
+    for (const TContactData& c : many)
+      SaveContactRecord(c, c.IDNr);
+
+    auto form = std::make_unique<TFormMarlevio>();
+    ASSERT_TRUE(form->FormCreate());
+    form->resize(1200, 800);
+    form->show();
+    ASSERT_TRUE(form->FormShow());
+    EXPECT_TRUE(form->ContactListPending());
+    EXPECT_EQ(form->ListViewContact->RowCount(), 0);
+    EXPECT_EQ(form->LabelStatusCount->Caption(), "600 Kontakte vorhanden");
+    EXPECT_EQ(form->CurrentState().ContactRows, 600) << "the commands see the count before the fill";
+
+    if (openTab) {
+      form->MarlevioMenu->SetTabIndex(1);
+    } else {
+      for (int i = 0; i < 100 && form->ContactListPending(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_FALSE(form->ContactListPending());
+    ASSERT_EQ(form->ListViewContact->RowCount(), 600);
+    EXPECT_EQ(form->ListViewContact->Row(599)->text(0), "000600");
+    EXPECT_EQ(form->LabelStatusCount->Caption(), "600 Kontakte vorhanden");
+  }
+}
+
 TEST_F(ContactsTab, SelectingARowShowsCardPhotoLinksAndStatus)
 {
   TContactData c = Contact("000001", "Berger");
