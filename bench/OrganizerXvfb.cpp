@@ -214,6 +214,9 @@ int RunOrganizer(int switches)
       QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   XCloseDisplay(display);
+  // A picture of the window after the last switch, to compare what two builds paint.
+  if (const QByteArray shot = qgetenv("MARLEVIO_BENCH_SHOT"); !shot.isEmpty())
+    form.grab().save(QString::fromLocal8Bit(shot));
 
   std::vector<double> timed(ms.begin(), ms.begin() + std::min<std::size_t>(40, ms.size()));
   std::sort(timed.begin(), timed.end());

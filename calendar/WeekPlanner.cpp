@@ -1621,10 +1621,20 @@ void TWeekPlanner::ReloadTermine(const QList<TTerminData>& boxes)
       AddTerminData(d, false);
     UpdateTermine();
   }
+  // Each box shown on a visible page makes Qt ask the window system where the mouse is
+  // (for enter and leave), a round trip to the X server per box. With the page hidden
+  // for the moment the boxes come with it and the question is asked once. Not while the
+  // keyboard focus is on the page or one of its boxes, which hiding would move away.
+  const QWidget* focus = QApplication::focusWidget();
+  const bool pageAway = FPlanPage->isVisible() && !(focus && (focus == FPlanPage || FPlanPage->isAncestorOf(focus)));
+  if (pageAway)
+    FPlanPage->hide();
   for (TTerminItem* box : FPlanItems)
     box->ApplyShown();
   for (TTerminItem* box : FSpareItems)
     box->ApplyShown();
+  if (pageAway)
+    FPlanPage->show();
 }
 
 void TWeekPlanner::UpdateTermine()
