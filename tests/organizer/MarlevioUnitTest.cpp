@@ -584,7 +584,10 @@ TEST_F(MainWindowTest, HotKeysReachOnlyTheToolBarsOfTheTabShown)
   TVistaToolButton* scan = form.VToolBarDocuFiles->FToolButton[0];
   int scans = 0;
   scan->SetOnClick([&](QObject*) { ++scans; });
-  scan->SetEnabled(true); // as with a folder chosen
+  // As with a folder chosen; the enabling timer would take the button back on a slow run
+  // (no folder is chosen here), and the key would find it disabled.
+  form.Timer1.stop();
+  scan->SetEnabled(true);
   fake.Dialogs.Shown.clear();
   auto altC = [&] {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
