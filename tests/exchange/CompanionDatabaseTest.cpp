@@ -353,7 +353,8 @@ TEST_F(Companion, ALockedDataFolderStopsAStepAndKeepsTheTablesBefore)
   ASSERT_TRUE(Export.ExportContacts());
   // Another program holds the data folder when the appointments are read.
   QProcess holder;
-  holder.start("flock", {"-x", Data() + "Marlevio.lck", "sleep", "20"});
+  // -o: the sleeping child holds no lock, so killing flock frees the folder at once.
+  holder.start("flock", {"-o", "-x", Data() + "Marlevio.lck", "sleep", "20"});
   ASSERT_TRUE(holder.waitForStarted());
   QThread::msleep(300);
   EXPECT_THROW(Export.ExportAppointments(), Exception);

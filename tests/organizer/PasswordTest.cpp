@@ -165,7 +165,8 @@ TEST_F(PasswordTest, ChangeThatCannotBeWrittenKeepsTheOldPasswordAndSaysSo)
 
   // Another process holds the data folder, as the reminder does while it reads.
   QProcess holder;
-  holder.start("flock", {"-x", DataDir + "Marlevio.lck", "sleep", "20"});
+  // -o: the sleeping child holds no lock, so killing flock frees the folder at once.
+  holder.start("flock", {"-o", "-x", DataDir + "Marlevio.lck", "sleep", "20"});
   ASSERT_TRUE(holder.waitForStarted());
   QThread::msleep(200);
 
