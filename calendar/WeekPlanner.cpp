@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -221,15 +223,29 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
     p.drawLine(4, 0, 4, H - 2);
 
   QRect textRect(QPoint(8, 2), QPoint(W - 4 - 1, H - 4 - 1));
+  p.setFont(TahomaFont(8));
+  const QFontMetrics metrics = p.fontMetrics();
   if (d.Remind) {
-    DrawTransparent(p, QPoint(8, 2), ResImage(QStringLiteral("WP_REMIND")));
-    textRect.setTop(14);
+    const QImage bell = ResImage(QStringLiteral("WP_REMIND"));
+    DrawTransparent(p, QPoint(8, 2), bell);
+    // Under the bell where a line fits there, else beside it: a short appointment's box
+    // would otherwise show only the top of its text.
+    if (textRect.height() - 12 >= metrics.height())
+      textRect.setTop(14);
+    else
+      textRect.setLeft(8 + bell.width() + 3);
   }
   const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
-  p.setFont(TahomaFont(8));
   p.setPen(line);
-  if (textRect.width() > 0 && textRect.height() > 0)
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (text.Wrap ? Qt::TextWordWrap : 0), text.Text);
+  if (textRect.width() > 0 && textRect.height() > 0) {
+    // Only whole lines: a box lower than its text shows what fits, ending in "...",
+    // instead of a line sliced through at its bottom edge.
+    int y = textRect.top() + metrics.ascent();
+    for (const QString& shown : BoxTextLines(text, p.font(), textRect.size())) {
+      p.drawText(QPoint(textRect.left(), y), shown);
+      y += metrics.lineSpacing();
+    }
+  }
 
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -1186,7 +1202,10 @@ void TWeekPlanner::Loaded()
   const QDateTime now = ClockNow();
   FPlanDate = now.date();
   FPlanStatus->SetPlanDate(FPlanDate);
-  ScrollToTime(now.time());
+  // Before the first build the box has no height of its own yet; it is always taller
+  // than an hour then.
+  const int visible = FGrid.Valid ? FPlanBox->viewport()->height() : std::numeric_limits<int>::max();
+  ScrollToTime(OpeningTopTime(now.time(), EffectiveTimeHourStep(FTimeHourStep), visible));
 }
 
 void TWeekPlanner::LayoutParts()
@@ -1429,7 +1448,7 @@ void TWeekPlanner::ActualTimeScroll()
   const int y = YOfTime(now.time().hour(), now.time().minute(), FGrid.Step);
   const int g = y - FPlanBox->ScrollPos();
   if (g < 0 || g > height())
-    FPlanBox->SetScrollPos(y);
+    ScrollToTime(OpeningTopTime(now.time(), FGrid.Step, FPlanBox->viewport()->height()));
 }
 
 void TWeekPlanner::ScrollToTime(const QTime& ATime)
