@@ -23,6 +23,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <optional>
+
 // Qt's own setter of the context every GL context of the process shares with; exported by
 // Qt GUI, declared only in its private headers.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -86,11 +88,18 @@ QStringList MapModuleCandidates(const QString& programDir)
 
 TMapBrowserFactory* MapBrowserModule(QString* error)
 {
-  static TMapBrowserFactory* factory = nullptr;
+  // A module once loaded stays (the browser engine cannot be taken out of a running
+  // process); the answer belongs to the MapModulePath of the question, so a path set
+  // later to another file is looked at again instead of getting the first answer.
+  static TMapBrowserFactory* loaded = nullptr;
+  static QString loadedFile;
+  static TMapBrowserFactory* answer = nullptr;
   static QString failure;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  static std::optional<QString> askedFor;
+  if (!askedFor || *askedFor != MapModulePath) {
+    askedFor = MapModulePath;
+    answer = nullptr;
+    failure.clear();
     QString file = MapModulePath;
     if (file.isEmpty()) {
       for (const QString& candidate : MapModuleCandidates(QCoreApplication::applicationDirPath()))
@@ -101,19 +110,25 @@ TMapBrowserFactory* MapBrowserModule(QString* error)
     }
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
       failure = QStringLiteral("Die Datei %1 wurde nicht gefunden.").arg(MapModuleFileName());
+    } else if (loaded && QFileInfo(file).canonicalFilePath() == loadedFile) {
+      answer = loaded;
     } else {
       ShareGlContextsForTheBrowser();
       // Never unloaded: the browser engine cannot be taken out of a running process.
       QPluginLoader loader(file);
       loader.setLoadHints(QLibrary::PreventUnloadHint);
-      factory = qobject_cast<TMapBrowserFactory*>(loader.instance());
-      if (!factory)
+      answer = qobject_cast<TMapBrowserFactory*>(loader.instance());
+      if (answer) {
+        loaded = answer;
+        loadedFile = QFileInfo(file).canonicalFilePath();
+      } else {
         failure = QStringLiteral("%1 lässt sich nicht laden: %2").arg(QDir::toNativeSeparators(file), loader.errorString());
+      }
     }
   }
   if (error)
     *error = failure;
-  return factory;
+  return answer;
 }
 
 bool MapBrowserReady()

@@ -21,8 +21,9 @@ QString MapModuleFileName();
 // Where the module may be, in the order they are tried: beside the program, the library
 // folder of an installation (<prefix>/lib/marlevio beside <prefix>/bin), the build folder.
 QStringList MapModuleCandidates(const QString& programDir);
-// The module as loaded once per process; nullptr, with the reason in error, when it is
-// missing or does not load. A file set in MapModulePath is the only one tried.
+// The module, loaded once per process; nullptr, with the reason in error, when it is
+// missing or does not load. A file set in MapModulePath is the only one tried; the file
+// is looked for again whenever MapModulePath has changed since the last question.
 TMapBrowserFactory* MapBrowserModule(QString* error = nullptr);
 extern QString MapModulePath;
 // For the opener: true when the browser is there; else an error box says so and false.

@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <QUrl>
@@ -148,6 +150,53 @@ TEST(MapWindow, ButtonsStayAtTheRightOnResizeAndCloseCancels)
   EXPECT_GE(form.height(), 400);
   form.btnCloseClick();
   EXPECT_EQ(form.result(), MR::Cancel);
+}
+
+// The lookup answers for the path set at the moment: a module loaded before hides neither a
+// missing file nor one that is no module, and it is there again once the path names it.
+TEST(MapWindow, TheModuleLookupAnswersForThePathSetNow)
+{
+  const QString keep = MapModulePath;
+  const auto restore = qScopeGuard([&] { MapModulePath = keep; });
+  MapModulePath.clear();
+  QString error;
+  ASSERT_NE(MapBrowserModule(&error), nullptr) << error.toStdString();
+  QString found;
+  for (const QString& candidate : MapModuleCandidates(QCoreApplication::applicationDirPath()))
+    if (found.isEmpty() && QFileInfo(candidate).isFile())
+      found = candidate;
+  const QString broken = TestHome() + "/kaputt/" + MapModuleFileName();
+  QDir().mkpath(QFileInfo(broken).path());
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kein Modul");
+  }
+  const struct {
+    QString Path;
+    const char* Says; // nullptr: the module is there
+  } cases[] = {
+      {TestHome() + "/fehlt/" + MapModuleFileName(), "libmarlevio_map.so wurde nicht gefunden"},
+      {broken, "lässt sich nicht laden"},
+      {found, nullptr},
+      {TestHome() + "/fehlt/" + MapModuleFileName(), "wurde nicht gefunden"},
+      {QString(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    MapModulePath = c.Path;
+    error = QStringLiteral("-");
+    TMapBrowserFactory* module = MapBrowserModule(&error);
+    if (c.Says) {
+      EXPECT_EQ(module, nullptr);
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.Says))) << error.toStdString();
+    } else {
+      EXPECT_NE(module, nullptr);
+      EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    // Asked again with the same path: the same answer.
+    EXPECT_EQ(MapBrowserModule(), module);
+  }
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QFile>
@@ -728,6 +729,9 @@ TEST_F(ContactsTab, WithoutTheBrowserModuleAnErrorBoxAndNoMapWindow)
   auto form = Start({Contact("000001", "Berger")});
   Select(*form, 0);
   fake.Network.Online = true;
+  // Given back afterwards: the map cases after this one in the same run find the module.
+  const QString keep = MapModulePath;
+  const auto restore = qScopeGuard([&] { MapModulePath = keep; });
   MapModulePath = TestHome() + "/fehlt/" + MapModuleFileName();
   form->mCommMapsClick();
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
