@@ -18,21 +18,55 @@ function(marlevio_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# marlevio_add_xvfb_test(<test name> TARGET <executable> SOURCES <files...> LIBS <targets...>)
+# marlevio_add_xvfb_test(<test name> TARGET <executable> SOURCES <files...> LIBS <targets...>
+#                        [FILTER <gtest filter>] [WRAPPER <script>] [NEEDS <programs...>]
+#                        [TIMEOUT <seconds>])
 # A gtest executable that needs a real X server: ctest runs it as one test under
-# xvfb-run with the xcb platform (skipped where xvfb-run is missing).
+# xvfb-run with the xcb platform (skipped where xvfb-run or a program it NEEDS is missing);
+# FILTER runs only some of its tests, WRAPPER runs it through a script (a window manager
+# first, ...). More entries of the same executable: marlevio_add_xvfb_run.
 function(marlevio_add_xvfb_test name)
-  cmake_parse_arguments(T "" "TARGET" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TARGET;FILTER;WRAPPER;TIMEOUT" "SOURCES;LIBS;NEEDS" ${ARGN})
   add_executable(${T_TARGET} ${T_SOURCES})
   target_link_libraries(${T_TARGET} PRIVATE marlevio_test_support ${T_LIBS}
     GTest::gtest Qt6::Test Qt6::Widgets)
   target_compile_definitions(${T_TARGET} PRIVATE
     MARLEVIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARLEVIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  find_program(XVFB_RUN xvfb-run)
-  if(XVFB_RUN)
-    add_test(NAME ${name}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${T_TARGET}>)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 120)
+  set(run ${name} TARGET ${T_TARGET})
+  foreach(key FILTER WRAPPER TIMEOUT)
+    if(T_${key})
+      list(APPEND run ${key} ${T_${key}})
+    endif()
+  endforeach()
+  if(T_NEEDS)
+    list(APPEND run NEEDS ${T_NEEDS})
   endif()
+  marlevio_add_xvfb_run(${run})
+endfunction()
+
+# marlevio_add_xvfb_run(<test name> TARGET <executable> [FILTER <gtest filter>]
+#                       [WRAPPER <script>] [NEEDS <programs...>] [TIMEOUT <seconds>])
+# One ctest entry of an executable made by marlevio_add_xvfb_test (default timeout 120 s).
+function(marlevio_add_xvfb_run name)
+  cmake_parse_arguments(T "" "TARGET;FILTER;WRAPPER;TIMEOUT" "NEEDS" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  foreach(program ${T_NEEDS})
+    find_program(XVFB_NEEDS_${program} ${program})
+    if(NOT XVFB_NEEDS_${program})
+      return()
+    endif()
+  endforeach()
+  set(command ${XVFB_RUN} -a -s "-screen 0 1280x800x24" ${T_WRAPPER} $<TARGET_FILE:${T_TARGET}>)
+  if(T_FILTER)
+    list(APPEND command --gtest_filter=${T_FILTER})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -8,6 +8,7 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
+#include "MainWindowOnX.h"
 #include "MapBrowser.h"
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
@@ -15,6 +16,7 @@
 #include "PreviewUnit.h"
 #include "ShowMapsUnit.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 #include "VistaQuadButton.h"
@@ -22,10 +24,7 @@
 #include "VistaToolButton16.h"
 #include "VistaToolButton32.h"
 
-#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -34,37 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Shots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void Snap(QWidget& w, const QString& name)
-{
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
-}
-
-// Key events with their text: QTest::keyClicks stops at umlauts.
-void Type(QWidget* field, const QString& text)
-{
-  QTest::mouseClick(field, Qt::LeftButton);
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &press);
-    QApplication::sendEvent(field, &release);
-  }
-}
-
-void Click(QWidget* w)
-{
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  QTest::qWait(30);
-}
 
 TContactData Stored(const QString& id)
 {
@@ -76,7 +44,7 @@ TContactData Stored(const QString& id)
 
 TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 0));
@@ -84,10 +52,7 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
 
   // A contact with photo (from a picture file) and contact log, written like the
   // program writes them.
-  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
-  ASSERT_TRUE(QDir().mkpath(dataDir));
-  SetDataFolder(dataDir);
-  CreateMissingDataFiles();
+  const QString dataDir = FreshDataFolder();
   TContactData old;
   old.IDNr = "000001";
   old.Activ = true;
@@ -129,17 +94,8 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
   CurrentContact = TContactData();
 
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
   // The birthday reminder of the start is the tab test's; here the window opens by hand.
-  RemindBirthday = false;
-  form.resize(1260, 760);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  ASSERT_TRUE(form.FormShow());
-  form.MarlevioMenu->SetTabIndex(1);
-  form.Timer1Timer();
-  fake.Messages.Boxes.clear();
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate = [] { RemindBirthday = false; }, .Tab = 1}));
   ASSERT_EQ(form.ListViewContact->RowCount(), 1);
 
   // A new contact typed into the editor.
@@ -149,18 +105,18 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.activateWindow();
     QTest::qWait(50);
-    Type(f.EditLastName, QStringLiteral("Jürgensen"));
-    Type(f.EditFirstName, QStringLiteral("Maike"));
-    Type(f.EditStreet, QStringLiteral("Dänische Straße 3"));
-    Type(f.EditPLZ, QStringLiteral("24103"));
-    Type(f.EditPlace, QStringLiteral("Kiel"));
-    Type(f.EditBirthDate, QStringLiteral("17.12.1985"));
+    TypeInto(f.EditLastName, QStringLiteral("Jürgensen"));
+    TypeInto(f.EditFirstName, QStringLiteral("Maike"));
+    TypeInto(f.EditStreet, QStringLiteral("Dänische Straße 3"));
+    TypeInto(f.EditPLZ, QStringLiteral("24103"));
+    TypeInto(f.EditPlace, QStringLiteral("Kiel"));
+    TypeInto(f.EditBirthDate, QStringLiteral("17.12.1985"));
     f.Timer1Timer();
-    Snap(f, "contacts-2-editor.png");
-    Click(f.btnOK);
+    SnapWidget(f, "contacts-2-editor.png");
+    ClickCentre(f.btnOK);
     return f.result();
   });
-  Click(form.mContactAdd);
+  ClickCentre(form.mContactAdd);
   ASSERT_EQ(fake.Dialogs.Shown.size(), 1);
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   const TContactData typed = Stored("000002");
@@ -177,15 +133,15 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
   form.Timer1Timer();
   QTest::qWait(50);
   EXPECT_TRUE(form.ImagePhotoLink->isVisible());
-  Snap(form, "contacts-1-tab.png");
+  SnapWidget(form, "contacts-1-tab.png");
   fake.Dialogs.Push([&](QDialog& d) {
     auto& f = dynamic_cast<TFormPreview&>(d);
     f.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.ApplyFitMode(1);
-    Snap(f, "contacts-3-viewer.png");
+    SnapWidget(f, "contacts-3-viewer.png");
     EXPECT_EQ(f.VTitleView->Legende(), "Kontakt: Nordlicht Segelmacherei, Kiel");
-    Click(f.btnClose);
+    ClickCentre(f.btnClose);
     return f.result();
   });
   QTest::mouseClick(form.ImagePhotoLink, Qt::LeftButton);
@@ -201,11 +157,11 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     f.ComboBirthdayChange();
     EXPECT_EQ(f.CVBirthdayList->count(), 2);
     f.CVBirthdayList->setCurrentRow(0);
-    Snap(f, "contacts-4-birthdays.png");
-    Click(f.btnClose);
+    SnapWidget(f, "contacts-4-birthdays.png");
+    ClickCentre(f.btnClose);
     return f.result();
   });
-  Click(form.mBirthday);
+  ClickCentre(form.mBirthday);
 
   // The map window on a local page; the service's own address leads nowhere here.
   MapServiceUrl = QStringLiteral("http://127.0.0.1:1/karte");
@@ -224,20 +180,20 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     for (int i = 0; i < 100 && f.MapsWebSite->Url().isEmpty(); ++i)
       QTest::qWait(50);
     QTest::qWait(1500);
-    Snap(f, "contacts-5-map.png");
-    Click(f.btnClose);
+    SnapWidget(f, "contacts-5-map.png");
+    ClickCentre(f.btnClose);
     return f.result();
   });
   form.SelectContactRow(0);
   form.Timer1Timer();
-  Click(form.mCommMaps);
+  ClickCentre(form.mCommMaps);
 
   // The first contact deleted, with its photo and its contact log.
   ASSERT_TRUE(QFile::exists(dataDir + "000001.met"));
   form.SelectContactRow(0);
   form.Timer1Timer();
   fake.Messages.Answers = {ID::YES, ID::YES};
-  Click(form.mContactDelete);
+  ClickCentre(form.mContactDelete);
   EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
   EXPECT_EQ(Stored("000001").IDNr, "");
   QImage photo;
@@ -246,7 +202,7 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
   EXPECT_EQ(Stored("000002").LastName, "Jürgensen");
   ASSERT_EQ(form.ListViewContact->RowCount(), 1);
   EXPECT_EQ(form.ListViewContact->Row(0)->text(0), "000002");
-  Snap(form, "contacts-6-after-delete.png");
+  SnapWidget(form, "contacts-6-after-delete.png");
 }
 
 } // namespace

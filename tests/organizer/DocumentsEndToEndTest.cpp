@@ -3,19 +3,20 @@
 // then the thumbnail window opened from its tool button. Pictures of each step go to
 // <build>/screenshots/documents-*.png.
 #include "FakeServices.h"
+#include "MainWindowOnX.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
 #include "MarlevioThumbs.h"
 #include "MarlevioUnit.h"
 #include "TestMain.h"
 #include "ThumbsViewer.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaFilesListView.h"
 #include "VistaMenu.h"
 #include "VistaToolBar.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -23,19 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Shots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void Snap(QWidget& w, const QString& name)
-{
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(Shots() + name)) << name.toStdString();
-}
 
 void Photo(const QString& path, int w, int h, const QColor& sky)
 {
@@ -81,7 +69,7 @@ void ClickRow(TVistaFilesListView& list, const QString& name)
 
 TEST(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   fake.Printers.Names = {"PDF"};
   const QString area = TestHome() + "/Documents/Marlevio/Dokumente/";
@@ -97,15 +85,8 @@ TEST(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
   Write(area + "Bilder/Urlaub/Notizen.txt", "Sonnencreme\nHandtücher\nBücher\n");
 
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
-  form.resize(1260, 760);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  ASSERT_TRUE(form.FormShow());
-  form.MarlevioMenu->SetTabIndex(3);
-  QTest::qWait(100);
-  Snap(form, "documents-1-tab.png");
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.Tab = 3, .SettleMs = 100}));
+  SnapWidget(form, "documents-1-tab.png");
 
   QTreeWidgetItem* bilder = nullptr;
   QTreeWidgetItem* urlaub = nullptr;
@@ -124,12 +105,12 @@ TEST(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
   ClickRow(*form.ListViewDocuments, "Strand 1.jpg");
   EXPECT_EQ(form.DocumentsPreView->PreFile(), area + "Bilder/Urlaub/Strand 1.jpg");
   EXPECT_TRUE(form.DocumentsPreView->PreViewOK());
-  Snap(form, "documents-2-jpeg.png");
+  SnapWidget(form, "documents-2-jpeg.png");
 
   ClickRow(*form.ListViewDocuments, "Brief an Anna.rtf");
   EXPECT_TRUE(form.DocumentsPreView->PreViewOK());
-  Snap(form, "documents-3-rtf.png");
-  Snap(*form.DocumentsPreView, "documents-3-rtf-preview.png");
+  SnapWidget(form, "documents-3-rtf.png");
+  SnapWidget(*form.DocumentsPreView, "documents-3-rtf-preview.png");
 
   // The thumbnail window from its tool button; the runner shows it as the program does.
   bool built = false;
@@ -143,7 +124,7 @@ TEST(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
     EXPECT_EQ(thumbs.CVThumbsView->ThumbsCount(), 6);
     QTest::keyClick(thumbs.CVThumbsView, Qt::Key_Right);
     QTest::keyClick(thumbs.CVThumbsView, Qt::Key_Right);
-    Snap(thumbs, "documents-4-thumbnails.png");
+    SnapWidget(thumbs, "documents-4-thumbnails.png");
     thumbs.reject();
     return int(MR::Cancel);
   });

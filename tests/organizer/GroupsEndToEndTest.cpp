@@ -7,6 +7,7 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GroupsEditUnit.h"
+#include "MainWindowOnX.h"
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
 #include "MarlevioMeetList.h"
@@ -17,6 +18,7 @@
 #include "PinBoardEditUnit.h"
 #include "TasksEditUnit.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "MarlevioGroupsPics.h"
 #include "MarlevioPinBox.h"
@@ -30,8 +32,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -42,30 +42,6 @@
 #include <memory>
 
 namespace {
-
-QString GroupsShots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void GroupsSnap(QWidget& w, const QString& name)
-{
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(GroupsShots() + name)) << name.toStdString();
-}
-
-void GroupsType(QWidget* field, const QString& text)
-{
-  field->setFocus();
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(field, &press);
-    QApplication::sendEvent(field, &release);
-  }
-}
 
 // A real mouse drag on the X server from one global point to another; events flow
 // while xdotool runs (Qt's drag loop reads them).
@@ -97,35 +73,22 @@ QString ReadWithPython(const QString& kind, const QString& file)
   return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
-std::unique_ptr<TFormMarlevio> StartWindow(int tab)
+std::unique_ptr<TFormMarlevio> StartWindow(TFakeServices& fake, int tab)
 {
   auto form = std::make_unique<TFormMarlevio>();
-  EXPECT_TRUE(form->FormCreate());
-  form->resize(1260, 760);
-  form->move(0, 0);
-  form->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  form->activateWindow();
-  EXPECT_TRUE(form->FormShow());
-  form->MarlevioMenu->SetTabIndex(tab);
-  QTest::qWait(100);
+  EXPECT_TRUE(StartMainWindowOnX(*form, fake, {.Tab = tab, .SettleMs = 100}));
   return form;
 }
 
 TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
   RemindBirthday = false;
   // A data folder of its own: the other walks of this program leave theirs behind.
-  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
-  QDir(dataDir).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(dataDir));
-  SetDataFolder(dataDir);
-  StartPassword.clear();
-  CreateMissingDataFiles();
+  FreshDataFolder();
   TContactData c;
   c.IDNr = "000001";
   c.Activ = true;
@@ -136,16 +99,16 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   c.EMail = "hauke@nordlicht.example";
   SaveContactRecord(c, c.IDNr);
 
-  auto form = StartWindow(1);
+  auto form = StartWindow(fake, 1);
   // A group, typed into its dialog.
   fake.Dialogs.Push([&](QDialog& d) {
     auto& g = static_cast<TFormGroupsEdit&>(d);
     g.show();
-    GroupsType(g.EditGroupName, QString::fromUtf8("Kunden Küste"));
+    TypeInto(g.EditGroupName, QString::fromUtf8("Kunden Küste"), TFieldEntry::Focus);
     g.GroupSymbols->setFocus();
     QTest::keyClick(g.GroupSymbols, Qt::Key_Right);
     g.Timer1Timer();
-    GroupsSnap(g, "groups-dialog.png");
+    SnapWidget(g, "groups-dialog.png");
     g.btnOKClick();
     return g.result();
   });
@@ -172,8 +135,8 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
     m.show();
     m.ComboMeetTyp->setCurrentIndex(3);
     m.rbMeetToIn->SetRadioChecked();
-    GroupsType(m.MemoMeetNotiz, QString::fromUtf8("Angebot für das Großsegel besprochen"));
-    GroupsSnap(m, "groups-meet-dialog.png");
+    TypeInto(m.MemoMeetNotiz, QString::fromUtf8("Angebot für das Großsegel besprochen"), TFieldEntry::Focus);
+    SnapWidget(m, "groups-meet-dialog.png");
     m.btnOKClick();
     return m.result();
   });
@@ -182,7 +145,7 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
   form->TreeViewGroups->SelectPos({5, 0});
   QTest::qWait(100);
-  GroupsSnap(*form, "groups-contacts-tab.png");
+  SnapWidget(*form, "groups-contacts-tab.png");
 
   // A task and a note.
   form->MarlevioMenu->SetTabIndex(2);
@@ -190,12 +153,12 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Dialogs.Push([&](QDialog& d) {
     auto& t = static_cast<TFormTasksEdit&>(d);
     t.show();
-    GroupsType(t.MemoDescription, QString::fromUtf8("Segeltuch bestellen"));
+    TypeInto(t.MemoDescription, QString::fromUtf8("Segeltuch bestellen"), TFieldEntry::Focus);
     t.ComboPriority->setCurrentIndex(1);
     t.ComboComplete->setCurrentIndex(2);
     t.CheckTaskDate->SetChecked(true);
     t.Timer1Timer();
-    GroupsSnap(t, "groups-task-dialog.png");
+    SnapWidget(t, "groups-task-dialog.png");
     t.btnOKClick();
     return t.result();
   });
@@ -204,10 +167,10 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   fake.Dialogs.Push([&](QDialog& d) {
     auto& n = static_cast<TFormPinBoardEdit&>(d);
     n.show();
-    GroupsType(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"));
+    TypeInto(n.MemoPin, QString::fromUtf8("Rückruf Hauke #2"), TFieldEntry::Focus);
     QTest::mouseClick(n.MarlevioPinBox1->Pin(2), Qt::LeftButton);
     n.Timer1Timer();
-    GroupsSnap(n, "groups-note-dialog.png");
+    SnapWidget(n, "groups-note-dialog.png");
     n.btnOKClick();
     return n.result();
   });
@@ -220,12 +183,12 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   XDrag(cardFrom, cardFrom + QPoint(70, 120));
   EXPECT_EQ(form->PinBoard->PinItems().first(), QString::fromUtf8("3#80#130#Rückruf Hauke #2"));
   form->Timer1Timer();
-  GroupsSnap(*form, "groups-tasks-tab.png");
+  SnapWidget(*form, "groups-tasks-tab.png");
   form->FormDestroy();
   form.reset();
 
   // After a restart: everything is there.
-  form = StartWindow(2);
+  form = StartWindow(fake, 2);
   EXPECT_EQ(form->ListViewTasks->RowCount(), 1);
   EXPECT_EQ(form->PinBoard->PinItems(), QStringList({QString::fromUtf8("3#80#130#Rückruf Hauke #2")}));
   ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
@@ -245,26 +208,21 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
 // without writing its lists, so the files are the backup's.
 TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
   RemindBirthday = false;
-  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
   const QString backupRoot = TestHome() + "/Sicherungen";
-  QDir(dataDir).removeRecursively();
   QDir(backupRoot).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(dataDir));
   ASSERT_TRUE(QDir().mkpath(backupRoot));
-  SetDataFolder(dataDir);
-  StartPassword.clear();
-  CreateMissingDataFiles();
+  FreshDataFolder();
 
-  auto form = StartWindow(1);
+  auto form = StartWindow(fake, 1);
   auto addGroup = [&](const QString& name) {
     fake.Dialogs.Push([name](QDialog& d) {
       auto& g = static_cast<TFormGroupsEdit&>(d);
       g.show();
-      GroupsType(g.EditGroupName, name);
+      TypeInto(g.EditGroupName, name, TFieldEntry::Focus);
       g.Timer1Timer();
       g.btnOKClick();
       return g.result();
@@ -275,7 +233,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     fake.Dialogs.Push([text](QDialog& d) {
       auto& n = static_cast<TFormPinBoardEdit&>(d);
       n.show();
-      GroupsType(n.MemoPin, text);
+      TypeInto(n.MemoPin, text, TFieldEntry::Focus);
       n.Timer1Timer();
       n.btnOKClick();
       return n.result();
@@ -293,7 +251,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     b.EditBackupPath->setText(backupRoot);
     b.EditBackupName->setText("Montag");
     b.Timer1Timer();
-    GroupsSnap(b, "restore-backup-tab.png");
+    SnapWidget(b, "restore-backup-tab.png");
     b.btnOKClick();
     return b.result();
   });
@@ -322,7 +280,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     b.EditRestorePath->setText(backup);
     b.Timer1Timer();
     QTest::qWait(50);
-    GroupsSnap(b, "restore-restore-tab.png");
+    SnapWidget(b, "restore-restore-tab.png");
     b.btnOKClick();
     return b.result();
   });
@@ -335,7 +293,7 @@ TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
   EXPECT_EQ(FileBytes(GroupsFileName), groupsBackup);
   EXPECT_EQ(FileBytes(PinBoardFileName), pinsBackup);
   // The next start shows the backup's state.
-  form = StartWindow(1);
+  form = StartWindow(fake, 1);
   EXPECT_EQ(form->TreeViewGroups->GroupCount(), 6);
   EXPECT_EQ(form->PinBoard->CardCount(), 1);
   form->FormDestroy();

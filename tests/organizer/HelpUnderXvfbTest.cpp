@@ -5,22 +5,19 @@
 #include "FakeServices.h"
 #include "HelpViewer.h"
 #include "KVTMaskEdit.h"
-#include "KVT_Utils.h"
-#include "RealServices.h"
+#include "MainWindowOnX.h"
 #include "MarlevioUnit.h"
 #include "PrintHelpUnit.h"
 #include "TermNewUnit.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 #include "VistaQuadButton.h"
 #include "VistaToolBar.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -28,21 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Shots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void SnapScreen(const QString& name)
-{
-  QTest::qWait(150);
-  QCoreApplication::processEvents();
-  const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-  EXPECT_TRUE(screen.save(Shots() + name)) << name.toStdString();
-}
 
 bool WaitShown(QWidget* w)
 {
@@ -53,28 +35,17 @@ bool WaitShown(QWidget* w)
 
 TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   const QString built = TestBinaryDir() + "/organizer/help/";
   ASSERT_TRUE(QFile::exists(built + "1002.html")) << "build the target Marlevio first";
-  SetHelpFolder(built);
-  QCoreApplication::setApplicationName("Marlevio Organizer");
   TFakeServices fake;
   fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
-  TServices bundle = fake.Bundle();
-  bundle.Help = RealServices().Help;
-  TScopedServices scope(bundle);
-  InstallHelpKey();
-  SetHelpPrintRoute(PrintHelpPage); // as the program starts, so "Drucken" is there
+  TRealHelpOnX realHelp(fake, built, "Marlevio Organizer", PrintHelpPage);
 
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
-  form.resize(1000, 700);
-  form.move(0, 0);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  fake.Messages.Boxes.clear(); // the start's own notices (no help folder beside the test)
+  // The start's own notices (no help folder beside the test) are cleared.
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.Size = {1000, 700}, .FormShow = false}));
 
   // "Hilfe" on the appointments tab.
   TVistaToolButton* helpButton = form.VToolBarHelp->FToolButton[0];
@@ -119,36 +90,20 @@ TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
   EXPECT_TRUE(checked);
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   EXPECT_EQ(QApplication::topLevelWidgets().count(viewer), 1);
-  viewer->hide();
-  SetHelpPrintRoute({});
-  SetHelpFolder(QString());
 }
 
 TEST(HelpUnderXvfb, FromTheContactsTabAndOnPaper)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   const QString built = TestBinaryDir() + "/organizer/help/";
   ASSERT_TRUE(QFile::exists(built + "1008.html")) << "build the target Marlevio first";
-  SetHelpFolder(built);
-  QCoreApplication::setApplicationName("Marlevio Organizer");
   TFakeServices fake;
   fake.Printers.Names = {"Laser"};
   PrinterName = "Laser";
-  TServices bundle = fake.Bundle();
-  bundle.Help = RealServices().Help;
-  TScopedServices scope(bundle);
-  InstallHelpKey();
-  SetHelpPrintRoute(PrintHelpPage);
+  TRealHelpOnX realHelp(fake, built, "Marlevio Organizer", PrintHelpPage);
 
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
-  form.resize(1000, 700);
-  form.move(0, 0);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  form.MarlevioMenu->SetTabIndex(1);
-  fake.Messages.Boxes.clear();
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.Size = {1000, 700}, .FormShow = false, .Tab = 1}));
 
   TVistaToolButton* helpButton = form.VToolBarHelp->FToolButton[0];
   QTest::mouseClick(helpButton, Qt::LeftButton, {}, helpButton->rect().center());
@@ -170,10 +125,7 @@ TEST(HelpUnderXvfb, FromTheContactsTabAndOnPaper)
   if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
     // The first sheet as a picture beside the screenshots, to be looked at.
     QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
-                                   fake.Printers.Jobs[0].File, Shots() + "help-6-printed-page"});
-    EXPECT_TRUE(QFile::exists(Shots() + "help-6-printed-page.png"));
+                                   fake.Printers.Jobs[0].File, ScreenshotDir() + "help-6-printed-page"});
+    EXPECT_TRUE(QFile::exists(ScreenshotDir() + "help-6-printed-page.png"));
   }
-  SetHelpPrintRoute({});
-  viewer->hide();
-  SetHelpFolder(QString());
 }

@@ -3,15 +3,16 @@
 // command once, a dialog it opens is closed with a real Escape, and nothing acts after
 // the dialog has closed.
 #include "FakeServices.h"
+#include "MainWindowOnX.h"
 #include "MarlevioUnit.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VistaButtonBase.h"
 #include "VistaDefs.h"
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -66,18 +67,13 @@ protected:
 
   void SetUp() override
   {
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+    ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
     fake.Printers.Names = {"PDF"};
     fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
     form = std::make_unique<TFormMarlevio>();
-    ASSERT_TRUE(form->FormCreate());
-    form->resize(1000, 700);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::qWait(200); // the first activation's checks
-    fake.Messages.Boxes.clear();
+    // The pause: the first activation's checks.
+    ASSERT_TRUE(StartMainWindowOnX(
+        *form, fake, {.Size = {1000, 700}, .FormShow = false, .WaitActive = true, .SettleMs = 200}));
     fake.Dialogs.Shown.clear();
     // Every form a command opens is shown for real, modal as RunModal shows it, and
     // closed by a real Escape typed into it.

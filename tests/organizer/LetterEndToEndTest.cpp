@@ -6,11 +6,13 @@
 #include "FuncUnit.h"
 #include "LetterEditorUnit.h"
 #include "LetterUnit.h"
+#include "MainWindowOnX.h"
 #include "MarlevioLetterPanel.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
 #include "TestMain.h"
 #include "ToolOutput.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 #include "VistaPanel.h"
@@ -19,10 +21,7 @@
 #include "VistaToolButton16.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,38 +30,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString LetterShots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void TypeInto(QWidget* field, const QString& text)
-{
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
-  for (const QChar c : text) {
-    const bool enter = c == QLatin1Char('\n');
-    QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier, enter ? QString() : QString(c));
-    QKeyEvent release(QEvent::KeyRelease, enter ? Qt::Key_Return : 0, Qt::NoModifier, enter ? QString() : QString(c));
-    QApplication::sendEvent(field, &press);
-    QApplication::sendEvent(field, &release);
-  }
-}
-
-void ClickOn(QWidget* w)
-{
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  QTest::qWait(30);
-}
-
-} // namespace
-
 TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   // With a printer, so the first start's no-printer notice stays out of the letter's boxes.
   fake.Printers.Names = {"PDF"};
@@ -70,10 +40,7 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
   RemindBirthday = false;
   LetterStyle = 1;
   LetterAutoRoll = false;
-  const QString dataDir = TestHome() + "/Documents/Marlevio/Daten/";
-  ASSERT_TRUE(QDir().mkpath(dataDir));
-  SetDataFolder(dataDir);
-  CreateMissingDataFiles();
+  FreshDataFolder();
   TContactData c;
   c.IDNr = "000001";
   c.Activ = true;
@@ -97,17 +64,12 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
   SaveOwnData();
 
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
-  RemindBirthday = false;
-  LetterAutoRoll = false; // the steps open by a click
-  form.resize(1260, 760);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  ASSERT_TRUE(form.FormShow());
-  form.MarlevioMenu->SetTabIndex(1);
-  form.Timer1Timer();
-  fake.Messages.Boxes.clear();
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate =
+                                                  [] {
+                                                    RemindBirthday = false;
+                                                    LetterAutoRoll = false; // the steps open by a click
+                                                  },
+                                              .Tab = 1}));
   ASSERT_EQ(form.ListViewContact->RowCount(), 1);
   form.ListViewContact->setCurrentItem(form.ListViewContact->Row(0));
   form.ListViewContact->Row(0)->setSelected(true);
@@ -120,15 +82,15 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
     w.activateWindow();
     EXPECT_EQ(w.MemoToAdress->toPlainText(), "Nordlicht Segelmacherei\nDr. Hauke Carstens\nKiellinie 12\n24105 Kiel");
     QTest::qWait(900); // step 1 rolls open
-    TypeInto(w.EditFromName, "Karla Hansen");
-    TypeInto(w.EditFromPhone, "0431 12345");
-    TypeInto(w.EditFromBankName->lineEdit(), "Förde Sparkasse");
+    TypeInto(w.EditFromName, "Karla Hansen", TFieldEntry::ClickCorner);
+    TypeInto(w.EditFromPhone, "0431 12345", TFieldEntry::ClickCorner);
+    TypeInto(w.EditFromBankName->lineEdit(), "Förde Sparkasse", TFieldEntry::ClickCorner);
     w.StyleImageMouseDown(2);
-    ClickOn(w.Panel4Cap);
+    ClickCentre(w.Panel4Cap);
     // The step rolls open on the dialog's own timers.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Panel4->height() == TFormLetter::OpenHeights[3]; }, 5000));
     EXPECT_EQ(w.Panel4->height(), TFormLetter::OpenHeights[3]);
-    TypeInto(w.EditSubject, "Angebot für ein Großsegel");
+    TypeInto(w.EditSubject, "Angebot für ein Großsegel", TFieldEntry::ClickCorner);
     QTextCursor cursor = w.MemoLetter->textCursor();
     cursor.setPosition(w.MemoLetter->toPlainText().indexOf("Text..."));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -144,22 +106,20 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
       after.setPosition(editor.MemoEditor->toPlainText().indexOf("Großsegel.") + 10);
       editor.MemoEditor->setTextCursor(after);
       editor.MemoEditor->insertPlainText(" Die Lieferung erfolgt innerhalb von vier Wochen.");
-      QCoreApplication::processEvents();
-      EXPECT_TRUE(editor.grab().save(LetterShots() + "letter-editor.png"));
+      SnapWidget(editor, "letter-editor.png");
       return int(MR::OK);
     });
-    ClickOn(w.btnLetterEditor);
+    ClickCentre(w.btnLetterEditor);
     EXPECT_TRUE(w.MemoLetter->toPlainText().contains("innerhalb von vier Wochen")) << w.MemoLetter->toPlainText().toStdString();
-    ClickOn(w.btnUpdate);
+    ClickCentre(w.btnUpdate);
     EXPECT_EQ(w.CVLetterPreView->Caption(), "Druckvorschau (Seite 1 von 1)");
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(LetterShots() + "letter-wizard.png"));
+    SnapWidget(w, "letter-wizard.png");
     fake.FileDialogs.Answers.push_back(pdf);
-    ClickOn(w.btnSave);
-    ClickOn(w.btnClose);
+    ClickCentre(w.btnSave);
+    ClickCentre(w.btnClose);
     return w.result();
   });
-  ClickOn(form.mContactLetter);
+  ClickCentre(form.mContactLetter);
   ASSERT_EQ(fake.Dialogs.Shown, (QStringList{"FormLetter", "FormLetterEditor"}));
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
   ASSERT_TRUE(QFile::exists(pdf));
@@ -173,8 +133,8 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
                   .match(images)
                   .hasMatch())
       << images.toStdString();
-  ToolOutput("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, LetterShots() + "letter-business-pdf"});
-  EXPECT_FALSE(QImage(LetterShots() + "letter-business-pdf.png").isNull());
+  ToolOutput("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, ScreenshotDir() + "letter-business-pdf"});
+  EXPECT_FALSE(QImage(ScreenshotDir() + "letter-business-pdf.png").isNull());
   // The sender typed in the wizard is kept for the next letter.
   ASSERT_TRUE(LoadOwnData());
   EXPECT_EQ(OwnData.Name, "Karla Hansen");

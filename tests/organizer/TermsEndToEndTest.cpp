@@ -6,38 +6,25 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "KVTMaskEdit.h"
+#include "MainWindowOnX.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
 #include "MarlevioUnit.h"
 #include "TermNewUnit.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 #include "VistaToolBar.h"
 #include "WeekPlanner.h"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString TermsShots()
-{
-  const QString dir = TestBinaryDir() + "/screenshots/";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void TermsSnap(QWidget& w, const QString& name)
-{
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(TermsShots() + name)) << name.toStdString();
-}
 
 // Types into a masked time edit from its first position, as a user overwrites it.
 void TypeTime(TKVTMaskEdit* edit, const char* digits)
@@ -49,7 +36,7 @@ void TypeTime(TKVTMaskEdit* edit, const char* digits)
 
 TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   TFakeServices fake;
   fake.Printers.Names = {"PDF"};
   // A Wednesday: the drag target, Friday, lies in the same week.
@@ -57,13 +44,10 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
   const QDate friday(2026, 12, 18);
   fake.Clock.Set(wednesday, QTime(8, 3));
 
+  // An empty data folder of its own: the appointment typed in is the only one.
+  FreshDataFolder();
   TFormMarlevio form;
-  ASSERT_TRUE(form.FormCreate());
-  form.resize(1260, 760);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.activateWindow();
-  fake.Messages.Boxes.clear();
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.FormShow = false}));
 
   // The dialog opens for real; the runner types into it and clicks OK like the user.
   fake.Dialogs.Push([&](QDialog& d) {
@@ -76,7 +60,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
     TypeTime(dlg.EditEndTime, "1530");
     QTest::mouseClick(dlg.MemoNotiz->viewport(), Qt::LeftButton);
     QTest::keyClicks(dlg.MemoNotiz, "Projektbesprechung");
-    TermsSnap(dlg, "e2e-1-new-appointment.png");
+    SnapWidget(dlg, "e2e-1-new-appointment.png");
     QTest::mouseClick(dlg.btnOK, Qt::LeftButton, {}, dlg.btnOK->rect().center());
     QTest::qWait(50);
     return dlg.result();
@@ -107,7 +91,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
   planner->ScrollToTime(QTime(12, 0));
   QCoreApplication::processEvents();
   ASSERT_TRUE(box->isVisible());
-  TermsSnap(form, "e2e-2-created.png");
+  SnapWidget(form, "e2e-2-created.png");
 
   // Two day columns to the right at the same height, in small steps, the button held.
   const QPoint grab = box->rect().center();
@@ -136,7 +120,7 @@ TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
   EXPECT_FALSE(december->DayCell(16)->Termin());
   EXPECT_EQ(form.TermsList->count(), 0) << "no longer today";
   EXPECT_EQ(form.VTitleTermsList->Legende(), "Es liegen keine Termine vor");
-  TermsSnap(form, "e2e-3-dragged.png");
+  SnapWidget(form, "e2e-3-dragged.png");
 }
 
 } // namespace

@@ -5,29 +5,19 @@
 
 #include "ChimewellUnit.h"
 #include "HelpViewer.h"
-#include "KVT_Utils.h"
 #include "PrintHelpUnit.h"
-#include "RealServices.h"
+#include "UnderXvfb.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 
 TEST_F(TTermWatchFixture, ChimewellHelpUnderXvfb)
 {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "meant for a real X server";
+  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   const QString built = TestBinaryDir() + "/reminder/help/";
   ASSERT_TRUE(QFile::exists(built + "index.html")) << "build the target Chimewell first";
-  SetHelpFolder(built);
-  QCoreApplication::setApplicationName("Chimewell");
-  TServices bundle = Fake.Bundle();
-  bundle.Help = RealServices().Help;
-  TScopedServices scope(bundle);
-  InstallHelpKey();
-  // As the program sets it at start: the help's "Drucken" is there.
-  SetHelpPrintRoute(PrintHelpPage);
+  TRealHelpOnX realHelp(Fake, built, "Chimewell", PrintHelpPage);
   IniFileName = Folder + "Chimewell.ini";
   Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
 
@@ -53,11 +43,7 @@ TEST_F(TTermWatchFixture, ChimewellHelpUnderXvfb)
   QTest::keyClick(form.windowHandle(), Qt::Key_F1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->ShownContext() == 1; }));
   viewer->move(320, 140);
-  QTest::qWait(150);
-  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(TestBinaryDir() + "/screenshots/help-4-chimewell.png"));
+  SnapScreen("help-4-chimewell.png");
   EXPECT_TRUE(Fake.Messages.Boxes.empty()) << Fake.Messages.Texts().join(" | ").toStdString();
   EXPECT_TRUE(viewer->ActionPrint->isEnabled());
-  SetHelpPrintRoute({});
-  viewer->hide();
-  SetHelpFolder(QString());
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+// The organizer's main window started on a real X server as the walks there start it, and
+// a data folder of a walk's own. Header only: for the test programs that link the organizer.
+
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "MarlevioUnit.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+#include "VistaMenu.h"
+
+#include <QDir>
+#include <QSize>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The data folder under the test's HOME, emptied first (a walk run after another in the
+// same process finds none of the other's files), set, with its empty files and no password.
+inline QString FreshDataFolder()
+{
+  const QString dir = TestHome() + QStringLiteral("/Documents/Marlevio/Daten/");
+  QDir(dir).removeRecursively();
+  EXPECT_TRUE(QDir().mkpath(dir));
+  SetDataFolder(dir);
+  StartPassword.clear();
+  CreateMissingDataFiles();
+  return dir;
+}
+
+// How a walk starts the main window.
+struct TMainWindowOnX {
+  QSize Size{1260, 760};
+  // Run after FormCreate has read the settings, for the settings a walk wants otherwise.
+  std::function<void()> AfterCreate{};
+  // The tabs filled as the program's start fills them before it waits for the user.
+  bool FormShow = true;
+  // Waited until the window is active, not only on the screen.
+  bool WaitActive = false;
+  // The tab shown, with the enabling timer run once for it; -1: the first, as it comes.
+  int Tab = -1;
+  // A pause at the end, for the first activation's checks.
+  int SettleMs = 0;
+};
+
+// FormCreate, the window at the top left of the screen, shown, exposed and activated; the
+// boxes of the start are cleared. False (with the failure reported) when a step fails.
+inline bool StartMainWindowOnX(TFormMarlevio& form, TFakeServices& fake, const TMainWindowOnX& how = {})
+{
+  if (!form.FormCreate()) {
+    ADD_FAILURE() << "FormCreate failed";
+    return false;
+  }
+  if (how.AfterCreate)
+    how.AfterCreate();
+  form.resize(how.Size);
+  form.move(0, 0);
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    ADD_FAILURE() << "the main window was not exposed";
+    return false;
+  }
+  form.activateWindow();
+  if (how.WaitActive && !QTest::qWaitForWindowActive(&form)) {
+    ADD_FAILURE() << "the main window did not become active";
+    return false;
+  }
+  if (how.FormShow && !form.FormShow()) {
+    ADD_FAILURE() << "FormShow failed";
+    return false;
+  }
+  if (how.Tab >= 0) {
+    form.MarlevioMenu->SetTabIndex(how.Tab);
+    form.Timer1Timer();
+  }
+  if (how.SettleMs > 0)
+    QTest::qWait(how.SettleMs);
+  fake.Messages.Boxes.clear();
+  return true;
+}
