@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -106,6 +107,9 @@ void SetEnabledIfChanged(TVistaControl* c, bool value)
 
 // The protocol tree's rows: date rows in an orange (open) or blue (closed) gradient, the
 // lines under them on a grey ramp with the subject line dark and bold.
+// The "+" or "-" before a date: drawn from x = 3, 12 pixels wide.
+constexpr int ProtocolSignWidth = 16;
+
 class TProtocolDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -347,6 +351,7 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     TreeViewProtocol->setItemDelegate(new TProtocolDelegate(TreeViewProtocol));
     TreeViewProtocol->setUniformRowHeights(true);
     TreeViewProtocol->installEventFilter(this);
+    TreeViewProtocol->viewport()->installEventFilter(this);
     h->addWidget(TreeViewProtocol, 1);
     auto* b = new QVBoxLayout;
     btnCopyProtocol = SmallButton(PanelProtocol, QStringLiteral("K"), QStringLiteral("Gewählten Eintrag kopieren"));
@@ -445,6 +450,15 @@ bool TFormEMail::eventFilter(QObject* watched, QEvent* e)
     Guard([&] { taken = TreeViewProtocolKeyDown(static_cast<QKeyEvent*>(e)->key()); });
     if (taken)
       return true;
+  }
+  if (e->type() == QEvent::MouseButtonPress && watched->parent() == TreeViewProtocol) {
+    // The sign before a date opens and closes its entry, as a tree's own button would;
+    // the press goes on and selects the entry as well.
+    const auto* m = static_cast<QMouseEvent*>(e);
+    QTreeWidgetItem* item = TreeViewProtocol->itemAt(m->position().toPoint());
+    if (m->button() == Qt::LeftButton && item && !item->parent() &&
+        m->position().x() - TreeViewProtocol->visualItemRect(item).left() < ProtocolSignWidth)
+      item->setExpanded(!item->isExpanded());
   }
   return QDialog::eventFilter(watched, e);
 }

@@ -662,8 +662,11 @@ void ExportContactToWord()
     progress.Step(3);
   }
   if (!Services().Shell->OpenFile(path)) {
+    // The document lies in the cache folder, where nobody looks: say where it is, so it
+    // can be opened with another program.
     Services().Messages->Beep();
-    ShowMessageBox(S(WordFailed), MB::ICONSTOP, MB::OK);
+    ShowMessageBox(S(WordFailed) + S("\n\nDas Dokument wurde gespeichert unter:\n") + QDir::toNativeSeparators(path),
+                   MB::ICONSTOP, MB::OK);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "VistaTitleBar.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -127,7 +128,29 @@ bool TFormOutlookImport::GetOutlookContacts()
     ShowMessageBox(e.Message(), MB::ICONSTOP, MB::OK);
     return false;
   }
-  FCards = ReadVCards(bytes);
+  int unfinished = 0;
+  FCards = ReadVCards(bytes, &unfinished);
+  const QString name = QFileInfo(ImportFileName).fileName();
+  // An empty file is an empty list; a file with text but no card is the wrong file or a
+  // damaged one, and an empty list would not say which.
+  if (FCards.isEmpty() && !bytes.trimmed().isEmpty()) {
+    PlayWarningSound();
+    ShowMessageBox(unfinished > 0 ? S("Die Datei \"%1\" ist beschädigt: Kein Kontakt darin ist vollständig "
+                                      "(es fehlt \"END:VCARD\").").arg(name)
+                                  : S("Die Datei \"%1\" enthält keine Kontakte im vCard-Format.").arg(name),
+                   MB::ICONSTOP, MB::OK);
+    return false;
+  }
+  if (unfinished > 0) {
+    PlayWarningSound();
+    ShowMessageBox((unfinished == 1 ? S("Die Datei \"%1\" ist unvollständig: Ein Kontakt darin endet nicht "
+                                        "(es fehlt \"END:VCARD\") und wird nicht angezeigt.")
+                                    : S("Die Datei \"%1\" ist unvollständig: %2 Kontakte darin enden nicht "
+                                        "(es fehlt \"END:VCARD\") und werden nicht angezeigt.")
+                                          .arg(QStringLiteral("%1"), QString::number(unfinished)))
+                       .arg(name),
+                   MB::ICONEXCLAMATION, MB::OK);
+  }
   const QDate today = ClockToday();
   QList<QTreeWidgetItem*> items;
   for (int i = 0; i < FCards.size(); ++i) {

@@ -292,15 +292,18 @@ struct TCardBuilder {
 
 } // namespace
 
-QList<TVCardContact> ReadVCards(const QByteArray& bytes)
+QList<TVCardContact> ReadVCards(const QByteArray& bytes, int* unfinished)
 {
   QList<TVCardContact> cards;
   std::optional<TCardBuilder> card;
+  int cut = 0;
   for (const QByteArray& line : LogicalLines(bytes)) {
     const std::optional<TProperty> p = ParseLine(line);
     if (!p)
       continue;
     if (p->Name == "BEGIN" && p->Value.trimmed().toUpper() == "VCARD") {
+      if (card)
+        ++cut;
       card.emplace();
     } else if (p->Name == "END" && p->Value.trimmed().toUpper() == "VCARD") {
       if (card)
@@ -310,5 +313,9 @@ QList<TVCardContact> ReadVCards(const QByteArray& bytes)
       card->Take(*p);
     }
   }
+  if (card)
+    ++cut;
+  if (unfinished)
+    *unfinished = cut;
   return cards;
 }

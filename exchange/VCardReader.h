@@ -31,4 +31,6 @@ struct TVCardContact {
 };
 
 // Every card of the file, in file order; text outside BEGIN/END is ignored. Never throws.
-QList<TVCardContact> ReadVCards(const QByteArray& bytes);
+// A card without its END (the file cut off, or the next BEGIN first) is left out and
+// counted in *unfinished when given.
+QList<TVCardContact> ReadVCards(const QByteArray& bytes, int* unfinished = nullptr);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -434,6 +435,55 @@ TEST_F(EMailDialog, SettingsDefaultsAndTheirFile)
   f.show();
   EXPECT_TRUE(f.VCheckReceipt->Checked());
   EXPECT_TRUE(f.VCheckSSL->Checked());
+  f.close();
+}
+
+// The protocol is worked with the mouse: a click takes an entry or a line (and with it the
+// copy and delete buttons); a click on the "+" drawn before an entry opens it, on its "–"
+// closes it, as the sign promises.
+TEST_F(EMailDialog, ProtocolEntriesAreTakenAndOpenedWithTheMouse)
+{
+  WriteFile(Dir + "Marlevio.mpr", "01.03.2026 09:05:07\r\n\tAbsender: a\r\n\tEmpf\xE4nger: b\r\n\tDateianhang: c\r\n"
+                                  "\tBetreff: d\r\n02.03.2026 10:00:00\r\n\tAbsender: e\r\n");
+  TFormEMail f;
+  f.show();
+  f.VTabsMail->SetTabIndex(4);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QTreeWidget* tree = f.TreeViewProtocol;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* first = tree->topLevelItem(0);
+  QTreeWidgetItem* second = tree->topLevelItem(1);
+  auto at = [&](QTreeWidgetItem* item, int x = -1) {
+    const QRect r = tree->visualItemRect(item);
+    return QPoint(x < 0 ? r.center().x() : x, r.center().y());
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    QTreeWidgetItem* current;
+    bool firstOpen;
+  } steps[] = {
+      {"click on the second entry", [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(second)); },
+       second, false},
+      {"click on the \"+\" of the first opens it",
+       [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(first, 8)); }, first, true},
+      {"click on a line of the open entry",
+       [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(first->child(3))); }, first->child(3), true},
+      {"click on the \"–\" closes it", [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(first, 8)); },
+       first, false},
+      {"click on the \"+\" opens it again",
+       [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(first, 8)); }, first, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    f.Timer1Timer();
+    EXPECT_EQ(tree->currentItem(), s.current);
+    EXPECT_TRUE(s.current->isSelected());
+    EXPECT_EQ(first->isExpanded(), s.firstOpen);
+    EXPECT_TRUE(f.btnCopyProtocol->Enabled());
+    EXPECT_TRUE(f.btnDeleteProtocol->Enabled());
+  }
   f.close();
 }
 

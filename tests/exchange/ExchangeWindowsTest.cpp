@@ -267,6 +267,46 @@ TEST_F(Windows, ImportOfAnUnreadableFileShowsNoWindow)
   EXPECT_TRUE(ReadContacts().isEmpty());
 }
 
+// A file that is not what it claims is told, never shown as a list that is silently short.
+TEST_F(Windows, ImportOfAWrongOrCutFileSaysWhatIsMissing)
+{
+  const struct {
+    const char* what;
+    QByteArray text;
+    bool shown;
+    int rows;
+    const char* message; // empty: no message
+  } files[] = {
+      {"whole cards", "BEGIN:VCARD\nN:Eins\nEND:VCARD\nBEGIN:VCARD\nN:Zwei\nEND:VCARD\n", true, 2, ""},
+      {"cut off in the last card", "BEGIN:VCARD\nN:Eins\nEND:VCARD\nBEGIN:VCARD\nN:Zwei\nTEL:030", true, 1,
+       "Die Datei \"karten.vcf\" ist unvollständig: Ein Kontakt darin endet nicht (es fehlt \"END:VCARD\") und wird "
+       "nicht angezeigt."},
+      {"two cards without their end", "BEGIN:VCARD\nN:A\nBEGIN:VCARD\nN:B\nBEGIN:VCARD\nN:C\nEND:VCARD\n", true, 1,
+       "Die Datei \"karten.vcf\" ist unvollständig: 2 Kontakte darin enden nicht (es fehlt \"END:VCARD\") und werden "
+       "nicht angezeigt."},
+      {"nothing but a cut card", "BEGIN:VCARD\nN:Eins\n", false, 0,
+       "Die Datei \"karten.vcf\" ist beschädigt: Kein Kontakt darin ist vollständig (es fehlt \"END:VCARD\")."},
+      {"a CSV list", "Name;Telefon\r\nBerger;030 1\r\n", false, 0,
+       "Die Datei \"karten.vcf\" enthält keine Kontakte im vCard-Format."},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    fake.Messages.Boxes.clear();
+    Put(TestHome() + "/karten.vcf", f.text);
+    TFormOutlookImport form;
+    form.ImportFileName = TestHome() + "/karten.vcf";
+    EXPECT_EQ(form.GetOutlookContacts(), f.shown);
+    EXPECT_EQ(form.VListViewOutlookContacts->topLevelItemCount(), f.rows);
+    if (*f.message) {
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(f.message));
+    } else {
+      EXPECT_TRUE(fake.Messages.Boxes.empty());
+    }
+    EXPECT_TRUE(ReadContacts().isEmpty());
+  }
+}
+
 TEST_F(Windows, NewContactsTakeTheFreeNumbersInOrderAndNeverATakenOne)
 {
   for (const char* id : {"000001", "000003"}) {

@@ -309,10 +309,11 @@ TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
   EXPECT_TRUE(texts.contains("Zweite Zeile"));
   EXPECT_EQ(texts.last(), "Aktualisierung: 02.02.2021");
 
-  // The desktop cannot open it: Word's message.
+  // The desktop cannot open it: Word's message, and where the document was written.
   fake.Shell.Result = false;
   ExportContactToWord();
-  EXPECT_EQ(fake.Messages.Last().Text, "Word konnte nicht gestartet werden!");
+  EXPECT_EQ(fake.Messages.Last().Text, "Word konnte nicht gestartet werden!\n\nDas Dokument wurde gespeichert unter:\n" + path);
+  EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)

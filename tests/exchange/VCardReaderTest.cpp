@@ -122,6 +122,25 @@ TEST(VCardReader, SeveralCardsAndNoise)
   EXPECT_EQ(cards[0].Name, "Eins");
   EXPECT_EQ(cards[1].Name, "Zwei");
   EXPECT_TRUE(ReadVCards({}).isEmpty());
+
+  // Cards without their END are counted, so the import can say that some are missing.
+  const struct {
+    const char* what;
+    QByteArray text;
+    int cards, unfinished;
+  } cuts[] = {
+      {"whole cards", "BEGIN:VCARD\nN:A\nEND:VCARD\n", 1, 0},
+      {"file cut off in the last card", "BEGIN:VCARD\nN:A\nEND:VCARD\nBEGIN:VCARD\nN:B\nTEL:1", 1, 1},
+      {"the next card begins before the end", "BEGIN:VCARD\nN:A\nBEGIN:VCARD\nN:B\nEND:VCARD\n", 1, 1},
+      {"nothing but cut cards", "BEGIN:VCARD\nN:A\nBEGIN:VCARD\nN:B\n", 0, 2},
+      {"no card at all", "Name;Telefon\nAnna;030 1\n", 0, 0},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.what);
+    int unfinished = -1;
+    EXPECT_EQ(ReadVCards(c.text, &unfinished).size(), c.cards);
+    EXPECT_EQ(unfinished, c.unfinished);
+  }
   EXPECT_TRUE(ReadVCards("\xFF\xFE\x00garbage").isEmpty());
 }
 
