@@ -527,8 +527,13 @@ void TFormEMail::VTabsMailChange()
 {
   const QWidget* panels[] = {PanelAccount, PanelMailTo, PanelMailBody, PanelConfig, PanelProtocol};
   const int index = VTabsMail->TabIndex();
+  // The others hidden first: for a moment two pages shown would ask the layout for both
+  // heights, and the window would grow each time it changes pages.
   for (int i = 0; i < 5; ++i)
-    const_cast<QWidget*>(panels[i])->setVisible(i == index);
+    if (i != index)
+      const_cast<QWidget*>(panels[i])->setVisible(false);
+  if (index >= 0 && index < 5)
+    const_cast<QWidget*>(panels[index])->setVisible(true);
 }
 
 void TFormEMail::EnableMailControls(bool value)

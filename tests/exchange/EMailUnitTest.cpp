@@ -441,6 +441,29 @@ TEST_F(EMailDialog, SettingsDefaultsAndTheirFile)
 // The protocol is worked with the mouse: a click takes an entry or a line (and with it the
 // copy and delete buttons); a click on the "+" drawn before an entry opens it, on its "–"
 // closes it, as the sign promises.
+// Changing pages leaves the window as large as it was: it grew with every change before.
+TEST_F(EMailDialog, ChangingPagesKeepsTheWindowSize)
+{
+  TFormEMail f;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QSize size = f.size();
+  const char* const names[] = {"eMail-Konto", "Empfänger", "Nachricht", "Einstellungen", "Protokoll"};
+  for (int from = 0; from < 5; ++from)
+    for (int to = 0; to < 5; ++to) {
+      SCOPED_TRACE(std::string(names[from]) + " -> " + names[to]);
+      f.VTabsMail->SetTabIndex(from);
+      QCoreApplication::processEvents();
+      f.VTabsMail->SetTabIndex(to);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(f.size(), size);
+      EXPECT_EQ(f.PanelAccount->isVisible(), to == 0);
+      EXPECT_EQ(f.PanelMailBody->isVisible(), to == 2);
+      EXPECT_EQ(f.PanelProtocol->isVisible(), to == 4);
+    }
+  f.close();
+}
+
 TEST_F(EMailDialog, ProtocolEntriesAreTakenAndOpenedWithTheMouse)
 {
   WriteFile(Dir + "Marlevio.mpr", "01.03.2026 09:05:07\r\n\tAbsender: a\r\n\tEmpf\xE4nger: b\r\n\tDateianhang: c\r\n"
