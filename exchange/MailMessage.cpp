@@ -26,6 +26,23 @@ bool BadAddress(const QString& a)
   return HasControl(a) || a.contains(QLatin1Char('<')) || a.contains(QLatin1Char('>'));
 }
 
+// An address a server can deliver: something, "@", a domain without blanks. Without this a
+// typed "max.example" went out as a recipient, and a server took it for a local mailbox.
+bool MailAddressShaped(const QString& address)
+{
+  const QString a = address.trimmed();
+  const qsizetype at = a.lastIndexOf(QLatin1Char('@'));
+  if (at <= 0 || at == a.size() - 1)
+    return false;
+  const QString domain = a.mid(at + 1);
+  if (domain.startsWith(QLatin1Char('.')) || domain.endsWith(QLatin1Char('.')) || domain.contains(QStringLiteral("..")))
+    return false;
+  for (const QChar c : a)
+    if (c.isSpace())
+      return false;
+  return true;
+}
+
 // Control characters of names never reach a header: each becomes a blank.
 QString WithoutControls(const QString& s)
 {
@@ -83,6 +100,10 @@ std::optional<QString> CheckMailDraft(const TMailDraft& draft)
                           "(Steuerzeichen, \"<\" oder \">\")!");
   if (draft.From.trimmed().isEmpty())
     return QStringLiteral("Bitte geben Sie die E-Mail-Adresse des Absenders ein!");
+  if (!MailAddressShaped(draft.From))
+    return QStringLiteral("Die E-Mail-Adresse des Absenders \"%1\" ist ungültig (erwartet wird die Form "
+                          "name@beispiel.de)!")
+        .arg(draft.From.trimmed());
   if (draft.Subject.contains(QLatin1Char('\r')) || draft.Subject.contains(QLatin1Char('\n')))
     return QStringLiteral("Der Betreff darf keinen Zeilenumbruch enthalten!");
   for (const QString& item : draft.Recipients) {
@@ -94,6 +115,10 @@ std::optional<QString> CheckMailDraft(const TMailDraft& draft)
           .arg(shown);
     if (r.Address.trimmed().isEmpty())
       return QStringLiteral("Der Empfänger \"%1\" hat keine E-Mail-Adresse!").arg(shown);
+    if (!MailAddressShaped(r.Address))
+      return QStringLiteral("Die E-Mail-Adresse \"%1\" des Empfängers \"%2\" ist ungültig (erwartet wird die Form "
+                            "name@beispiel.de)!")
+          .arg(r.Address.trimmed(), shown);
   }
   return std::nullopt;
 }

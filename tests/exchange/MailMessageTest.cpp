@@ -115,6 +115,21 @@ TEST(MailMessage, RefusedDraftsName)
       {"recipient with TAB", "a@x.de", "Hallo", "Bernd#b@x\t.de",
        "Die E-Mail-Adresse des Empfängers \"Bernd\" enthält unzulässige Zeichen (Steuerzeichen, \"<\" oder \">\")!"},
       {"blanks-only address", "a@x.de", "Hallo", "Bernd#   ", "Der Empfänger \"Bernd\" hat keine E-Mail-Adresse!"},
+      {"recipient without @", "a@x.de", "Hallo", "Max Mustermann#max.example",
+       "Die E-Mail-Adresse \"max.example\" des Empfängers \"Max Mustermann\" ist ungültig (erwartet wird die Form "
+       "name@beispiel.de)!"},
+      {"recipient without domain", "a@x.de", "Hallo", "#max@",
+       "Die E-Mail-Adresse \"max@\" des Empfängers \"max@\" ist ungültig (erwartet wird die Form name@beispiel.de)!"},
+      {"recipient with a blank inside", "a@x.de", "Hallo", "Max#max @x.de",
+       "Die E-Mail-Adresse \"max @x.de\" des Empfängers \"Max\" ist ungültig (erwartet wird die Form "
+       "name@beispiel.de)!"},
+      {"domain with two dots", "a@x.de", "Hallo", "Max#max@x..de",
+       "Die E-Mail-Adresse \"max@x..de\" des Empfängers \"Max\" ist ungültig (erwartet wird die Form "
+       "name@beispiel.de)!"},
+      {"blanks around an address are no fault", "a@x.de", "Hallo", "Max#  max@x.de ", ""},
+      {"a host without dot is a domain", "a@x.de", "Hallo", "Max#root@localhost", ""},
+      {"sender without @", "anna", "Hallo", "B#b@x.de",
+       "Die E-Mail-Adresse des Absenders \"anna\" ist ungültig (erwartet wird die Form name@beispiel.de)!"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
