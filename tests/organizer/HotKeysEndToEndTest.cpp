@@ -13,6 +13,7 @@
 #include "VistaPopMenu.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -51,6 +52,22 @@ QString KeyName(TVBHotKey key)
   return QString(QChar(qt)).toLower();
 }
 
+// Counts the marker keys (a lone Shift) that reach the program's windows.
+class TMarkerKeys final : public QObject {
+public:
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    // Once per key: at its window, before Qt hands it on to the widgets.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)
+      ++Count;
+    return false;
+  }
+};
+
 // What the commands showed so far: the forms, the message boxes and the file choosers.
 struct TSeen {
   const TFakeServices& Fake;
@@ -64,6 +81,9 @@ class HotKeysUnderX : public ::testing::Test {
 protected:
   TFakeServices fake;
   std::unique_ptr<TFormMarlevio> form;
+  TMarkerKeys markers;
+
+  void TearDown() override { qApp->removeEventFilter(&markers); }
 
   void SetUp() override
   {
@@ -75,6 +95,7 @@ protected:
     ASSERT_TRUE(StartMainWindowOnX(
         *form, fake, {.Size = {1000, 700}, .FormShow = false, .WaitActive = true, .SettleMs = 200}));
     fake.Dialogs.Shown.clear();
+    qApp->installEventFilter(&markers);
     // Every form a command opens is shown for real, modal as RunModal shows it, and
     // closed by a real Escape typed into it.
     for (int i = 0; i < 100; ++i)
@@ -105,8 +126,36 @@ protected:
     return keys;
   }
 
-  // Presses Alt and the key once; what it showed, after a pause in which a repeat of the
-  // command would have come.
+  // A command that drops down its list ("Scannen", "Export") shows that instead of a
+  // window; the lists dropped down now, closed again.
+  QStringList DroppedMenus() const
+  {
+    QStringList shown;
+    for (QWidget* menu : std::initializer_list<QWidget*>{form->VPopMenuDocuScan, form->VPopMenuContactExport})
+      if (menu && menu->isVisible()) {
+        shown << QStringLiteral("menu: ") + menu->objectName();
+        menu->hide();
+      }
+    return shown;
+  }
+
+  // Waits until every event of the keys sent before has been handled: a marker key (a lone
+  // Shift, bound to nothing) follows them through the X server, which keeps the order of
+  // the events as Qt does; then a short pause for what their handling posted. A repeat of
+  // a command by a key's other events (its release, Alt's release, a second delivery) has
+  // come by then. Without the marker (a window that does not get the focus) the wait ends
+  // after the pause that was waited before the marker existed.
+  void WaitForTheKeysHandled()
+  {
+    const int before = markers.Count;
+    SendKeys(form.get(), QStringLiteral("shift"));
+    if (!QTest::qWaitFor([&] { return markers.Count > before; }, 600))
+      qInfo("no marker key arrived; waited the whole pause");
+    QTest::qWait(150);
+  }
+
+  // Presses Alt and the key once; what it showed, once a repeat of the command would have
+  // come.
   QStringList Press(const QString& key, bool expectsOne = true)
   {
     const TSeen seen{fake};
@@ -115,21 +164,19 @@ protected:
     const size_t boxesBefore = fake.Messages.Boxes.size();
     const size_t choosersBefore = fake.FileDialogs.Calls.size();
     SendKeys(form.get(), QStringLiteral("alt+") + key);
-    if (expectsOne)
-      QTest::qWaitFor([&] { return seen.Count() > before; }, 3000);
-    QTest::qWait(600);
+    if (expectsOne && !QTest::qWaitFor([&] { return seen.Count() > before; }, 3000))
+      ADD_FAILURE() << "Alt+" << key.toStdString() << " showed nothing within 3 s";
+    // Looked at before the marker, which could close a list that has the keyboard.
+    QStringList menus = DroppedMenus();
+    WaitForTheKeysHandled();
+    menus << DroppedMenus();
     QStringList shown = fake.Dialogs.Shown.mid(formsBefore);
     for (size_t i = boxesBefore; i < fake.Messages.Boxes.size(); ++i)
       shown << QStringLiteral("box: ") + fake.Messages.Boxes[i].Text;
     // A chooser that is cancelled (the fake answers nothing) ends the command there.
     for (size_t i = choosersBefore; i < fake.FileDialogs.Calls.size(); ++i)
       shown << QStringLiteral("file: ") + fake.FileDialogs.Calls[i].Filter;
-    // A command that drops down its list ("Scannen", "Export") shows that instead.
-    for (QWidget* menu : std::initializer_list<QWidget*>{form->VPopMenuDocuScan, form->VPopMenuContactExport})
-      if (menu && menu->isVisible()) {
-        shown << QStringLiteral("menu: ") + menu->objectName();
-        menu->hide();
-      }
+    shown << menus;
     return shown;
   }
 };
