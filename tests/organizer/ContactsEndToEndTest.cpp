@@ -179,7 +179,15 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     f.MapsWebSite->SetUrl(QUrl::fromLocalFile(page));
     for (int i = 0; i < 100 && f.MapsWebSite->Url().isEmpty(); ++i)
       QTest::qWait(50);
-    QTest::qWait(1500);
+    // Photographed once the page is painted: its background in the middle of the browser.
+    QWidget* view = f.MapsWebSite->Widget();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QImage shown = view->grab().toImage();
+          return shown.pixelColor(shown.rect().center()) == QColor(0xe8, 0xef, 0xe3);
+        },
+        10000))
+        << "the map page was not painted";
     SnapWidget(f, "contacts-5-map.png");
     ClickCentre(f.btnClose);
     return f.result();

@@ -81,7 +81,9 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
     EXPECT_EQ(w.MemoToAdress->toPlainText(), "Nordlicht Segelmacherei\nDr. Hauke Carstens\nKiellinie 12\n24105 Kiel");
-    QTest::qWait(900); // step 1 rolls open
+    // Step 1 rolls open on the dialog's own timers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Panel1->height() == TFormLetter::OpenHeights[0]; }, 5000));
+    EXPECT_EQ(w.Panel1->height(), TFormLetter::OpenHeights[0]);
     TypeInto(w.EditFromName, "Karla Hansen", TFieldEntry::ClickCorner);
     TypeInto(w.EditFromPhone, "0431 12345", TFieldEntry::ClickCorner);
     TypeInto(w.EditFromBankName->lineEdit(), "Förde Sparkasse", TFieldEntry::ClickCorner);
