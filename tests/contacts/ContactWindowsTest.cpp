@@ -4,6 +4,7 @@
 #include "ContactRules.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "FolderHolder.h"
 #include "MarlevioBirthdayList.h"
 #include "MarlevioListView.h"
 #include "PreviewUnit.h"
@@ -228,10 +229,7 @@ TEST_F(BirthdayWindow, ALockedFileGivesTheErrorBoxAndAUsableWindow)
     GTEST_SKIP() << "flock(1) is not installed";
   SaveContactRecord(Contact("000001", "Heute", "16.12.1980"), "000001");
   QProcess holder;
-  holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
-                           Data() + "Marlevio.lck"});
-  ASSERT_TRUE(holder.waitForStarted());
-  QThread::msleep(200);
+  ASSERT_TRUE(StartFolderHolder(holder, Data() + "Marlevio.lck"));
   TFormBirthday form;
   form.show();
   holder.kill();

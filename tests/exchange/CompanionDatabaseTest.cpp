@@ -5,6 +5,7 @@
 #include "ExchangeTestSupport.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "FolderHolder.h"
 #include "PhotoEntries.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -327,9 +328,7 @@ TEST_F(Companion, AFailedRunKeepsTheOldFileAsItWas)
   {
     SCOPED_TRACE("another program holds the data folder while the tables are read");
     QProcess holder;
-    holder.start("flock", {"-o", "-x", Data() + "Marlevio.lck", "sleep", "20"});
-    ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(300);
+    ASSERT_TRUE(StartFolderHolder(holder, Data() + "Marlevio.lck"));
     EXPECT_THROW(Export.Run(), Exception);
     holder.kill();
     holder.waitForFinished();
@@ -353,10 +352,7 @@ TEST_F(Companion, ALockedDataFolderStopsAStepAndKeepsTheTablesBefore)
   ASSERT_TRUE(Export.ExportContacts());
   // Another program holds the data folder when the appointments are read.
   QProcess holder;
-  // -o: the sleeping child holds no lock, so killing flock frees the folder at once.
-  holder.start("flock", {"-o", "-x", Data() + "Marlevio.lck", "sleep", "20"});
-  ASSERT_TRUE(holder.waitForStarted());
-  QThread::msleep(300);
+  ASSERT_TRUE(StartFolderHolder(holder, Data() + "Marlevio.lck"));
   EXPECT_THROW(Export.ExportAppointments(), Exception);
   holder.kill();
   holder.waitForFinished();

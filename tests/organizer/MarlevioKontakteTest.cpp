@@ -8,6 +8,7 @@
 #include "DataFolderLock.h"
 #include "EMailUnit.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "KVTMailLabel.h"
 #include "KVTUrlLabel.h"
@@ -258,11 +259,7 @@ TEST_F(ContactsTab, AddWithTheFolderLockedGivesTheErrorBoxAndNoRow)
     f.btnOKClick();
     f.hide();
     // The other program takes the folder between the dialog and the write.
-    holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
-                             TDataFolderLock::LockFileName(ContactFileName)});
-    EXPECT_TRUE(holder.waitForStarted());
-    for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(ContactFileName); ++i)
-      QThread::msleep(10);
+    EXPECT_TRUE(StartFolderHolder(holder, ContactFileName));
     return f.result();
   });
   const QByteArray before = FileBytes(ContactFileName);
@@ -283,11 +280,7 @@ TEST_F(ContactsTab, ASelectionWhileTheFolderIsHeldEndsInTheErrorBoxAndAnEmptyPan
   auto form = Start({Contact("000001", "Berger"), Contact("000002", "Adler")});
   Select(*form, 0);
   QProcess holder;
-  holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
-                           TDataFolderLock::LockFileName(ContactFileName)});
-  ASSERT_TRUE(holder.waitForStarted());
-  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(ContactFileName); ++i)
-    QThread::msleep(10);
+  ASSERT_TRUE(StartFolderHolder(holder, ContactFileName));
   QElapsedTimer clock;
   clock.start();
   Select(*form, 1);

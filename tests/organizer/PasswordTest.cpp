@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "FolderHolder.h"
 #include "PassUnit.h"
 #include "SetPassUnit.h"
 #include "TestMain.h"
@@ -165,10 +166,7 @@ TEST_F(PasswordTest, ChangeThatCannotBeWrittenKeepsTheOldPasswordAndSaysSo)
 
   // Another process holds the data folder, as the reminder does while it reads.
   QProcess holder;
-  // -o: the sleeping child holds no lock, so killing flock frees the folder at once.
-  holder.start("flock", {"-o", "-x", DataDir + "Marlevio.lck", "sleep", "20"});
-  ASSERT_TRUE(holder.waitForStarted());
-  QThread::msleep(200);
+  ASSERT_TRUE(StartFolderHolder(holder, DataDir + "Marlevio.lck"));
 
   ScriptSetPass("neu", "neu");
   EXPECT_FALSE(RunSetPassDialog(nullptr));
