@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -349,6 +350,14 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     TreeViewProtocol->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeViewProtocol->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TreeViewProtocol->setItemDelegate(new TProtocolDelegate(TreeViewProtocol));
+    {
+      // The delegate paints every row itself; the indent before a line is the tree's, and
+      // must stay white when the line is selected instead of taking the system's highlight.
+      QPalette palette = TreeViewProtocol->palette();
+      for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, Qt::white);
+      TreeViewProtocol->setPalette(palette);
+    }
     TreeViewProtocol->setUniformRowHeights(true);
     TreeViewProtocol->installEventFilter(this);
     TreeViewProtocol->viewport()->installEventFilter(this);

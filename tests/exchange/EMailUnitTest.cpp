@@ -506,6 +506,11 @@ TEST_F(EMailDialog, ProtocolEntriesAreTakenAndOpenedWithTheMouse)
     EXPECT_EQ(first->isExpanded(), s.firstOpen);
     EXPECT_TRUE(f.btnCopyProtocol->Enabled());
     EXPECT_TRUE(f.btnDeleteProtocol->Enabled());
+    // Left of a selected line the indent stays white, as for every other line.
+    if (s.current->parent()) {
+      const QImage shot = tree->viewport()->grab().toImage();
+      EXPECT_EQ(shot.pixelColor(QPoint(4, at(s.current).y())), QColor(Qt::white));
+    }
   }
   f.close();
 }
