@@ -292,12 +292,26 @@ struct TCardBuilder {
 
 } // namespace
 
+// The file's bytes without a byte-order mark; a UTF-16 file (as some Windows programs
+// write it) as UTF-8. With the mark left in, the first BEGIN went unseen and its card was lost.
+static QByteArray VCardFileText(const QByteArray& bytes)
+{
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    return bytes.mid(3);
+  const bool little = bytes.startsWith("\xFF\xFE");
+  if (little || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    return QString(decoder(bytes.mid(2))).toUtf8();
+  }
+  return bytes;
+}
+
 QList<TVCardContact> ReadVCards(const QByteArray& bytes, int* unfinished)
 {
   QList<TVCardContact> cards;
   std::optional<TCardBuilder> card;
   int cut = 0;
-  for (const QByteArray& line : LogicalLines(bytes)) {
+  for (const QByteArray& line : LogicalLines(VCardFileText(bytes))) {
     const std::optional<TProperty> p = ParseLine(line);
     if (!p)
       continue;

@@ -113,6 +113,42 @@ TEST(VCardReader, NamesAddressesAndDatesInTheirOtherShapes)
   }
 }
 
+// Files with a byte-order mark, as Windows programs write them: every card is read, the
+// first one too.
+TEST(VCardReader, ByteOrderMarksAreNoPartOfTheFirstCard)
+{
+  const QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Groß;Jörg\r\nEND:VCARD\r\n"
+                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Öztürk;Ayşe\r\nEND:VCARD\r\n");
+  auto utf16 = [&](bool little) {
+    QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+      const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+      out += little ? lo : hi;
+      out += little ? hi : lo;
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } files[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8()},
+      {"UTF-16 little-endian", utf16(true)},
+      {"UTF-16 big-endian", utf16(false)},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    int unfinished = -1;
+    const QList<TVCardContact> cards = ReadVCards(f.bytes, &unfinished);
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].Name, "Groß");
+    EXPECT_EQ(cards[0].Vorname, "Jörg");
+    EXPECT_EQ(cards[1].Name, "Öztürk");
+    EXPECT_EQ(cards[1].Vorname, "Ayşe");
+    EXPECT_EQ(unfinished, 0);
+  }
+}
+
 TEST(VCardReader, SeveralCardsAndNoise)
 {
   const QList<TVCardContact> cards =
