@@ -9,6 +9,7 @@
 #include "VistaTitleBar.h"
 
 #include "KVT_Utils.h"
+#include "LateLibrary.h"
 #include "MapBrowser.h"
 
 #include <QCoreApplication>
@@ -73,17 +74,8 @@ QString MapModuleFileName()
 
 QStringList MapModuleCandidates(const QString& programDir)
 {
-  const QDir program(programDir);
-  QStringList dirs = {programDir, program.filePath(QStringLiteral(MARLEVIO_MAP_INSTALL_DIR)),
-                      program.filePath(QStringLiteral("../lib/marlevio")),
-                      QStringLiteral(MARLEVIO_MAP_BUILD_DIR)};
-  QStringList files;
-  for (const QString& dir : dirs) {
-    const QString file = QDir::cleanPath(dir + QLatin1Char('/') + MapModuleFileName());
-    if (!files.contains(file))
-      files << file;
-  }
-  return files;
+  return ProgramModuleCandidates(programDir, MapModuleFileName(), QStringLiteral(MARLEVIO_MAP_INSTALL_DIR),
+                                 QStringLiteral(MARLEVIO_MAP_BUILD_DIR));
 }
 
 TMapBrowserFactory* MapBrowserModule(QString* error)

@@ -1,5 +1,7 @@
 #include "SmtpTransport.h"
 
+#include "LateLibrary.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -9,6 +11,40 @@
 #include <memory>
 
 namespace {
+
+// libcurl is opened when the first mail goes out, not at program start (it pulls in the
+// TLS, Kerberos, LDAP and SSH libraries).
+struct TCurlLibCalls {
+  decltype(&::curl_global_init) curl_global_init = nullptr;
+  decltype(&::curl_easy_init) curl_easy_init = nullptr;
+  decltype(&::curl_easy_cleanup) curl_easy_cleanup = nullptr;
+  decltype(&::curl_easy_setopt) curl_easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) curl_easy_perform = nullptr;
+  decltype(&::curl_easy_strerror) curl_easy_strerror = nullptr;
+  decltype(&::curl_slist_append) curl_slist_append = nullptr;
+  decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
+  bool Complete = false;
+  QString Error;
+};
+
+const TCurlLibCalls& CurlLib()
+{
+  static const TCurlLibCalls calls = [] {
+    static TLateLibrary library({QStringLiteral("libcurl.so.4")});
+    TCurlLibCalls c;
+    c.Complete = library.Bind(c.curl_global_init, "curl_global_init")
+               && library.Bind(c.curl_easy_init, "curl_easy_init")
+               && library.Bind(c.curl_easy_cleanup, "curl_easy_cleanup")
+               && library.Bind(c.curl_easy_setopt, "curl_easy_setopt")
+               && library.Bind(c.curl_easy_perform, "curl_easy_perform")
+               && library.Bind(c.curl_easy_strerror, "curl_easy_strerror")
+               && library.Bind(c.curl_slist_append, "curl_slist_append")
+               && library.Bind(c.curl_slist_free_all, "curl_slist_free_all");
+    c.Error = library.Error();
+    return c;
+  }();
+  return calls;
+}
 
 struct TSendState {
   TMailReader* Reader = nullptr;
@@ -73,15 +109,15 @@ QString Reason(CURLcode code, const char* detail)
     text = QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
     break;
   }
-  const QString own = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code)).trimmed();
+  const QString own = QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(code)).trimmed();
   return own.isEmpty() ? text : text + QLatin1Char('\n') + own;
 }
 
 struct TCurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { CurlLib().curl_easy_cleanup(c); }
 };
 struct TSlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { CurlLib().curl_slist_free_all(l); }
 };
 
 } // namespace
@@ -102,10 +138,13 @@ QByteArray SmtpHostName(const QString& host)
 TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login, const TBuiltMail& mail,
                          const TSmtpProgress& progress)
 {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  const TCurlLibCalls& lib = CurlLib();
+  if (!lib.Complete)
+    return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.\n") + lib.Error};
+  static const bool initialised = lib.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised)
     return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.")};
-  std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, TCurlDeleter> curl(lib.curl_easy_init());
   if (!curl)
     return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.")};
   CURL* c = curl.get();
@@ -122,45 +161,45 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   const QByteArray caFile = endpoint.CaFile.toLocal8Bit();
   std::unique_ptr<curl_slist, TSlistDeleter> rcpt;
   for (const QByteArray& to : mail.EnvelopeTo)
-    rcpt.reset(curl_slist_append(rcpt.release(), ('<' + to + '>').constData()));
+    rcpt.reset(lib.curl_slist_append(rcpt.release(), ('<' + to + '>').constData()));
   std::unique_ptr<curl_slist, TSlistDeleter> connectTo;
   const QByteArray connectToText = endpoint.ConnectTo.toUtf8();
   if (!connectToText.isEmpty())
-    connectTo.reset(curl_slist_append(nullptr, connectToText.constData()));
+    connectTo.reset(lib.curl_slist_append(nullptr, connectToText.constData()));
 
   TMailReader reader(mail);
   TSendState state{&reader, &progress, mail.TotalSize};
   char errorText[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(c, CURLOPT_URL, url.constData());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.curl_easy_setopt(c, CURLOPT_URL, url.constData());
+  lib.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  lib.curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+  lib.curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  lib.curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.isEmpty())
-    curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    lib.curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
   if (connectTo)
-    curl_easy_setopt(c, CURLOPT_CONNECT_TO, connectTo.get());
-  curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-  curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMail);
-  curl_easy_setopt(c, CURLOPT_READDATA, &state);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.curl_easy_setopt(c, CURLOPT_CONNECT_TO, connectTo.get());
+  lib.curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+  lib.curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+  lib.curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+  lib.curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  lib.curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMail);
+  lib.curl_easy_setopt(c, CURLOPT_READDATA, &state);
+  lib.curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+  lib.curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
+  lib.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  lib.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   // A server that stops taking data for a minute counts as gone.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
+  lib.curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  lib.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = lib.curl_easy_perform(c);
   if (code == CURLE_OK)
     return {true, QString()};
   if (!reader.Error().isEmpty())

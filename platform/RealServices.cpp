@@ -2,6 +2,8 @@
 #include "SaneScanner.h"
 
 #include "SecretKeyring.h"
+#include "LateLibrary.h"
+#include "SoundModule.h"
 
 #include "HelpViewer.h"
 #include "Services.h"
@@ -11,10 +13,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
@@ -25,7 +29,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -112,55 +115,37 @@ public:
 
 // Sound --------------------------------------------------------------------------------
 
-// QSoundEffect wants a file it can open on its own, so each resource is copied once into
-// a private temporary folder that lives as long as the program.
+// The player lives in the sounds' module, opened at the first sound; without it the
+// program stays silent and says once why.
 class TRealSound final : public ISound {
 public:
   void Play(const QString& resourceName, bool loop) override
   {
-    const QString file = FileOf(resourceName);
-    if (file.isEmpty())
-      return;
-    // Owned by the application, so it is gone before the multimedia backend shuts down.
-    if (!FEffect)
-      FEffect = new QSoundEffect(QCoreApplication::instance());
-    FEffect->stop();
-    FEffect->setSource(QUrl::fromLocalFile(file));
-    FEffect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    FEffect->play();
+    if (ISound* player = Player())
+      player->Play(resourceName, loop);
   }
 
   void Stop() override
   {
-    if (FEffect)
-      FEffect->stop();
+    if (FPlayer)
+      FPlayer->Stop();
   }
 
 private:
-  QString FileOf(const QString& resourceName)
+  ISound* Player()
   {
-    auto it = FFiles.find(resourceName);
-    if (it != FFiles.end())
-      return it->second;
-    QFile resource(QStringLiteral(":/res/") + resourceName);
-    if (!resource.open(QIODevice::ReadOnly))
-      return {};
-    if (!FDir)
-      FDir = std::make_unique<QTemporaryDir>();
-    if (!FDir->isValid())
-      return {};
-    const QString path = FDir->filePath(resourceName + QStringLiteral(".wav"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(resource.readAll()) != resource.size() || !out.flush())
-      return {};
-    out.close();
-    FFiles[resourceName] = path;
-    return path;
+    if (FTried)
+      return FPlayer.get();
+    FTried = true;
+    QString failure;
+    FPlayer = OpenSoundModule(SoundModuleFile(), &failure);
+    if (!FPlayer)
+      qWarning("%s", qUtf8Printable(QStringLiteral("Töne können nicht gespielt werden. ") + failure));
+    return FPlayer.get();
   }
 
-  std::unique_ptr<QTemporaryDir> FDir;
-  QPointer<QSoundEffect> FEffect;
-  std::map<QString, QString> FFiles;
+  bool FTried = false;
+  std::unique_ptr<ISound> FPlayer;
 };
 
 // Dialogs ------------------------------------------------------------------------------
@@ -378,6 +363,33 @@ bool AnyInterfaceUp()
       return true;
   }
   return false;
+}
+
+QString SoundModuleFile()
+{
+  return FindProgramModule(QStringLiteral(MARLEVIO_SOUND_MODULE_NAME), QStringLiteral(MARLEVIO_MODULE_INSTALL_DIR),
+                           QStringLiteral(MARLEVIO_SOUND_BUILD_DIR));
+}
+
+std::unique_ptr<ISound> OpenSoundModule(const QString& file, QString* error)
+{
+  QString failure;
+  std::unique_ptr<ISound> player;
+  if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    failure = QStringLiteral("Die Datei %1 wurde nicht gefunden.")
+                  .arg(file.isEmpty() ? QStringLiteral(MARLEVIO_SOUND_MODULE_NAME) : QDir::toNativeSeparators(file));
+  } else {
+    // Never unloaded: Qt Multimedia keeps threads of its own until the program ends.
+    QLibrary module(file);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    if (auto create = reinterpret_cast<TCreateSound>(module.resolve(CreateSoundEntry)))
+      player.reset(create());
+    else
+      failure = QStringLiteral("%1 lässt sich nicht laden: %2").arg(QDir::toNativeSeparators(file), module.errorString());
+  }
+  if (error)
+    *error = failure;
+  return player;
 }
 
 TServices& RealServices()

@@ -1,4 +1,5 @@
 #include "SaneScanner.h"
+#include "LateLibrary.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +15,46 @@
 #include <cstring>
 
 namespace {
+
+// libsane is opened at the first scan or scanner list, not at program start (it pulls in
+// the USB and network libraries of every backend).
+struct TSaneLibCalls {
+  decltype(&::sane_init) sane_init = nullptr;
+  decltype(&::sane_exit) sane_exit = nullptr;
+  decltype(&::sane_get_devices) sane_get_devices = nullptr;
+  decltype(&::sane_open) sane_open = nullptr;
+  decltype(&::sane_close) sane_close = nullptr;
+  decltype(&::sane_get_option_descriptor) sane_get_option_descriptor = nullptr;
+  decltype(&::sane_control_option) sane_control_option = nullptr;
+  decltype(&::sane_get_parameters) sane_get_parameters = nullptr;
+  decltype(&::sane_start) sane_start = nullptr;
+  decltype(&::sane_read) sane_read = nullptr;
+  decltype(&::sane_cancel) sane_cancel = nullptr;
+  bool Complete = false;
+};
+
+const TSaneLibCalls& SaneLib()
+{
+  static const TSaneLibCalls calls = [] {
+    static TLateLibrary library({QStringLiteral("libsane.so.1")});
+    TSaneLibCalls c;
+    c.Complete = library.Bind(c.sane_init, "sane_init")
+               && library.Bind(c.sane_exit, "sane_exit")
+               && library.Bind(c.sane_get_devices, "sane_get_devices")
+               && library.Bind(c.sane_open, "sane_open")
+               && library.Bind(c.sane_close, "sane_close")
+               && library.Bind(c.sane_get_option_descriptor, "sane_get_option_descriptor")
+               && library.Bind(c.sane_control_option, "sane_control_option")
+               && library.Bind(c.sane_get_parameters, "sane_get_parameters")
+               && library.Bind(c.sane_start, "sane_start")
+               && library.Bind(c.sane_read, "sane_read")
+               && library.Bind(c.sane_cancel, "sane_cancel");
+    if (!c.Complete)
+      qWarning("%s", qUtf8Printable(QStringLiteral("Scannen ist nicht möglich: ") + library.Error()));
+    return c;
+  }();
+  return calls;
+}
 
 TScanStatus StatusOf(SANE_Status s)
 {
@@ -43,14 +84,14 @@ class TSaneHandle {
 public:
   explicit TSaneHandle(const QString& name)
   {
-    FStatus = sane_open(name.toLocal8Bit().constData(), &FHandle);
+    FStatus = SaneLib().sane_open(name.toLocal8Bit().constData(), &FHandle);
     if (FStatus != SANE_STATUS_GOOD)
       FHandle = nullptr;
   }
   ~TSaneHandle()
   {
     if (FHandle)
-      sane_close(FHandle);
+      SaneLib().sane_close(FHandle);
   }
   TSaneHandle(const TSaneHandle&) = delete;
   TSaneHandle& operator=(const TSaneHandle&) = delete;
@@ -61,7 +102,7 @@ public:
   int Find(const char* name) const
   {
     for (SANE_Int i = 1;; ++i) {
-      const SANE_Option_Descriptor* d = sane_get_option_descriptor(FHandle, i);
+      const SANE_Option_Descriptor* d = SaneLib().sane_get_option_descriptor(FHandle, i);
       if (!d)
         return -1;
       if (d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_ACTIVE(d->cap)
@@ -71,7 +112,7 @@ public:
   }
   const SANE_Option_Descriptor* Descriptor(int option) const
   {
-    return option > 0 ? sane_get_option_descriptor(FHandle, option) : nullptr;
+    return option > 0 ? SaneLib().sane_get_option_descriptor(FHandle, option) : nullptr;
   }
 
 private:
@@ -120,7 +161,7 @@ int CurrentResolution(const TSaneHandle& h)
   if (!d || d->size < SANE_Int(sizeof(SANE_Word)))
     return 0;
   SANE_Word w = 0;
-  if (sane_control_option(h.get(), option, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+  if (SaneLib().sane_control_option(h.get(), option, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
     return 0;
   return d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(w)) : int(w);
 }
@@ -132,7 +173,7 @@ void SetResolution(const TSaneHandle& h, int dpi)
   if (!d || dpi <= 0)
     return;
   SANE_Word w = d->type == SANE_TYPE_FIXED ? SANE_FIX(dpi) : SANE_Word(dpi);
-  sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, &w, nullptr);
+  SaneLib().sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, &w, nullptr);
 }
 
 void SetMode(const TSaneHandle& h, const QString& mode)
@@ -143,7 +184,7 @@ void SetMode(const TSaneHandle& h, const QString& mode)
     return;
   QByteArray value = mode.toUtf8();
   value.resize(std::max<int>(value.size() + 1, d->size), '\0');
-  sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+  SaneLib().sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, value.data(), nullptr);
 }
 
 // The area is the whole bed: top left to the lowest, bottom right to the highest value.
@@ -160,7 +201,7 @@ void SetWholeBed(const TSaneHandle& h)
     if (!d || d->constraint_type != SANE_CONSTRAINT_RANGE)
       continue;
     SANE_Word w = side.Max ? d->constraint.range->max : d->constraint.range->min;
-    sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, &w, nullptr);
+    SaneLib().sane_control_option(h.get(), option, SANE_ACTION_SET_VALUE, &w, nullptr);
   }
 }
 
@@ -169,7 +210,7 @@ public:
   ~TSaneScanner() override
   {
     if (FStarted)
-      sane_exit();
+      SaneLib().sane_exit();
   }
 
   QList<TScanDevice> Devices() override
@@ -178,7 +219,7 @@ public:
     if (!Start())
       return result;
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+    if (SaneLib().sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
       return result;
     for (; *list; ++list) {
       const SANE_Device* d = *list;
@@ -282,7 +323,7 @@ public:
     SetWholeBed(h);
     result.Status = ReadPage(h, keepGoing, result.Image);
     // One page per acquisition: whatever else the device holds stays where it is.
-    sane_cancel(h.get());
+    SaneLib().sane_cancel(h.get());
     if (result.Status != TScanStatus::Ok)
       result.Image = QImage();
     return result;
@@ -293,9 +334,9 @@ private:
 
   bool Start()
   {
-    if (!FStarted) {
+    if (!FStarted && SaneLib().Complete) {
       SANE_Int version = 0;
-      FStarted = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+      FStarted = SaneLib().sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }
     return FStarted;
   }
@@ -313,11 +354,11 @@ private:
 
   static TScanStatus ReadPage(const TSaneHandle& h, const std::function<bool()>& keepGoing, QImage& image)
   {
-    SANE_Status s = sane_start(h.get());
+    SANE_Status s = SaneLib().sane_start(h.get());
     if (s != SANE_STATUS_GOOD)
       return StatusOf(s);
     SANE_Parameters p{};
-    if (sane_get_parameters(h.get(), &p) != SANE_STATUS_GOOD)
+    if (SaneLib().sane_get_parameters(h.get(), &p) != SANE_STATUS_GOOD)
       return TScanStatus::IoError;
     int format = -1;
     if (p.format == SANE_FRAME_GRAY)
@@ -339,7 +380,7 @@ private:
       if (keepGoing && !keepGoing())
         return TScanStatus::Cancelled;
       SANE_Int got = 0;
-      s = sane_read(h.get(), reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &got);
+      s = SaneLib().sane_read(h.get(), reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &got);
       if (s == SANE_STATUS_EOF)
         break;
       if (s != SANE_STATUS_GOOD)

@@ -1,4 +1,5 @@
 #include "SecretKeyring.h"
+#include "LateLibrary.h"
 
 #include <QByteArray>
 
@@ -9,6 +10,53 @@
 #define signals Q_SIGNALS
 
 namespace {
+
+// libsecret (with gio and libgcrypt behind it) is opened at the first keyring access, not at
+// program start; glib's and gio's calls are taken from the same library tree.
+struct TSecretLibCalls {
+  decltype(&::secret_password_store_sync) secret_password_store_sync = nullptr;
+  decltype(&::secret_password_lookup_sync) secret_password_lookup_sync = nullptr;
+  decltype(&::secret_password_free) secret_password_free = nullptr;
+  decltype(&::secret_password_clear_sync) secret_password_clear_sync = nullptr;
+  decltype(&::g_bus_get_sync) g_bus_get_sync = nullptr;
+  decltype(&::g_dbus_connection_call_sync) g_dbus_connection_call_sync = nullptr;
+  decltype(&::g_object_unref) g_object_unref = nullptr;
+  decltype(&::g_variant_new) g_variant_new = nullptr;
+  decltype(&::g_variant_get) g_variant_get = nullptr;
+  decltype(&::g_variant_iter_loop) g_variant_iter_loop = nullptr;
+  decltype(&::g_variant_iter_free) g_variant_iter_free = nullptr;
+  decltype(&::g_variant_unref) g_variant_unref = nullptr;
+  decltype(&::g_clear_error) g_clear_error = nullptr;
+  decltype(&::g_strcmp0) g_strcmp0 = nullptr;
+  bool Complete = false;
+};
+
+const TSecretLibCalls& SecretLib()
+{
+  static const TSecretLibCalls calls = [] {
+    static TLateLibrary library({QStringLiteral("libsecret-1.so.0")});
+    TSecretLibCalls c;
+    c.Complete = library.Bind(c.secret_password_store_sync, "secret_password_store_sync")
+               && library.Bind(c.secret_password_lookup_sync, "secret_password_lookup_sync")
+               && library.Bind(c.secret_password_free, "secret_password_free")
+               && library.Bind(c.secret_password_clear_sync, "secret_password_clear_sync")
+               && library.Bind(c.g_bus_get_sync, "g_bus_get_sync")
+               && library.Bind(c.g_dbus_connection_call_sync, "g_dbus_connection_call_sync")
+               && library.Bind(c.g_object_unref, "g_object_unref")
+               && library.Bind(c.g_variant_new, "g_variant_new")
+               && library.Bind(c.g_variant_get, "g_variant_get")
+               && library.Bind(c.g_variant_iter_loop, "g_variant_iter_loop")
+               && library.Bind(c.g_variant_iter_free, "g_variant_iter_free")
+               && library.Bind(c.g_variant_unref, "g_variant_unref")
+               && library.Bind(c.g_clear_error, "g_clear_error")
+               && library.Bind(c.g_strcmp0, "g_strcmp0");
+    if (!c.Complete)
+      qWarning("%s", qUtf8Printable(QStringLiteral("Der Schlüsselbund des Desktops ist nicht erreichbar: ") +
+                                    library.Error()));
+    return c;
+  }();
+  return calls;
+}
 
 const SecretSchema* SmtpSchema()
 {
@@ -23,29 +71,29 @@ const SecretSchema* SmtpSchema()
 bool BusAnswers(GDBusConnection* bus, const char* method, const char* name)
 {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  GVariant* reply = SecretLib().g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-      name ? g_variant_new("(s)", name) : nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+      name ? SecretLib().g_variant_new("(s)", name) : nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
       TSecretKeyring::ProbeTimeoutMs, nullptr, &error);
   if (!reply) {
-    g_clear_error(&error);
+    SecretLib().g_clear_error(&error);
     return false;
   }
   bool found = false;
   if (name) {
     gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
+    SecretLib().g_variant_get(reply, "(b)", &owned);
     found = owned;
   } else {
     GVariantIter* names = nullptr;
-    g_variant_get(reply, "(as)", &names);
+    SecretLib().g_variant_get(reply, "(as)", &names);
     const gchar* n = nullptr;
-    while (g_variant_iter_loop(names, "&s", &n))
-      if (g_strcmp0(n, "org.freedesktop.secrets") == 0)
+    while (SecretLib().g_variant_iter_loop(names, "&s", &n))
+      if (SecretLib().g_strcmp0(n, "org.freedesktop.secrets") == 0)
         found = true;
-    g_variant_iter_free(names);
+    SecretLib().g_variant_iter_free(names);
   }
-  g_variant_unref(reply);
+  SecretLib().g_variant_unref(reply);
   return found;
 }
 
@@ -59,15 +107,17 @@ bool TSecretKeyring::Available()
   // Without a session bus address glib would try to launch a bus, which can wait on X.
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
     return false;
+  if (!SecretLib().Complete)
+    return false;
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus = SecretLib().g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
-    g_clear_error(&error);
+    SecretLib().g_clear_error(&error);
     return false;
   }
   const bool there = BusAnswers(bus, "NameHasOwner", "org.freedesktop.secrets") ||
                      BusAnswers(bus, "ListActivatableNames", nullptr);
-  g_object_unref(bus);
+  SecretLib().g_object_unref(bus);
   FState = there ? 1 : 0;
   return there;
 }
@@ -79,10 +129,10 @@ bool TSecretKeyring::Store(const QString& host, const QString& user, const QStri
   const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8();
   const QByteArray label = "Marlevio Organizer: SMTP " + u + "@" + h;
   GError* error = nullptr;
-  const gboolean ok = secret_password_store_sync(SmtpSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+  const gboolean ok = SecretLib().secret_password_store_sync(SmtpSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
                                                  p.constData(), nullptr, &error, "host", h.constData(), "user",
                                                  u.constData(), nullptr);
-  g_clear_error(&error);
+  SecretLib().g_clear_error(&error);
   return ok;
 }
 
@@ -92,13 +142,13 @@ QString TSecretKeyring::Find(const QString& host, const QString& user)
     return {};
   const QByteArray h = host.toUtf8(), u = user.toUtf8();
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(SmtpSchema(), nullptr, &error, "host", h.constData(), "user",
+  gchar* secret = SecretLib().secret_password_lookup_sync(SmtpSchema(), nullptr, &error, "host", h.constData(), "user",
                                               u.constData(), nullptr);
-  g_clear_error(&error);
+  SecretLib().g_clear_error(&error);
   if (!secret)
     return {};
   const QString result = QString::fromUtf8(secret);
-  secret_password_free(secret);
+  SecretLib().secret_password_free(secret);
   return result;
 }
 
@@ -108,8 +158,8 @@ bool TSecretKeyring::Clear(const QString& host, const QString& user)
     return false;
   const QByteArray h = host.toUtf8(), u = user.toUtf8();
   GError* error = nullptr;
-  secret_password_clear_sync(SmtpSchema(), nullptr, &error, "host", h.constData(), "user", u.constData(), nullptr);
+  SecretLib().secret_password_clear_sync(SmtpSchema(), nullptr, &error, "host", h.constData(), "user", u.constData(), nullptr);
   const bool ok = error == nullptr;
-  g_clear_error(&error);
+  SecretLib().g_clear_error(&error);
   return ok;
 }

@@ -2,6 +2,7 @@
 #include "FakeServices.h"
 #include "HelpViewer.h"
 #include "RealServices.h"
+#include "SoundModule.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,45 @@ TEST(Sounds, ResourcesArePlayablePcmWaves)
   sound->Stop();
   sound->Play("NO_SUCH_SOUND"); // unknown names are ignored
   sound->Stop();
+}
+
+TEST(Sounds, TheModuleIsFoundAsByTheProgramAndABadOneIsRefusedInGerman)
+{
+  // The programs open the sounds' module at the first sound; from the build folder it is
+  // found without being installed.
+  const QString file = SoundModuleFile();
+  ASSERT_FALSE(file.isEmpty());
+  QString error;
+  std::unique_ptr<ISound> player = OpenSoundModule(file, &error);
+  ASSERT_NE(player, nullptr) << error.toStdString();
+  EXPECT_TRUE(error.isEmpty());
+  player->Play("BEEP");
+  player->Stop();
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString notAModule = dir.filePath("kein_modul.so");
+  {
+    QFile text(notAModule);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("kein ELF\n");
+  }
+  struct TBadModuleCase {
+    const char* Label;
+    QString File;
+    const char* InError;
+  };
+  const TBadModuleCase cases[] = {
+      {"nowhere found", QString(), "wurde nicht gefunden"},
+      {"missing file", dir.filePath("fehlt.so"), "wurde nicht gefunden"},
+      {"not a module", notAModule, "lässt sich nicht laden"},
+  };
+  for (const TBadModuleCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    error.clear();
+    EXPECT_EQ(OpenSoundModule(c.File, &error), nullptr);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.InError))) << error.toStdString();
+  }
 }
 
 TEST(Clock, RealClockIsLocalTimeAndFakeClockMovesOnlyWhenTold)
