@@ -2,6 +2,7 @@
 #include "ExchangeText.h"
 
 #include "Errors.h"
+#include "LateLibrary.h"
 #include "FuncUnit.h"
 #include "KVT_Utils.h"
 #include "RecordFile.h"
@@ -232,28 +233,119 @@ QByteArray DocumentXml(const QByteArray& body)
          "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
 }
 
+// libzip and libxlsxwriter (with OpenSSL's libcrypto behind both) are opened at the first
+// Word or Excel export, not at program start.
+struct TZipLibCalls {
+  decltype(&::zip_close) zip_close = nullptr;
+  decltype(&::zip_discard) zip_discard = nullptr;
+  decltype(&::zip_error_fini) zip_error_fini = nullptr;
+  decltype(&::zip_error_init) zip_error_init = nullptr;
+  decltype(&::zip_file_add) zip_file_add = nullptr;
+  decltype(&::zip_open_from_source) zip_open_from_source = nullptr;
+  decltype(&::zip_source_buffer) zip_source_buffer = nullptr;
+  decltype(&::zip_source_buffer_create) zip_source_buffer_create = nullptr;
+  decltype(&::zip_source_close) zip_source_close = nullptr;
+  decltype(&::zip_source_free) zip_source_free = nullptr;
+  decltype(&::zip_source_keep) zip_source_keep = nullptr;
+  decltype(&::zip_source_open) zip_source_open = nullptr;
+  decltype(&::zip_source_read) zip_source_read = nullptr;
+  decltype(&::zip_source_stat) zip_source_stat = nullptr;
+  decltype(&::zip_stat_init) zip_stat_init = nullptr;
+  bool Complete = false;
+  QString Error;
+};
+
+const TZipLibCalls& ZipLib()
+{
+  static const TZipLibCalls calls = [] {
+    static TLateLibrary library({QStringLiteral("libzip.so.4")});
+    TZipLibCalls c;
+    c.Complete = library.Bind(c.zip_close, "zip_close")
+               && library.Bind(c.zip_discard, "zip_discard")
+               && library.Bind(c.zip_error_fini, "zip_error_fini")
+               && library.Bind(c.zip_error_init, "zip_error_init")
+               && library.Bind(c.zip_file_add, "zip_file_add")
+               && library.Bind(c.zip_open_from_source, "zip_open_from_source")
+               && library.Bind(c.zip_source_buffer, "zip_source_buffer")
+               && library.Bind(c.zip_source_buffer_create, "zip_source_buffer_create")
+               && library.Bind(c.zip_source_close, "zip_source_close")
+               && library.Bind(c.zip_source_free, "zip_source_free")
+               && library.Bind(c.zip_source_keep, "zip_source_keep")
+               && library.Bind(c.zip_source_open, "zip_source_open")
+               && library.Bind(c.zip_source_read, "zip_source_read")
+               && library.Bind(c.zip_source_stat, "zip_source_stat")
+               && library.Bind(c.zip_stat_init, "zip_stat_init");
+    c.Error = library.Error();
+    return c;
+  }();
+  return calls;
+}
+
+// The Excel writer, opened at the first Excel export.
+struct TXlsxLibCalls {
+  decltype(&::format_set_bg_color) format_set_bg_color = nullptr;
+  decltype(&::format_set_bold) format_set_bold = nullptr;
+  decltype(&::format_set_font_size) format_set_font_size = nullptr;
+  decltype(&::format_set_num_format) format_set_num_format = nullptr;
+  decltype(&::format_set_pattern) format_set_pattern = nullptr;
+  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  bool Complete = false;
+  QString Error;
+};
+
+const TXlsxLibCalls& XlsxLib()
+{
+  static const TXlsxLibCalls calls = [] {
+    static TLateLibrary library({QStringLiteral("libxlsxwriter.so.4")});
+    TXlsxLibCalls c;
+    c.Complete = library.Bind(c.format_set_bg_color, "format_set_bg_color")
+               && library.Bind(c.format_set_bold, "format_set_bold")
+               && library.Bind(c.format_set_font_size, "format_set_font_size")
+               && library.Bind(c.format_set_num_format, "format_set_num_format")
+               && library.Bind(c.format_set_pattern, "format_set_pattern")
+               && library.Bind(c.lxw_strerror, "lxw_strerror")
+               && library.Bind(c.workbook_add_format, "workbook_add_format")
+               && library.Bind(c.workbook_add_worksheet, "workbook_add_worksheet")
+               && library.Bind(c.workbook_close, "workbook_close")
+               && library.Bind(c.workbook_new_opt, "workbook_new_opt")
+               && library.Bind(c.worksheet_set_column, "worksheet_set_column")
+               && library.Bind(c.worksheet_write_string, "worksheet_write_string");
+    c.Error = library.Error();
+    return c;
+  }();
+  return calls;
+}
+
 // A zip archive built in memory with libzip.
 class TZipBuilder {
 public:
   TZipBuilder()
   {
+    if (!ZipLib().Complete)
+      throw Exception(S("Das Word-Dokument kann nicht erstellt werden: %1").arg(ZipLib().Error));
     zip_error_t error;
-    zip_error_init(&error);
-    FSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
+    ZipLib().zip_error_init(&error);
+    FSource = ZipLib().zip_source_buffer_create(nullptr, 0, 0, &error);
+    ZipLib().zip_error_fini(&error);
     if (!FSource)
       throw Exception(S("Das Word-Dokument kann nicht erstellt werden: zu wenig Arbeitsspeicher."));
-    zip_source_keep(FSource);
-    FZip = zip_open_from_source(FSource, ZIP_TRUNCATE, nullptr);
+    ZipLib().zip_source_keep(FSource);
+    FZip = ZipLib().zip_open_from_source(FSource, ZIP_TRUNCATE, nullptr);
     if (!FZip)
       Fail();
   }
   ~TZipBuilder()
   {
     if (FZip)
-      zip_discard(FZip);
+      ZipLib().zip_discard(FZip);
     if (FSource)
-      zip_source_free(FSource);
+      ZipLib().zip_source_free(FSource);
   }
   TZipBuilder(const TZipBuilder&) = delete;
   TZipBuilder& operator=(const TZipBuilder&) = delete;
@@ -261,28 +353,28 @@ public:
   void Add(const char* name, const QByteArray& content)
   {
     FParts.push_back(content); // libzip reads the bytes only when the archive is closed
-    zip_source_t* part = zip_source_buffer(FZip, FParts.back().constData(), zip_uint64_t(FParts.back().size()), 0);
-    if (!part || zip_file_add(FZip, name, part, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_t* part = ZipLib().zip_source_buffer(FZip, FParts.back().constData(), zip_uint64_t(FParts.back().size()), 0);
+    if (!part || ZipLib().zip_file_add(FZip, name, part, ZIP_FL_ENC_UTF_8) < 0) {
       if (part)
-        zip_source_free(part);
+        ZipLib().zip_source_free(part);
       Fail();
     }
   }
 
   QByteArray Finish()
   {
-    const int closed = zip_close(FZip);
+    const int closed = ZipLib().zip_close(FZip);
     if (closed < 0)
       Fail();
     FZip = nullptr;
     QByteArray bytes;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(FSource, &st) < 0 || zip_source_open(FSource) < 0)
+    ZipLib().zip_stat_init(&st);
+    if (ZipLib().zip_source_stat(FSource, &st) < 0 || ZipLib().zip_source_open(FSource) < 0)
       Fail();
     bytes.resize(qsizetype(st.size));
-    const zip_int64_t n = zip_source_read(FSource, bytes.data(), st.size);
-    zip_source_close(FSource);
+    const zip_int64_t n = ZipLib().zip_source_read(FSource, bytes.data(), st.size);
+    ZipLib().zip_source_close(FSource);
     if (n != zip_int64_t(st.size))
       Fail();
     return bytes;
@@ -544,36 +636,38 @@ QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExport
     throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: kein temporärer Ordner verfügbar."));
   const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
   const QByteArray tmp = QFile::encodeName(dir.path());
+  if (!XlsxLib().Complete)
+    throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: %1").arg(XlsxLib().Error));
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   options.tmpdir = const_cast<char*>(tmp.constData());
-  lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+  lxw_workbook* book = XlsxLib().workbook_new_opt(path.constData(), &options);
   if (!book)
     throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: zu wenig Arbeitsspeicher."));
-  lxw_worksheet* sheet = workbook_add_worksheet(book, SheetName);
-  lxw_format* head = workbook_add_format(book);
-  format_set_bold(head);
-  format_set_font_size(head, 8);
-  format_set_num_format(head, "@");
-  format_set_pattern(head, LXW_PATTERN_SOLID);
-  format_set_bg_color(head, HeaderFill);
-  lxw_format* cell = workbook_add_format(book);
-  format_set_font_size(cell, 8);
-  format_set_num_format(cell, "@");
+  lxw_worksheet* sheet = XlsxLib().workbook_add_worksheet(book, SheetName);
+  lxw_format* head = XlsxLib().workbook_add_format(book);
+  XlsxLib().format_set_bold(head);
+  XlsxLib().format_set_font_size(head, 8);
+  XlsxLib().format_set_num_format(head, "@");
+  XlsxLib().format_set_pattern(head, LXW_PATTERN_SOLID);
+  XlsxLib().format_set_bg_color(head, HeaderFill);
+  lxw_format* cell = XlsxLib().workbook_add_format(book);
+  XlsxLib().format_set_font_size(cell, 8);
+  XlsxLib().format_set_num_format(cell, "@");
   for (int c = 0; c < 5; ++c) {
-    worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), ListExportColumns[c].ExcelWidth, nullptr);
-    worksheet_write_string(sheet, 0, lxw_col_t(c), ListExportColumns[c].Header, head);
+    XlsxLib().worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), ListExportColumns[c].ExcelWidth, nullptr);
+    XlsxLib().worksheet_write_string(sheet, 0, lxw_col_t(c), ListExportColumns[c].Header, head);
   }
   for (int i = 0; i < rows.size(); ++i) {
     if (progress)
       progress(i);
     const QStringList values = ListExportValues(rows[i]);
     for (int c = 0; c < 5; ++c)
-      worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), values[c].toUtf8().constData(), cell);
+      XlsxLib().worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), values[c].toUtf8().constData(), cell);
   }
-  const lxw_error closed = workbook_close(book);
+  const lxw_error closed = XlsxLib().workbook_close(book);
   if (closed != LXW_NO_ERROR)
-    throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: %1").arg(QString::fromUtf8(lxw_strerror(closed))));
+    throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: %1").arg(QString::fromUtf8(XlsxLib().lxw_strerror(closed))));
   QFile file(dir.filePath(QStringLiteral("export.xlsx")));
   if (!file.open(QIODevice::ReadOnly))
     throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: die Arbeitsdatei ist verschwunden."));
