@@ -623,12 +623,16 @@ void TFormEMail::SendMail()
     ShowMessageBox(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + result.Error, MB::ICONSTOP, MB::OK);
     return;
   }
+  // The entry takes the time the message went out, not the time the box below is closed;
+  // the file is written after the box, so a protocol that cannot be written is told after
+  // the user knows the message is on its way.
+  const bool protocol = VCheckProtocol->Checked();
+  if (protocol)
+    AddProtocolEntry();
   Services().Messages->Beep();
   ShowMessageBox(QStringLiteral("Die Nachricht wurde erfolgreich versendet."), MB::ICONINFORMATION, MB::OK);
-  if (VCheckProtocol->Checked()) {
-    AddProtocolEntry();
+  if (protocol)
     SaveMailProtocol();
-  }
 }
 
 void TFormEMail::SMTPMailWorkBegin(std::int64_t workCountMax)

@@ -123,6 +123,42 @@ TEST_F(EMailDialog, SendsByStartTlsAndImplicitTlsAndProtocolsTheSend)
   EXPECT_TRUE(file.contains("\t\xA0" "Einger\xFC" "ckt\r\n")) << "a leading TAB of the body kept as a non-breaking space";
 }
 
+// The success box waits for the user; the protocol entry carries the time the message went
+// out, not the time the box was closed.
+TEST_F(EMailDialog, TheProtocolEntryIsWrittenWhenTheMessageWentOut)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  class TSlowReader final : public IMessages {
+  public:
+    explicit TSlowReader(TFakeClock& clock) : Clock(clock) {}
+    int MessageBox(const QString& text, const QString&, int) override
+    {
+      Texts << text;
+      Clock.Advance(std::chrono::minutes(10)); // the user reads, then clicks OK
+      return ID::OK;
+    }
+    int MessageDlg(const QString& text, TMsgDlgType, int) override { return MessageBox(text, {}, 0); }
+    void Beep() override {}
+    TFakeClock& Clock;
+    QStringList Texts;
+  } reader(fake.Clock);
+  TFormEMail f;
+  f.show();
+  Fill(f);
+  Redirect(f, server);
+  f.Timer1Timer();
+  IMessages* const own = Services().Messages;
+  Services().Messages = &reader;
+  f.btnSendClick();
+  Services().Messages = own;
+  ASSERT_EQ(reader.Texts, QStringList{"Die Nachricht wurde erfolgreich versendet."});
+  ASSERT_EQ(f.Protocol().size(), 1u);
+  EXPECT_EQ(f.Protocol().back().Text, QStringLiteral("01.03.2026 09:05:07"));
+  EXPECT_TRUE(FileBytes(Dir + "Marlevio.mpr").startsWith("01.03.2026 09:05:07\r\n"));
+  f.close();
+}
+
 TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
 {
   const struct {
