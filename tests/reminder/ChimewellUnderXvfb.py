@@ -79,7 +79,10 @@ class Session:
 
     def window_manager(self):
         self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        # Until it has taken the screen: its check window is announced on the root window
+        # (at the most the half second that was waited before).
+        self.wait(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
+                  timeout=0.5, step=0.02)
 
     def tray(self):
         self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
