@@ -24,6 +24,7 @@
 #include "VistaToolButton16.h"
 #include "VistaToolButton32.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,14 +181,20 @@ TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
     for (int i = 0; i < 100 && f.MapsWebSite->Url().isEmpty(); ++i)
       QTest::qWait(50);
     // Photographed once the page is painted: its background in the middle of the browser.
+    // Looked at every 0.1 s: each look makes the engine hand over a whole picture.
     QWidget* view = f.MapsWebSite->Widget();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          const QImage shown = view->grab().toImage();
-          return shown.pixelColor(shown.rect().center()) == QColor(0xe8, 0xef, 0xe3);
-        },
-        10000))
-        << "the map page was not painted";
+    const auto painted = [&] {
+      const QImage shown = view->grab().toImage();
+      return shown.pixelColor(shown.rect().center()) == QColor(0xe8, 0xef, 0xe3);
+    };
+    QElapsedTimer mapClock;
+    mapClock.start();
+    bool pagePainted = painted();
+    while (!pagePainted && mapClock.elapsed() < 10000) {
+      QTest::qWait(100);
+      pagePainted = painted();
+    }
+    EXPECT_TRUE(pagePainted) << "the map page was not painted";
     SnapWidget(f, "contacts-5-map.png");
     ClickCentre(f.btnClose);
     return f.result();
