@@ -14,9 +14,13 @@
 
 #include "FuncUnit.h"
 #include "Guard.h"
+#include "HelpViewer.h"
+#include "KVT_Utils.h"
 #include "MarlevioUnit.h"
+#include "PrintHelpUnit.h"
 #include "ProgressUnit.h"
 #include "RealServices.h"
+#include "SingleInstance.h"
 #include "VarUnit.h"
 #include "VistaToolButton16.h"
 #include "WeekPlanner.h"
@@ -130,16 +134,22 @@ int RunOrganizer(int switches)
   int argc = 1;
   char name[] = "bench_organizer_xvfb";
   char* argv[] = {name, nullptr};
+  // The program's own start (organizer/main.cpp), step by step with the times between.
   TTimedApp app(argc, argv);
   InstallRealServices();
+  SetHelpPrintRoute(PrintHelpPage);
+  InstallGermanQtTranslation();
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));
+  TSingleInstance instance(QStringLiteral("Marlevio"));
+  if (!TakeInstanceGuard(instance))
+    return 1;
   TOnePrinter printer;
   TServices services = Services();
   services.Printers = &printer;
   const TScopedServices scope(services);
 
   const double atApp = MsSinceProcessStart();
-  TFormMarlevio form;
+  TFormMarlevio form(nullptr, TFormMarlevio::TTabBuild::AfterFirstPaint);
   FormMarlevio = &form;
   const double atForm = MsSinceProcessStart();
   Guard([&] { form.FormCreate(); });
@@ -151,12 +161,14 @@ int RunOrganizer(int switches)
   app.Main = &form;
   app.Planner = form.TermWeekPlan;
   app.ViewsFilled = [&form] { return form.TermViewsFilled(); };
-  form.show();
+  // As TFormMarlevio::Start: the password step before the window is shown.
   bool allowed = false;
   Guard([&] { allowed = form.FormShow(); });
   if (!allowed)
     return 1;
   const double atShow = MsSinceProcessStart();
+  form.show();
+  form.activateWindow();
 
   double firstWindow = -1;
   double filled = -1;
@@ -166,11 +178,23 @@ int RunOrganizer(int switches)
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   firstWindow = app.FirstFlushMs;
   filled = app.FilledFlushMs;
+  // The tabs not shown first and the contact list follow the filled window.
+  double tabsBuilt = -1;
+  double contactsFilled = -1;
+  while ((tabsBuilt < 0 || contactsFilled < 0) && wait.elapsed() < 20000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (tabsBuilt < 0 && form.TabsBuilt())
+      tabsBuilt = MsSinceProcessStart();
+    if (contactsFilled < 0 && form.TabsBuilt() && !form.ContactListPending())
+      contactsFilled = MsSinceProcessStart();
+  }
   std::printf("start steps (ms after process start): main %.0f, application %.0f, window built %.0f, "
               "FormCreate %.0f, FormShow %.0f\n",
               atMain, atApp, atForm, atCreate, atShow);
   std::printf("first window on screen: %.0f ms after process start\n", firstWindow);
   std::printf("main window filled:     %.0f ms after process start\n", filled);
+  std::printf("other tabs built:       %.0f ms after process start (contact list %.0f ms)\n", tabsBuilt,
+              contactsFilled);
   std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());
 
   Display* display = XOpenDisplay(nullptr);

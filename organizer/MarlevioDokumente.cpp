@@ -104,10 +104,14 @@ QString FolderLegend(int rows, std::int64_t bytes)
   return QStringLiteral("Der Ordner enthält %1 Dateien (%2)").arg(rows).arg(FormatFileSize(bytes));
 }
 
-void TFormMarlevio::BuildDokumente()
+void TFormMarlevio::InstallDocumentViewers()
 {
   SetPictureViewer(ShowDocumentPicture);
   SetScanPageViewer(ShowScanPage);
+}
+
+void TFormMarlevio::BuildDokumente()
+{
   auto* row = new QHBoxLayout(PanelDocuments);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);

@@ -736,6 +736,10 @@ void TFormMarlevio::mBirthdayClick()
   TFormBirthday form(this);
   if (Services().Dialogs->RunModal(form) != MR::OK || form.BirthdayIDNr.isEmpty())
     return;
+  // At the first activation the list may not be built or filled yet: the contact chosen
+  // is looked up in the whole list.
+  EnsureTabsBuilt();
+  EnsureContactList();
   if (const std::optional<int> hit = FindCaptionPrefix(ListViewContact->Captions(), form.BirthdayIDNr, 0))
     SelectContactRow(*hit);
 }

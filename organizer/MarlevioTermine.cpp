@@ -325,11 +325,16 @@ void TFormMarlevio::StartTermViews()
     return;
   FTermViewsQueued = true;
   const auto fill = [this] { Guard([this] { FillTermViews(); }); };
-  QWindow* window = windowHandle();
-  if (window && isVisible() && !window->isExposed())
-    window->installEventFilter(new TFirstExpose(window, fill));
-  else
-    QTimer::singleShot(0, this, fill);
+  // The program's start shows the window after this step (the password comes first): the
+  // choice waits for the next pass, when the window is on its way to the screen, so the
+  // first paint never waits for the file.
+  QTimer::singleShot(0, this, [this, fill] {
+    QWindow* window = windowHandle();
+    if (window && isVisible() && !window->isExposed())
+      window->installEventFilter(new TFirstExpose(window, fill));
+    else
+      fill();
+  });
 }
 
 void TFormMarlevio::FillTermViews()
@@ -340,6 +345,7 @@ void TFormMarlevio::FillTermViews()
   RefreshAllTerms();
   if (ContactListPending())
     RunAfterPaint(this, [this] { EnsureContactList(); });
+  BuildTabsAfterPaint();
 }
 
 void TFormMarlevio::ReloadPlanner()

@@ -4,6 +4,7 @@
 #include "MarlevioTaskLW.h"
 #include "VistaCheckBox.h"
 
+#include "ContactRules.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -127,7 +128,7 @@ bool TakeInstanceGuard(TSingleInstance& guard)
   return false;
 }
 
-TFormMarlevio::TFormMarlevio(QWidget* parent) : QMainWindow(parent)
+TFormMarlevio::TFormMarlevio(QWidget* parent, TTabBuild build) : QMainWindow(parent)
 {
   setObjectName(QStringLiteral("FormMarlevio"));
   RegisterLibraryFonts();
@@ -209,14 +210,68 @@ TFormMarlevio::TFormMarlevio(QWidget* parent) : QMainWindow(parent)
 
   BuildCommonToolBars();
   BuildTermine();
-  BuildKontakte();
-  BuildAufgaben();
-  BuildDokumente();
+  InstallDocumentViewers();
+  if (build == TTabBuild::AtOnce)
+    BuildHiddenTabs();
 
   MarlevioMenu->SetOnChange([this](QObject*) { Guard([this] { MarlevioMenuChange(); }); });
   Timer1.setInterval(300);
   GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer1.start();
+}
+
+void TFormMarlevio::BuildHiddenTabs()
+{
+  FTabsBuilt = true;
+  BuildKontakte();
+  BuildAufgaben();
+  BuildDokumente();
+}
+
+void TFormMarlevio::EnsureTabsBuilt()
+{
+  if (FTabsBuilt)
+    return;
+  BuildHiddenTabs();
+  // The steps the start ran without these tabs, in the order it would have run them.
+  if (FMenusWired)
+    InitMainMenus();
+  HideTabPopMenus();
+  if (FTabSettingsDue)
+    ApplyKontakteSettings();
+  if (FTabCreateDue) {
+    InitGroupsAndPinBoard();
+    InitDokumente();
+  }
+  if (FTabShowDue) {
+    ShowDokumente();
+    InitKontakte();
+    // The window has been painted: a large contact list follows in the next pass
+    // rather than after a paint that nothing may ask for.
+    if (ContactListPending())
+      QTimer::singleShot(0, this, [this] { Guard([this] { EnsureContactList(); }); });
+    InitAufgaben();
+  }
+  FTabSettingsDue = FTabCreateDue = FTabShowDue = false;
+  // The new controls get their states now, not at the timer's next tick.
+  if (FMenusWired)
+    Timer1Timer();
+}
+
+void TFormMarlevio::BuildTabsAfterPaint()
+{
+  if (FTabsBuilt || FTabsQueued)
+    return;
+  FTabsQueued = true;
+  RunAfterPaint(this, [this] { EnsureTabsBuilt(); });
+}
+
+void TFormMarlevio::HideTabPopMenus()
+{
+  for (QWidget* menu : std::initializer_list<QWidget*>{VPopMenuContactExport, VPopMenuGroups, VPopMenuPinBoard,
+                                                       VPopMenuDocuScan})
+    if (menu)
+      menu->hide();
 }
 
 TFormMarlevio::~TFormMarlevio()
@@ -284,10 +339,8 @@ bool TFormMarlevio::FormCreate()
   SetGermanFormatSettings();
   InstallKVTHintWindow();
   InitMainMenus();
-  for (QWidget* menu : std::initializer_list<QWidget*>{VPopMenuContactExport, VPopMenuGroups, VPopMenuPinBoard,
-                                                       VPopMenuDocuScan})
-    if (menu)
-      menu->hide();
+  FMenusWired = true;
+  HideTabPopMenus();
 
   try {
     InitFolderNames();
@@ -345,8 +398,12 @@ bool TFormMarlevio::FormCreate()
 
   MarlevioMenu->SetTabIndex(0);
   InitTermine();
-  InitGroupsAndPinBoard();
-  InitDokumente();
+  if (FTabsBuilt) {
+    InitGroupsAndPinBoard();
+    InitDokumente();
+  } else {
+    FTabCreateDue = true;
+  }
   FirstActivation = true;
   return true;
 }
@@ -385,10 +442,19 @@ bool TFormMarlevio::FormShow()
 {
   if (!AskStartPassword())
     return false;
-  ShowDokumente();
-  InitKontakte();
+  if (FTabsBuilt) {
+    ShowDokumente();
+    InitKontakte();
+  } else {
+    FTabShowDue = true;
+    // The status line is on the first window: it counts the records before the list.
+    LabelStatusCount->SetCaption(ContactCountText(ContactRecordCount()));
+  }
   StartTermViews();
-  InitAufgaben();
+  if (FTabsBuilt)
+    InitAufgaben();
+  else if (TermViewsFilled())
+    BuildTabsAfterPaint();
   return true;
 }
 
@@ -451,12 +517,17 @@ void TFormMarlevio::ApplySettingsToWindow()
       move(wanted.topLeft());
   if (Settings.Maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
-  ApplyKontakteSettings();
+  if (FTabsBuilt)
+    ApplyKontakteSettings();
+  else
+    FTabSettingsDue = true;
 }
 
 void TFormMarlevio::ReadWindowToSettings()
 {
-  ReadKontakteSettings();
+  // Tabs never built keep the column widths as they were read.
+  if (FTabsBuilt)
+    ReadKontakteSettings();
   Settings.SplitterTerms = SplitterTermsList->PaneSize();
   Settings.Maximized = isMaximized();
   if (!isMaximized() && !isMinimized()) {
@@ -502,13 +573,16 @@ bool TFormMarlevio::eventFilter(QObject* watched, QEvent* e)
 void TFormMarlevio::MarlevioMenuChange()
 {
   const int tab = MarlevioMenu->TabIndex();
+  if (tab > 0)
+    EnsureTabsBuilt();
   // Tool bars first, then the pages, so the page never shows under the wrong bars.
   const QList<QWidget*> tabBars[] = {
       {VToolBarTerms, VToolBarTermsConfig}, {VToolBarContact}, {VToolBarTasks}, {VToolBarDocuRoot, VToolBarDocuFiles}};
   for (int i = 0; i < 4; ++i)
     if (i != tab)
       for (QWidget* bar : tabBars[i])
-        bar->hide();
+        if (bar)
+          bar->hide();
   if (tab == 1)
     EnsureContactList();
   if (tab >= 0 && tab < 4)

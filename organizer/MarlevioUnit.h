@@ -80,8 +80,20 @@ class TFormMarlevio : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit TFormMarlevio(QWidget* parent = nullptr);
+  // When the contents of the contacts, tasks and documents tabs are built. The program
+  // builds them after the first paint of the filled appointment views, or earlier when
+  // one of them is opened: the first window waits only for what it shows. AtOnce builds
+  // everything with the window.
+  enum class TTabBuild { AtOnce, AfterFirstPaint };
+  explicit TFormMarlevio(QWidget* parent = nullptr, TTabBuild build = TTabBuild::AtOnce);
   ~TFormMarlevio() override;
+
+  // Builds the three tabs not shown first, if they are not built yet, and runs the
+  // start-up steps of theirs that came due meanwhile (menus, settings, FormCreate's and
+  // FormShow's steps), then the enabling of their controls. Every path that reaches
+  // into those tabs before their build (the tab switch, the deferred step) calls it.
+  void EnsureTabsBuilt();
+  bool TabsBuilt() const { return FTabsBuilt; }
 
   // --- Life cycle, in the order the program runs them ---
   // False when the program must end (a main folder could not be made); nothing has been
@@ -510,6 +522,13 @@ private:
   void ApplyKontakteSettings();
   void ReadKontakteSettings();
   void BuildCommonToolBars();
+  void BuildHiddenTabs();
+  // Hides the pop-up menus of the tabs: they open on their button only.
+  void HideTabPopMenus();
+  // The document and scan-page viewers, which other windows reach through hooks.
+  static void InstallDocumentViewers();
+  // After the first paint of the filled appointment views: the tabs not built yet.
+  void BuildTabsAfterPaint();
   // A pane of a page: its title bar over a white area that the tab's content fills.
   static QWidget* NewPane(QWidget* parent, TVistaTitleBar*& title, const QString& caption,
                           const QString& legend, const QString& symbol);
@@ -530,6 +549,13 @@ private:
   bool FCloseConfirmed = false;
   bool FRelayout = false;
   int FStateWrites = 0;
+  bool FTabsBuilt = false;
+  bool FTabsQueued = false;
+  // The start-up steps of the tabs built later that have come due before their build.
+  bool FMenusWired = false;      // InitMainMenus (FormCreate)
+  bool FTabSettingsDue = false;  // ApplyKontakteSettings (FormCreate)
+  bool FTabCreateDue = false;    // InitGroupsAndPinBoard, InitDokumente (FormCreate)
+  bool FTabShowDue = false;      // ShowDokumente, InitKontakte, InitAufgaben (FormShow)
 };
 
 // The form object of the running program.

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
 
   int result = 0;
   {
-    TFormMarlevio form;
+    // The tabs not shown first are built after the first window has been painted.
+    TFormMarlevio form(nullptr, TFormMarlevio::TTabBuild::AfterFirstPaint);
     FormMarlevio = &form;
     TFormProgress progress;
     FormProgress = &progress;
