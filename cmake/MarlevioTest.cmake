@@ -1,6 +1,16 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# Tests that need a real X server run each on a server of its own, started by
+# tests/support/OwnXvfb.sh (xvfb-run's arguments): Xvfb chooses the display itself, so
+# tests running side by side never meet on one. Without Xvfb they are left out.
+find_program(MARLEVIO_XVFB Xvfb)
+if(MARLEVIO_XVFB)
+  set(XVFB_RUN ${PROJECT_SOURCE_DIR}/tests/support/OwnXvfb.sh)
+else()
+  set(XVFB_RUN "")
+endif()
+
 # marlevio_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One gtest executable per library. The shared main (tests/support/TestMain.cpp) gives
 # every test process its own HOME, XDG folders and runtime folder, pins TZ and LANG and
@@ -22,7 +32,7 @@ endfunction()
 #                        [FILTER <gtest filter>] [WRAPPER <script>] [NEEDS <programs...>]
 #                        [TIMEOUT <seconds>])
 # A gtest executable that needs a real X server: ctest runs it as one test under
-# xvfb-run with the xcb platform (skipped where xvfb-run or a program it NEEDS is missing);
+# an X server of its own with the xcb platform (skipped where Xvfb or a program it NEEDS is missing);
 # FILTER runs only some of its tests, WRAPPER runs it through a script (a window manager
 # first, ...). More entries of the same executable: marlevio_add_xvfb_run.
 function(marlevio_add_xvfb_test name)
@@ -50,7 +60,6 @@ endfunction()
 # One ctest entry of an executable made by marlevio_add_xvfb_test (default timeout 120 s).
 function(marlevio_add_xvfb_run name)
   cmake_parse_arguments(T "" "TARGET;FILTER;WRAPPER;TIMEOUT" "NEEDS" ${ARGN})
-  find_program(XVFB_RUN xvfb-run)
   if(NOT XVFB_RUN)
     return()
   endif()
