@@ -70,7 +70,7 @@ void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QStri
                            item.Field(5)};
   for (int i = 0; i < 5; ++i)
     DrawTermText(p, QPoint(r.left() + TextX, r.top() + TextY[i]), lines[i],
-                 TahomaFont(8, i == 1), textColor);
+                 TahomaFont(8, i == 1), textColor, r.right() - 4);
 
   p.setPen(QPen(TColorToQColor(selected ? SelectedLineColor : LineColor), 1));
   if (index > 0)

@@ -60,10 +60,13 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
   DrawTermIcon(p, origin + NotaIconPos, "CVLISTBOX_NOTA");
 
   const QColor textColor = selected ? QColor(Qt::black) : TColorToQColor(ListboxTextColor);
-  DrawTermText(p, origin + DatePos, item.Field(0), TahomaFont(8), textColor);
-  DrawTermText(p, origin + SpanPos, item.SpanText(), TahomaFont(8, true), textColor);
-  DrawTermText(p, origin + ContactPos, item.Field(3), TahomaFont(8), textColor);
-  DrawTermText(p, origin + NotePos, item.Field(4), TahomaFont(8), textColor);
+  // The date and times stop before the contact's symbol; contact and note before the
+  // row's edge.
+  const int leftColumnEnd = r.left() + ContIconPos.x() - 3;
+  DrawTermText(p, origin + DatePos, item.Field(0), TahomaFont(8), textColor, leftColumnEnd);
+  DrawTermText(p, origin + SpanPos, item.SpanText(), TahomaFont(8, true), textColor, leftColumnEnd);
+  DrawTermText(p, origin + ContactPos, item.Field(3), TahomaFont(8), textColor, r.right() - 4);
+  DrawTermText(p, origin + NotePos, item.Field(4), TahomaFont(8), textColor, r.right() - 4);
 
   if (!selected) {
     p.setPen(QPen(TColorToQColor(SeparatorColor), 1));

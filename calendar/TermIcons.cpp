@@ -14,13 +14,11 @@ void DrawTermIcon(QPainter& p, const QPoint& topLeft, const QString& name)
 }
 
 void DrawTermText(QPainter& p, const QPoint& topLeft, const QString& text, const QFont& font,
-                  const QColor& color)
+                  const QColor& color, int right)
 {
   if (text.isEmpty())
     return;
   p.setFont(font);
   p.setPen(color);
-  const QFontMetrics fm(font);
-  p.drawText(QRect(topLeft, QSize(fm.horizontalAdvance(text) + 2, fm.height())),
-             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+  DrawTextLine(p, topLeft.x(), topLeft.y(), text, right);
 }

@@ -13,6 +13,7 @@ class QPainter;
 // The keyed pictures are made once per name.
 void DrawTermIcon(QPainter& p, const QPoint& topLeft, const QString& name);
 
-// Draws one line of text with its cell's top-left at topLeft, transparent and unclipped.
+// Draws one line of text with its cell's top-left at topLeft, transparent; text that
+// would pass the column `right` ends in "..." before it.
 void DrawTermText(QPainter& p, const QPoint& topLeft, const QString& text, const QFont& font,
-                  const QColor& color);
+                  const QColor& color, int right);

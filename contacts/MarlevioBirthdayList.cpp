@@ -124,18 +124,21 @@ void TMarlevioBirthdayList::PaintEntry(QPainter& p, const QRect& rect, const TBi
   p.setPen(text);
   const QFont bold = TahomaFont(8, true), regular = TahomaFont(8);
   const QFontMetrics boldMetrics(bold), metrics(regular);
+  // Texts too long for the row end in "..." inside it; the date line makes room for the
+  // phone number at the right.
   p.setFont(bold);
-  p.drawText(rect.left() + 4, rect.top() + 2 + boldMetrics.ascent(), entry.Name);
+  DrawTextLine(p, rect.left() + 4, rect.top() + 2, entry.Name, rect.right() - 4);
   p.setFont(regular);
-  const int second = rect.top() + 20 + metrics.ascent();
-  p.drawText(rect.left() + 4, second, BirthdayDateLine(entry, today));
+  int dateRight = rect.right() - 4;
   if (!entry.Phone.trimmed().isEmpty()) {
     const int w = metrics.horizontalAdvance(entry.Phone);
     const int x = rect.right() + 1 - 4 - w;
-    p.drawText(x, second, entry.Phone);
+    p.drawText(x, rect.top() + 20 + metrics.ascent(), entry.Phone);
     const QImage& icon = KeyedResImage(QStringLiteral("BIRTH_PHONE"));
     p.drawImage(QPoint(x - 4 - icon.width(), rect.top() + 22), icon);
+    dateRight = x - 4 - icon.width() - 4;
   }
+  DrawTextLine(p, rect.left() + 4, rect.top() + 20, BirthdayDateLine(entry, today), dateRight);
   if (!selected) {
     p.setPen(TColorToQColor(DividerColor));
     p.drawLine(rect.left(), rect.top() + 18, rect.right(), rect.top() + 18);

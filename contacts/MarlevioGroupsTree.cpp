@@ -21,12 +21,12 @@ constexpr QRgb MemberSelectedFrom = 0xCBCFD5, MemberSelectedTo = 0xEAEAEA;
 constexpr QRgb MemberRule = 0xCBCFD5;
 constexpr QRgb DimText = 0x4B5E7C;
 
+// A long group, contact or place name ends in "..." four pixels before the row's edge.
 void DrawTextAt(QPainter& p, int x, int y, const QString& text, const QFont& font, QRgb colour)
 {
   p.setFont(font);
   p.setPen(QColor(colour));
-  const QFontMetrics fm(font);
-  p.drawText(QPoint(x, y + fm.ascent()), text);
+  DrawTextLine(p, x, y, text, p.device()->width() - 1 - 4);
 }
 
 } // namespace

@@ -115,6 +115,18 @@ int TextHeight(const QFont& font, const QString& text)
   return QFontMetrics(font).height();
 }
 
+void DrawTextLine(QPainter& p, int x, int y, const QString& text, int right)
+{
+  if (text.isEmpty())
+    return;
+  const QFontMetrics fm = p.fontMetrics();
+  const int room = right + 1 - x;
+  if (room <= 0)
+    return;
+  const QString shown = fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
+  p.drawText(QPoint(x, y + fm.ascent()), shown);
+}
+
 void RegisterLibraryFonts()
 {
   static bool done = false;

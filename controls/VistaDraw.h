@@ -38,6 +38,11 @@ QImage GrayImage(const QImage& picture);
 // Text measurement with the font the text is drawn in.
 int TextWidth(const QFont& font, const QString& text);
 int TextHeight(const QFont& font, const QString& text = QStringLiteral("X"));
+// Draws one line of text in the painter's font with its cell's top-left at (x, y). Text
+// that would pass the column `right` (the last one it may use) ends in "..." before it,
+// so a row too narrow shows that something is left out instead of a glyph sliced at the
+// edge.
+void DrawTextLine(QPainter& p, int x, int y, const QString& text, int right);
 
 // Registers the fonts the look needs that fontconfig does not see (Wine's Tahoma).
 // Both programs call it once at start; repeated calls do nothing.

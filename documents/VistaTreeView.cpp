@@ -5,17 +5,33 @@
 #include "VistaDraw.h"
 
 #include <QDragMoveEvent>
+#include <QFontMetrics>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ImageRole = Qt::UserRole + 1;
 constexpr int SelectedImageRole = Qt::UserRole + 2;
 constexpr char PlaceholderText[] = "y";
+
+// The label as a node shows it from a left edge `room` pixels before the tree's right
+// edge: a name wider than that ends in "..." there, as the tree has no horizontal scroll
+// bar to reach the rest.
+QString TreeShownLabel(const QFont& font, const QString& text, int room)
+{
+  const QFontMetrics fm(font);
+  const int blank = fm.horizontalAdvance(QLatin1Char(' '));
+  room -= 2;
+  if (fm.horizontalAdvance(text) + blank <= room)
+    return text;
+  return fm.elidedText(text, Qt::ElideRight, std::max(room - blank, 0));
+}
 
 // Paints a node: its picture, then the label on white or on the selection gradient as
 // wide as the text and one blank.
@@ -42,7 +58,7 @@ public:
       x += 19;
     }
     const QFont font = FTree->font();
-    const QString text = node->text(0);
+    const QString text = TreeShownLabel(font, node->text(0), FTree->viewport()->width() - x);
     const int width = TextWidth(font, text + QLatin1Char(' '));
     const QRect label(x, option.rect.top(), width, option.rect.height());
     if (selected) {
@@ -59,7 +75,8 @@ public:
     const QTreeWidgetItem* node = FTree->itemFromIndex(index);
     const int text = node ? TextWidth(FTree->font(), node->text(0) + QLatin1Char(' ')) : 0;
     Q_UNUSED(option);
-    return QSize(19 + text + 2, 18);
+    // At least the line with its descenders and a pixel of air each way.
+    return QSize(19 + text + 2, std::max(18, QFontMetrics(FTree->font()).height() + 4));
   }
 
 private:
@@ -190,7 +207,8 @@ QRect TVistaTreeView::LabelRect(const QTreeWidgetItem* node) const
 {
   const QRect r = visualItemRect(node);
   const int x = r.left() + (FImages ? 19 : 0);
-  return QRect(x, r.top(), TextWidth(font(), node->text(0) + QLatin1Char(' ')), r.height());
+  const QString shown = TreeShownLabel(font(), node->text(0), viewport()->width() - x);
+  return QRect(x, r.top(), TextWidth(font(), shown + QLatin1Char(' ')), r.height());
 }
 
 std::pair<TColor, TColor> TVistaTreeView::LabelColors(bool selected) const

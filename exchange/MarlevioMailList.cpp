@@ -137,9 +137,10 @@ void TMarlevioMailList::DrawMailItem(QPainter& p, const QRect& rect, const QStri
   const QFontMetrics metrics(font);
   p.setFont(font);
   p.setPen(selected ? QColor(Qt::black) : TColorToQColor(NameText));
-  p.drawText(rect.left() + 24, rect.top() + 2 + metrics.ascent(), r.Name);
+  // A long name or address ends in "..." before the row's edge.
+  DrawTextLine(p, rect.left() + 24, rect.top() + 2, r.Name, rect.right() - 4);
   p.setPen(TColorToQColor(selected ? AddressSelected : AddressText));
-  p.drawText(rect.left() + 24, rect.top() + 18 + metrics.ascent(), r.Address);
+  DrawTextLine(p, rect.left() + 24, rect.top() + 18, r.Address, rect.right() - 4);
   p.setPen(TColorToQColor(selected ? LineSelected : LineColor));
   if (index > 0)
     p.drawLine(rect.left(), rect.top() - 1, rect.right(), rect.top() - 1);

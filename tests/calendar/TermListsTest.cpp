@@ -6,6 +6,7 @@
 #include "TermItemUnit.h"
 
 #include "FakeServices.h"
+#include "TextInk.h"
 #include "TestMain.h"
 #include "VistaDefs.h"
 
@@ -371,6 +372,48 @@ TEST(MarlevioList, TickRepaintsOnlyWhileAutoUpdateIsOnAndTheTimerKeepsRunning)
   QApplication::processEvents();
   EXPECT_EQ(counter.Paints, 0);
   EXPECT_TRUE(list.Timer().isActive());
+}
+
+// A text longer than its row ends in "..." four pixels before the row's edge (or, in the
+// listbox's left column, before the contact's symbol) instead of running out of the row.
+TEST(TermLists, LongTextsEndInDotsInsideTheRow)
+{
+  TFakeServices fake;
+  fake.Clock.Set(Day, QTime(10, 15));
+  TMarlevioList list;
+  TMarlevioListbox box;
+  const QString longContact = QStringLiteral("Großmann-Pöppelbürger, Jürgen-Günther, Königsbrück");
+  const QString longNote = QStringLiteral("Qualitätsprüfung gegenüber Lagerhalle, Zufahrt über Jägerweg");
+  const QString listItem = "000001#03.01.2017#08:00#60#" + longContact + "#" + longNote + "#-";
+  // The listbox's own item maker would shorten both; a stored item of another length
+  // still reaches the row.
+  const QString boxItem = "000001#03.01.2017#08:00#60#" + longContact + "#" + longNote;
+  // An item that does not read shows its fields as they are, the date field too.
+  const QString boxBroken = QStringLiteral("000001#Weihnachten bei Großeltern in Königsbrück#abends#lange#-#-");
+  struct {
+    const char* what;
+    const TTermListBase* list;
+    QString item;
+    int width;
+    QRect band; // in the painted picture; right edge -1: up to the row's edge
+    int right;  // the last column the text may use
+  } rows[] = {
+      {"today's list: contact", &list, listItem, 160, QRect(QPoint(23, 1 + 28), QPoint(-1, 1 + 40)), 160 - 1 - 4},
+      {"today's list: note", &list, listItem, 160, QRect(QPoint(23, 1 + 41), QPoint(-1, 1 + 53)), 160 - 1 - 4},
+      {"listbox: contact", &box, boxItem, 300, QRect(QPoint(140, 1 + 2), QPoint(-1, 1 + 16)), 300 - 1 - 4},
+      {"listbox: note", &box, boxItem, 300, QRect(QPoint(140, 1 + 20), QPoint(-1, 1 + 34)), 300 - 1 - 4},
+      {"listbox: the left column stops before the contact", &box, boxBroken, 300, QRect(QPoint(24, 1 + 2), QPoint(123, 1 + 16)), 124 - 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QImage row = PaintRow(*r.list, r.width, r.item);
+    QRect band = r.band;
+    if (band.right() < 0)
+      band.setRight(r.width - 1);
+    const int ink = RightmostInkColumn(row, band);
+    EXPECT_LE(ink, r.right);
+    EXPECT_GT(ink, r.right - 16); // the dots close the line near its end
+  }
 }
 
 TEST(TermListsGallery, WritesPicturesOfBothLists)

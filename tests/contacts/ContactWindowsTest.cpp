@@ -12,6 +12,7 @@
 #include "PrinterChangeUnit.h"
 #include "Services.h"
 #include "TestMain.h"
+#include "TextInk.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaCheckBox.h"
@@ -243,6 +244,23 @@ TEST_F(BirthdayWindow, ALockedFileGivesTheErrorBoxAndAUsableWindow)
   form.ComboBirthdayChange(); // free again
   EXPECT_EQ(form.CVBirthdayList->count(), 1);
   form.hide();
+}
+
+// A long name ends in "..." before the row's edge, and a long date line before the phone
+// number's symbol, instead of running under it.
+TEST_F(BirthdayWindow, LongTextsEndInDotsInsideTheEntry)
+{
+  const TBirthdayEntry e{"000001", "Jürgen-Günther Großmann-Pöppelbürger von Königsbrück", "16.12.1980",
+                         "+49 431 1234567-89", QDate(1980, 12, 16), QDate(2026, 12, 16)};
+  constexpr int Width = 220;
+  QImage image(Width, 36, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  TMarlevioBirthdayList::PaintEntry(p, image.rect(), e, 0, false, false, true, QDate(2026, 12, 16));
+  p.end();
+  const int name = RightmostInkColumn(image, QRect(QPoint(4, 2), QPoint(Width - 1, 16)));
+  EXPECT_LE(name, Width - 1 - 4);
+  EXPECT_GT(name, Width - 1 - 4 - 16);
 }
 
 TEST_F(BirthdayWindow, EntryPaintsPhoneOnlyWhenThereIsOne)

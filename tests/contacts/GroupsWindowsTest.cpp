@@ -16,6 +16,7 @@
 #include "RecordFields.h"
 #include "TasksEditUnit.h"
 #include "TestMain.h"
+#include "TextInk.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGradPanel.h"
@@ -257,6 +258,46 @@ TEST_F(Windows, TheGroupsTreeDrawsCountsAndPictures)
     for (int x = 2; x < 18; ++x)
       picture += image.pixel(x, y) != image.pixel(19, y) ? 1 : 0;
   EXPECT_GT(picture, 20);
+}
+
+// Group and member names longer than the tree is wide end in "..." four pixels before the
+// row's edge instead of running out of it.
+TEST_F(Windows, TheGroupsTreeEndsLongNamesInDotsInsideTheRow)
+{
+  TMarlevioGroupsTree tree;
+  tree.resize(200, 300);
+  tree.SetGroups({{"1#Familienfeier bei Großeltern Jürgen und Birgit Pöppelbürger",
+                   {"000001#Großmann-Pöppelbürger, Jürgen-Günther#24103 Kiel-Gaarden, Hafenstraße gegenüber#"}}});
+  const QTreeWidgetItem* group = tree.GroupNode(0);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->childCount(), 1);
+  struct {
+    const char* what;
+    const QTreeWidgetItem* node;
+    QRect band;
+  } rows[] = {
+      {"group name", group, QRect(QPoint(22, 2), QPoint(199, 15))},
+      {"member name", group->child(0), QRect(QPoint(22, 1), QPoint(199, 14))},
+      {"member place", group->child(0), QRect(QPoint(22, 15), QPoint(199, 28))},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    QImage image(200, 32, QImage::Format_RGB32);
+    QPainter p(&image);
+    tree.PaintGroupRow(p, QRect(0, 0, 200, 32), r.node, false);
+    p.end();
+    const int ink = RightmostInkColumn(image, r.band);
+    EXPECT_LE(ink, 199 - 4);
+    EXPECT_GT(ink, 199 - 4 - 16);
+  }
+  const QString dir = TestBinaryDir() + QStringLiteral("/gallery");
+  QDir().mkpath(dir);
+  QImage both(200, 64, QImage::Format_RGB32);
+  QPainter p(&both);
+  tree.PaintGroupRow(p, QRect(0, 0, 200, 32), group, false);
+  tree.PaintGroupRow(p, QRect(0, 32, 200, 32), group->child(0), true);
+  p.end();
+  EXPECT_TRUE(both.save(dir + QStringLiteral("/TMarlevioGroupsTree-long-names.png")));
 }
 
 // --- Tasks ----------------------------------------------------------------------------------

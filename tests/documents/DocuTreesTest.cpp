@@ -7,6 +7,7 @@
 #include "VistaTreeView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -95,6 +96,41 @@ TEST(DocuTree, LabelIsPaintedOnlyAsWideAsItsText)
   Q_UNUSED(to);
   EXPECT_EQ(shot.pixelColor(label.left() + 1, label.top()), TColorToQColor(from));
   EXPECT_EQ(shot.pixelColor(label.right() + 4, label.center().y()), QColor(Qt::white));
+}
+
+// A folder name wider than the tree ends in "..." at the tree's right edge, its selection
+// ending with it; rows have room for the line and its descenders.
+TEST(DocuTree, LongNamesEndInDotsAtTheTreesEdge)
+{
+  ResetArea();
+  ASSERT_TRUE(QDir(AreaRoot()).mkpath(QStringLiteral("Bilder/Jägerprüfung Großgörschen gegenüber Pöppelbüttel Qualität")));
+  TMarlevioDocuTree tree;
+  tree.resize(200, 200);
+  tree.SetDirectory(AreaRoot());
+  tree.show();
+  QTreeWidgetItem* pictures = Top(tree, "Bilder");
+  ASSERT_NE(pictures, nullptr);
+  tree.expandItem(pictures);
+  ASSERT_EQ(pictures->childCount(), 1);
+  QTreeWidgetItem* node = pictures->child(0);
+  tree.setCurrentItem(node);
+  QApplication::processEvents();
+  const QFontMetrics fm(tree.font());
+  EXPECT_GE(tree.visualItemRect(node).height(), fm.height() + 4);
+
+  const int edge = tree.viewport()->width() - 1;
+  const QRect label = tree.LabelRect(node);
+  EXPECT_LE(label.right(), edge);
+  const QImage shot = tree.viewport()->grab().toImage();
+  // Text ink on white, left of the edge; the selection ends with the label.
+  int ink = -1;
+  for (int y = label.top(); y <= label.bottom(); ++y)
+    for (int x = label.left() + 1; x <= edge; ++x)
+      if (qGray(shot.pixel(x, y)) < 0x60)
+        ink = std::max(ink, x);
+  EXPECT_GT(ink, label.left());
+  EXPECT_LE(ink, edge - 2);
+  EXPECT_GT(ink, edge - 2 - 16);
 }
 
 TEST(DriveTree, RootsPathsAndTheWalkToAFolder)

@@ -1,4 +1,5 @@
 #include "MarlevioMailList.h"
+#include "TextInk.h"
 
 #include <QImage>
 #include <QPainter>
@@ -64,4 +65,23 @@ TEST(MarlevioMailList, CaseOfAsciiLettersIsIgnoredInTheSearch)
   EXPECT_EQ(list.IndexOfText(QStringLiteral("ANNA#ANNA@EXAMPLE.ORG")), 0);
   EXPECT_EQ(list.IndexOfText(QStringLiteral("ärger#a@example.org")), -1);
   EXPECT_EQ(list.IndexOfText(QStringLiteral("Ärger#A@example.org")), 1);
+}
+
+// A recipient's long name and address end in "..." four pixels before the row's edge
+// instead of running out of it.
+TEST(MarlevioMailList, LongNameAndAddressEndInDotsInsideTheRow)
+{
+  QImage img(W, H, QImage::Format_RGB32);
+  QPainter p(&img);
+  TMarlevioMailList::DrawMailItem(
+      p, QRect(0, 0, W, H),
+      QStringLiteral("Jürgen-Günther Großmann-Pöppelbürger#juergen-guenther.grossmann-poeppelbuerger@example.org"), 0,
+      false, false, false);
+  p.end();
+  for (const QRect band : {QRect(QPoint(24, 2), QPoint(W - 1, 16)), QRect(QPoint(24, 18), QPoint(W - 1, 32))}) {
+    SCOPED_TRACE(band.top());
+    const int ink = RightmostInkColumn(img, band);
+    EXPECT_LE(ink, W - 1 - 4);
+    EXPECT_GT(ink, W - 1 - 4 - 16);
+  }
 }
