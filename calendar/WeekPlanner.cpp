@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <limits>
@@ -240,10 +241,36 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
   if (textRect.width() > 0 && textRect.height() > 0) {
     // Only whole lines: a box lower than its text shows what fits, ending in "...",
     // instead of a line sliced through at its bottom edge.
-    int y = textRect.top() + metrics.ascent();
-    for (const QString& shown : BoxTextLines(text, p.font(), textRect.size())) {
-      p.drawText(QPoint(textRect.left(), y), shown);
-      y += metrics.lineSpacing();
+    // Most notes fit their box: laid out once and drawn from that layout, as a week's
+    // hundreds of boxes repaint at every switch. Only a note cut short is laid out anew.
+    bool drawn = false;
+    if (text.Wrap && !text.Text.contains(u'\n')) {
+      QTextLayout layout(text.Text, p.font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      qreal top = 0;
+      bool fits = true;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, top));
+        fits = fits && line.naturalTextWidth() <= textRect.width() &&
+               int(top) + metrics.height() <= textRect.height();
+        top += metrics.lineSpacing();
+      }
+      layout.endLayout();
+      if (fits) {
+        layout.draw(&p, textRect.topLeft());
+        drawn = true;
+      }
+    }
+    if (!drawn) {
+      int y = textRect.top() + metrics.ascent();
+      for (const QString& shown : BoxTextLines(text, p.font(), textRect.size())) {
+        p.drawText(QPoint(textRect.left(), y), shown);
+        y += metrics.lineSpacing();
+      }
     }
   }
 
