@@ -10,16 +10,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <tuple>
 
@@ -224,55 +221,15 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
     p.drawLine(4, 0, 4, H - 2);
 
   QRect textRect(QPoint(8, 2), QPoint(W - 4 - 1, H - 4 - 1));
-  p.setFont(TahomaFont(8));
-  const QFontMetrics metrics = p.fontMetrics();
   if (d.Remind) {
-    const QImage bell = ResImage(QStringLiteral("WP_REMIND"));
-    DrawTransparent(p, QPoint(8, 2), bell);
-    // Under the bell where a line fits there, else beside it: a short appointment's box
-    // would otherwise show only the top of its text.
-    if (textRect.height() - 12 >= metrics.height())
-      textRect.setTop(14);
-    else
-      textRect.setLeft(8 + bell.width() + 3);
+    DrawTransparent(p, QPoint(8, 2), ResImage(QStringLiteral("WP_REMIND")));
+    textRect.setTop(14);
   }
   const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
+  p.setFont(TahomaFont(8));
   p.setPen(line);
-  if (textRect.width() > 0 && textRect.height() > 0) {
-    // Only whole lines: a box lower than its text shows what fits, ending in "...",
-    // instead of a line sliced through at its bottom edge.
-    // Most notes fit their box: laid out once and drawn from that layout, as a week's
-    // hundreds of boxes repaint at every switch. Only a note cut short is laid out anew.
-    bool drawn = false;
-    if (text.Wrap && !text.Text.contains(u'\n')) {
-      QTextLayout layout(text.Text, p.font());
-      QTextOption option;
-      option.setWrapMode(QTextOption::WordWrap);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      qreal top = 0;
-      bool fits = true;
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, top));
-        fits = fits && line.naturalTextWidth() <= textRect.width() &&
-               int(top) + metrics.height() <= textRect.height();
-        top += metrics.lineSpacing();
-      }
-      layout.endLayout();
-      if (fits) {
-        layout.draw(&p, textRect.topLeft());
-        drawn = true;
-      }
-    }
-    if (!drawn) {
-      int y = textRect.top() + metrics.ascent();
-      for (const QString& shown : BoxTextLines(text, p.font(), textRect.size())) {
-        p.drawText(QPoint(textRect.left(), y), shown);
-        y += metrics.lineSpacing();
-      }
-    }
-  }
+  if (textRect.width() > 0 && textRect.height() > 0)
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (text.Wrap ? Qt::TextWordWrap : 0), text.Text);
 
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -1229,10 +1186,7 @@ void TWeekPlanner::Loaded()
   const QDateTime now = ClockNow();
   FPlanDate = now.date();
   FPlanStatus->SetPlanDate(FPlanDate);
-  // Before the first build the box has no height of its own yet; it is always taller
-  // than an hour then.
-  const int visible = FGrid.Valid ? FPlanBox->viewport()->height() : std::numeric_limits<int>::max();
-  ScrollToTime(OpeningTopTime(now.time(), EffectiveTimeHourStep(FTimeHourStep), visible));
+  ScrollToTime(now.time());
 }
 
 void TWeekPlanner::LayoutParts()
@@ -1475,7 +1429,7 @@ void TWeekPlanner::ActualTimeScroll()
   const int y = YOfTime(now.time().hour(), now.time().minute(), FGrid.Step);
   const int g = y - FPlanBox->ScrollPos();
   if (g < 0 || g > height())
-    ScrollToTime(OpeningTopTime(now.time(), FGrid.Step, FPlanBox->viewport()->height()));
+    FPlanBox->SetScrollPos(y);
 }
 
 void TWeekPlanner::ScrollToTime(const QTime& ATime)

@@ -1,7 +1,6 @@
 #include "WeekPlannerLayout.h"
 
 #include <QFontMetrics>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -388,43 +387,6 @@ TBoxText BoxText(const QDate& date, const QTime& start, int period, const QStrin
   return {summary, false};
 }
 
-QStringList BoxTextLines(const TBoxText& text, const QFont& font, const QSize& area)
-{
-  const QFontMetrics metrics(font);
-  const int width = std::max(area.width(), 0);
-  QStringList lines;
-  const QStringList paragraphs = QString(text.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-  for (const QString& paragraph : paragraphs) {
-    if (!text.Wrap || paragraph.isEmpty()) {
-      lines << paragraph;
-      continue;
-    }
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-  }
-  // A line is shown only whole; a box too low for even one still shows its first line,
-  // cut short, rather than nothing.
-  const int spacing = std::max(metrics.lineSpacing(), 1);
-  const int fit = std::max(1, (area.height() - metrics.height()) / spacing + 1);
-  if (lines.size() > fit) {
-    const QString rest = QStringList(lines.mid(fit - 1)).join(u' ');
-    lines.resize(fit);
-    lines.last() = rest;
-  }
-  // The last line takes the rest of the text, joined, as far as it goes.
-  for (QString& line : lines)
-    line = metrics.elidedText(line, Qt::ElideRight, width);
-  return lines;
-}
-
 QSize HintWindowSize(const QStringList& lines, const QFontMetrics& metrics)
 {
   int widest = 0;
@@ -471,16 +433,6 @@ int ScrollPosOfTime(const QTime& t, int step)
       return p + 1;
   }
   return p;
-}
-
-QTime OpeningTopTime(const QTime& now, int step, int visibleHeight)
-{
-  if (!now.isValid())
-    return now;
-  const QTime hour(now.hour(), 0);
-  // The current time's line and the row under it stay inside the view.
-  const int below = YOfTime(now.hour(), now.minute(), step) - ScrollPosOfTime(hour, step);
-  return below + 4 <= visibleHeight ? hour : now;
 }
 
 QTime TimeOfScrollPos(int p, int step)

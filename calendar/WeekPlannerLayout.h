@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QTime>
 
-class QFont;
 class QFontMetrics;
 
 enum class TPlanViewMode { vmDay = 0, vmWorkWeek = 1, vmCompleteWeek = 2 };
@@ -175,10 +174,6 @@ struct TBoxText {
 };
 TBoxText BoxText(const QDate& date, const QTime& start, int period, const QString& description,
                  bool stamp);
-// The lines of a box's text that its text area shows whole, top to bottom: wrapped to the
-// width where the text wraps, as many as the height holds (at least one), each no wider
-// than the area; the last one ends in "..." when text had to be left out.
-QStringList BoxTextLines(const TBoxText& text, const QFont& font, const QSize& area);
 
 // Size of the hint window for its text: width of the widest line in 100..400 plus 12,
 // height the bottom of the wrapped text measured from y 4.
@@ -195,8 +190,4 @@ QString PlanInfoText(int count);
 
 // Scroll conversions; p is the vertical scroll position.
 int ScrollPosOfTime(const QTime& t, int step);
-// The time the plan opens at for the current time: its whole hour, so the hour's label is
-// not cut at the top, unless that would push the current time's line out of a view of
-// visibleHeight pixels.
-QTime OpeningTopTime(const QTime& now, int step, int visibleHeight);
 QTime TimeOfScrollPos(int p, int step);

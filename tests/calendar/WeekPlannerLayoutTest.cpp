@@ -188,38 +188,6 @@ TEST(PlanTime, ScrollPositionKeepsTheMinuteAtTheTop)
   EXPECT_EQ(ScrollPosOfTime(QTime(8, 0), 80), 641);
 }
 
-// The plan opens on the whole hour of the current time, so that hour's label is not cut
-// at the top, as long as the current time stays in view.
-TEST(PlanTime, OpeningTopIsTheWholeHourWhileTheCurrentTimeStaysInView)
-{
-  struct {
-    QTime now;
-    int step, visible;
-    QTime top;
-  } rows[] = {
-      {QTime(10, 30), 80, 500, QTime(10, 0)},
-      {QTime(10, 59), 80, 500, QTime(10, 0)},
-      {QTime(0, 10), 60, 500, QTime(0, 0)},
-      {QTime(23, 45), 97, 500, QTime(23, 0)},
-      {QTime(10, 0), 80, 500, QTime(10, 0)},
-      {QTime(10, 0), 80, 5, QTime(10, 0)},
-      {QTime(10, 50), 80, 60, QTime(10, 50)}, // the hour's top would hide the current time
-      {QTime(10, 40), 80, 60, QTime(10, 0)},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.now.toString().toStdString() << " step " << r.step << " view "
-                                    << r.visible);
-    const QTime top = OpeningTopTime(r.now, r.step, r.visible);
-    EXPECT_EQ(top, r.top);
-    const int nowY = YOfTime(r.now.hour(), r.now.minute(), r.step);
-    const int topY = ScrollPosOfTime(top, r.step);
-    EXPECT_GE(nowY + 1, topY);
-    if (top != r.now)
-      EXPECT_LT(nowY - topY, r.visible);
-  }
-  EXPECT_FALSE(OpeningTopTime(QTime(), 80, 500).isValid());
-}
-
 TEST(PlanBoxes, VerticalSpanOfOrdinaryDamagedAndLateAppointments)
 {
   struct {
@@ -508,57 +476,6 @@ TEST(PlanBoxText, HintLinesAndSummary)
   const TBoxText summary = BoxText(Thursday, QTime(9, 0), 45, QStringLiteral("   \r\n"), true);
   EXPECT_FALSE(summary.Wrap);
   EXPECT_EQ(summary.Text, QStringLiteral("17.03.2016\n09:00-09:45\n45 min\nerledigt"));
-}
-
-// A box shows only whole lines of its text, each inside the text area, and says with
-// "..." that more was left out; where everything fits, everything shows as it is.
-TEST(PlanBoxText, LinesThatTheBoxCanShowWhole)
-{
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  const QFontMetrics fm(font);
-  const int one = fm.height();
-  const int two = fm.lineSpacing() + fm.height();
-  const QString ellipsis = QStringLiteral("\u2026");
-  const TBoxText note{QStringLiteral("Zahnarzt Jürgen Pöppel gegenüber Großmarkt, Qualitätsprüfung"), true};
-  const TBoxText summary{QStringLiteral("17.03.2016\n09:00-09:15\n15 min\nunerledigt"), false};
-  const TBoxText shortNote{QStringLiteral("Jägerß"), true};
-  struct {
-    const char* what;
-    TBoxText text;
-    QSize area;
-    int lines;
-    bool cut;
-  } rows[] = {
-      {"a quarter hour: one line of the note", note, QSize(90, one + 1), 1, true},
-      {"room for one and a half", note, QSize(90, two - 2), 1, true},
-      {"room for two", note, QSize(90, two), 2, true},
-      {"tall: the whole note", note, QSize(130, 10 * one), -1, false},
-      {"a word wider than the box ends in dots", note, QSize(60, 10 * one), -1, true},
-      {"lower than a line: still its first line", note, QSize(90, one / 2), 1, true},
-      {"summary in a quarter hour", summary, QSize(200, one + 1), 1, true},
-      {"summary in a tall box", summary, QSize(200, 6 * one), 4, false},
-      {"short note, narrow box", shortNote, QSize(20, one), 1, true},
-      {"short note fits", shortNote, QSize(200, one), 1, false},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
-    const QStringList lines = BoxTextLines(r.text, font, r.area);
-    ASSERT_FALSE(lines.isEmpty());
-    if (r.lines > 0)
-      EXPECT_EQ(lines.size(), r.lines);
-    else
-      EXPECT_GT(lines.size(), 1);
-    if (r.area.height() >= one)
-      EXPECT_LE((lines.size() - 1) * fm.lineSpacing() + fm.height(), r.area.height());
-    for (const QString& line : lines)
-      EXPECT_LE(fm.horizontalAdvance(line), r.area.width()) << line.toStdString();
-    EXPECT_EQ(lines.last().endsWith(ellipsis), r.cut) << lines.last().toStdString();
-    if (!r.cut) {
-      QString all = lines.join(r.text.Wrap ? u' ' : u'\n');
-      EXPECT_EQ(all, r.text.Text);
-    }
-  }
 }
 
 TEST(PlanHint, WidthIsHeldBetween100And400)

@@ -306,14 +306,13 @@ TEST_F(WeekPlannerTest, PanningTheGridAndScrollingToTheCurrentTime)
   Send(Page(), QEvent::MouseMove, start + QPoint(0, -150), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(box->ScrollPos(), 450); // released: no more panning
 
-  // The current time (10:30) comes into sight only when it is out of sight, under its
-  // whole hour at the top (the hour's label whole).
+  // The current time (10:30) comes to the top only when it is out of sight.
   box->SetScrollPos(YOfTime(10, 0, 80));
   Planner->ActualTimeScroll();
   EXPECT_EQ(box->ScrollPos(), YOfTime(10, 0, 80));
   box->SetScrollPos(YOfTime(12, 0, 80));
   Planner->ActualTimeScroll();
-  EXPECT_EQ(box->ScrollPos(), ScrollPosOfTime(QTime(10, 0), 80));
+  EXPECT_EQ(box->ScrollPos(), YOfTime(10, 30, 80));
   box->SetScrollPos(0);
   Planner->SetPlanDate(Mon.addDays(7)); // another week: nothing
   box->SetScrollPos(0);
@@ -641,66 +640,6 @@ TEST_F(WeekPlannerTest, ARecordThatDoesNotReadIsLeftOutAndTheOthersShow)
   EXPECT_EQ(Planner->FindTermin(damaged[4].Termin_ID), nullptr);
   EXPECT_EQ(Planner->GetTermineCount(), 5);
   EXPECT_TRUE(Box("000001")->IsShown());
-}
-
-// A new planner opens on the current time's whole hour: the hour's label is not cut at the
-// top, and the current time's marker is in view; late in the day the scroll range ends it.
-TEST_F(WeekPlannerTest, OpensOnTheWholeHourOfTheCurrentTime)
-{
-  for (const QTime now : {QTime(10, 30), QTime(7, 59), QTime(0, 5), QTime(23, 40)}) {
-    SCOPED_TRACE(now.toString().toStdString());
-    Fake.Clock.Set(QDateTime(Wed, now));
-    TWeekPlanner planner;
-    planner.resize(800, 640);
-    planner.show();
-    QApplication::processEvents();
-    TPlanBox* box = planner.PlanBox();
-    const int step = planner.Grid().Step;
-    EXPECT_EQ(box->ScrollPos(), std::min(ScrollPosOfTime(QTime(now.hour(), 0), step), box->ScrollRange()));
-    const int marker = planner.TimeMarker()->geometry().center().y() - box->ScrollPos();
-    EXPECT_GE(marker, 0);
-    EXPECT_LT(marker, box->viewport()->height());
-  }
-}
-
-// A quarter-hour box shows the lines of its note that fit whole, not the top of a line cut
-// off by the box's edge: under the first line the text area stays clear, with and
-// without a reminder's bell (which moves the text beside it in a low box).
-TEST_F(WeekPlannerTest, QuarterHourBoxShowsOnlyWholeLines)
-{
-  const QDateTime now(Wed, QTime(12, 0));
-  const QFontMetrics fm(TahomaFont(8));
-  const QString dir = TestBinaryDir() + QStringLiteral("/gallery");
-  QDir().mkpath(dir);
-  for (const bool remind : {false, true}) {
-    SCOPED_TRACE(remind ? "with bell" : "without bell");
-    TTerminData d;
-    d.Termin_ID = "000001";
-    d.Termin_Date = Wed;
-    d.Termin_Time = QTime(14, 0);
-    d.Period = 15;
-    d.Remind = remind;
-    d.Description = QStringLiteral("Rückruf Jürgen Pöppel wegen Qualitätsprüfung, Großmarkt gegenüber");
-    const QSize size(110, BoxVerticalSpan(d.Termin_Time, d.Period, 80).Height);
-    const QImage img = RenderTerminItem(d, size, false, now);
-    img.save(dir + QStringLiteral("/TTerminItem-quarter-hour%1.png").arg(remind ? "-bell" : ""));
-    // Text ink is darker than the body, whose colour runs down the box, the same along a
-    // row: the lightest pixel of a row is the body.
-    auto inkInRows = [&](int from, int to) {
-      int ink = 0;
-      for (int y = from; y <= to; ++y) {
-        int body = 0;
-        for (int x = 8; x < size.width() - 4; ++x)
-          body = std::max(body, qGray(img.pixel(x, y)));
-        for (int x = 8; x < size.width() - 4; ++x)
-          if (qGray(img.pixel(x, y)) < body - 0x30)
-            ++ink;
-      }
-      return ink;
-    };
-    EXPECT_GT(inkInRows(2, 2 + fm.height() - 1), 10);
-    EXPECT_EQ(inkInRows(2 + fm.height(), size.height() - 3), 0);
-  }
 }
 
 TEST_F(WeekPlannerTest, GalleryOfTheThreeViews)
