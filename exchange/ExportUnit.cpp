@@ -235,24 +235,22 @@ QByteArray DocumentXml(const QByteArray& body)
 
 // libzip and libxlsxwriter (with OpenSSL's libcrypto behind both) are opened at the first
 // Word or Excel export, not at program start.
-struct TZipLibCalls {
-  decltype(&::zip_close) zip_close = nullptr;
-  decltype(&::zip_discard) zip_discard = nullptr;
-  decltype(&::zip_error_fini) zip_error_fini = nullptr;
-  decltype(&::zip_error_init) zip_error_init = nullptr;
-  decltype(&::zip_file_add) zip_file_add = nullptr;
-  decltype(&::zip_open_from_source) zip_open_from_source = nullptr;
-  decltype(&::zip_source_buffer) zip_source_buffer = nullptr;
-  decltype(&::zip_source_buffer_create) zip_source_buffer_create = nullptr;
-  decltype(&::zip_source_close) zip_source_close = nullptr;
-  decltype(&::zip_source_free) zip_source_free = nullptr;
-  decltype(&::zip_source_keep) zip_source_keep = nullptr;
-  decltype(&::zip_source_open) zip_source_open = nullptr;
-  decltype(&::zip_source_read) zip_source_read = nullptr;
-  decltype(&::zip_source_stat) zip_source_stat = nullptr;
-  decltype(&::zip_stat_init) zip_stat_init = nullptr;
-  bool Complete = false;
-  QString Error;
+struct TZipLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(zip_close);
+  MARLEVIO_LATE_CALL(zip_discard);
+  MARLEVIO_LATE_CALL(zip_error_fini);
+  MARLEVIO_LATE_CALL(zip_error_init);
+  MARLEVIO_LATE_CALL(zip_file_add);
+  MARLEVIO_LATE_CALL(zip_open_from_source);
+  MARLEVIO_LATE_CALL(zip_source_buffer);
+  MARLEVIO_LATE_CALL(zip_source_buffer_create);
+  MARLEVIO_LATE_CALL(zip_source_close);
+  MARLEVIO_LATE_CALL(zip_source_free);
+  MARLEVIO_LATE_CALL(zip_source_keep);
+  MARLEVIO_LATE_CALL(zip_source_open);
+  MARLEVIO_LATE_CALL(zip_source_read);
+  MARLEVIO_LATE_CALL(zip_source_stat);
+  MARLEVIO_LATE_CALL(zip_stat_init);
 };
 
 const TZipLibCalls& ZipLib()
@@ -260,21 +258,21 @@ const TZipLibCalls& ZipLib()
   static const TZipLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libzip.so.4")});
     TZipLibCalls c;
-    c.Complete = library.Bind(c.zip_close, "zip_close")
-               && library.Bind(c.zip_discard, "zip_discard")
-               && library.Bind(c.zip_error_fini, "zip_error_fini")
-               && library.Bind(c.zip_error_init, "zip_error_init")
-               && library.Bind(c.zip_file_add, "zip_file_add")
-               && library.Bind(c.zip_open_from_source, "zip_open_from_source")
-               && library.Bind(c.zip_source_buffer, "zip_source_buffer")
-               && library.Bind(c.zip_source_buffer_create, "zip_source_buffer_create")
-               && library.Bind(c.zip_source_close, "zip_source_close")
-               && library.Bind(c.zip_source_free, "zip_source_free")
-               && library.Bind(c.zip_source_keep, "zip_source_keep")
-               && library.Bind(c.zip_source_open, "zip_source_open")
-               && library.Bind(c.zip_source_read, "zip_source_read")
-               && library.Bind(c.zip_source_stat, "zip_source_stat")
-               && library.Bind(c.zip_stat_init, "zip_stat_init");
+    c.Complete = MARLEVIO_LATE_BIND(library, c, zip_close)
+               && MARLEVIO_LATE_BIND(library, c, zip_discard)
+               && MARLEVIO_LATE_BIND(library, c, zip_error_fini)
+               && MARLEVIO_LATE_BIND(library, c, zip_error_init)
+               && MARLEVIO_LATE_BIND(library, c, zip_file_add)
+               && MARLEVIO_LATE_BIND(library, c, zip_open_from_source)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_buffer)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_buffer_create)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_close)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_free)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_keep)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_open)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_read)
+               && MARLEVIO_LATE_BIND(library, c, zip_source_stat)
+               && MARLEVIO_LATE_BIND(library, c, zip_stat_init);
     c.Error = library.Error();
     return c;
   }();
@@ -282,21 +280,19 @@ const TZipLibCalls& ZipLib()
 }
 
 // The Excel writer, opened at the first Excel export.
-struct TXlsxLibCalls {
-  decltype(&::format_set_bg_color) format_set_bg_color = nullptr;
-  decltype(&::format_set_bold) format_set_bold = nullptr;
-  decltype(&::format_set_font_size) format_set_font_size = nullptr;
-  decltype(&::format_set_num_format) format_set_num_format = nullptr;
-  decltype(&::format_set_pattern) format_set_pattern = nullptr;
-  decltype(&::lxw_strerror) lxw_strerror = nullptr;
-  decltype(&::workbook_add_format) workbook_add_format = nullptr;
-  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
-  decltype(&::workbook_close) workbook_close = nullptr;
-  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
-  decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
-  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-  bool Complete = false;
-  QString Error;
+struct TXlsxLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(format_set_bg_color);
+  MARLEVIO_LATE_CALL(format_set_bold);
+  MARLEVIO_LATE_CALL(format_set_font_size);
+  MARLEVIO_LATE_CALL(format_set_num_format);
+  MARLEVIO_LATE_CALL(format_set_pattern);
+  MARLEVIO_LATE_CALL(lxw_strerror);
+  MARLEVIO_LATE_CALL(workbook_add_format);
+  MARLEVIO_LATE_CALL(workbook_add_worksheet);
+  MARLEVIO_LATE_CALL(workbook_close);
+  MARLEVIO_LATE_CALL(workbook_new_opt);
+  MARLEVIO_LATE_CALL(worksheet_set_column);
+  MARLEVIO_LATE_CALL(worksheet_write_string);
 };
 
 const TXlsxLibCalls& XlsxLib()
@@ -304,18 +300,18 @@ const TXlsxLibCalls& XlsxLib()
   static const TXlsxLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libxlsxwriter.so.4")});
     TXlsxLibCalls c;
-    c.Complete = library.Bind(c.format_set_bg_color, "format_set_bg_color")
-               && library.Bind(c.format_set_bold, "format_set_bold")
-               && library.Bind(c.format_set_font_size, "format_set_font_size")
-               && library.Bind(c.format_set_num_format, "format_set_num_format")
-               && library.Bind(c.format_set_pattern, "format_set_pattern")
-               && library.Bind(c.lxw_strerror, "lxw_strerror")
-               && library.Bind(c.workbook_add_format, "workbook_add_format")
-               && library.Bind(c.workbook_add_worksheet, "workbook_add_worksheet")
-               && library.Bind(c.workbook_close, "workbook_close")
-               && library.Bind(c.workbook_new_opt, "workbook_new_opt")
-               && library.Bind(c.worksheet_set_column, "worksheet_set_column")
-               && library.Bind(c.worksheet_write_string, "worksheet_write_string");
+    c.Complete = MARLEVIO_LATE_BIND(library, c, format_set_bg_color)
+               && MARLEVIO_LATE_BIND(library, c, format_set_bold)
+               && MARLEVIO_LATE_BIND(library, c, format_set_font_size)
+               && MARLEVIO_LATE_BIND(library, c, format_set_num_format)
+               && MARLEVIO_LATE_BIND(library, c, format_set_pattern)
+               && MARLEVIO_LATE_BIND(library, c, lxw_strerror)
+               && MARLEVIO_LATE_BIND(library, c, workbook_add_format)
+               && MARLEVIO_LATE_BIND(library, c, workbook_add_worksheet)
+               && MARLEVIO_LATE_BIND(library, c, workbook_close)
+               && MARLEVIO_LATE_BIND(library, c, workbook_new_opt)
+               && MARLEVIO_LATE_BIND(library, c, worksheet_set_column)
+               && MARLEVIO_LATE_BIND(library, c, worksheet_write_string);
     c.Error = library.Error();
     return c;
   }();

@@ -14,17 +14,15 @@ namespace {
 
 // libcurl is opened when the first mail goes out, not at program start (it pulls in the
 // TLS, Kerberos, LDAP and SSH libraries).
-struct TCurlLibCalls {
-  decltype(&::curl_global_init) curl_global_init = nullptr;
-  decltype(&::curl_easy_init) curl_easy_init = nullptr;
-  decltype(&::curl_easy_cleanup) curl_easy_cleanup = nullptr;
-  decltype(&::curl_easy_setopt) curl_easy_setopt = nullptr;
-  decltype(&::curl_easy_perform) curl_easy_perform = nullptr;
-  decltype(&::curl_easy_strerror) curl_easy_strerror = nullptr;
-  decltype(&::curl_slist_append) curl_slist_append = nullptr;
-  decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
-  bool Complete = false;
-  QString Error;
+struct TCurlLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(curl_global_init);
+  MARLEVIO_LATE_CALL(curl_easy_init);
+  MARLEVIO_LATE_CALL(curl_easy_cleanup);
+  MARLEVIO_LATE_CALL(curl_easy_setopt);
+  MARLEVIO_LATE_CALL(curl_easy_perform);
+  MARLEVIO_LATE_CALL(curl_easy_strerror);
+  MARLEVIO_LATE_CALL(curl_slist_append);
+  MARLEVIO_LATE_CALL(curl_slist_free_all);
 };
 
 const TCurlLibCalls& CurlLib()
@@ -32,14 +30,14 @@ const TCurlLibCalls& CurlLib()
   static const TCurlLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libcurl.so.4")});
     TCurlLibCalls c;
-    c.Complete = library.Bind(c.curl_global_init, "curl_global_init")
-               && library.Bind(c.curl_easy_init, "curl_easy_init")
-               && library.Bind(c.curl_easy_cleanup, "curl_easy_cleanup")
-               && library.Bind(c.curl_easy_setopt, "curl_easy_setopt")
-               && library.Bind(c.curl_easy_perform, "curl_easy_perform")
-               && library.Bind(c.curl_easy_strerror, "curl_easy_strerror")
-               && library.Bind(c.curl_slist_append, "curl_slist_append")
-               && library.Bind(c.curl_slist_free_all, "curl_slist_free_all");
+    c.Complete = MARLEVIO_LATE_BIND(library, c, curl_global_init)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_init)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_cleanup)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_setopt)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_perform)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_strerror)
+               && MARLEVIO_LATE_BIND(library, c, curl_slist_append)
+               && MARLEVIO_LATE_BIND(library, c, curl_slist_free_all);
     c.Error = library.Error();
     return c;
   }();

@@ -39,6 +39,17 @@ private:
   QString FError;
 };
 
+// One library's entry points, bound at its first use. A table derives from TLateCalls and
+// declares each entry with MARLEVIO_LATE_CALL(name), typed from the library's own header;
+// MARLEVIO_LATE_BIND looks it up by that same name, so a member and the symbol it is bound
+// to cannot drift apart.
+struct TLateCalls {
+  bool Complete = false; // every entry point was found
+  QString Error;         // German: why not, empty while nothing failed
+};
+#define MARLEVIO_LATE_CALL(name) decltype(&::name) name = nullptr
+#define MARLEVIO_LATE_BIND(library, calls, name) (library).Bind((calls).name, #name)
+
 // Where a module of our own (fileName) may stand, in the order tried: beside the program,
 // in the installation's module folder (installDir, relative to the program's folder), in
 // <program>/../lib/marlevio, and in the build folder (buildDir) for the tests.

@@ -367,7 +367,7 @@ bool AnyInterfaceUp()
 
 QString SoundModuleFile()
 {
-  return FindProgramModule(QStringLiteral(MARLEVIO_SOUND_MODULE_NAME), QStringLiteral(MARLEVIO_MODULE_INSTALL_DIR),
+  return FindProgramModule(QStringLiteral(MARLEVIO_SOUND_MODULE_NAME), QStringLiteral(MARLEVIO_SOUND_INSTALL_DIR),
                            QStringLiteral(MARLEVIO_SOUND_BUILD_DIR));
 }
 

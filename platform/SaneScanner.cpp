@@ -18,19 +18,18 @@ namespace {
 
 // libsane is opened at the first scan or scanner list, not at program start (it pulls in
 // the USB and network libraries of every backend).
-struct TSaneLibCalls {
-  decltype(&::sane_init) sane_init = nullptr;
-  decltype(&::sane_exit) sane_exit = nullptr;
-  decltype(&::sane_get_devices) sane_get_devices = nullptr;
-  decltype(&::sane_open) sane_open = nullptr;
-  decltype(&::sane_close) sane_close = nullptr;
-  decltype(&::sane_get_option_descriptor) sane_get_option_descriptor = nullptr;
-  decltype(&::sane_control_option) sane_control_option = nullptr;
-  decltype(&::sane_get_parameters) sane_get_parameters = nullptr;
-  decltype(&::sane_start) sane_start = nullptr;
-  decltype(&::sane_read) sane_read = nullptr;
-  decltype(&::sane_cancel) sane_cancel = nullptr;
-  bool Complete = false;
+struct TSaneLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(sane_init);
+  MARLEVIO_LATE_CALL(sane_exit);
+  MARLEVIO_LATE_CALL(sane_get_devices);
+  MARLEVIO_LATE_CALL(sane_open);
+  MARLEVIO_LATE_CALL(sane_close);
+  MARLEVIO_LATE_CALL(sane_get_option_descriptor);
+  MARLEVIO_LATE_CALL(sane_control_option);
+  MARLEVIO_LATE_CALL(sane_get_parameters);
+  MARLEVIO_LATE_CALL(sane_start);
+  MARLEVIO_LATE_CALL(sane_read);
+  MARLEVIO_LATE_CALL(sane_cancel);
 };
 
 const TSaneLibCalls& SaneLib()
@@ -38,17 +37,17 @@ const TSaneLibCalls& SaneLib()
   static const TSaneLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libsane.so.1")});
     TSaneLibCalls c;
-    c.Complete = library.Bind(c.sane_init, "sane_init")
-               && library.Bind(c.sane_exit, "sane_exit")
-               && library.Bind(c.sane_get_devices, "sane_get_devices")
-               && library.Bind(c.sane_open, "sane_open")
-               && library.Bind(c.sane_close, "sane_close")
-               && library.Bind(c.sane_get_option_descriptor, "sane_get_option_descriptor")
-               && library.Bind(c.sane_control_option, "sane_control_option")
-               && library.Bind(c.sane_get_parameters, "sane_get_parameters")
-               && library.Bind(c.sane_start, "sane_start")
-               && library.Bind(c.sane_read, "sane_read")
-               && library.Bind(c.sane_cancel, "sane_cancel");
+    c.Complete = MARLEVIO_LATE_BIND(library, c, sane_init)
+               && MARLEVIO_LATE_BIND(library, c, sane_exit)
+               && MARLEVIO_LATE_BIND(library, c, sane_get_devices)
+               && MARLEVIO_LATE_BIND(library, c, sane_open)
+               && MARLEVIO_LATE_BIND(library, c, sane_close)
+               && MARLEVIO_LATE_BIND(library, c, sane_get_option_descriptor)
+               && MARLEVIO_LATE_BIND(library, c, sane_control_option)
+               && MARLEVIO_LATE_BIND(library, c, sane_get_parameters)
+               && MARLEVIO_LATE_BIND(library, c, sane_start)
+               && MARLEVIO_LATE_BIND(library, c, sane_read)
+               && MARLEVIO_LATE_BIND(library, c, sane_cancel);
     if (!c.Complete)
       qWarning("%s", qUtf8Printable(QStringLiteral("Scannen ist nicht möglich: ") + library.Error()));
     return c;

@@ -13,22 +13,21 @@ namespace {
 
 // libsecret (with gio and libgcrypt behind it) is opened at the first keyring access, not at
 // program start; glib's and gio's calls are taken from the same library tree.
-struct TSecretLibCalls {
-  decltype(&::secret_password_store_sync) secret_password_store_sync = nullptr;
-  decltype(&::secret_password_lookup_sync) secret_password_lookup_sync = nullptr;
-  decltype(&::secret_password_free) secret_password_free = nullptr;
-  decltype(&::secret_password_clear_sync) secret_password_clear_sync = nullptr;
-  decltype(&::g_bus_get_sync) g_bus_get_sync = nullptr;
-  decltype(&::g_dbus_connection_call_sync) g_dbus_connection_call_sync = nullptr;
-  decltype(&::g_object_unref) g_object_unref = nullptr;
-  decltype(&::g_variant_new) g_variant_new = nullptr;
-  decltype(&::g_variant_get) g_variant_get = nullptr;
-  decltype(&::g_variant_iter_loop) g_variant_iter_loop = nullptr;
-  decltype(&::g_variant_iter_free) g_variant_iter_free = nullptr;
-  decltype(&::g_variant_unref) g_variant_unref = nullptr;
-  decltype(&::g_clear_error) g_clear_error = nullptr;
-  decltype(&::g_strcmp0) g_strcmp0 = nullptr;
-  bool Complete = false;
+struct TSecretLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(secret_password_store_sync);
+  MARLEVIO_LATE_CALL(secret_password_lookup_sync);
+  MARLEVIO_LATE_CALL(secret_password_free);
+  MARLEVIO_LATE_CALL(secret_password_clear_sync);
+  MARLEVIO_LATE_CALL(g_bus_get_sync);
+  MARLEVIO_LATE_CALL(g_dbus_connection_call_sync);
+  MARLEVIO_LATE_CALL(g_object_unref);
+  MARLEVIO_LATE_CALL(g_variant_new);
+  MARLEVIO_LATE_CALL(g_variant_get);
+  MARLEVIO_LATE_CALL(g_variant_iter_loop);
+  MARLEVIO_LATE_CALL(g_variant_iter_free);
+  MARLEVIO_LATE_CALL(g_variant_unref);
+  MARLEVIO_LATE_CALL(g_clear_error);
+  MARLEVIO_LATE_CALL(g_strcmp0);
 };
 
 const TSecretLibCalls& SecretLib()
@@ -36,20 +35,20 @@ const TSecretLibCalls& SecretLib()
   static const TSecretLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libsecret-1.so.0")});
     TSecretLibCalls c;
-    c.Complete = library.Bind(c.secret_password_store_sync, "secret_password_store_sync")
-               && library.Bind(c.secret_password_lookup_sync, "secret_password_lookup_sync")
-               && library.Bind(c.secret_password_free, "secret_password_free")
-               && library.Bind(c.secret_password_clear_sync, "secret_password_clear_sync")
-               && library.Bind(c.g_bus_get_sync, "g_bus_get_sync")
-               && library.Bind(c.g_dbus_connection_call_sync, "g_dbus_connection_call_sync")
-               && library.Bind(c.g_object_unref, "g_object_unref")
-               && library.Bind(c.g_variant_new, "g_variant_new")
-               && library.Bind(c.g_variant_get, "g_variant_get")
-               && library.Bind(c.g_variant_iter_loop, "g_variant_iter_loop")
-               && library.Bind(c.g_variant_iter_free, "g_variant_iter_free")
-               && library.Bind(c.g_variant_unref, "g_variant_unref")
-               && library.Bind(c.g_clear_error, "g_clear_error")
-               && library.Bind(c.g_strcmp0, "g_strcmp0");
+    c.Complete = MARLEVIO_LATE_BIND(library, c, secret_password_store_sync)
+               && MARLEVIO_LATE_BIND(library, c, secret_password_lookup_sync)
+               && MARLEVIO_LATE_BIND(library, c, secret_password_free)
+               && MARLEVIO_LATE_BIND(library, c, secret_password_clear_sync)
+               && MARLEVIO_LATE_BIND(library, c, g_bus_get_sync)
+               && MARLEVIO_LATE_BIND(library, c, g_dbus_connection_call_sync)
+               && MARLEVIO_LATE_BIND(library, c, g_object_unref)
+               && MARLEVIO_LATE_BIND(library, c, g_variant_new)
+               && MARLEVIO_LATE_BIND(library, c, g_variant_get)
+               && MARLEVIO_LATE_BIND(library, c, g_variant_iter_loop)
+               && MARLEVIO_LATE_BIND(library, c, g_variant_iter_free)
+               && MARLEVIO_LATE_BIND(library, c, g_variant_unref)
+               && MARLEVIO_LATE_BIND(library, c, g_clear_error)
+               && MARLEVIO_LATE_BIND(library, c, g_strcmp0);
     if (!c.Complete)
       qWarning("%s", qUtf8Printable(QStringLiteral("Der Schlüsselbund des Desktops ist nicht erreichbar: ") +
                                     library.Error()));
