@@ -213,7 +213,7 @@ TEST(HelpPages, EveryHelpNumberInTheCodeHasAPage)
     SCOPED_TRACE(use.Where.toStdString());
     EXPECT_TRUE(QFile::exists(Sources() + HelpFileOfContext(use.Context)))
         << "help number " << use.Context << " has no page: write resources/help/pages/"
-        << HelpFileOfContext(use.Context).toStdString() << " (the form: docs/ARCHITECTURE.md, Help)";
+        << HelpFileOfContext(use.Context).toStdString() << " (the form: resources/help/README.md)";
   }
 }
 
