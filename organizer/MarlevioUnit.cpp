@@ -355,7 +355,7 @@ bool TFormMarlevio::FormCreate()
     return false;
   }
 
-  HelpFileName = ExeDir + QStringLiteral("help/index.html");
+  HelpFileName = HelpPagePath(0);
   if (!QFileInfo(HelpFileName).isFile())
     Services().Messages->MessageDlg(QString::fromUtf8(HelpMissingMessage), TMsgDlgType::mtError, MB::OK);
 

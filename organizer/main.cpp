@@ -27,6 +27,8 @@ int main(int argc, char** argv)
   // The application title, which error boxes carry. It is not set as the display name,
   // which the desktop would append to every window title.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));
+  // The desktop entry the window belongs to (its icon and name in the task bar).
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.marlevio.organizer"));
 
   TSingleInstance instance(QStringLiteral("Marlevio"));
   if (!TakeInstanceGuard(instance))

@@ -42,12 +42,20 @@ void* TLateLibrary::Symbol(const char* name)
   return entry;
 }
 
+QString BuildTreeRoot()
+{
+  return QStringLiteral(MARLEVIO_BUILD_ROOT);
+}
+
 QStringList ProgramModuleCandidates(const QString& programDir, const QString& fileName, const QString& installDir,
-                                    const QString& buildDir)
+                                    const QString& buildDir, const QString& buildRoot)
 {
   const QDir program(programDir);
+  const QString root = QDir::cleanPath(buildRoot);
+  const QString here = QDir::cleanPath(programDir);
+  const bool inBuildTree = !root.isEmpty() && (here == root || here.startsWith(root + QLatin1Char('/')));
   const QStringList dirs = {programDir, program.filePath(installDir), program.filePath(QStringLiteral("../lib/marlevio")),
-                            buildDir};
+                            inBuildTree ? buildDir : QString()};
   QStringList files;
   for (const QString& dir : dirs) {
     if (dir.isEmpty())

@@ -50,10 +50,14 @@ struct TLateCalls {
 #define MARLEVIO_LATE_CALL(name) decltype(&::name) name = nullptr
 #define MARLEVIO_LATE_BIND(library, calls, name) (library).Bind((calls).name, #name)
 
+// The build tree this program was built in.
+QString BuildTreeRoot();
 // Where a module of our own (fileName) may stand, in the order tried: beside the program,
 // in the installation's module folder (installDir, relative to the program's folder), in
-// <program>/../lib/marlevio, and in the build folder (buildDir) for the tests.
+// <program>/../lib/marlevio, and in the build folder (buildDir) for the tests and the
+// programs of the build tree. A program outside the build tree (buildRoot) never looks into
+// it: an installed program runs on its installed modules or says that one is missing.
 QStringList ProgramModuleCandidates(const QString& programDir, const QString& fileName, const QString& installDir,
-                                    const QString& buildDir);
+                                    const QString& buildDir, const QString& buildRoot = BuildTreeRoot());
 // The first candidate that exists, or empty.
 QString FindProgramModule(const QString& fileName, const QString& installDir, const QString& buildDir);

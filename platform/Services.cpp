@@ -99,7 +99,23 @@ QString HelpFolder()
   const QString& folder = HelpFolderOverride();
   if (!folder.isEmpty())
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+  return ProgramHelpFolder(QCoreApplication::applicationDirPath(),
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString ProgramHelpFolder(const QString& programDir, const QString& programName)
+{
+  // Built, the pages stand beside the program; installed, under the data folder of the
+  // installation, found from the program's own place so that another prefix or a DESTDIR
+  // still finds its own pages. Where neither exists, the folder beside the program is the
+  // one named in the message about the missing help.
+  const QDir program(programDir);
+  const QString beside = QDir::cleanPath(program.filePath(QStringLiteral("help"))) + QLatin1Char('/');
+  const QString installed =
+      QDir::cleanPath(program.filePath(QStringLiteral(MARLEVIO_HELP_INSTALL_DIR "/") + programName)) + QLatin1Char('/');
+  if (!QFileInfo(beside).isDir() && QFileInfo(installed).isDir())
+    return installed;
+  return beside;
 }
 
 void SetHelpFolder(const QString& folder)

@@ -65,6 +65,15 @@ bool AutostartExists()
   return QFileInfo(AutostartFileName()).isFile();
 }
 
+bool AutostartNames(const QString& program)
+{
+  QFile f(AutostartFileName());
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray exec = QByteArrayLiteral("Exec=") + DesktopExecQuote(program).toUtf8();
+  return f.readAll().split('\n').contains(exec);
+}
+
 void SetAutostart(const QString& program)
 {
   const QString fileName = AutostartFileName();
@@ -92,7 +101,9 @@ void RemoveAutostart()
 QString ApplyAutostart(bool wanted, const QString& program)
 {
   try {
-    if (wanted && !AutostartExists())
+    // An entry that starts another Chimewell (an older installation, a build) is
+    // rewritten, so the desktop starts the program whose settings were chosen.
+    if (wanted && !AutostartNames(program))
       SetAutostart(program);
     else if (!wanted && AutostartExists())
       RemoveAutostart();

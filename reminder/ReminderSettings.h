@@ -29,6 +29,8 @@ QString AutostartFileName();
 // '"', '`', '$' and '\' escaped by a backslash, and '%' doubled.
 QString DesktopExecQuote(const QString& program);
 bool AutostartExists();
+// Whether the autostart entry exists and starts exactly this program.
+bool AutostartNames(const QString& program);
 // Writes the entry atomically; throws EFCreateError with the reason on failure.
 void SetAutostart(const QString& program);
 // Throws EFCreateError when an existing entry cannot be removed.

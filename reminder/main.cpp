@@ -22,6 +22,7 @@ int main(int argc, char** argv)
   // Qt's own dialogs (file and folder choosers, their buttons) speak German like the rest.
   InstallGermanQtTranslation();
   QApplication::setApplicationName(QStringLiteral("Chimewell"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.marlevio.chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -64,27 +64,37 @@ TEST(LateLibrary, ModuleCandidatesInTheirOrderWithoutRepeats)
     QString Program, Install, Build;
     QStringList Expected;
   };
+  // The build tree of these cases is /src/b.
   const TCandidateCase cases[] = {
-      {"installed program",
+      {"installed program: never the build tree",
        "/opt/m/bin",
        "../lib/x86_64-linux-gnu/marlevio",
        "/src/b/platform",
-       {"/opt/m/bin/x.so", "/opt/m/lib/x86_64-linux-gnu/marlevio/x.so", "/opt/m/lib/marlevio/x.so",
-        "/src/b/platform/x.so"}},
+       {"/opt/m/bin/x.so", "/opt/m/lib/x86_64-linux-gnu/marlevio/x.so", "/opt/m/lib/marlevio/x.so"}},
       {"install dir equal to ../lib/marlevio",
        "/opt/m/bin",
        "../lib/marlevio",
        "/src/b/platform",
-       {"/opt/m/bin/x.so", "/opt/m/lib/marlevio/x.so", "/src/b/platform/x.so"}},
+       {"/opt/m/bin/x.so", "/opt/m/lib/marlevio/x.so"}},
+      {"program of the build tree",
+       "/src/b/organizer",
+       "../lib/marlevio",
+       "/src/b/platform",
+       {"/src/b/organizer/x.so", "/src/b/lib/marlevio/x.so", "/src/b/platform/x.so"}},
       {"module built beside the program",
        "/src/b/platform",
        "../lib/marlevio",
        "/src/b/platform",
        {"/src/b/platform/x.so", "/src/b/lib/marlevio/x.so"}},
-      {"no build folder", "/opt/m/bin", "../lib/marlevio", "", {"/opt/m/bin/x.so", "/opt/m/lib/marlevio/x.so"}},
+      {"a folder whose name only starts like the build tree",
+       "/src/b2/bin",
+       "../lib/marlevio",
+       "/src/b/platform",
+       {"/src/b2/bin/x.so", "/src/b2/lib/marlevio/x.so"}},
+      {"no build folder", "/src/b/bin", "../lib/marlevio", "", {"/src/b/bin/x.so", "/src/b/lib/marlevio/x.so"}},
   };
   for (const TCandidateCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    EXPECT_EQ(ProgramModuleCandidates(c.Program, "x.so", c.Install, c.Build), c.Expected);
+    EXPECT_EQ(ProgramModuleCandidates(c.Program, "x.so", c.Install, c.Build, "/src/b"), c.Expected);
   }
 }

@@ -121,6 +121,34 @@ TEST(Help, RealHelpOpensItsOwnWindowAtThePageBesideTheProgram)
   HelpViewerWindow()->hide();
 }
 
+TEST(Help, ProgramFindsItsPagesBesideItOrInItsInstallation)
+{
+  // An installation keeps the pages in <prefix>/share/marlevio/help/<program>, beside
+  // <prefix>/bin; a build keeps them in "help" beside the program.
+  struct TPlaceCase {
+    const char* Label;
+    bool Beside, Installed;
+    const char* Expected;
+  };
+  const TPlaceCase cases[] = {
+      {"build tree", true, false, "bin/help/"},
+      {"installed", false, true, "share/marlevio/help/Prog/"},
+      {"both: the build's pages win", true, true, "bin/help/"},
+      {"neither: the place the missing-help message names", false, false, "bin/help/"},
+  };
+  int n = 0;
+  for (const TPlaceCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const QString prefix = TestHome() + QStringLiteral("/place%1/").arg(++n);
+    ASSERT_TRUE(QDir().mkpath(prefix + "bin"));
+    if (c.Beside)
+      ASSERT_TRUE(QDir().mkpath(prefix + "bin/help"));
+    if (c.Installed)
+      ASSERT_TRUE(QDir().mkpath(prefix + "share/marlevio/help/Prog"));
+    EXPECT_EQ(ProgramHelpFolder(prefix + "bin", "Prog"), prefix + c.Expected);
+  }
+}
+
 namespace {
 
 QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text)

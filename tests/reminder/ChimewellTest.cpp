@@ -98,6 +98,11 @@ TEST(ReminderSettings, AutostartEntryWrittenRemovedAndAFailureReported)
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("\nExec=\"/opt/Mar levio/Chimewell\"\n"));
   f.close();
+  // An entry of another Chimewell (a build tree, an older installation) names this one after.
+  EXPECT_TRUE(AutostartNames("/opt/Mar levio/Chimewell"));
+  EXPECT_TRUE(ApplyAutostart(true, "/usr/bin/Chimewell").isEmpty());
+  EXPECT_TRUE(AutostartNames("/usr/bin/Chimewell"));
+  EXPECT_FALSE(AutostartNames("/opt/Mar levio/Chimewell"));
   EXPECT_TRUE(ApplyAutostart(false, "").isEmpty());
   EXPECT_FALSE(AutostartExists());
   // The autostart folder cannot be made (a file stands in its place): a text, no throw.
