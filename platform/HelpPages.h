@@ -20,6 +20,12 @@
 
 #include <optional>
 
+// Where the help pages of a program stand, with a trailing "/": "help" beside it in the
+// build, otherwise its installation's folder (<prefix>/share/marlevio/help/<program>),
+// found from the program's own place. HelpFolder() (Services.h) answers this for the
+// running program unless a test has set another folder.
+QString ProgramHelpFolder(const QString& programDir, const QString& programName);
+
 struct THelpPageSource {
   int Context = -1;      // 0 for the contents page
   QString FileName;      // "1002.html"

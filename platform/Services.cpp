@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include "HelpPages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -173,12 +173,9 @@ inline QDate ClockToday() { return Services().Clock->Today(); }
 bool IsOpenableUrl(const QUrl& url);
 bool IsOpenableFile(const QString& path);
 
-// The folder of the help pages, with a trailing "/": the program's own (ProgramHelpFolder),
-// unless a test has set another one (empty text puts the program's own back).
+// The folder of the help pages, with a trailing "/": "<program folder>/help/", unless a
+// test has set another one (empty text puts the program's own back).
 QString HelpFolder();
-// Where the help pages of a program stand: "help" beside it in the build, otherwise the
-// installation's help folder of that program (<prefix>/share/marlevio/help/<program>).
-QString ProgramHelpFolder(const QString& programDir, const QString& programName);
 void SetHelpFolder(const QString& folder);
 // <help folder>/<context>.html, the contents index.html for context 0; empty for a
 // negative context.

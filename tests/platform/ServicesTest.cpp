@@ -1,5 +1,6 @@
 // The real services, where they can run without a person in front of the screen.
 #include "FakeServices.h"
+#include "HelpPages.h"
 #include "HelpViewer.h"
 #include "RealServices.h"
 #include "SoundModule.h"
