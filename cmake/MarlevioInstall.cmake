@@ -48,6 +48,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German-language organizer for one person 
 set(CPACK_PACKAGE_DESCRIPTION "Marlevio Organizer keeps appointments (week planner, month pages, today's list), contacts with photos and contact log, tasks, groups, a pin board and a documents area; letters, printing, scanning, e-mail, exports and backups. Chimewell reminds of the appointments from the notification area.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package carries no debug information (the build keeps it).
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -101,6 +101,10 @@ def start_and_open_help(env, program, title, help_title, shots, shot_name, procs
     procs.append(p)
     main = wait_for(lambda: windows(env, title), 60)
     if not expect(bool(main), "%s shows its window %r" % (os.path.basename(program), title)):
+        shown = run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env).stdout.split()
+        print("windows shown:", [run(["xdotool", "getwindowname", w], env=env).stdout.strip() for w in shown])
+        if p.poll() is not None:
+            print("it ended with %s:\n%s" % (p.returncode, p.stderr.read()))
         return
     main = main[0]
     # A notice of the first start (no printer) comes once; it is answered like a user does.
@@ -153,7 +157,7 @@ def in_namespace(build, source, shots, work):
     check_env = dict(env, MARLEVIO_HIDDEN_BUILD=build, MARLEVIO_HIDDEN_SOURCE=source)
     procs = []
     try:
-        start_and_open_help(check_env, usr + "/bin/Marlevio", "Marlevio Organizer", "Marlevio Organizer - Hilfe",
+        start_and_open_help(check_env, usr + "/bin/Marlevio", r"Marlevio Organizer \(64-bit\)", "Marlevio Organizer - Hilfe",
                             shots, "installed-marlevio-help.png", procs)
         start_and_open_help(check_env, usr + "/bin/Chimewell", "Chimewell", "Chimewell - Hilfe",
                             shots, "installed-chimewell-help.png", procs)
