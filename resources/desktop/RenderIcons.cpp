@@ -2,7 +2,6 @@
 // time: RenderIcons <svg> <output folder> <name>  ->  <output>/<N>x<N>/apps/<name>.png.
 // Desktops that draw no SVG icons (and the theme's required 48 x 48 fallback) take these.
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -15,8 +14,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: RenderIcons <svg> <output folder> <name>\n");
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // No application object: the icons hold no text, so no font or platform plug-in is
+  // needed, and the tool runs the same in a build under the sanitizers.
   QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
   if (!svg.isValid()) {
     std::fprintf(stderr, "RenderIcons: %s is no readable SVG picture\n", argv[1]);
