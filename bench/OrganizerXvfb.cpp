@@ -3,13 +3,17 @@
 //   - from process start to the first window on the screen and to the window with its
 //     appointment views filled (the past-appointment check off);
 //   - the week switch: a real click on "1 Woche vor" sent through the X server (XTest),
-//     from sending it to the end of the paint that put the new week on the screen;
+//     from sending it to the end of the main window's update that painted the new week
+//     (handed to the X server then), and to the new week's pixels read back from the X
+//     server (the planner's area, polled every ~2 ms on a connection and thread of its
+//     own, as a screen reader or recorder sees the screen);
 //   - the resident memory at switch 10 and at the last switch.
 // The data folder is generated first (DataGenerator: appointments over three years
 // around today, contacts); then the program starts itself again on it, so the start-up
 // figures count from a fresh process.
 //
 // bench_organizer_xvfb [appointments (50000)] [contacts (5000)] [switches (100)]
+// MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas).
 #include "DataGenerator.h"
 
 #include "FuncUnit.h"
@@ -29,14 +33,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -76,6 +92,140 @@ double ResidentMB()
   return fields.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The pixels of one area of the screen as the X server holds them, read on a connection
+// and a thread of their own every ~2 ms while armed. Each picture that differs from the
+// one read before is kept with the time it was first read; the new week is on the
+// screen at the first reading of the last picture (the area does not change again once
+// the switch is done: the mouse rests on the button, outside the planner).
+class TPixelWatch {
+public:
+  ~TPixelWatch()
+  {
+    Disarm();
+    if (FImage) {
+      if (FShm) {
+        XShmDetach(FDisplay, &FShmInfo);
+        XDestroyImage(FImage);
+        ::shmdt(FShmInfo.shmaddr);
+      } else {
+        XDestroyImage(FImage);
+      }
+    }
+    if (FDisplay)
+      XCloseDisplay(FDisplay);
+  }
+
+  bool Open(const QRect& area)
+  {
+    FArea = area;
+    FDisplay = XOpenDisplay(nullptr);
+    if (!FDisplay)
+      return false;
+    const int screen = DefaultScreen(FDisplay);
+    FRoot = RootWindow(FDisplay, screen);
+    // The shared memory form (the server copies into our memory, no 2 MB through the
+    // socket per reading), where the server offers it; else plain XGetImage.
+    if (XShmQueryExtension(FDisplay)) {
+      FImage = XShmCreateImage(FDisplay, DefaultVisual(FDisplay, screen), DefaultDepth(FDisplay, screen), ZPixmap,
+                               nullptr, &FShmInfo, area.width(), area.height());
+      if (FImage) {
+        FShmInfo.shmid = ::shmget(IPC_PRIVATE, std::size_t(FImage->bytes_per_line) * FImage->height, IPC_CREAT | 0600);
+        FShmInfo.shmaddr = FImage->data = static_cast<char*>(::shmat(FShmInfo.shmid, nullptr, 0));
+        FShmInfo.readOnly = False;
+        FShm = FShmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(FDisplay, &FShmInfo);
+        XSync(FDisplay, False);
+        ::shmctl(FShmInfo.shmid, IPC_RMID, nullptr); // freed with the last detach
+        if (!FShm) {
+          FImage->data = nullptr;
+          XDestroyImage(FImage);
+          FImage = nullptr;
+        }
+      }
+    }
+    return Read();
+  }
+
+  const char* Method() const { return FShm ? "XShmGetImage" : "XGetImage"; }
+
+  // Polls from now on; times count from t0.
+  void Arm(qint64 t0)
+  {
+    Disarm();
+    FT0 = t0;
+    FKept.clear();
+    FLastChange = 0;
+    FStop = false;
+    FThread = std::thread([this] { Poll(); });
+  }
+
+  void Disarm()
+  {
+    FStop = true;
+    if (FThread.joinable())
+      FThread.join();
+  }
+
+  // Milliseconds since the area last changed (0 before any change since Arm).
+  double QuietMs() const
+  {
+    const qint64 last = FLastChange.load();
+    return last == 0 ? 0 : double(NowNs() - last) / 1e6;
+  }
+
+  // After Disarm: milliseconds from t0 to the first reading of the last picture, -1 when
+  // the area did not change; pictures = how many different ones were seen after t0.
+  double PixelsMs(int* pictures) const
+  {
+    *pictures = int(FKept.size());
+    return FKept.empty() ? -1 : double(FKept.back() - FT0) / 1e6;
+  }
+
+private:
+  bool Read()
+  {
+    if (FShm)
+      return XShmGetImage(FDisplay, FRoot, FImage, FArea.x(), FArea.y(), AllPlanes);
+    if (FImage)
+      XDestroyImage(FImage);
+    FImage = XGetImage(FDisplay, FRoot, FArea.x(), FArea.y(), unsigned(FArea.width()), unsigned(FArea.height()),
+                       AllPlanes, ZPixmap);
+    return FImage != nullptr;
+  }
+
+  void Poll()
+  {
+    const std::size_t bytes = std::size_t(FImage->bytes_per_line) * FImage->height;
+    std::string last(FImage->data, bytes);
+    auto next = std::chrono::steady_clock::now();
+    while (!FStop) {
+      next += std::chrono::milliseconds(2);
+      std::this_thread::sleep_until(next);
+      if (!Read())
+        break;
+      const qint64 at = NowNs();
+      if (std::memcmp(last.data(), FImage->data, bytes) != 0) {
+        last.assign(FImage->data, bytes);
+        FKept.push_back(at);
+        FLastChange = at;
+      }
+      if (std::chrono::steady_clock::now() > next + std::chrono::milliseconds(2))
+        next = std::chrono::steady_clock::now();
+    }
+  }
+
+  Display* FDisplay = nullptr;
+  Window FRoot = 0;
+  QRect FArea;
+  XImage* FImage = nullptr;
+  XShmSegmentInfo FShmInfo{};
+  bool FShm = false;
+  std::thread FThread;
+  std::atomic<bool> FStop{true};
+  std::atomic<qint64> FLastChange{0};
+  qint64 FT0 = 0;
+  std::vector<qint64> FKept; // first readings of each new picture; the thread's until Disarm
+};
+
 // Watches the paints: the end of an update of the main window (the backing store has
 // been flushed to the X server then) after the planner painted a given week.
 class TTimedApp : public QApplication {
@@ -95,9 +245,26 @@ public:
   double FirstFlushMs = -1;
   double FilledFlushMs = -1;
 
+  // What the paints of one switch covered, by widget class (MARLEVIO_BENCH_TRACE).
+  bool Tracing = false;
+  struct TPainted {
+    int Paints = 0;
+    qint64 Pixels = 0;
+  };
+  std::map<std::string, TPainted> Painted;
+
   bool notify(QObject* receiver, QEvent* event) override
   {
     const QEvent::Type type = event->type();
+    if (Tracing && type == QEvent::Paint) {
+      TPainted& p = Painted[receiver->metaObject()->className() + std::string(" ") +
+                            receiver->objectName().toStdString()];
+      ++p.Paints;
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        p.Pixels += qint64(r.width()) * r.height();
+    }
+    if (Tracing && type == QEvent::UpdateRequest && receiver != Main && receiver != Main->windowHandle())
+      ++Painted[std::string("update of another window: ") + receiver->metaObject()->className()].Paints;
     const bool result = QApplication::notify(receiver, event);
     if (type == QEvent::Paint && Planner && Awaited.isValid()) {
       auto* w = qobject_cast<QWidget*>(receiver);
@@ -209,13 +376,26 @@ int RunOrganizer(int switches)
   for (int i = 0; i < 10; ++i)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
 
+  // The planner's area on the screen (no window manager: global = root coordinates).
+  const QRect plannerArea(form.TermWeekPlan->mapToGlobal(QPoint(0, 0)), form.TermWeekPlan->size());
+  TPixelWatch watch;
+  if (!watch.Open(plannerArea)) {
+    std::printf("the planner's pixels cannot be read back from the X server\n");
+    return 2;
+  }
+  const bool trace = qEnvironmentVariableIntValue("MARLEVIO_BENCH_TRACE") != 0;
+
   std::vector<double> ms;
+  std::vector<double> pixelMs;
+  int unsteady = 0; // switches whose area showed more than one new picture
   double rssAt10 = 0;
   for (int i = 1; i <= switches; ++i) {
     app.Awaited = form.TermWeekPlan->PlanDate().addDays(7);
     app.PlannerPainted = false;
     app.Flushed = false;
+    app.Tracing = trace && i == 5;
     const qint64 t0 = NowNs();
+    watch.Arm(t0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
@@ -228,27 +408,52 @@ int RunOrganizer(int switches)
       std::printf("switch %d: the new week was not painted within 5 s\n", i);
       return 3;
     }
+    app.Tracing = false;
     ms.push_back(double(t1 - t0) / 1e6);
     if (i == 10)
       rssAt10 = ResidentMB();
-    // A pause as between two clicks of a user, so one switch does not queue behind another.
+    // A pause as between two clicks of a user, so one switch does not queue behind
+    // another; it lasts until the planner's pixels have been still for 20 ms.
     QElapsedTimer pause;
     pause.start();
-    while (pause.elapsed() < 30)
+    while ((pause.elapsed() < 30 || watch.QuietMs() < 20) && pause.elapsed() < 3000)
       QApplication::processEvents(QEventLoop::AllEvents, 5);
+    watch.Disarm();
+    int pictures = 0;
+    const double pixels = watch.PixelsMs(&pictures);
+    if (pictures == 0) {
+      std::printf("switch %d: the planner's pixels did not change within 3 s\n", i);
+      return 3;
+    }
+    if (pictures > 1)
+      ++unsteady;
+    pixelMs.push_back(pixels);
+    if (trace && i == 5) {
+      std::printf("switch 5: end of update %.1f ms, pixels %.1f ms (%d pictures); painted:\n", ms.back(), pixels,
+                  pictures);
+      for (const auto& [what, p] : app.Painted)
+        std::printf("  %-60s %4d paints %9lld pixels\n", what.c_str(), p.Paints, static_cast<long long>(p.Pixels));
+    }
   }
   XCloseDisplay(display);
   // A picture of the window after the last switch, to compare what two builds paint.
   if (const QByteArray shot = qgetenv("MARLEVIO_BENCH_SHOT"); !shot.isEmpty())
     form.grab().save(QString::fromLocal8Bit(shot));
 
-  std::vector<double> timed(ms.begin(), ms.begin() + std::min<std::size_t>(40, ms.size()));
-  std::sort(timed.begin(), timed.end());
-  std::printf("week switch (first %zu): median %.1f ms, slowest %.1f ms\n", timed.size(),
-              timed[timed.size() / 2], timed.back());
-  std::sort(ms.begin(), ms.end());
-  std::printf("week switch (all %zu):   median %.1f ms, slowest %.1f ms\n", ms.size(), ms[ms.size() / 2],
-              ms.back());
+  // Both figures of the switch: to the end of the update (the pixels handed to the X
+  // server) and to the pixels read back from it, as the user sees them.
+  const auto report = [](const char* what, std::vector<double> all) {
+    std::vector<double> first(all.begin(), all.begin() + std::min<std::size_t>(40, all.size()));
+    std::sort(first.begin(), first.end());
+    std::sort(all.begin(), all.end());
+    std::printf("week switch, %s: first %zu median %.1f ms, slowest %.1f ms; all %zu median %.1f ms, slowest %.1f ms\n",
+                what, first.size(), first[first.size() / 2], first.back(), all.size(), all[all.size() / 2],
+                all.back());
+  };
+  report("click to end of update", ms);
+  report("click to pixels        ", pixelMs);
+  std::printf("pixels read by %s of the planner's %d x %d, every ~2 ms; %d switches showed an in-between picture\n",
+              watch.Method(), plannerArea.width(), plannerArea.height(), unsteady);
   std::printf("resident memory: %.1f MB at switch 10, %.1f MB at switch %d\n", rssAt10, ResidentMB(), switches);
   FormProgress = nullptr;
   std::fflush(stdout);
