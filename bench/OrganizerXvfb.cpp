@@ -13,7 +13,9 @@
 // figures count from a fresh process.
 //
 // bench_organizer_xvfb [appointments (50000)] [contacts (5000)] [switches (100)]
-// MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas).
+// MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas);
+// MARLEVIO_BENCH_XGETIMAGE=1 reads the pixels with plain XGetImage instead of its shared
+// memory form.
 #include "DataGenerator.h"
 
 #include "FuncUnit.h"
@@ -123,9 +125,10 @@ public:
       return false;
     const int screen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, screen);
-    // The shared memory form (the server copies into our memory, no 2 MB through the
-    // socket per reading), where the server offers it; else plain XGetImage.
-    if (XShmQueryExtension(FDisplay)) {
+    // The shared memory form (the server copies into our memory, not a megabyte through
+    // the socket per reading), where the server offers it; else, or with
+    // MARLEVIO_BENCH_XGETIMAGE=1, plain XGetImage.
+    if (XShmQueryExtension(FDisplay) && qEnvironmentVariableIntValue("MARLEVIO_BENCH_XGETIMAGE") == 0) {
       FImage = XShmCreateImage(FDisplay, DefaultVisual(FDisplay, screen), DefaultDepth(FDisplay, screen), ZPixmap,
                                nullptr, &FShmInfo, area.width(), area.height());
       if (FImage) {
@@ -387,6 +390,7 @@ int RunOrganizer(int switches)
 
   std::vector<double> ms;
   std::vector<double> pixelMs;
+  std::vector<double> cpuMs; // the program's main thread, click to end of update
   int unsteady = 0; // switches whose area showed more than one new picture
   double rssAt10 = 0;
   for (int i = 1; i <= switches; ++i) {
@@ -395,6 +399,7 @@ int RunOrganizer(int switches)
     app.Flushed = false;
     app.Tracing = trace && i == 5;
     const qint64 t0 = NowNs();
+    const qint64 cpu0 = NowNs(CLOCK_THREAD_CPUTIME_ID);
     watch.Arm(t0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
@@ -404,6 +409,7 @@ int RunOrganizer(int switches)
     while (!app.Flushed && limit.elapsed() < 5000)
       QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const qint64 t1 = NowNs();
+    cpuMs.push_back(double(NowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0) / 1e6);
     if (!app.Flushed) {
       std::printf("switch %d: the new week was not painted within 5 s\n", i);
       return 3;
@@ -452,6 +458,9 @@ int RunOrganizer(int switches)
   };
   report("click to end of update", ms);
   report("click to pixels        ", pixelMs);
+  // On a loaded machine the wall times wait for the cores; the main thread's own CPU
+  // time is the figure two builds can be compared by then.
+  report("main thread CPU        ", cpuMs);
   std::printf("pixels read by %s of the planner's %d x %d, every ~2 ms; %d switches showed an in-between picture\n",
               watch.Method(), plannerArea.width(), plannerArea.height(), unsteady);
   std::printf("resident memory: %.1f MB at switch 10, %.1f MB at switch %d\n", rssAt10, ResidentMB(), switches);

@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -448,6 +449,7 @@ void TTerminItem::Reset()
   FTerminData = TTerminData();
   FItemBitmap = QImage();
   FHint.clear();
+  FHintStale = false;
   FEnter = FDragging = FResized = FIsDblClick = FPressed = false;
   SetDragEnabled(true);
   SetResizeEnabled(true);
@@ -458,13 +460,33 @@ void TTerminItem::SetShown(bool shown)
 {
   FShown = shown;
   if (FShownBatch == 0)
-    setVisible(shown);
+    ApplyShown();
 }
 
 void TTerminItem::ApplyShown()
 {
-  if (isHidden() == FShown)
-    setVisible(FShown);
+  if (FShown) {
+    if (isHidden())
+      setVisible(true);
+  } else if (!isHidden() && !geometry().isEmpty()) {
+    setGeometry(0, 0, 0, 0);
+  }
+}
+
+const QString& TTerminItem::Hint() const
+{
+  if (FHintStale) {
+    const TTerminData& d = FTerminData;
+    FHint = BuildTerminHintText(d.Termin_Date, d.Termin_Time, d.Period, d.Contact, d.Description, d.Stamp);
+    FHintStale = false;
+  }
+  return FHint;
+}
+
+void TTerminItem::SetHint(const QString& hint)
+{
+  FHint = hint;
+  FHintStale = false;
 }
 
 void TTerminItem::RefreshTermin()
@@ -1186,7 +1208,10 @@ void TWeekPlanner::Loaded()
   const QDateTime now = ClockNow();
   FPlanDate = now.date();
   FPlanStatus->SetPlanDate(FPlanDate);
-  ScrollToTime(now.time());
+  // Before the first build the box has no height of its own yet; it is always taller
+  // than an hour then.
+  const int visible = FGrid.Valid ? FPlanBox->viewport()->height() : std::numeric_limits<int>::max();
+  ScrollToTime(OpeningTopTime(now.time(), EffectiveTimeHourStep(FTimeHourStep), visible));
 }
 
 void TWeekPlanner::LayoutParts()
@@ -1389,22 +1414,24 @@ void TWeekPlanner::RepaintPlanner(bool AUpdateTermine)
 
 void TWeekPlanner::BeginUpdate(bool HideUpMode)
 {
-  // Drawing stays off until EndUpdate, so the planner is drawn once with its result.
-  // It is not taken off the screen as such: a hidden widget would lose the keyboard
-  // focus and make the surrounding layout jump.
-  if (!FInUpdate)
+  // The planner is drawn once with the result, at the next paint of the event loop; no
+  // step in between paints. Switching its updates off and on would walk and mark every
+  // box and grip again at each step, and the cursor change goes to the window system.
+  if (FUpdateDepth++ == 0) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-  FInUpdate = true;
+    FInUpdate = true;
+  }
   FHideUpMode = HideUpMode;
-  setUpdatesEnabled(false);
 }
 
 void TWeekPlanner::EndUpdate()
 {
-  setUpdatesEnabled(true);
+  if (FUpdateDepth > 0 && --FUpdateDepth > 0)
+    return;
   if (FInUpdate)
     QApplication::restoreOverrideCursor();
   FInUpdate = false;
+  ApplyBoxVisibility();
   update();
 }
 
@@ -1429,7 +1456,7 @@ void TWeekPlanner::ActualTimeScroll()
   const int y = YOfTime(now.time().hour(), now.time().minute(), FGrid.Step);
   const int g = y - FPlanBox->ScrollPos();
   if (g < 0 || g > height())
-    FPlanBox->SetScrollPos(y);
+    ScrollToTime(OpeningTopTime(now.time(), FGrid.Step, FPlanBox->viewport()->height()));
 }
 
 void TWeekPlanner::ScrollToTime(const QTime& ATime)
@@ -1550,8 +1577,7 @@ void TWeekPlanner::WireItem(TTerminItem* box)
 
 void TWeekPlanner::BuildTerminHint(TTerminItem* box)
 {
-  const TTerminData& d = box->TerminData();
-  box->SetHint(BuildTerminHintText(d.Termin_Date, d.Termin_Time, d.Period, d.Contact, d.Description, d.Stamp));
+  box->HintFromData();
 }
 
 void TWeekPlanner::ShowHintFor(TTerminItem* box)
@@ -1621,12 +1647,24 @@ void TWeekPlanner::ReloadTermine(const QList<TTerminData>& boxes)
       AddTerminData(d, false);
     UpdateTermine();
   }
+  ApplyBoxVisibility();
+}
+
+void TWeekPlanner::ApplyBoxVisibility()
+{
+  // Inside an update the outermost EndUpdate applies it once: a week switch lays out the
+  // old boxes for the new date before they are loaded with the new week.
+  if (TTerminItem::InShownBatch() || FUpdateDepth > 0)
+    return;
   // Each box shown on a visible page makes Qt ask the window system where the mouse is
   // (for enter and leave), a round trip to the X server per box. With the page hidden
-  // for the moment the boxes come with it and the question is asked once. Not while the
-  // keyboard focus is on the page or one of its boxes, which hiding would move away.
+  // for the moment the boxes come with it and the question is asked once. Only boxes
+  // never shown before need it (the others are parked when out of use), and not while
+  // the keyboard focus is on the page or one of its boxes, which hiding would move away.
+  const auto needsShow = [](const TTerminItem* box) { return box->NeedsShow(); };
   const QWidget* focus = QApplication::focusWidget();
-  const bool pageAway = FPlanPage->isVisible() && !(focus && (focus == FPlanPage || FPlanPage->isAncestorOf(focus)));
+  const bool pageAway = FPlanPage->isVisible() && std::any_of(FPlanItems.cbegin(), FPlanItems.cend(), needsShow) &&
+                        !(focus && (focus == FPlanPage || FPlanPage->isAncestorOf(focus)));
   if (pageAway)
     FPlanPage->hide();
   for (TTerminItem* box : FPlanItems)
@@ -1638,6 +1676,15 @@ void TWeekPlanner::ReloadTermine(const QList<TTerminData>& boxes)
 }
 
 void TWeekPlanner::UpdateTermine()
+{
+  {
+    const TTerminItem::TShownBatch batch;
+    LayoutTermine();
+  }
+  ApplyBoxVisibility();
+}
+
+void TWeekPlanner::LayoutTermine()
 {
   FIsLoadedTermine = true;
   BeginUpdate(false);
@@ -1655,10 +1702,14 @@ void TWeekPlanner::UpdateTermine()
     for (TTerminItem* box : FPlanItems)
       if (FGrid.Valid && IsDateInView(FViewMode, FPlanDate, box->TerminData().Termin_Date))
         days[box->TerminData().Termin_Date].append(box);
+    // Each box gets its place in one step: a visible box answers every change of its
+    // geometry with move and resize events of its own and of its grip.
     for (auto it = days.cbegin(); it != days.cend(); ++it) {
-      for (TTerminItem* box : it.value())
-        SetVerticalPlace(box);
-      LayoutDay(it.value());
+      QList<QRect> spans;
+      spans.reserve(it.value().size());
+      for (const TTerminItem* box : it.value())
+        spans.append(VerticalPlace(box));
+      LayoutDay(it.value(), spans);
     }
   } catch (...) {
     Services().Messages->Beep();
@@ -1678,23 +1729,37 @@ TTerminItem* TWeekPlanner::FindTermin(const QString& id) const
   return nullptr;
 }
 
-void TWeekPlanner::SetVerticalPlace(TTerminItem* box)
+QRect TWeekPlanner::VerticalPlace(const TTerminItem* box) const
 {
   const TTerminData& d = box->TerminData();
   const TBoxSpan span = BoxVerticalSpan(d.Termin_Time, d.Period, FGrid.Step);
-  box->setGeometry(box->x(), span.Top, box->width(), std::max(span.Height, 1));
+  return QRect(box->x(), span.Top, box->width(), std::max(span.Height, 1));
+}
+
+void TWeekPlanner::SetVerticalPlace(TTerminItem* box)
+{
+  box->setGeometry(VerticalPlace(box));
 }
 
 void TWeekPlanner::LayoutDay(const QList<TTerminItem*>& day)
+{
+  QList<QRect> places;
+  places.reserve(day.size());
+  for (const TTerminItem* item : day)
+    places.append(item->geometry());
+  LayoutDay(day, places);
+}
+
+void TWeekPlanner::LayoutDay(const QList<TTerminItem*>& day, const QList<QRect>& places)
 {
   if (day.isEmpty())
     return;
   QList<TDayBox> input;
   input.reserve(day.size());
-  for (TTerminItem* item : day) {
-    const TTerminData& t = item->TerminData();
+  for (qsizetype i = 0; i < day.size(); ++i) {
+    const TTerminData& t = day[i]->TerminData();
     input.append({MinutesOfDay(t.Termin_Time.isValid() ? t.Termin_Time : QTime(0, 0)),
-                  LaneEndMinutes(t.Termin_Time, t.Period, FGrid.Step), item->y(), item->height()});
+                  LaneEndMinutes(t.Termin_Time, t.Period, FGrid.Step), places[i].y(), places[i].height()});
   }
   const QDate date = day.first()->TerminData().Termin_Date;
   const QList<TBoxSlot> placed = LayoutDayBoxes(input, DayLeftEdge(FViewMode, date, FDaysColWidth),
@@ -1702,7 +1767,7 @@ void TWeekPlanner::LayoutDay(const QList<TTerminItem*>& day)
   for (qsizetype i = 0; i < day.size(); ++i) {
     TTerminItem* item = day[i];
     item->TabLevel = placed[i].Lane;
-    item->setGeometry(placed[i].Left, item->y(), placed[i].Width, item->height());
+    item->setGeometry(placed[i].Left, places[i].y(), placed[i].Width, places[i].height());
     item->SetShown(true);
   }
 }

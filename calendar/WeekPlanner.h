@@ -80,15 +80,23 @@ public:
   void SetDragEnabled(bool value) { FDragEnabled = value; }
   bool ResizeEnabled() const { return FResizeEnabled; }
   void SetResizeEnabled(bool value);
-  // The detail text the planner's hint window shows for this box.
-  const QString& Hint() const { return FHint; }
-  void SetHint(const QString& hint) { FHint = hint; }
+  // The detail text the planner's hint window shows for this box; built from the data
+  // when first asked for after a change (a week loads hundreds of boxes, few get a hint).
+  const QString& Hint() const;
+  void SetHint(const QString& hint);
+  void HintFromData() { FHintStale = true; }
   // The box's own visibility: it holds also while the planner or its window is hidden.
   bool IsShown() const { return FShown; }
   void SetShown(bool shown);
   // While a batch is open (TShownBatch), SetShown only records the flag; ApplyShown then
   // hands it to Qt. A reload reuses its boxes without hiding and showing each again.
+  // A box out of use is not hidden but parked (no size, where nothing paints or reaches
+  // it): hiding and showing a widget on a visible page asks the window system where the
+  // mouse is, a round trip per box, and Qt's show of a widget is costly in itself.
   void ApplyShown();
+  // Shown by the flag but still a hidden widget (new, or hidden by Qt itself).
+  bool NeedsShow() const { return FShown && isHidden(); }
+  static bool InShownBatch() { return FShownBatch > 0; }
   struct TShownBatch {
     TShownBatch() { ++FShownBatch; }
     ~TShownBatch() { --FShownBatch; }
@@ -157,7 +165,8 @@ private:
   QPoint FReleasePos;
   QPoint FLastGlobal;
   bool FPressed = false;
-  QString FHint;
+  mutable QString FHint;
+  mutable bool FHintStale = false;
   int FBusy = 0;
 };
 
@@ -369,8 +378,20 @@ public:
 
   void CreatePlanner();
   void RepaintPlanner(bool AUpdateTermine);
+  // Nested pairs count: only the outermost shows the wait cursor and repaints at its end.
   void BeginUpdate(bool HideUpMode);
   void EndUpdate();
+  // One update over several steps (a week switch: the new date, then its boxes).
+  class TUpdateBatch {
+  public:
+    explicit TUpdateBatch(TWeekPlanner& planner) : FPlanner(planner) { FPlanner.BeginUpdate(false); }
+    ~TUpdateBatch() { FPlanner.EndUpdate(); }
+    TUpdateBatch(const TUpdateBatch&) = delete;
+    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
+
+  private:
+    TWeekPlanner& FPlanner;
+  };
   void SetTimeMarker();
   void ActualTimeScroll();
   void ScrollToTime(const QTime& ATime);
@@ -425,6 +446,10 @@ protected:
 
 private:
   void LayoutParts();
+  // Lays out the boxes of the view by day (visibility recorded, not yet applied).
+  void LayoutTermine();
+  // Hands the boxes' visibility flags to Qt (unless a batch is still open).
+  void ApplyBoxVisibility();
   void UpdateStatusText();
   void BuildTerminHint(TTerminItem* box);
   void WireItem(TTerminItem* box);
@@ -434,8 +459,12 @@ private:
   void PlanBoxResized();
   int ScrollBarWidth() const;
   void ClearPage();
+  // The box's place by its start and duration (x and width as they are).
+  QRect VerticalPlace(const TTerminItem* box) const;
   void SetVerticalPlace(TTerminItem* box);
+  // The lanes of one day's boxes, from their present places or from the given ones.
   void LayoutDay(const QList<TTerminItem*>& day);
+  void LayoutDay(const QList<TTerminItem*>& day, const QList<QRect>& places);
 
   QDate FPlanDate;
   QPoint FLastDown{-1, -1};
@@ -455,6 +484,7 @@ private:
   QSize FBoxSize;
   bool FHideUpMode = false;
   bool FInUpdate = false;
+  int FUpdateDepth = 0;
   bool FAutoFocused = true;
   bool FIsLoadedTermine = false;
   TPlanHintDesign FHintDesign = TPlanHintDesign::hdBlue;

@@ -435,6 +435,16 @@ int ScrollPosOfTime(const QTime& t, int step)
   return p;
 }
 
+QTime OpeningTopTime(const QTime& now, int step, int visibleHeight)
+{
+  if (!now.isValid())
+    return now;
+  const QTime hour(now.hour(), 0);
+  // The current time's line and the row under it stay inside the view.
+  const int below = YOfTime(now.hour(), now.minute(), step) - ScrollPosOfTime(hour, step);
+  return below + 4 <= visibleHeight ? hour : now;
+}
+
 QTime TimeOfScrollPos(int p, int step)
 {
   const THourMinute hm = TimeAtY(p, step);

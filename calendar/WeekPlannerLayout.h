@@ -190,4 +190,8 @@ QString PlanInfoText(int count);
 
 // Scroll conversions; p is the vertical scroll position.
 int ScrollPosOfTime(const QTime& t, int step);
+// The time the plan opens at for the current time: its whole hour, so the hour's label is
+// not cut at the top, unless that would push the current time's line out of a view of
+// visibleHeight pixels.
+QTime OpeningTopTime(const QTime& now, int step, int visibleHeight);
 QTime TimeOfScrollPos(int p, int step);

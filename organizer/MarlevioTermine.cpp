@@ -527,6 +527,7 @@ void TFormMarlevio::SetPlanViewMode(int Mode)
 void TFormMarlevio::btnWeekBackClick()
 {
   const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
+  const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
   TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(-days));
   FillWeekPlanner(*TermWeekPlan);
 }
@@ -534,12 +535,14 @@ void TFormMarlevio::btnWeekBackClick()
 void TFormMarlevio::btnWeekNextClick()
 {
   const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
+  const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
   TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(days));
   FillWeekPlanner(*TermWeekPlan);
 }
 
 void TFormMarlevio::btnWeekNowClick()
 {
+  const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
   TermWeekPlan->SetPlanDate(ClockToday());
   FillWeekPlanner(*TermWeekPlan);
 }

@@ -30,22 +30,25 @@ QString Pad2(int n)
 bool SplitNumbers(const QString& text, QChar separator, int minParts, int maxParts,
                   const int* maxDigits, int* values, int& count)
 {
+  // In place, without a list of parts: the planner reads five dates and times of every
+  // appointment it shows, and the list cost more than the reading.
   count = 0;
-  const QStringList parts = text.split(separator);
-  if (parts.size() < minParts || parts.size() > maxParts)
-    return false;
-  for (const QString& part : parts) {
-    if (part.isEmpty() || part.size() > maxDigits[count])
-      return false;
-    int value = 0;
-    for (QChar c : part) {
-      if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+  int digits = 0;
+  int value = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == separator) {
+      if (digits == 0 || count >= maxParts)
         return false;
-      value = value * 10 + (c.unicode() - '0');
+      values[count++] = value;
+      digits = value = 0;
+      continue;
     }
-    values[count++] = value;
+    const QChar c = text[i];
+    if (c < QLatin1Char('0') || c > QLatin1Char('9') || count >= maxParts || ++digits > maxDigits[count])
+      return false;
+    value = value * 10 + (c.unicode() - '0');
   }
-  return true;
+  return count >= minParts;
 }
 
 int CurrentYear()
@@ -239,7 +242,7 @@ bool TryStrToDate(const QString& text, QDate& date)
   // costs more than the whole parse, and exports parse thousands of dates.
   int year = 0;
   if (count == 3) {
-    const int digits = body.section(GSettings.DateSeparator, 2).size();
+    const qsizetype digits = body.size() - body.lastIndexOf(GSettings.DateSeparator) - 1;
     if (digits == 4)
       year = v[2];
     else if (digits == 2)

@@ -188,6 +188,38 @@ TEST(PlanTime, ScrollPositionKeepsTheMinuteAtTheTop)
   EXPECT_EQ(ScrollPosOfTime(QTime(8, 0), 80), 641);
 }
 
+// The plan opens on the whole hour of the current time, so that hour's label is not cut
+// at the top, as long as the current time stays in view.
+TEST(PlanTime, OpeningTopIsTheWholeHourWhileTheCurrentTimeStaysInView)
+{
+  struct {
+    QTime now;
+    int step, visible;
+    QTime top;
+  } rows[] = {
+      {QTime(10, 30), 80, 500, QTime(10, 0)},
+      {QTime(10, 59), 80, 500, QTime(10, 0)},
+      {QTime(0, 10), 60, 500, QTime(0, 0)},
+      {QTime(23, 45), 97, 500, QTime(23, 0)},
+      {QTime(10, 0), 80, 500, QTime(10, 0)},
+      {QTime(10, 0), 80, 5, QTime(10, 0)},
+      {QTime(10, 50), 80, 60, QTime(10, 50)}, // the hour's top would hide the current time
+      {QTime(10, 40), 80, 60, QTime(10, 0)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.now.toString().toStdString() << " step " << r.step << " view "
+                                    << r.visible);
+    const QTime top = OpeningTopTime(r.now, r.step, r.visible);
+    EXPECT_EQ(top, r.top);
+    const int nowY = YOfTime(r.now.hour(), r.now.minute(), r.step);
+    const int topY = ScrollPosOfTime(top, r.step);
+    EXPECT_GE(nowY + 1, topY);
+    if (top != r.now)
+      EXPECT_LT(nowY - topY, r.visible);
+  }
+  EXPECT_FALSE(OpeningTopTime(QTime(), 80, 500).isValid());
+}
+
 TEST(PlanBoxes, VerticalSpanOfOrdinaryDamagedAndLateAppointments)
 {
   struct {

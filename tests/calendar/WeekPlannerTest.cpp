@@ -306,13 +306,14 @@ TEST_F(WeekPlannerTest, PanningTheGridAndScrollingToTheCurrentTime)
   Send(Page(), QEvent::MouseMove, start + QPoint(0, -150), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(box->ScrollPos(), 450); // released: no more panning
 
-  // The current time (10:30) comes to the top only when it is out of sight.
+  // The current time (10:30) comes into sight only when it is out of sight, under its
+  // whole hour at the top (the hour's label whole).
   box->SetScrollPos(YOfTime(10, 0, 80));
   Planner->ActualTimeScroll();
   EXPECT_EQ(box->ScrollPos(), YOfTime(10, 0, 80));
   box->SetScrollPos(YOfTime(12, 0, 80));
   Planner->ActualTimeScroll();
-  EXPECT_EQ(box->ScrollPos(), YOfTime(10, 30, 80));
+  EXPECT_EQ(box->ScrollPos(), ScrollPosOfTime(QTime(10, 0), 80));
   box->SetScrollPos(0);
   Planner->SetPlanDate(Mon.addDays(7)); // another week: nothing
   box->SetScrollPos(0);
@@ -640,6 +641,26 @@ TEST_F(WeekPlannerTest, ARecordThatDoesNotReadIsLeftOutAndTheOthersShow)
   EXPECT_EQ(Planner->FindTermin(damaged[4].Termin_ID), nullptr);
   EXPECT_EQ(Planner->GetTermineCount(), 5);
   EXPECT_TRUE(Box("000001")->IsShown());
+}
+
+// A new planner opens on the current time's whole hour: the hour's label is not cut at the
+// top, and the current time's marker is in view; late in the day the scroll range ends it.
+TEST_F(WeekPlannerTest, OpensOnTheWholeHourOfTheCurrentTime)
+{
+  for (const QTime now : {QTime(10, 30), QTime(7, 59), QTime(0, 5), QTime(23, 40)}) {
+    SCOPED_TRACE(now.toString().toStdString());
+    Fake.Clock.Set(QDateTime(Wed, now));
+    TWeekPlanner planner;
+    planner.resize(800, 640);
+    planner.show();
+    QApplication::processEvents();
+    TPlanBox* box = planner.PlanBox();
+    const int step = planner.Grid().Step;
+    EXPECT_EQ(box->ScrollPos(), std::min(ScrollPosOfTime(QTime(now.hour(), 0), step), box->ScrollRange()));
+    const int marker = planner.TimeMarker()->geometry().center().y() - box->ScrollPos();
+    EXPECT_GE(marker, 0);
+    EXPECT_LT(marker, box->viewport()->height());
+  }
 }
 
 TEST_F(WeekPlannerTest, GalleryOfTheThreeViews)
