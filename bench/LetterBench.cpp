@@ -1,17 +1,29 @@
 // The letter's pages: BuildPages of a three-page business letter (heads, footer on every
-// page, the body spread over three pages), the three pages as pictures, and the PDF save
-// of three pages (JPEG encoding and the document). Targets: BuildPages <= 150 ms, PDF
-// save <= 400 ms.
+// page, the body spread over three pages), the three pages as pictures, the preview of a
+// one-page letter as the letter window shows it, one page saved as BMP and as PNG, and
+// the PDF save of three pages (JPEG encoding and the document). Targets: BuildPages
+// <= 150 ms, PDF save <= 400 ms, the preview <= 200 ms, a saved BMP or PNG page <= 500 ms.
 #include "MarlevioLetter.h"
+#include "MarlevioLetterPanel.h"
+#include "Services.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void FillLetter(TMarlevioLetter& letter)
+// The letter window asks for the printers; the timing needs none.
+class TNoPrinters final : public IPrinters {
+public:
+  QStringList PrinterNames() override { return {}; }
+  int DefaultPrinterIndex() override { return -1; }
+  QPagedPaintDevice* PrintTarget(const QString&, const QString&) override { return nullptr; }
+  bool EditPrinterProperties(QWidget*, const QString&) override { return false; }
+};
+
+void FillLetter(TMarlevioLetter& letter, int paragraphs = 36)
 {
   letter.FStyle = sBusiness;
   letter.FromData.Firma = QStringLiteral("Hansen Büro GmbH");
@@ -29,7 +41,7 @@ void FillLetter(TMarlevioLetter& letter)
   letter.LetterSubject = QStringLiteral("Angebot");
   letter.LetterHeadLines[4] = QStringLiteral("15.12.2026");
   // About two and a half pages of paragraphs of three to four lines.
-  for (int i = 0; i < 36; ++i)
+  for (int i = 0; i < paragraphs; ++i)
     letter.LetterLines << QStringLiteral("Absatz %1: Wir danken Ihnen für Ihre Anfrage und bieten Ihnen die gewünschten "
                                          "Leistungen zu den folgenden Bedingungen an, die wir gern im Einzelnen mit Ihnen "
                                          "besprechen.")
@@ -58,6 +70,44 @@ void ThreePagesAsPictures(benchmark::State& state)
   }
 }
 
+// What the letter window does when its preview is asked for: the pages built, the first
+// painted and scaled into the preview.
+void PreviewOfAOnePageLetter(benchmark::State& state)
+{
+  TMarlevioLetterPanel panel;
+  FillLetter(panel, 6);
+  for (auto _ : state) {
+    panel.CreatePreView();
+    if (panel.FPagesCount != 1)
+      state.SkipWithError("not one page");
+  }
+}
+
+void SavedPage(benchmark::State& state, TLetterFileKind kind, const char* name)
+{
+  QTemporaryDir dir;
+  TMarlevioLetter letter;
+  FillLetter(letter, 6);
+  for (auto _ : state) {
+    state.PauseTiming();
+    letter.BuildPages();
+    state.ResumeTiming();
+    QString error;
+    if (!letter.WritePages(dir.filePath(QString::fromLatin1(name)), kind, &error))
+      state.SkipWithError(qPrintable(error));
+  }
+}
+
+void SavedBmpPage(benchmark::State& state)
+{
+  SavedPage(state, TLetterFileKind::Bmp, "Brief.bmp");
+}
+
+void SavedPngPage(benchmark::State& state)
+{
+  SavedPage(state, TLetterFileKind::Png, "Brief.png");
+}
+
 void PdfSaveOfThreePages(benchmark::State& state)
 {
   QTemporaryDir dir;
@@ -77,13 +127,20 @@ void PdfSaveOfThreePages(benchmark::State& state)
 
 BENCHMARK(BuildPagesOfABusinessLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreePagesAsPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewOfAOnePageLetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(SavedBmpPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(SavedPngPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(PdfSaveOfThreePages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
+  TNoPrinters printers;
+  TServices services = Services();
+  services.Printers = &printers;
+  const TScopedServices scope(services);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

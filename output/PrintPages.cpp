@@ -8,6 +8,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 const char* const PageLimitMessage =
     "Da die max. Seitenzahl erreicht wurde, können nicht alle Daten\n"
@@ -103,9 +106,32 @@ void PlayPrintPage(QPainter& painter, const QPicture& page, const QRectF& target
   painter.restore();
 }
 
+QImage NewPageImage(const QSize& size)
+{
+  // A letter page at 300 dpi is 34 MB, and most of the time to draw one was the first
+  // touch of that new memory: 8,400 pages of 4 KB, each a fault the kernel clears and
+  // charges. In 2 MB pages it is a few dozen; where the system gives none on request the
+  // memory is the same as before.
+  constexpr std::size_t HugePage = std::size_t(2) << 20;
+  const QSize s = size.expandedTo(QSize(1, 1));
+  const qsizetype bytesPerLine = qsizetype(s.width()) * 4;
+  const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(s.height());
+  if (bytes < 4 * HugePage || s.width() > (1 << 20))
+    return QImage(s, QImage::Format_RGB32);
+  const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+  void* memory = std::aligned_alloc(HugePage, rounded);
+  if (!memory)
+    return QImage(s, QImage::Format_RGB32);
+#ifdef MADV_HUGEPAGE
+  ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  return QImage(static_cast<uchar*>(memory), s.width(), s.height(), bytesPerLine, QImage::Format_RGB32,
+                [](void* p) { std::free(p); }, memory);
+}
+
 QImage RenderPrintPage(const QPicture& page, const QSize& size)
 {
-  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QImage image = NewPageImage(size);
   RenderPrintStrip(image, page, size, 0);
   return image;
 }

@@ -68,6 +68,9 @@ private:
 void PlayPrintPage(QPainter& painter, const QPicture& page, const QRectF& target);
 // The page played at size into a new image (white ground).
 QImage RenderPrintPage(const QPicture& page, const QSize& size);
+// A new RGB32 image; one of many megabytes (a whole letter page) is asked for in large
+// memory pages where the system gives them on request.
+QImage NewPageImage(const QSize& size);
 // The rows from top of the page played at size into strip (white ground first), so a
 // large page can be made a strip at a time in one small picture.
 void RenderPrintStrip(QImage& strip, const QPicture& page, const QSize& size, int top);
