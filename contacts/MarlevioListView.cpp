@@ -132,10 +132,7 @@ void TMarlevioListView::SetRows(const QList<TContactRow>& rows)
   items.reserve(rows.size());
   for (const TContactRow& row : rows) {
     auto* item = new QTreeWidgetItem;
-    const QStringList cells = ContactListColumns(row);
-    for (int c = 0; c < cells.size(); ++c)
-      item->setText(c, cells[c]);
-    item->setData(0, Qt::UserRole, cells.mid(1));
+    SetRow(item, row);
     items << item;
   }
   addTopLevelItems(items);
@@ -155,8 +152,10 @@ QTreeWidgetItem* TMarlevioListView::AppendRow(const TContactRow& row)
 void TMarlevioListView::SetRow(QTreeWidgetItem* item, const TContactRow& row)
 {
   const QStringList cells = ContactListColumns(row);
-  for (int c = 0; c < cells.size(); ++c)
-    item->setText(c, cells[c]);
+  // The last column first: the item makes room for all columns at once instead of growing
+  // its cells one by one (5,000 rows of eleven).
+  for (qsizetype c = cells.size() - 1; c >= 0; --c)
+    item->setText(int(c), cells[c]);
   item->setData(0, Qt::UserRole, cells.mid(1));
 }
 

@@ -89,13 +89,27 @@ unsigned char ScrambleByte(unsigned char b, qsizetype position)
 // =======================================================================================
 // Scrambling
 
+namespace {
+// In place: a contact has some forty texts, and the whole file is read for the list, so a
+// new string per text (most of them empty) cost more than the scrambling.
+void ScrambleInPlace(QString& text)
+{
+  if (text.isEmpty()) {
+    // Empty, never null, as a scrambled text has always been.
+    if (text.isNull())
+      text = QString(0, Qt::Uninitialized);
+    return;
+  }
+  QChar* chars = text.data();
+  for (qsizetype i = 0; i < text.size(); ++i)
+    chars[i] = Win1252Char(ScrambleByte(Win1252Byte(chars[i].unicode()), i + 1));
+}
+} // namespace
+
 QString ScrambleText(const QString& text)
 {
-  QString out(text.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const unsigned char b = Win1252Byte(text[i].unicode());
-    out[i] = Win1252Char(ScrambleByte(b, i + 1));
-  }
+  QString out = text;
+  ScrambleInPlace(out);
   return out;
 }
 
@@ -104,18 +118,18 @@ void ScrambleContact(TContactData& c)
   for (QString* f : {&c.Category, &c.Priority, &c.Firma, &c.Salut, &c.Title, &c.Salutation,
                      &c.FirstName, &c.LastName, &c.Street, &c.PLZ, &c.Place, &c.State, &c.Country,
                      &c.BirthDate, &c.BirthName, &c.MariStat, &c.National, &c.Confession, &c.Job})
-    *f = ScrambleText(*f);
+    ScrambleInPlace(*f);
   for (int i = 0; i < 5; ++i) {
-    c.TelNames[i] = ScrambleText(c.TelNames[i]);
-    c.TelNumbers[i] = ScrambleText(c.TelNumbers[i]);
+    ScrambleInPlace(c.TelNames[i]);
+    ScrambleInPlace(c.TelNumbers[i]);
   }
   for (QString* f : {&c.EMail, &c.Website, &c.BankHolder, &c.BankName, &c.BankCode,
                      &c.BankNumber, &c.BankIBAN, &c.BankBIC})
-    *f = ScrambleText(*f);
+    ScrambleInPlace(*f);
   for (QString& f : c.SelfDef)
-    f = ScrambleText(f);
-  c.Create = ScrambleText(c.Create);
-  c.Update = ScrambleText(c.Update);
+    ScrambleInPlace(f);
+  ScrambleInPlace(c.Create);
+  ScrambleInPlace(c.Update);
 }
 
 void ScrambleOwnData(TOwnData& d)
