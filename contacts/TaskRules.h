@@ -45,4 +45,6 @@ inline constexpr char CloseDateInvalidText[] = "Das Datum bei Abgeschlossen ist 
 inline constexpr char NoFreeTaskIDText[] =
     "Es ist keine freie Aufgabennummer mehr vorhanden (alle 100.000 sind vergeben). Die Aufgabe wurde nicht "
     "gespeichert.";
+inline constexpr char TaskListFullText[] =
+    "Die Aufgabenliste ist voll: alle 100.000 Aufgabennummern sind vergeben. Entfernen Sie zuerst eine Aufgabe.";
 inline constexpr char DeleteTasksQuestion[] = "Gewählte Aufgaben entfernen?";

@@ -156,6 +156,21 @@ QString ContactDisplayName(const TContactData& c)
   return name + c.Place;
 }
 
+QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
+                     const QString& firstName)
+{
+  QString name;
+  if (!company.trimmed().isEmpty()) {
+    name = company.trimmed();
+  } else {
+    if (!lastName.trimmed().isEmpty())
+      name = lastName + QLatin1Char(' ');
+    if (!firstName.trimmed().isEmpty())
+      name += firstName;
+  }
+  return QStringLiteral("ID ") + id + QStringLiteral(" - ") + name;
+}
+
 QList<QStringList> ContactListRows(const QString& category)
 {
   QList<QStringList> rows;

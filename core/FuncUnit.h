@@ -106,6 +106,11 @@ QString NewContactID();
 bool ContactExists(const QString& id);
 // Company (trimmed) + ", " + place; else last name, first name, place.
 QString ContactDisplayName(const TContactData& contact);
+// "ID 000012 - Firma" or "ID 000012 - Last First" (the parts as stored, each only when
+// its trimmed form is not empty; the company trimmed): how the documents area names a
+// contact, in its folder list and in the contact's Word document.
+QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
+                     const QString& firstName);
 // Contact list rows: IDNr, display name, Firma, LastName, FirstName, "PLZ Place",
 // Street, first phone, Category, Priority, "x" when active. Empty category = all.
 QList<QStringList> ContactListRows(const QString& category);

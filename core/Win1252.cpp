@@ -1,5 +1,7 @@
 #include "Win1252.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace {
@@ -62,4 +64,121 @@ QString FromWin1252(const char* data, qsizetype size)
   for (qsizetype i = 0; i < size; ++i)
     dst[i] = QChar(Table[static_cast<unsigned char>(data[i])]);
   return out;
+}
+
+namespace {
+
+bool InCodePage(char32_t cp)
+{
+  return cp == U'?' || Win1252Byte(cp) != '?';
+}
+
+// Letters that Unicode does not decompose into one the code page has, and the Hungarian
+// double acute, which German-speaking readers expect as the umlaut.
+struct TNearest {
+  char32_t From;
+  const char16_t* To;
+};
+constexpr TNearest NearestTable[] = {
+    {0x0110, u"D"}, {0x0111, u"d"}, {0x0126, u"H"}, {0x0127, u"h"}, {0x0131, u"i"}, {0x0138, u"k"},
+    {0x013F, u"L"}, {0x0140, u"l"}, {0x0141, u"L"}, {0x0142, u"l"}, {0x014A, u"N"}, {0x014B, u"n"},
+    {0x0150, u"\u00D6"}, {0x0151, u"\u00F6"}, {0x0166, u"T"}, {0x0167, u"t"}, {0x0170, u"\u00DC"},
+    {0x0171, u"\u00FC"}, {0x0180, u"b"}, {0x0197, u"I"}, {0x01B5, u"Z"}, {0x01B6, u"z"}, {0x0268, u"i"},
+    {0x1E9E, u"\u00DF"}, {0x2010, u"-"}, {0x2011, u"-"}, {0x2012, u"-"}, {0x2015, u"\u2014"},
+    {0x2032, u"'"}, {0x2033, u"\""}, {0x2212, u"-"},
+};
+
+// The nearest text of one character the code page lacks; empty when there is none.
+QString Nearest(char32_t cp, int depth = 0)
+{
+  if (InCodePage(cp))
+    return QString::fromUcs4(&cp, 1);
+  for (const TNearest& n : NearestTable)
+    if (n.From == cp)
+      return QString::fromUtf16(n.To);
+  const QString parts = QChar::decomposition(cp);
+  if (parts.isEmpty() || depth > 4)
+    return {};
+  const QList<uint> points = parts.toUcs4();
+  if (QChar::decompositionTag(cp) == QChar::Canonical)
+    return Nearest(points.first(), depth + 1); // the base letter, its marks dropped
+  QString whole;
+  for (const uint p : points) {
+    const QString one = Nearest(p, depth + 1);
+    if (one.isEmpty())
+      return {};
+    whole += one;
+  }
+  return whole;
+}
+
+} // namespace
+
+void TWin1252Fit::Add(const TWin1252Fit& other)
+{
+  Replaced += other.Replaced;
+  for (const auto& e : other.Examples)
+    if (Examples.size() < 3 && !Examples.contains(e))
+      Examples.append(e);
+}
+
+QString FitToWin1252(QStringView text, TWin1252Fit* fit)
+{
+  bool plain = true;
+  for (const QChar c : text)
+    if (!InCodePage(c.unicode()) || c.isSurrogate()) {
+      plain = false;
+      break;
+    }
+  if (plain)
+    return text.toString();
+  // Decomposed input (a letter, then its accent) is put together first: "e" + U+0301 is é.
+  const QString composed = text.toString().normalized(QString::NormalizationForm_C);
+  QString out;
+  out.reserve(composed.size());
+  for (const uint cp : composed.toUcs4()) {
+    if (InCodePage(cp)) {
+      out += QChar(char16_t(cp));
+      continue;
+    }
+    const QString from = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+    // An accent left over that no letter of the code page carries is dropped; the letter
+    // before it stays.
+    const bool mark = QChar::category(cp) == QChar::Mark_NonSpacing || QChar::category(cp) == QChar::Mark_Enclosing ||
+                      QChar::category(cp) == QChar::Mark_SpacingCombining;
+    QString to = mark ? QString() : Nearest(cp);
+    if (to.isEmpty() && !mark)
+      to = QStringLiteral("?");
+    out += to;
+    if (!fit)
+      continue;
+    ++fit->Replaced;
+    const QPair<QString, QString> example{from, to};
+    if (!mark && fit->Examples.size() < 3 && !fit->Examples.contains(example))
+      fit->Examples.append(example);
+  }
+  return out;
+}
+
+QString Win1252FitNotice(const TWin1252Fit& fit)
+{
+  if (fit.Replaced <= 0)
+    return {};
+  QStringList examples;
+  for (const auto& e : fit.Examples)
+    examples << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
+  QString list;
+  if (!examples.isEmpty()) {
+    const QString last = examples.takeLast();
+    list = examples.isEmpty() ? last : examples.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+  }
+  if (fit.Replaced == 1)
+    return list.isEmpty() ? QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde weggelassen.")
+                          : QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das "
+                                              "ähnlichste ersetzt: ") + list + QLatin1Char('.');
+  QString text = QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten "
+                                   "ersetzt").arg(fit.Replaced);
+  if (!list.isEmpty())
+    text += QString::fromUtf8(", zum Beispiel ") + list;
+  return text + QLatin1Char('.');
 }

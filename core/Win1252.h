@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringView>
 
 // The character of a byte.
@@ -20,3 +22,22 @@ unsigned char Win1252Byte(char32_t codePoint);
 QByteArray ToWin1252(QStringView text);
 QString FromWin1252(const char* data, qsizetype size);
 inline QString FromWin1252(const QByteArray& bytes) { return FromWin1252(bytes.constData(), bytes.size()); }
+
+// What fitting a text into the code page changed: how many characters had no byte of
+// their own, and the first few of them with what they became ("Ł" -> "L").
+struct TWin1252Fit {
+  int Replaced = 0;
+  QList<QPair<QString, QString>> Examples; // at most three, each character once
+  void Add(const TWin1252Fit& other);
+};
+
+// The text with every character the code page lacks replaced by the nearest one it has:
+// a table of letters without a decomposition (Ł -> L, đ -> d) and of the Hungarian
+// double acute (ő -> ö), then the base letter of the Unicode decomposition (ă -> a,
+// ǘ -> ü), the compatibility form (ﬁ -> fi, full-width letters), and "?" where there is
+// none. Applied to the plain text before it is scrambled or encoded, so that what is
+// stored reads back as the nearest letter; ToWin1252 of the result is lossless.
+QString FitToWin1252(QStringView text, TWin1252Fit* fit = nullptr);
+
+// "3 Zeichen ..." once per import or save that had to replace characters; empty for none.
+QString Win1252FitNotice(const TWin1252Fit& fit);

@@ -38,21 +38,6 @@ bool SearchFolderAcceptable(const QString& text)
   return !text.isEmpty() && IsSingleNameComponent(text);
 }
 
-QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
-                     const QString& firstName)
-{
-  QString name;
-  if (!company.trimmed().isEmpty()) {
-    name = company.trimmed();
-  } else {
-    if (!lastName.trimmed().isEmpty())
-      name = lastName + QLatin1Char(' ');
-    if (!firstName.trimmed().isEmpty())
-      name += firstName;
-  }
-  return QStringLiteral("ID ") + id + QStringLiteral(" - ") + name;
-}
-
 TNameSplit SplitFileName(const QString& fileName)
 {
   const int dot = fileName.lastIndexOf(QLatin1Char('.'));

@@ -28,11 +28,6 @@ bool FileNameAcceptable(const QString& text, const QString& extension);
 // The folder search's button: not empty and one name component.
 bool SearchFolderAcceptable(const QString& text);
 
-// "ID 000012 - Firma" or "ID 000012 - Last First" (the parts as stored, each only when
-// its trimmed form is not empty; the company trimmed).
-QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
-                     const QString& firstName);
-
 struct TNameSplit {
   QString Name;
   QString Extension; // with its dot; empty when there is none

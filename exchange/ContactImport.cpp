@@ -33,31 +33,33 @@ bool IsPastOrToday(const QString& text)
   return IsPastOrToday(text, ClockToday());
 }
 
-TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today)
+TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today, TWin1252Fit* fit)
 {
+  // Fitted before the cut: the cut counts stored characters.
+  const auto put = [fit](const QString& text, int capacity) { return FitToWin1252(text, fit).left(capacity); };
   TContactData r;
   r.IDNr = id;
   r.Activ = true;
   r.Category = S("Keine");
   r.Priority = S("Normal");
-  r.Firma = card.Firma.left(100);
-  r.Salut = card.Anrede.left(10);
-  r.LastName = card.Name.left(60);
-  r.FirstName = card.Vorname.left(60);
-  r.PLZ = card.Plz.left(10);
-  r.Place = card.Ort.left(60);
-  r.Street = card.Strasse.left(60);
-  r.State = card.Bundesland.left(60);
-  r.Country = card.Land.left(60);
-  r.EMail = card.EMail.left(60);
-  r.Website = card.Webseite.left(100);
+  r.Firma = put(card.Firma, 100);
+  r.Salut = put(card.Anrede, 10);
+  r.LastName = put(card.Name, 60);
+  r.FirstName = put(card.Vorname, 60);
+  r.PLZ = put(card.Plz, 10);
+  r.Place = put(card.Ort, 60);
+  r.Street = put(card.Strasse, 60);
+  r.State = put(card.Bundesland, 60);
+  r.Country = put(card.Land, 60);
+  r.EMail = put(card.EMail, 60);
+  r.Website = put(card.Webseite, 100);
   r.TelNames[0] = S("Telefon persönlich");
   r.TelNames[1] = S("Telefax persönlich");
-  r.TelNumbers[0] = card.Telefon.left(30);
-  r.TelNumbers[1] = card.Fax.left(30);
-  r.Job = card.Beruf.left(60);
-  r.BirthDate = IsPastOrToday(card.Geboren, today) ? card.Geboren.left(10) : QString();
-  r.National = card.Sprache.left(60);
+  r.TelNumbers[0] = put(card.Telefon, 30);
+  r.TelNumbers[1] = put(card.Fax, 30);
+  r.Job = put(card.Beruf, 60);
+  r.BirthDate = IsPastOrToday(card.Geboren, today) ? put(card.Geboren, 10) : QString();
+  r.National = put(card.Sprache, 60);
   r.Create = DateToStr(today);
   r.Update = r.Create;
   return r;

@@ -5,6 +5,7 @@
 
 #include "RecordTypes.h"
 #include "VCardReader.h"
+#include "Win1252.h"
 
 #include <QDate>
 #include <QList>
@@ -15,8 +16,10 @@
 bool IsPastOrToday(const QString& text, const QDate& today);
 bool IsPastOrToday(const QString& text);
 
-// The record a card gives: the ID, the fields cut to their capacity, today's dates.
-TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today);
+// The record a card gives: the ID, the fields fitted to the code page (counted in fit)
+// and cut to their capacity, today's dates.
+TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today,
+                          TWin1252Fit* fit = nullptr);
 
 // The first `count` free contact numbers ("000001" ... "100000") in order, from one scan
 // of the contacts file; fewer when they run out.

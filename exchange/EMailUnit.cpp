@@ -233,9 +233,7 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     EditPassword->setEchoMode(QLineEdit::Password);
     VCheckPassword = CrossBox(PanelAccount, QStringLiteral("Passwort speichern"));
     g->addWidget(VCheckPassword, 6, 1);
-    LabelNoKeyring = NoteLabel(PanelAccount, QStringLiteral("Kein Schlüsselbund des Desktops erreichbar: das Passwort "
-                                                            "kann nicht gespeichert werden und wird bei jedem Öffnen "
-                                                            "eingegeben."));
+    LabelNoKeyring = NoteLabel(PanelAccount, QString());
     LabelNoKeyring->hide();
     g->addWidget(LabelNoKeyring, 7, 1);
     v->addLayout(g);
@@ -555,7 +553,7 @@ void TFormEMail::EnableMailControls(bool value)
                                                                btnToListAdd, btnToListDelete, VCheckSSL,
                                                                VCheckSubmission, btnSend, btnClose})
     c->SetEnabled(value);
-  VCheckPassword->SetEnabled(value && FKeyring);
+  VCheckPassword->SetEnabled(value);
 }
 
 void TFormEMail::btnSendClick()
@@ -737,11 +735,14 @@ void TFormEMail::btnBodySaveClick()
                        MB::ICONEXCLAMATION, MB::YESNO) != ID::YES)
       return;
   }
-  QString text = MemoBody->toPlainText();
+  TWin1252Fit fit;
+  QString text = FitToWin1252(MemoBody->toPlainText(), &fit);
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly) || out.write(ToWin1252(text)) < 0 || !out.commit())
     throw EFCreateError(file, out.errorString());
+  if (fit.Replaced > 0)
+    ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
 }
 
 void TFormEMail::UpdateRecipientCount() { LabelListBoxToCount->setText(RecipientCountText(ListBoxTo->count())); }
@@ -814,18 +815,22 @@ void TFormEMail::SaveMailSettings()
 void TFormEMail::UpdateKeyringNote()
 {
   FKeyring = DesktopServices().Keyring && DesktopServices().Keyring->Available();
-  VCheckPassword->SetEnabled(FKeyring);
-  LabelNoKeyring->setVisible(!FKeyring);
+  // A password the keyring did not take stays in the record; the note says where it is.
+  if (!FKeyring)
+    LabelNoKeyring->setText(QString::fromUtf8(NoKeyringNote));
+  else if (!OwnData.Password.isEmpty())
+    LabelNoKeyring->setText(QString::fromUtf8(KeyringRefusedNote));
+  LabelNoKeyring->setVisible(!FKeyring || !OwnData.Password.isEmpty());
 }
 
 void TFormEMail::LoadMailAccount()
 {
-  UpdateKeyringNote();
   LoadOwnData();
   bool changed = false;
   const QString password = TakeMailPassword(OwnData, DesktopServices().Keyring, changed);
   if (changed)
     SaveOwnData();
+  UpdateKeyringNote();
   EditFrom->setText(OwnData.From);
   EditFromName->setText(OwnData.FromName);
   EditHost->setText(OwnData.Host);
@@ -841,7 +846,7 @@ void TFormEMail::SaveMailAccount()
   OwnData.FromName = EditFromName->text().left(100);
   OwnData.Host = EditHost->text().left(60);
   OwnData.User = EditUser->text().left(60);
-  KeepMailPassword(OwnData, DesktopServices().Keyring, VCheckPassword->Checked() && FKeyring, EditPassword->text());
+  KeepMailPassword(OwnData, DesktopServices().Keyring, VCheckPassword->Checked(), EditPassword->text());
   SaveOwnData();
 }
 

@@ -727,19 +727,28 @@ QString ExportFileNameWithExtension(const QString& fileName, const QString& exte
   return fileName.toLower().endsWith(extension.toLower()) ? fileName : fileName + extension;
 }
 
-QString ContactDocumentPath(const QString& idNr)
+QString ContactDocumentPath(const TContactData& contact)
 {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (folder.isEmpty())
-    folder = QDir::tempPath();
-  // Only a well-formed ID becomes part of the name.
-  const QString name = IsValidContactID(idNr) ? QStringLiteral("Marlevio_Kontakt_") + idNr : QStringLiteral("Marlevio_Kontakt");
-  return folder + QStringLiteral("/Marlevio/") + name + QStringLiteral(".docx");
+  // Named as the documents area lists the contact; a character no file name may hold
+  // (nor one a Windows copy of the folder could) becomes "_".
+  QString name = ContactEntry(contact.IDNr, contact.Firma, contact.LastName, contact.FirstName).left(120);
+  for (QChar& c : name)
+    if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+      c = QLatin1Char('_');
+  while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+    name.chop(1);
+  return DocDir + QStringLiteral("Kontakte/") + name + QStringLiteral(".docx");
 }
 
 void ExportContactToWord()
 {
-  const QString path = ContactDocumentPath(CurrentContact.IDNr);
+  Q_ASSERT(!DocDir.isEmpty());
+  if (DocDir.isEmpty())
+    return; // never a name relative to whatever the working folder is
+  const QString path = ContactDocumentPath(CurrentContact);
+  // The document lies where the user keeps documents and may have been edited there.
+  if (!MayReplaceFile(path))
+    return;
   {
     TExportCursor cursor;
     TProgressScope progress(S("Word-Dokument wird erstellt..."), 3);
@@ -752,8 +761,7 @@ void ExportContactToWord()
     progress.Step(3);
   }
   if (!Services().Shell->OpenFile(path)) {
-    // The document lies in the cache folder, where nobody looks: say where it is, so it
-    // can be opened with another program.
+    // Say where it is, so it can be opened with another program.
     Services().Messages->Beep();
     ShowMessageBox(S(WordFailed) + S("\n\nDas Dokument wurde gespeichert unter:\n") + QDir::toNativeSeparators(path),
                    MB::ICONSTOP, MB::OK);

@@ -88,7 +88,8 @@ void SetExportProgressWindow(const TExportProgressWindow& window);
 void ExportContactToText(const QString& FileName);
 void ExportContactsToXml(const QString& FileName);
 void ExportContactsToCsv(const QString& FileName);
-// The current contact's document in the user's cache folder, then opened.
+// The current contact's document in the documents area's "Kontakte" folder (an existing
+// one only after the overwrite question), then opened.
 void ExportContactToWord();
 void ExportContactListToWord(const QString& FileName, const QList<TListExportRow>& rows);
 void ExportContactListToExcel(const QString& FileName, const QList<TListExportRow>& rows);
@@ -96,5 +97,5 @@ void ExportContactListToExcel(const QString& FileName, const QList<TListExportRo
 // The chosen name with the extension appended unless it already ends in it (in any case).
 QString ExportFileNameWithExtension(const QString& fileName, const QString& extension);
 
-// Where ExportContactToWord writes: <cache folder>/Marlevio_Kontakt_<IDNr>.docx.
-QString ContactDocumentPath(const QString& idNr);
+// Where ExportContactToWord writes: DocDir + "Kontakte/ID <IDNr> - <name>.docx".
+QString ContactDocumentPath(const TContactData& contact);

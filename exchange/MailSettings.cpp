@@ -59,28 +59,44 @@ int SmtpPort(const TMailSettings& settings)
   return settings.Submission ? 587 : 25;
 }
 
+namespace {
+
+// The keyring counts as having the password only when it says so and gives it back.
+bool KeyringHolds(IKeyring& keyring, const TOwnData& data, const QString& password)
+{
+  return keyring.Store(data.Host, data.User, password) && keyring.Find(data.Host, data.User) == password;
+}
+
+} // namespace
+
 QString TakeMailPassword(TOwnData& data, IKeyring* keyring, bool& changed)
 {
   changed = false;
   const bool ring = keyring && keyring->Available();
   if (!data.Password.isEmpty()) {
     const QString found = data.Password;
-    if (ring)
-      keyring->Store(data.Host, data.User, found);
-    data.Password.clear();
-    changed = true;
+    if (ring && KeyringHolds(*keyring, data, found)) {
+      data.Password.clear();
+      changed = true;
+    }
     return found;
   }
   return ring ? keyring->Find(data.Host, data.User) : QString();
 }
 
-void KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password)
+bool KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password)
 {
-  data.Password.clear();
-  if (!keyring || !keyring->Available())
-    return;
-  if (keep && !password.isEmpty())
-    keyring->Store(data.Host, data.User, password);
-  else
-    keyring->Clear(data.Host, data.User);
+  const bool ring = keyring && keyring->Available();
+  if (!keep || password.isEmpty()) {
+    data.Password.clear();
+    if (ring)
+      keyring->Clear(data.Host, data.User);
+    return false;
+  }
+  if (ring && KeyringHolds(*keyring, data, password)) {
+    data.Password.clear();
+    return false;
+  }
+  data.Password = password.left(60);
+  return true;
 }

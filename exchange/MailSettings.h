@@ -2,8 +2,8 @@
 
 // What the e-mail dialog keeps between openings: the check boxes of section EMAIL of
 // "Marlevio.ini" (a table of key, default) and the sender account in the own-data record.
-// The SMTP password never goes into either file: it lives in the desktop keyring, by
-// host and user.
+// The SMTP password lives in the desktop keyring, by host and user; the own-data record
+// holds it only while no keyring takes it.
 
 #include <QString>
 
@@ -41,10 +41,18 @@ void SaveMailSettingsFile(const TMailSettings& settings);
 int SmtpPort(const TMailSettings& settings);
 
 // The account's password when the dialog opens. One still found in the own-data record
-// (an old or restored file) moves to the keyring and the record's field is emptied;
-// changed tells the caller to write the record. Without a keyring the found one is used
-// for this opening only.
+// (an old or restored file, or one the keyring refused) moves to the keyring, and only
+// once the keyring has given it back is the record's field emptied; changed tells the
+// caller to write the record. Without a keyring, or when it refuses, the record keeps it.
 QString TakeMailPassword(TOwnData& data, IKeyring* keyring, bool& changed);
-// Keeps or forgets the password in the keyring as "Passwort speichern" says; the record's
-// field stays empty either way.
-void KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password);
+// Keeps or forgets the password as "Passwort speichern" says: in the keyring when it
+// takes it, else in the record's field (true then, for the dialog's note). Forgetting
+// empties both.
+bool KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password);
+
+// The account page's note while the password is not (or cannot be) in the keyring.
+inline constexpr char NoKeyringNote[] =
+    "Kein Schlüsselbund des Desktops erreichbar: mit „Passwort speichern“ steht das Passwort in der Datei "
+    "Marlevio.adm.";
+inline constexpr char KeyringRefusedNote[] =
+    "Der Schlüsselbund hat das Passwort nicht angenommen: es bleibt in der Datei Marlevio.adm gespeichert.";

@@ -185,11 +185,14 @@ bool TFormOutlookImport::ImportSelected()
     const QStringList ids = FreeContactIDs(int(rows.size()));
     const QDate today = ClockToday();
     QList<TContactData> records;
+    TWin1252Fit fit;
     for (int k = 0; k < ids.size(); ++k)
-      records << ImportRecord(FCards.at(rows[k]), ids[k], today);
+      records << ImportRecord(FCards.at(rows[k]), ids[k], today, &fit);
     AppendContactRecords(records);
     if (!records.isEmpty())
       FImportData = records.last();
+    if (fit.Replaced > 0)
+      ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
     // Rows without a free number are the error; the rows before them are stored.
     return ids.size() == rows.size();
   } catch (const Exception&) {

@@ -1,5 +1,6 @@
 // The Windows-1252 codec of every record string: any byte string reads and writes back
-// unchanged, and any text becomes one byte per character.
+// unchanged, and any text becomes one byte per character; fitting a text to the code page
+// gives one it holds whole.
 
 #include "FuzzSupport.h"
 
@@ -33,6 +34,18 @@ void Check(const QByteArray& input)
     if (encoded[b] != '?')
       FUZZ_CHECK_EQ(char32_t(Win1252Char(static_cast<unsigned char>(encoded[b])).unicode()), cp);
   }
+
+  // Fitted text is stored without loss, fitting it again changes nothing, and a text the
+  // code page holds whole comes back as it was, nothing counted.
+  TWin1252Fit fit;
+  const QString fitted = FitToWin1252(any, &fit);
+  FUZZ_CHECK_EQ(FromWin1252(ToWin1252(fitted)), fitted);
+  TWin1252Fit again;
+  FUZZ_CHECK_EQ(FitToWin1252(fitted, &again), fitted);
+  FUZZ_CHECK_EQ(again.Replaced, 0);
+  TWin1252Fit plain;
+  FUZZ_CHECK_EQ(FitToWin1252(text, &plain), text);
+  FUZZ_CHECK_EQ(plain.Replaced, 0);
 }
 
 } // namespace

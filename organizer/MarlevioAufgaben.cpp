@@ -351,6 +351,11 @@ void TFormMarlevio::PanelTasksResize()
 
 void TFormMarlevio::mTasksAddClick()
 {
+  // A full file is said before the dialog, so nobody types a task that cannot be kept.
+  if (NewTaskID().isEmpty()) {
+    ShowMessageBox(QString::fromUtf8(TaskListFullText), MB::ICONINFORMATION, MB::OK);
+    return;
+  }
   TFormTasksEdit form(this);
   form.TasksEditMode = 1;
   if (Services().Dialogs->RunModal(form) != MR::OK)

@@ -152,5 +152,6 @@ void TFormMarlevio::EndAfterRestore()
   GroupsModified = false;
   PinBoardModified = false;
   FCloseConfirmed = true;
+  FRestartWanted = true;
   close();
 }

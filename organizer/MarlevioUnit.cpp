@@ -43,6 +43,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -126,6 +127,11 @@ bool TakeInstanceGuard(TSingleInstance& guard)
     return true;
   Services().Messages->MessageDlg(QString::fromUtf8(SecondInstanceText), TMsgDlgType::mtCustom, MB::OK);
   return false;
+}
+
+bool StartProgramAgain()
+{
+  return QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
 }
 
 TFormMarlevio::TFormMarlevio(QWidget* parent, TTabBuild build) : QMainWindow(parent)

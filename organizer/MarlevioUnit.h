@@ -484,8 +484,11 @@ public:
   // The companion database and the backup window (MarlevioExchange.cpp).
   void mSQLiteExportClick();
   void mBackupClick();
-  // After a restore: the lists in memory are the old ones, so nothing may write them.
+  // After a restore: the lists in memory are the old ones, so nothing may write them; the
+  // window closes and asks for a new start (RestartWanted), which main() makes once this
+  // instance has let go of its locks.
   void EndAfterRestore();
+  bool RestartWanted() const { return FRestartWanted; }
   void mHelpClick();
   void mInfoClick();
   void mCloseClick();
@@ -547,6 +550,7 @@ private:
   bool FCreated = false;
   bool FDestroyed = false;
   bool FCloseConfirmed = false;
+  bool FRestartWanted = false;
   bool FRelayout = false;
   int FStateWrites = 0;
   bool FTabsBuilt = false;
@@ -570,3 +574,8 @@ void RunAfterPaint(QWidget* window, std::function<void()> then);
 // user that the program runs already and gives false.
 class TSingleInstance;
 bool TakeInstanceGuard(TSingleInstance& guard);
+// Starts this program once more, detached, with the arguments and the environment it was
+// started with; false when it could not be started.
+bool StartProgramAgain();
+inline constexpr char RestartFailedText[] =
+    "Das Programm konnte nicht selbst neu gestartet werden. Bitte starten Sie es von Hand.";

@@ -4,6 +4,7 @@
 #include "KVT_Utils.h"
 #include "PrintHelpUnit.h"
 #include "RealServices.h"
+#include "Services.h"
 #include "MarlevioUnit.h"
 #include "ProgressUnit.h"
 #include "SingleInstance.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     return 0;
 
   int result = 0;
+  bool restart = false;
   {
     // The tabs not shown first are built after the first window has been painted.
     TFormMarlevio form(nullptr, TFormMarlevio::TTabBuild::AfterFirstPaint);
@@ -45,7 +47,16 @@ int main(int argc, char** argv)
     // a wrong password) has told the user why; the program then ends without a window.
     if (form.Start())
       result = app.exec();
+    restart = form.RestartWanted();
     FormProgress = nullptr;
+  }
+  // After a restore the program starts again on the restored files, as it was started.
+  // The window (and its title lock) is gone; the instance lock goes now, so the new
+  // instance finds neither.
+  if (restart) {
+    instance.Release();
+    if (!StartProgramAgain())
+      Services().Messages->MessageDlg(QString::fromUtf8(RestartFailedText), TMsgDlgType::mtError, MB::OK);
   }
   return result;
 }

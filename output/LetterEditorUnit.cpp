@@ -13,6 +13,7 @@
 #include "VistaPopupMenu.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
+#include "Win1252.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -64,9 +65,15 @@ void SaveLetterTextFile(QWidget* parent, const QString& text)
         != ID::YES)
       return;
   }
+  TWin1252Fit fit;
+  const QString stored = FitToWin1252(text, &fit);
   QString error;
-  if (!SaveLetterText(name, text, &error))
+  if (!SaveLetterText(name, stored, &error)) {
     ShowMessageBox(error, MB::ICONSTOP, MB::OK);
+    return;
+  }
+  if (fit.Replaced > 0)
+    ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
 }
 
 namespace {

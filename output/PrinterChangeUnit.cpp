@@ -146,6 +146,8 @@ bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, con
       return false;
     if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("pdf"))
       fileName += QStringLiteral(".pdf");
+    if (!MayReplaceFile(fileName))
+      return false;
     const TWaitCursor wait;
     printed = WritePdfDrawing(fileName, jobTitle, draw);
   } else {

@@ -86,6 +86,19 @@ int ShowMessageBox(const QString& text, int icon, int buttons)
   return messages->MessageBox(text, MessageBoxCaption(icon), icon + buttons);
 }
 
+QString FileExistsQuestion(const QString& fileName)
+{
+  return QString::fromUtf8("Die Datei \"%1\" existiert bereits! Überschreiben?").arg(QFileInfo(fileName).fileName());
+}
+
+bool MayReplaceFile(const QString& fileName)
+{
+  if (!QFileInfo::exists(fileName))
+    return true;
+  PlayWarningSound();
+  return ShowMessageBox(FileExistsQuestion(fileName), MB::ICONQUESTION, MB::YESNO) == ID::YES;
+}
+
 bool HelpPageExists(int context)
 {
   const QString page = HelpPagePath(context);

@@ -35,6 +35,13 @@ QString MessageBoxCaption(int icon);
 // A message box with the caption of its icon; returns the ID:: of the answer.
 int ShowMessageBox(const QString& text, int icon, int buttons);
 
+// The save dialogs do not ask about an existing file themselves: the name they give back
+// may still get its extension, so the question is asked for the final name. True when that
+// file does not exist or the user lets it be replaced (the warning sound, then
+// "Die Datei "<name>" existiert bereits! Überschreiben?").
+bool MayReplaceFile(const QString& fileName);
+QString FileExistsQuestion(const QString& fileName);
+
 // Opens the help page of a context number. When the page is missing the user is told
 // "Die Hilfedatei wurde nicht gefunden!" (error box); the result is not needed by callers.
 void ShowHelpContext(int context);

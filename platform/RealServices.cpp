@@ -166,7 +166,10 @@ public:
                           const QString& filter) override
   {
     QString selected;
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter), &selected);
+    // Asked here, the overwrite question would be about the name before its extension:
+    // every caller asks it for the final name.
+    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter), &selected,
+                                                      QFileDialog::DontConfirmOverwrite);
     return WithFilterSuffix(name, selected);
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override

@@ -2,6 +2,7 @@
 // data, offscreen, on real files in the test's own data folder.
 #include "AdminUnit.h"
 #include "FakeServices.h"
+#include "FullTaskFile.h"
 #include "FuncUnit.h"
 #include "GroupsEditUnit.h"
 #include "KVTMaskEdit.h"
@@ -348,19 +349,8 @@ TEST_F(Windows, AStoredPriorityOutsideTheListIsKeptWhileNoneIsChosen)
 
 TEST_F(Windows, WithEveryTaskNumberTakenTheDialogSaysSoAndWritesNothing)
 {
-  QByteArray file;
-  file.reserve(100000 * TTaskData::Size);
-  TTaskData t;
-  t.Description = "x";
-  for (int i = 1; i <= 100000; ++i) {
-    t.TaskID = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
-    file += EncodeRecord(t);
-  }
-  {
-    QFile f(TaskFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(file), file.size());
-  }
+  const QByteArray file = WriteFullTaskFile(TaskFileName);
+  ASSERT_FALSE(file.isEmpty());
   TFormTasksEdit form;
   form.TasksEditMode = 1;
   form.show();

@@ -35,3 +35,49 @@ TEST(Win1252, CharacterOutsideTheBmpIsOneQuestionMark)
 {
   EXPECT_EQ(ToWin1252(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
 }
+
+// What a file cannot hold becomes the nearest letter it can, counted; what it can hold,
+// decomposed input included, stays as it is.
+TEST(Win1252, FittingReplacesWhatTheCodePageLacksByTheNearestAndCountsIt)
+{
+  struct {
+    const char* in;
+    const char* out;
+    int replaced;
+  } rows[] = {
+      {"Łukasz Wróbel", "Lukasz Wróbel", 1},   // no decomposition: the table
+      {"Győr, Erdős", "Györ, Erdös", 2},        // double acute as the umlaut
+      {"Dvořák, Ştefan, Ăsa", "Dvorák, Stefan, Asa", 3}, // the base letter of the decomposition
+      {"e\u0301te\u0301", "été", 0},            // decomposed, composed first: nothing lost
+      {"q\u0301", "q", 1},                      // an accent no letter here carries is dropped
+      {"ﬁnal", "final", 1},                     // compatibility form
+      {"a\U0001F600b", "a?b", 1},               // nothing near: "?", one per character
+      {"Straße 5 – „x“ € ?", "Straße 5 – „x“ € ?", 0},
+      {"10\u2212""2", "10-2", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in);
+    TWin1252Fit fit;
+    const QString out = FitToWin1252(QString::fromUtf8(row.in), &fit);
+    EXPECT_EQ(out, QString::fromUtf8(row.out));
+    EXPECT_EQ(fit.Replaced, row.replaced);
+    EXPECT_EQ(FromWin1252(ToWin1252(out)), out); // what is stored reads back as fitted
+  }
+}
+
+TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
+{
+  TWin1252Fit none;
+  EXPECT_TRUE(Win1252FitNotice(none).isEmpty());
+  TWin1252Fit one;
+  FitToWin1252(u"Łukasz", &one);
+  EXPECT_EQ(Win1252FitNotice(one),
+            QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das ähnlichste ersetzt: "
+                              "„Ł“ durch „L“."));
+  TWin1252Fit many;
+  FitToWin1252(QString::fromUtf8("Łódź Győr Łeba \U0001F600 ă"), &many);
+  EXPECT_EQ(many.Replaced, 6);
+  EXPECT_EQ(Win1252FitNotice(many),
+            QString::fromUtf8("Die Datei kann 6 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
+                              "zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+}

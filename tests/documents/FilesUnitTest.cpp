@@ -3,6 +3,7 @@
 #include "DocuRules.h"
 #include "FileIcons.h"
 #include "FilesUnit.h"
+#include "FuncUnit.h"
 #include "KVT_Utils.h"
 
 #include <QDir>

@@ -57,6 +57,17 @@ protected:
     fake.Messages.DefaultAnswer = ID::YES;
   }
 
+  // The own-data record with an account whose password is in the file, as an old or
+  // restored file has it.
+  static void StoreAccount(const QString& password)
+  {
+    LoadOwnData();
+    OwnData.Host = "smtp.example.org";
+    OwnData.User = "anna";
+    OwnData.Password = password;
+    SaveOwnData();
+  }
+
   // The account of the test server; the dialog shown as FormShow runs it.
   void Fill(TFormEMail& f)
   {
@@ -407,11 +418,7 @@ TEST_F(EMailDialog, AccountImportTakesTheChosenRowAndEmptiesThePassword)
 TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
 {
   // An old file still holding the password: it moves to the keyring.
-  LoadOwnData();
-  OwnData.Host = "smtp.example.org";
-  OwnData.User = "anna";
-  OwnData.Password = "alt-geheim";
-  SaveOwnData();
+  StoreAccount("alt-geheim");
   {
     TFormEMail f;
     f.show();
@@ -435,13 +442,67 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
     f.close();
   }
   EXPECT_TRUE(desk.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
-  // Without a keyring the box is off with a note.
-  desk.Keyring.Unavailable = true;
+  LoadOwnData();
+  EXPECT_TRUE(OwnData.Password.isEmpty());
+}
+
+// The record lets go of the password only once the keyring has it: a keyring that refuses
+// and a desktop without one leave it in the file, and the note says where it is.
+TEST_F(EMailDialog, APasswordTheKeyringDoesNotTakeStaysInTheOwnDataFile)
+{
+  struct {
+    const char* Case;
+    bool Unavailable, Refuses;
+    const char* Note;
+  } rows[] = {{"refusing keyring", false, true, KeyringRefusedNote}, {"no keyring", true, false, NoKeyringNote}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    desk.Keyring.Secrets.clear();
+    desk.Keyring.Unavailable = row.Unavailable;
+    desk.Keyring.Refuses = row.Refuses;
+    StoreAccount("alt-geheim");
+    {
+      TMailSettings s;
+      s.Check = true;
+      SaveMailSettingsFile(s);
+    }
+    {
+      TFormEMail f;
+      f.show();
+      EXPECT_EQ(f.EditPassword->text(), "alt-geheim");
+      LoadOwnData();
+      EXPECT_EQ(OwnData.Password, "alt-geheim") << "kept at the opening";
+      EXPECT_TRUE(f.LabelNoKeyring->isVisible());
+      EXPECT_EQ(f.LabelNoKeyring->text(), QString::fromUtf8(row.Note));
+      EXPECT_TRUE(f.VCheckPassword->Checked());
+      EXPECT_TRUE(f.VCheckPassword->Enabled());
+      f.EditPassword->setText("neu");
+      f.close();
+    }
+    LoadOwnData();
+    EXPECT_EQ(OwnData.Password, "neu") << "kept at the close";
+    EXPECT_TRUE(desk.Keyring.Secrets.empty());
+    {
+      TFormEMail f;
+      f.show();
+      EXPECT_EQ(f.EditPassword->text(), "neu");
+      f.VCheckPassword->SetChecked(false);
+      f.close();
+    }
+    LoadOwnData();
+    EXPECT_TRUE(OwnData.Password.isEmpty()) << "unchecking still forgets it";
+  }
+
+  // Once the keyring takes it, it leaves the file and the note goes.
+  desk.Keyring.Unavailable = false;
+  desk.Keyring.Refuses = false;
+  StoreAccount("alt-geheim");
   TFormEMail f;
   f.show();
-  EXPECT_FALSE(f.VCheckPassword->Enabled());
-  EXPECT_TRUE(f.LabelNoKeyring->isVisible());
-  EXPECT_TRUE(f.EditPassword->text().isEmpty());
+  LoadOwnData();
+  EXPECT_TRUE(OwnData.Password.isEmpty());
+  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
+  EXPECT_FALSE(f.LabelNoKeyring->isVisible());
   f.close();
 }
 
@@ -612,6 +673,15 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   fake.FileDialogs.Answers = {Dir + "text.txt"};
   f.btnBodyOpenClick();
   EXPECT_EQ(f.MemoBody->toPlainText(), QStringLiteral("Grüße €\nZeile 2"));
+
+  // A text the file cannot hold whole: the nearest letters, and the notice says so.
+  fake.Messages.Boxes.clear();
+  f.MemoBody->setPlainText(QString::fromUtf8("Dzień dobry, Łukasz"));
+  fake.FileDialogs.Answers = {Dir + "polnisch"};
+  f.btnBodySaveClick();
+  EXPECT_EQ(FileBytes(Dir + "polnisch.txt"), "Dzien dobry, Lukasz");
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen")));
   f.close();
 }
 

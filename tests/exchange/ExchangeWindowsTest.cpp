@@ -249,6 +249,40 @@ TEST_F(Windows, ImportListsTheCardsAndStoresTheSelectedOnes)
   EXPECT_EQ(all[2].LastName, "Berger");
 }
 
+TEST_F(Windows, ImportStoresTheNearestLettersAndSaysOnceHowManyWereReplaced)
+{
+  const QString file = TestHome() + "/polen.vcf";
+  Put(file, "BEGIN:VCARD\nVERSION:3.0\nN:Wr\xC3\xB3""bel;\xC5\x81ukasz\nADR:;;;\xC5\x81\xC3\xB3""d\xC5\xBA;;;\nEND:VCARD\n"
+            "BEGIN:VCARD\nVERSION:3.0\nN:Erd\xC5\x91s;P\xC3\xA1l\nEND:VCARD\n"
+            "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Anna\nEND:VCARD\n");
+  TFormOutlookImport form;
+  form.ImportFileName = file;
+  ASSERT_TRUE(form.GetOutlookContacts());
+  form.show();
+  form.btnSelectAllClick();
+  form.btnImportClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u); // once for the whole import
+  EXPECT_EQ(fake.Messages.Last().Text,
+            QString::fromUtf8("Die Datei kann 4 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
+                              "zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+  // Read back through the scrambled record: the nearest letters, not "?" nor a letter the
+  // scrambler made of one.
+  const QList<TContactData> all = ReadContacts();
+  ASSERT_EQ(all.size(), 3);
+  EXPECT_EQ(all[0].FirstName, QString::fromUtf8("Lukasz"));
+  EXPECT_EQ(all[0].LastName, QString::fromUtf8("Wróbel"));
+  EXPECT_EQ(all[0].Place, QString::fromUtf8("Lódz"));
+  EXPECT_EQ(all[1].LastName, QString::fromUtf8("Erdös"));
+
+  // Nothing to replace: no notice.
+  fake.Messages.Boxes.clear();
+  form.VListViewOutlookContacts->clearSelection();
+  form.VListViewOutlookContacts->topLevelItem(2)->setSelected(true);
+  ASSERT_TRUE(form.ImportSelected());
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
 TEST_F(Windows, ImportOfAnUnreadableFileShowsNoWindow)
 {
   TFormOutlookImport form;

@@ -286,11 +286,15 @@ TEST_F(Exports, EmptyListGivesHeaderRowsOnly)
 
 TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
 {
+  DocDir = TestHome() + "/Documents/Marlevio/Dokumente/";
   CurrentContact = Tricky();
   ExportContactToWord();
-  const QString path = ContactDocumentPath("000001");
-  EXPECT_TRUE(path.startsWith(TestHome()));
+  // Where the user keeps documents, named as the documents area lists the contact; the
+  // characters a file name cannot hold become "_".
+  const QString path = DocDir + "Kontakte/ID 000001 - Müller & Söhne _GmbH_.docx";
+  EXPECT_EQ(ContactDocumentPath(Tricky()), path);
   EXPECT_EQ(fake.Shell.Files, QStringList({path}));
+  EXPECT_TRUE(fake.Messages.Boxes.empty()); // a new file: nothing asked
   QStringList texts;
   for (const QJsonValue& p : ReadBack("docx", path)["paragraphs"].toArray())
     texts << p.toObject()["text"].toString();
@@ -309,11 +313,31 @@ TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
   EXPECT_TRUE(texts.contains("Zweite Zeile"));
   EXPECT_EQ(texts.last(), "Aktualisierung: 02.02.2021");
 
-  // The desktop cannot open it: Word's message, and where the document was written.
+  // The next export finds the document, perhaps edited: No keeps it and opens nothing.
+  const QByteArray edited = FileBytes(path) + "edited";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(edited);
+  }
+  fake.Messages.Answers = {ID::NO};
+  ExportContactToWord();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text,
+            QString::fromUtf8("Die Datei \"ID 000001 - Müller & Söhne _GmbH_.docx\" existiert bereits! Überschreiben?"));
+  EXPECT_EQ(FileBytes(path), edited);
+  EXPECT_EQ(fake.Shell.Files.size(), 1);
+
+  // Yes writes it anew; the desktop cannot open it: Word's message, and where it is.
+  fake.Messages.Answers = {ID::YES};
   fake.Shell.Result = false;
   ExportContactToWord();
   EXPECT_EQ(fake.Messages.Last().Text, "Word konnte nicht gestartet werden!\n\nDas Dokument wurde gespeichert unter:\n" + path);
+  EXPECT_NE(FileBytes(path), edited);
   EXPECT_TRUE(QFileInfo::exists(path));
+
+  // A contact without company and names still gets its own file.
+  EXPECT_EQ(ContactDocumentPath(Empty("000002")), DocDir + "Kontakte/ID 000002 -.docx");
 }
 
 TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)

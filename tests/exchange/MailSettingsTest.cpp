@@ -59,10 +59,17 @@ TEST(MailSettings, APasswordInTheRecordMovesToTheKeyring)
   EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "neu");
   EXPECT_TRUE(data.Password.isEmpty());
 
-  // Without a keyring the found one serves this opening and still leaves the record.
-  desk.Keyring.Unavailable = true;
-  data.Password = "alt";
-  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
-  EXPECT_TRUE(changed);
-  EXPECT_TRUE(data.Password.isEmpty());
+  // Without a keyring, or one that takes nothing, the record keeps what it holds.
+  for (const bool unavailable : {true, false}) {
+    desk.Keyring.Unavailable = unavailable;
+    desk.Keyring.Refuses = !unavailable;
+    data.Password = "alt";
+    EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(data.Password, "alt");
+    EXPECT_TRUE(KeepMailPassword(data, &desk.Keyring, true, "neu"));
+    EXPECT_EQ(data.Password, "neu");
+    EXPECT_FALSE(KeepMailPassword(data, &desk.Keyring, false, "neu"));
+    EXPECT_TRUE(data.Password.isEmpty());
+  }
 }

@@ -3,6 +3,7 @@
 #include "ContactRules.h"
 #include "EMailUnit.h"
 #include "FakeServices.h"
+#include "FullTaskFile.h"
 #include "FuncUnit.h"
 #include "GroupRules.h"
 #include "GroupsEditUnit.h"
@@ -16,6 +17,7 @@
 #include "MeetEditUnit.h"
 #include "PinBoardEditUnit.h"
 #include "PinRules.h"
+#include "TaskRules.h"
 #include "TasksEditUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -309,6 +311,27 @@ TEST_F(OrganizerPanes, TasksAreAddedSearchedFilteredAndAnEditOfAGoneTaskRefills)
   EXPECT_EQ(fake.Dialogs.Shown.size(), shown); // no dialog over a task that is gone
   EXPECT_EQ(form->ListViewTasks->RowCount(), 3);
   EXPECT_EQ(ReadTasks().size(), 3u);
+}
+
+TEST_F(OrganizerPanes, WithEveryTaskNumberTakenNewTaskRefusesBeforeItsDialog)
+{
+  QByteArray full;
+  Prepare([&] { full = WriteFullTaskFile(TaskFileName); });
+  ASSERT_FALSE(full.isEmpty());
+  auto form = Start(2);
+  const qsizetype shown = fake.Dialogs.Shown.size();
+  form->mTasksAddClick();
+  EXPECT_EQ(fake.Dialogs.Shown.size(), shown); // no dialog to type a task into
+  ASSERT_FALSE(fake.Messages.Boxes.empty());
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(TaskListFullText));
+  EXPECT_EQ(form->ListViewTasks->RowCount(), 100000);
+  EXPECT_EQ(FileBytes(TaskFileName), full);
+
+  // One number free again: the dialog opens as before.
+  DeleteTask("000777");
+  fake.Dialogs.PushResult(MR::Cancel);
+  form->mTasksAddClick();
+  EXPECT_EQ(fake.Dialogs.Shown.size(), shown + 1);
 }
 
 TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)

@@ -364,6 +364,17 @@ TEST_F(Letters, TextFileIsWindows1252WithCrLf)
   form->btnLetterOpenClick();
   EXPECT_EQ(form->MemoLetter->toPlainText(), QStringLiteral("Preis: 5 €\nGrüße"));
   EXPECT_EQ(form->CVLetterPreView->LetterLines, QStringList({QStringLiteral("Preis: 5 €"), QStringLiteral("Grüße")}));
+
+  // Letters the code page lacks: the nearest ones, and one notice after the save.
+  fake.Messages.Boxes.clear();
+  form->MemoLetter->setPlainText(QString::fromUtf8("Sehr geehrter Herr Wróbel, Łódź"));
+  fake.FileDialogs.Answers.push_back(dir + QStringLiteral("polen"));
+  form->btnLetterSaveClick();
+  EXPECT_EQ(FileBytes(dir + QStringLiteral("polen.txt")), QByteArray("Sehr geehrter Herr Wr\xF3" "bel, L\xF3" "dz"));
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text,
+            QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
+                              "zum Beispiel „Ł“ durch „L“ und „ź“ durch „z“."));
 }
 
 TEST_F(Letters, WritingAidsInsertAtTheCaret)

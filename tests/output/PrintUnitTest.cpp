@@ -262,6 +262,36 @@ TEST(FormPrint, CancelPrintsNothingAndAFailedStartSaysSo)
   EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
 }
 
+TEST(FormPrint, APdfNameThatGetsItsExtensionIsAskedAboutBeforeItIsReplaced)
+{
+  TFakeServices fake;
+  WriteTerms({});
+  PrintDecember();
+  TShownPreview preview(2);
+  PrinterName = PdfPrinterName();
+  const QString kept = TestHome() + QStringLiteral("/Bericht.pdf");
+  {
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("alt");
+  }
+  // The dialog gave "Bericht"; ".pdf" makes it the existing file: asked, and No keeps it.
+  fake.FileDialogs.Answers.push_back(TestHome() + QStringLiteral("/Bericht"));
+  fake.Messages.Answers.push_back(ID::NO);
+  EXPECT_FALSE(preview.Form.PrintAllPages());
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8("Die Datei \"Bericht.pdf\" existiert bereits! Überschreiben?"));
+  EXPECT_EQ(fake.Messages.Last().Flags & 0x0F, MB::YESNO);
+  EXPECT_EQ(FileBytes(kept), QByteArray("alt"));
+
+  // The name given whole is asked about too (the dialog itself does not ask); Yes replaces.
+  fake.FileDialogs.Answers.push_back(kept);
+  fake.Messages.Answers.push_back(ID::YES);
+  EXPECT_TRUE(preview.Form.PrintAllPages());
+  EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
+  EXPECT_TRUE(FileBytes(kept).startsWith("%PDF"));
+}
+
 TEST(FormPrint, PageLimitOfTheListShowsTheMessageOnce)
 {
   TFakeServices fake;

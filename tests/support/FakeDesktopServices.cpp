@@ -2,7 +2,7 @@
 
 bool TFakeKeyring::Store(const QString& host, const QString& user, const QString& password)
 {
-  if (Unavailable)
+  if (Unavailable || Refuses)
     return false;
   Secrets[{host, user}] = password;
   return true;

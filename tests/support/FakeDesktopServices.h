@@ -14,10 +14,12 @@
 #include <utility>
 #include <vector>
 
-// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring.
+// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring,
+// Refuses one whose keyring is there but takes nothing (locked, the prompt dismissed).
 class TFakeKeyring final : public IKeyring {
 public:
   bool Unavailable = false;
+  bool Refuses = false;
   std::map<std::pair<QString, QString>, QString> Secrets;
 
   bool Available() override { return !Unavailable; }

@@ -1,0 +1,73 @@
+# What the walks of the real organizer under an X server share: a home of their own, the
+# processes they started (ended on exit), and finding, pressing and clicking windows as a
+# user does. Sourced by the scripts beside it.
+WORK=$(mktemp -d /tmp/marlevio-xvfb-XXXXXX)
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+export HOME=$WORK XDG_CONFIG_HOME=$WORK/.config XDG_DATA_HOME=$WORK/.local/share
+export XDG_DOCUMENTS_DIR=$WORK/Documents XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p "$WORK/Documents" "$WORK/.config" "$WORK/runtime"
+chmod 700 "$WORK/runtime"
+unset QT_QPA_PLATFORM
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# Waits up to 10 s for a visible window whose name matches; prints its id.
+# One xwininfo call per round keeps the polling cheap, so the measured times are the
+# program's and not the script's.
+wait_window() {
+  local pattern=$1 i id
+  for i in $(seq 1 2000); do
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"($pattern)\": \(" | awk '{print $1}' || true); do
+      if [[ "$(xwininfo -id "$id" 2>/dev/null)" == *"Map State: IsViewable"* ]]; then
+        echo "$id"; return 0
+      fi
+    done
+    sleep 0.005
+  done
+  echo "no window matching '$pattern'" >&2
+  return 1
+}
+
+# Without a window manager a window takes the keyboard only when it is given the focus.
+press_return() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key Return
+}
+
+# Whether the system has a printer; without one the notice is expected at the first start.
+has_printer() { command -v lpstat >/dev/null 2>&1 && lpstat -a 2>/dev/null | grep -q .; }
+# The window ids matching a name that are mapped now.
+windows_named() {
+  local pattern=$1 id
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"($pattern)\": \(" | awk '{print $1}' || true); do
+    [[ "$(xwininfo -id "$id" 2>/dev/null)" == *"Map State: IsViewable"* ]] && echo "$id"
+  done
+  return 0
+}
+# Waits up to the given seconds for a window; prints its id, or nothing.
+maybe_window() {
+  local pattern=$1 seconds=$2 i
+  for i in $(seq 1 $((seconds * 20))); do
+    local id; id=$(windows_named "$pattern" | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 0
+}
+# Ends the program as a user does: "Beenden", then "Ja" to the question.
+quit_program() {
+  local main=$1 pid=$2 width
+  width=$(xwininfo -id "$main" | sed -n 's/^ *Width: //p')
+  xdotool mousemove --window "$main" $((width - 35)) 60 click 1
+  local question; question=$(wait_window 'Bestätigung|Marlevio Organizer')
+  press_return "$question"
+  for _ in $(seq 1 500); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.01; done
+  echo "the program did not end" >&2
+  exit 1
+}
+
