@@ -15,7 +15,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,9 +58,6 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
   CreateTermButtons(this, btnOK, btnCancel, btnHelp);
   btnDelete = new TVistaQuadButton(this);
   btnDelete->SetCaption(QStringLiteral("Entfernen"));
-  // The tab key goes from "Abbrechen" to "Entfernen", then to "Hilfe".
-  setTabOrder(btnCancel, btnDelete);
-  setTabOrder(btnDelete, btnHelp);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnHelp);
   buttons->addWidget(btnDelete);

@@ -22,7 +22,7 @@ public:
   QString TermID;
   TTermEditOutcome Outcome() const { return FOutcome; }
 
-  QDateEdit* EditTermDate = nullptr;
+  TKVTDateEdit* EditTermDate = nullptr;
   TKVTMaskEdit* EditStartTime = nullptr;
   TKVTMaskEdit* EditEndTime = nullptr;
   QLabel* LabelPeriodTime = nullptr;
@@ -30,7 +30,7 @@ public:
   QPlainTextEdit* MemoNotiz = nullptr;
   QLabel* LabelNotizCount = nullptr;
   TVistaCheckBox* CheckRemind = nullptr;
-  QDateEdit* EditRemindDate = nullptr;
+  TKVTDateEdit* EditRemindDate = nullptr;
   TKVTMaskEdit* EditRemindTime = nullptr;
   TVistaCheckBox* CheckStamp = nullptr;
   TVistaQuadButton* btnOK = nullptr;

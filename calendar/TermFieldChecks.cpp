@@ -12,7 +12,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +26,9 @@
 
 namespace {
 
-QDateEdit* NewDateEdit(QWidget* parent)
+TKVTDateEdit* NewDateEdit(QWidget* parent)
 {
-  auto* edit = new QDateEdit(parent);
-  edit->setCalendarPopup(true);
-  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  auto* edit = new TKVTDateEdit(parent);
   return edit;
 }
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 class QComboBox;
-class QDateEdit;
+class TKVTDateEdit;
 class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
@@ -24,7 +24,7 @@ class TVistaGroupBox;
 class TVistaQuadButton;
 
 struct TTermFields {
-  QDateEdit* Date = nullptr;
+  TKVTDateEdit* Date = nullptr;
   TKVTMaskEdit* Start = nullptr;
   TKVTMaskEdit* End = nullptr;
   QLabel* Period = nullptr;
@@ -32,7 +32,7 @@ struct TTermFields {
   QPlainTextEdit* Note = nullptr;
   QLabel* NoteCount = nullptr;
   TVistaCheckBox* Remind = nullptr;
-  QDateEdit* RemindDate = nullptr;
+  TKVTDateEdit* RemindDate = nullptr;
   TKVTMaskEdit* RemindTime = nullptr;
 };
 

@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,9 +46,7 @@ TFormTermNew::TFormTermNew(QWidget* parent) : QDialog(parent)
   ComboTermRepeatDays = new QComboBox(PanelTermin);
   ComboTermRepeatDays->addItems(TermRepeatNames());
   LabelTermRepeatDate = new QLabel(QStringLiteral("bis zum"), PanelTermin);
-  EditTermRepeatDate = new QDateEdit(PanelTermin);
-  EditTermRepeatDate->setCalendarPopup(true);
-  EditTermRepeatDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  EditTermRepeatDate = new TKVTDateEdit(PanelTermin);
 
   termGrid->addWidget(VCheckTermRepeat, row, 0);
   termGrid->addWidget(ComboTermRepeatDays, row, 1);

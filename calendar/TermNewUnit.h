@@ -22,19 +22,19 @@ public:
   QDate NewTermDate;
   QTime NewTermTime;
 
-  QDateEdit* EditTermDate = nullptr;
+  TKVTDateEdit* EditTermDate = nullptr;
   TKVTMaskEdit* EditStartTime = nullptr;
   TKVTMaskEdit* EditEndTime = nullptr;
   QLabel* LabelPeriodTime = nullptr;
   TVistaCheckBox* VCheckTermRepeat = nullptr;
   QComboBox* ComboTermRepeatDays = nullptr;
   QLabel* LabelTermRepeatDate = nullptr;
-  QDateEdit* EditTermRepeatDate = nullptr;
+  TKVTDateEdit* EditTermRepeatDate = nullptr;
   QComboBox* ComboContact = nullptr;
   QPlainTextEdit* MemoNotiz = nullptr;
   QLabel* LabelNotizCount = nullptr;
   TVistaCheckBox* CheckRemind = nullptr;
-  QDateEdit* EditRemindDate = nullptr;
+  TKVTDateEdit* EditRemindDate = nullptr;
   TKVTMaskEdit* EditRemindTime = nullptr;
   TVistaQuadButton* btnOK = nullptr;
   TVistaQuadButton* btnCancel = nullptr;

@@ -24,7 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,11 +62,9 @@ private:
   std::function<void()> FOpen;
 };
 
-QDateEdit* NewSearchDateEdit(QWidget* parent)
+TKVTDateEdit* NewSearchDateEdit(QWidget* parent)
 {
-  auto* edit = new QDateEdit(parent);
-  edit->setCalendarPopup(true);
-  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  auto* edit = new TKVTDateEdit(parent);
   return edit;
 }
 

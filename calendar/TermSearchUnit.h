@@ -16,7 +16,7 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
+class TKVTDateEdit;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -101,8 +101,8 @@ public:
   QWidget* PanelSearchOptions = nullptr;
   TVistaGroupBox* GroupSearch = nullptr;
   QComboBox* ComboSearchType = nullptr;
-  QDateEdit* EditFirstDate = nullptr;
-  QDateEdit* EditLastDate = nullptr;
+  TKVTDateEdit* EditFirstDate = nullptr;
+  TKVTDateEdit* EditLastDate = nullptr;
   TVistaCheckBox* CheckDateIgnore = nullptr;
   QLineEdit* EditSearchName = nullptr;
   TVistaQuadButton* btnSearch = nullptr;

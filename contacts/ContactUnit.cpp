@@ -569,6 +569,10 @@ void TFormContact::btnOKClick()
       return;
     EditBirthDate->clear();
   }
+  // "1.2.70" and "01.02.1970" are one birthday; the file keeps it in one form.
+  QDate born;
+  if (!birth.isEmpty() && TryStrToDate(birth, born))
+    EditBirthDate->setText(DateToStr(born));
   const bool isNew = DataMode == 1;
   if (isNew && ContactExists(EditIDNr->text())) {
     Services().Messages->Beep();

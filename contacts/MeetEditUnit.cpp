@@ -17,7 +17,7 @@
 #include "VistaTitleBar.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,9 +72,7 @@ TFormMeetEdit::TFormMeetEdit(QWidget* parent) : QDialog(parent)
   grid->setContentsMargins(12, 10, 12, 10);
   grid->setVerticalSpacing(6);
   grid->addWidget(new QLabel(QStringLiteral("Datum:"), body), 0, 0);
-  EditMeetDate = new QDateEdit(body);
-  EditMeetDate->setCalendarPopup(true);
-  EditMeetDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  EditMeetDate = new TKVTDateEdit(body);
   grid->addWidget(EditMeetDate, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Uhrzeit:"), body), 0, 2);
   auto* timeRow = new QHBoxLayout;

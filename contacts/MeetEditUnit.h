@@ -10,7 +10,7 @@
 #include <QTimer>
 
 class QComboBox;
-class QDateEdit;
+class TKVTDateEdit;
 class QLabel;
 class QPlainTextEdit;
 class TKVTMaskEdit;
@@ -37,7 +37,7 @@ public:
   bool MeetGone = false;
 
   TVistaTitleBar* VTitleMeet = nullptr;
-  QDateEdit* EditMeetDate = nullptr;
+  TKVTDateEdit* EditMeetDate = nullptr;
   TKVTMaskEdit* EditMeetTime = nullptr;
   QComboBox* ComboMeetTyp = nullptr;
   TVistaCheckBox* rbMeetToIn = nullptr;

@@ -13,7 +13,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -51,16 +51,12 @@ TFormTasksEdit::TFormTasksEdit(QWidget* parent) : QDialog(parent)
   CheckTaskDate = new TVistaCheckBox(this);
   CheckTaskDate->SetCaption(QStringLiteral("Fertigstellung bis"));
   CheckTaskDate->move(8, 162);
-  EditTaskDate = new QDateEdit(this);
-  EditTaskDate->setCalendarPopup(true);
-  EditTaskDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  EditTaskDate = new TKVTDateEdit(this);
   EditTaskDate->setGeometry(8, 180, 150, 22);
   CheckCloseDate = new TVistaCheckBox(this);
   CheckCloseDate->SetCaption(QStringLiteral("Abgeschlossen am"));
   CheckCloseDate->move(179, 162);
-  EditCloseDate = new QDateEdit(this);
-  EditCloseDate->setCalendarPopup(true);
-  EditCloseDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  EditCloseDate = new TKVTDateEdit(this);
   EditCloseDate->setGeometry(179, 180, 150, 22);
 
   TVistaGradPanel* bar = NewDialogButtonPanel(*this);

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 class QComboBox;
-class QDateEdit;
+class TKVTDateEdit;
 class QLabel;
 class QPlainTextEdit;
 class TVistaCheckBox;
@@ -29,9 +29,9 @@ public:
   QLabel* Label1 = nullptr;
   QComboBox* ComboComplete = nullptr;
   TVistaCheckBox* CheckTaskDate = nullptr;
-  QDateEdit* EditTaskDate = nullptr;
+  TKVTDateEdit* EditTaskDate = nullptr;
   TVistaCheckBox* CheckCloseDate = nullptr;
-  QDateEdit* EditCloseDate = nullptr;
+  TKVTDateEdit* EditCloseDate = nullptr;
   TVistaQuadButton* btnHelp = nullptr;
   TVistaQuadButton* btnOK = nullptr;
   TVistaQuadButton* btnCancel = nullptr;

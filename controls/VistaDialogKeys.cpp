@@ -1,6 +1,7 @@
 #include "VistaDialogKeys.h"
 
 #include "Guard.h"
+#include "VistaDialogFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -67,6 +68,8 @@ namespace DialogKeys {
 
 void Register(IDialogKeyTarget* target)
 {
+  // The dialogs' buttons register here, so every dialog opens with the frame's keys.
+  DialogFrame::Install();
   if (auto* f = Filter())
     f->Targets.push_back(target);
 }

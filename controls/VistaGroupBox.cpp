@@ -6,6 +6,8 @@
 
 TVistaGroupBox::TVistaGroupBox(QWidget* parent) : TVistaControl(parent)
 {
+  // A frame round fields: Tab goes to the fields, never to the frame.
+  SetTabStop(false);
   resize(200, 200);
 }
 

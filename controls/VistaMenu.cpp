@@ -6,6 +6,8 @@
 #include <Guard.h>
 #include <Services.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -116,8 +118,41 @@ void TVistaMenuTab::paintEvent(QPaintEvent*)
 
 // --- TVistaMenu ------------------------------------------------------------------------
 
+namespace {
+
+// Sees the keys of the bar's window before the focused widget does: lists and the
+// planner would take Ctrl+Page Up/Down or Ctrl+Tab for themselves or drop them.
+class TTabKeyFilter final : public QObject {
+public:
+  explicit TTabKeyFilter(TVistaMenu* menu) : FMenu(menu) {}
+
+  bool eventFilter(QObject* receiver, QEvent* event) override
+  {
+    if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() || !FMenu->isVisible())
+      return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    // Once per key, at its first receiver, and only inside the bar's own window (a dialog
+    // over it keeps its keys).
+    QWidget* focus = QApplication::focusWidget();
+    if ((focus && focus != widget) || widget->window() != FMenu->window())
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool taken = false;
+    Guard([&] { taken = FMenu->TabKey(key->key(), key->modifiers()); });
+    return taken;
+  }
+
+private:
+  TVistaMenu* FMenu;
+};
+
+} // namespace
+
 TVistaMenu::TVistaMenu(QWidget* parent) : TGuarded<QWidget>(parent)
 {
+  FTabKeys = std::make_unique<TTabKeyFilter>(this);
+  if (qApp)
+    qApp->installEventFilter(FTabKeys.get());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFont(ButtonFont());
   setFixedHeight(MenuHeight);
@@ -165,6 +200,25 @@ void TVistaMenu::SetTabIndex(int value)
     FVistaTab[value]->SetActive(true);
   if (FOnChange)
     FOnChange(this);
+}
+
+bool TVistaMenu::TabKey(int key, Qt::KeyboardModifiers modifiers)
+{
+  const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+  int step = 0;
+  if (key == Qt::Key_Tab && mods == Qt::ControlModifier)
+    step = 1;
+  else if ((key == Qt::Key_Backtab || key == Qt::Key_Tab) && mods == (Qt::ControlModifier | Qt::ShiftModifier))
+    step = -1;
+  else if (key == Qt::Key_PageDown && mods == Qt::ControlModifier)
+    step = 1;
+  else if (key == Qt::Key_PageUp && mods == Qt::ControlModifier)
+    step = -1;
+  if (step == 0 || FTabsCount == 0)
+    return false;
+  // The way a click goes, so whatever a tab's first showing brings comes with it.
+  SetTabIndex(((FTabIndex < 0 ? 0 : FTabIndex) + step + FTabsCount) % FTabsCount);
+  return true;
 }
 
 void TVistaMenu::TabClick(QObject* sender)

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class TVistaMenuTab : public TVistaControl {
   Q_OBJECT
@@ -93,6 +94,11 @@ public:
   // The one-second tick: redraws the live text when time or date moved on.
   void TimerTick();
 
+  // Ctrl+Tab and Ctrl+Page Down select the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the
+  // one before (round the row), as a click on it would; true when the key was one of them.
+  // The bar takes them wherever the focus stands in its window.
+  bool TabKey(int key, Qt::KeyboardModifiers modifiers);
+
   // Slots 0..TabsCount()-1 hold the current tabs, the rest are null.
   std::array<TVistaMenuTab*, MaxTabs> FVistaTab{};
 
@@ -118,6 +124,7 @@ private:
   bool FShowKW = false;
   QTime FOldTime;
   QDate FOldDate;
+  std::unique_ptr<QObject> FTabKeys;
   QTimer FTimer;
   QString FLiveText;    // the text the last paint drew
   QRect FLiveTextRect;  // and where it stood

@@ -1,6 +1,7 @@
 #include "VistaQuadButton.h"
 
 #include "VistaDraw.h"
+#include "VistaInputCheck.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -222,6 +223,10 @@ void TVistaQuadButton::Click()
 {
   if (!ClickAllowed())
     return;
+  // Every button but the one that cancels acts on what the fields hold: a typed date or
+  // time that is none is named first, and the button does nothing.
+  if (!FCancel && !AcceptWindowInputs(window()))
+    return;
   setFocus(Qt::OtherFocusReason);
   update();
   emit OnClick();
@@ -229,6 +234,14 @@ void TVistaQuadButton::Click()
 
 void TVistaQuadButton::DialogKey(TDialogKey& key)
 {
+  // Enter on a default button that waits for a valid time or date still says what is
+  // wrong, instead of doing nothing without a word.
+  if (!Enabled() && FDefault && key.IsEnter() && isVisible() &&
+      (!parentWidget() || parentWidget()->isVisible())) {
+    if (!AcceptWindowInputs(window()))
+      key.Handled = true;
+    return;
+  }
   if (!Enabled() || !isVisible())
     return;
   const bool focused = hasFocus() || QApplication::focusWidget() == this;

@@ -158,6 +158,8 @@ TFormLetterEditor::TFormLetterEditor(QWidget* AOwner) : QDialog(AOwner)
 
   MemoEditor = new QPlainTextEdit(this);
   MemoEditor->setObjectName(QStringLiteral("MemoEditor"));
+  // A letter's text may line up its columns with tab characters.
+  MemoEditor->setProperty("WantTabs", true);
   MemoEditor->setGeometry(8, 47, 601, 530);
   MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont(MapFontFamily(QStringLiteral("Arial")));

@@ -340,6 +340,7 @@ TFormLetter::TFormLetter(QWidget* AOwner) : QDialog(AOwner)
     EditSubject = NewEdit(Panel4, "EditSubject", 255, QRect(64, 112, 312, 21));
     MemoLetter = new QPlainTextEdit(Panel4);
     MemoLetter->setObjectName(QStringLiteral("MemoLetter"));
+    MemoLetter->setProperty("WantTabs", true);
     MemoLetter->setGeometry(10, 140, 366, 217);
     MemoLetter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLetter->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -9,7 +9,7 @@
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QLabel>
 #include <QTimeEdit>
 #include <QTimer>
@@ -49,9 +49,7 @@ TFormPrintTerms::TFormPrintTerms(QWidget* parent) : QDialog(parent)
   VCheckPrintOption3 = NewPrintOption(*this, QStringLiteral("Terminliste (Zeitraum einstellen)"), 112);
 
   const auto dateEdit = [this](int top) {
-    auto* edit = new QDateEdit(this);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
+    auto* edit = new TKVTDateEdit(this);
     edit->setGeometry(80, top, 90, 21);
     return edit;
   };

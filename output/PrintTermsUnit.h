@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 
-class QDateEdit;
+class TKVTDateEdit;
 class QLabel;
 class QTimeEdit;
 class QTimer;
@@ -37,11 +37,11 @@ public:
   TVistaCheckBox* VCheckPrintOption2 = nullptr;
   TVistaCheckBox* VCheckPrintOption3 = nullptr;
   QLabel* LabelTLFromDate = nullptr;
-  QDateEdit* EditTLFromDate = nullptr;
+  TKVTDateEdit* EditTLFromDate = nullptr;
   QTimeEdit* EditTLFromTime = nullptr;
   QLabel* LabelTLFromTime = nullptr;
   QLabel* LabelTLToDate = nullptr;
-  QDateEdit* EditTLToDate = nullptr;
+  TKVTDateEdit* EditTLToDate = nullptr;
   QTimeEdit* EditTLToTime = nullptr;
   QLabel* LabelTLToTime = nullptr;
   TVistaGradPanel* PanelButtons = nullptr;

@@ -20,7 +20,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -50,11 +50,9 @@ QLabel* Caption(const QString& text, QWidget* parent, int x, int y)
   return label;
 }
 
-QDateEdit* NewDateEdit(QWidget* parent, const QRect& place)
+TKVTDateEdit* NewDateEdit(QWidget* parent, const QRect& place)
 {
-  auto* edit = new QDateEdit(parent);
-  edit->setCalendarPopup(true);
-  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  auto* edit = new TKVTDateEdit(parent);
   edit->setGeometry(place);
   return edit;
 }

@@ -12,7 +12,7 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
+class TKVTDateEdit;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -43,7 +43,7 @@ public:
   bool* HideAttention = nullptr;
   TOutcome Outcome() const { return FOutcome; }
 
-  QDateEdit* EditTermDate = nullptr;
+  TKVTDateEdit* EditTermDate = nullptr;
   TKVTMaskEdit* EditStartTime = nullptr;
   TKVTMaskEdit* EditEndTime = nullptr;
   QLabel* LabelPeriodTime = nullptr;
@@ -51,7 +51,7 @@ public:
   QPlainTextEdit* MemoNotiz = nullptr;
   QLabel* LabelNotizCount = nullptr;
   TVistaCheckBox* CheckRemind = nullptr;
-  QDateEdit* EditRemindDate = nullptr;
+  TKVTDateEdit* EditRemindDate = nullptr;
   TKVTMaskEdit* EditRemindTime = nullptr;
   TVistaCheckBox* CheckStamp = nullptr;
   TVistaQuadButton* btnDelete = nullptr;

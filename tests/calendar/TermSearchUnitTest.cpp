@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>

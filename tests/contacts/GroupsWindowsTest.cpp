@@ -25,7 +25,7 @@
 #include "VistaTitleBar.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QDir>
 #include <QApplication>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "VistaCheckBox.h"
 #include "VistaDraw.h"
 #include "VistaGroupBox.h"
+#include "VistaInputCheck.h"
 #include "VistaProgress.h"
 
 #include <QLineEdit>
@@ -163,6 +164,8 @@ TEST(VistaGroupBox, FrameColourFollowsEnabledAndFocus)
 {
   TInputsForm f;
   auto* group = new TVistaGroupBox(f.Window.get());
+  EXPECT_FALSE(group->TabStop()); // Tab goes to the fields inside, not to their frame
+  group->SetTabStop(true);
   group->move(0, 40);
   group->SetCaption("Foto");
   auto* child = new TVistaCheckBox(group);
@@ -220,16 +223,21 @@ TEST(KVTMaskEdit, TimeMaskKeepsItsMeaning)
 struct TTimeCase {
   const char* Typed;
   bool ShowError;
+  const char* Shown; // after the field was left
   bool Cleared;
 };
 
-TEST(KVTMaskEdit, WrongTimeIsClearedWhenTheFieldIsLeft)
+// With the error box a wrong text is emptied and the focus comes back; without it the
+// text stays as typed and the field may be left (the dialog's buttons name it).
+TEST(KVTMaskEdit, WrongTimeWhenTheFieldIsLeft)
 {
   const TTimeCase cases[] = {
-      {"1430", false, false},
-      {"143", false, true},
-      {"143", true, true},
-      {"14", true, true},
+      {"1430", false, "14:30", false},
+      {"9:05", false, "09:05", false},
+      {"9.05", false, "09:05", false},
+      {"143", false, "14:3 ", false},
+      {"143", true, "  :  ", true},
+      {"14", true, "  :  ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + (c.ShowError ? " with message" : ""));
@@ -242,23 +250,46 @@ TEST(KVTMaskEdit, WrongTimeIsClearedWhenTheFieldIsLeft)
     f.Show();
     edit->setFocus();
     edit->setCursorPosition(0);
-    for (const char* ch = c.Typed; *ch; ++ch)
-      Key(edit, Qt::Key_0 + (*ch - '0'), Qt::NoModifier, QString(QChar(*ch)));
+    for (const char* ch = c.Typed; *ch; ++ch) {
+      const int key = *ch == ':' ? int(Qt::Key_Colon) : *ch == '.' ? int(Qt::Key_Period) : Qt::Key_0 + (*ch - '0');
+      Key(edit, key, Qt::NoModifier, QString(QChar(*ch)));
+    }
     f.Edit->setFocus(); // leave the field
     QApplication::processEvents();
-    if (c.Cleared) {
-      EXPECT_EQ(edit->displayText(), QStringLiteral("  :  "));
-      EXPECT_TRUE(edit->hasFocus()); // back in the field to type again
-    } else {
-      EXPECT_EQ(edit->text(), QStringLiteral("14:30"));
-      EXPECT_FALSE(edit->hasFocus());
-    }
+    EXPECT_EQ(edit->displayText(), QString::fromLatin1(c.Shown));
+    EXPECT_EQ(edit->hasFocus(), c.Cleared); // back in the field to type again
     const bool message = c.Cleared && c.ShowError;
     EXPECT_EQ(fake.Messages.Beeps, message ? 1 : 0);
     ASSERT_EQ(fake.Messages.Boxes.size(), message ? 1u : 0u);
     if (message) {
       EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Falsche Eingabe!"));
       EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
+    }
+  }
+}
+
+// What a dialog button asks before it acts: an empty field or a time passes, anything
+// else is named and gets the focus.
+TEST(KVTMaskEdit, ButtonsAskForATime)
+{
+  const struct {
+    const char* Text;
+    bool Accepted;
+  } cases[] = {{"", true}, {"09:05", true}, {"9:05", true}, {"25:00", false}, {"12:75", false}, {"14:3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TFakeServices fake;
+    TInputsForm f;
+    auto* edit = new TKVTMaskEdit(f.Window.get());
+    edit->SetEditMask("!90:00;1;_");
+    edit->SetShowError(false);
+    f.Show();
+    edit->setText(QString::fromLatin1(c.Text));
+    EXPECT_EQ(AcceptWindowInputs(f.Window.get()), c.Accepted);
+    EXPECT_EQ(fake.Messages.Boxes.size(), c.Accepted ? 0u : 1u);
+    if (!c.Accepted) {
+      EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Es wurde keine gültige Uhrzeit eingegeben!"));
+      EXPECT_TRUE(edit->hasFocus());
     }
   }
 }

@@ -24,7 +24,7 @@
 #include "VistaToolButton16.h"
 #include "WeekPlanner.h"
 
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>

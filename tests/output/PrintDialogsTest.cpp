@@ -12,7 +12,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QTimeEdit>
 
 using namespace PrintTest;

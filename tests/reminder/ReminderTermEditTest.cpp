@@ -8,7 +8,7 @@
 #include "VistaQuadButton.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "KVTDateEdit.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
