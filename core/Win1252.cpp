@@ -176,9 +176,10 @@ QString Win1252FitNotice(const TWin1252Fit& fit)
     return list.isEmpty() ? QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde weggelassen.")
                           : QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das "
                                               "ähnlichste ersetzt: ") + list + QLatin1Char('.');
-  QString text = QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten "
-                                   "ersetzt").arg(fit.Replaced);
-  if (!list.isEmpty())
-    text += QString::fromUtf8(", zum Beispiel ") + list;
-  return text + QLatin1Char('.');
+  // Without an example every one of them was an accent without its letter: nothing took
+  // its place.
+  if (list.isEmpty())
+    return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden weggelassen.").arg(fit.Replaced);
+  return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
+                           "zum Beispiel ").arg(fit.Replaced) + list + QLatin1Char('.');
 }

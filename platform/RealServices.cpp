@@ -412,7 +412,9 @@ void InstallRealServices()
                             const QString& filter, int& filterIndex) {
     const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
     QString chosen = filters.value(0);
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen);
+    // As with the plain save dialog: the caller asks for the name its extension makes.
+    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen,
+                                                      QFileDialog::DontConfirmOverwrite);
     filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
     return name;
   };

@@ -80,4 +80,9 @@ TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
   EXPECT_EQ(Win1252FitNotice(many),
             QString::fromUtf8("Die Datei kann 6 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
                               "zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+  // Accents no letter here carries are dropped, and the notice says so, not "replaced".
+  TWin1252Fit marks;
+  EXPECT_EQ(FitToWin1252(u"q\u0301x\u0301", &marks), QStringLiteral("qx"));
+  EXPECT_EQ(Win1252FitNotice(marks),
+            QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden weggelassen."));
 }

@@ -3,17 +3,23 @@
 #include "HelpPages.h"
 #include "HelpViewer.h"
 #include "RealServices.h"
+#include "Scanner.h"
 #include "SoundModule.h"
 #include "TestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -399,4 +405,36 @@ TEST(Shell, RealShellAnswersWhatTheDesktopsOpenerSaid)
     EXPECT_EQ(RealServices().Shell->OpenUrl(QUrl("https://www.example.org/")), status == 0);
     EXPECT_EQ(RealServices().Shell->OpenFile(page), status == 0);
   }
+}
+
+// Both real save dialogs leave the overwrite question to their callers, which ask it for
+// the name the extension makes: asked by the dialog too, a user would answer it twice, or
+// once about a file that is not the one replaced.
+TEST(FileDialogs, TheSaveDialogsLeaveTheOverwriteQuestionToTheCaller)
+{
+  const auto confirms = [](const std::function<void()>& open) {
+    int seen = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+          seen = dialog->testOption(QFileDialog::DontConfirmOverwrite) ? 0 : 1;
+          dialog->reject();
+        }
+    });
+    poll.start(20);
+    open();
+    return seen;
+  };
+  const QString dir = TestHome();
+  EXPECT_EQ(confirms([&] {
+              RealServices().FileDialogs->GetSaveFileName(nullptr, "Speichern", dir, "Textdatei (*.txt)|*.txt");
+            }),
+            0);
+  ASSERT_TRUE(SaveFileWithFilter());
+  EXPECT_EQ(confirms([&] {
+              int index = 0;
+              SaveFileWithFilter()(nullptr, "Speichern unter...", dir, "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png", index);
+            }),
+            0);
 }
