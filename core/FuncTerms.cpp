@@ -317,11 +317,55 @@ QStringList TodayTermItems()
   return TodayTermItems(ClockToday());
 }
 
+namespace {
+
+// Periods read ahead (ReadTermsAhead), with the view's change count and file they were
+// read at: a week step then takes its records from memory, once the stamp check has
+// shown the file unchanged.
+struct TTermsReadAhead {
+  int From = 0;
+  int To = 0;
+  qint64 Changes = -1;
+  QString FileName;
+  QList<TTermData> Records;
+};
+std::array<TTermsReadAhead, 2> TermsAhead;
+
+} // namespace
+
 QList<TTermData> TermsBetween(const QDate& first, const QDate& last)
 {
   TDataFolderLock lock(TermFileName);
   TTermView& view = CurrentView();
-  return view.Records(view.Between(TermDayKey(first), TermDayKey(last)));
+  const int from = TermDayKey(first);
+  const int to = TermDayKey(last);
+  for (const TTermsReadAhead& ahead : TermsAhead)
+    if (ahead.From == from && ahead.To == to && ahead.Changes == view.Changes() && ahead.FileName == TermFileName)
+      return ahead.Records;
+  return view.Records(view.Between(from, to));
+}
+
+void ReadTermsAhead(const QList<std::pair<QDate, QDate>>& periods)
+{
+  for (TTermsReadAhead& ahead : TermsAhead)
+    ahead = TTermsReadAhead();
+  try {
+    TDataFolderLock lock(TermFileName);
+    TTermView& view = CurrentView();
+    for (qsizetype i = 0; i < periods.size() && i < qsizetype(TermsAhead.size()); ++i) {
+      TTermsReadAhead& ahead = TermsAhead[std::size_t(i)];
+      ahead.From = TermDayKey(periods[i].first);
+      ahead.To = TermDayKey(periods[i].second);
+      ahead.Records = view.Records(view.Between(ahead.From, ahead.To));
+      ahead.FileName = TermFileName;
+      ahead.Changes = view.Changes();
+    }
+  } catch (...) {
+    // Only a guess at the next step: a file that cannot be read now is reported by the
+    // read the step itself makes.
+    for (TTermsReadAhead& ahead : TermsAhead)
+      ahead = TTermsReadAhead();
+  }
 }
 
 QList<int> TermDaysOfMonth(int year, int month)

@@ -235,6 +235,7 @@ QList<TTermData> TTermView::Records(const std::vector<const TTermEntry*>& entrie
 
 void TTermView::Forget()
 {
+  ++FChanges;
   FValid = false;
   FRacy = false;
   FStamp = {};
@@ -250,6 +251,7 @@ bool TTermView::IsCurrent() const
 
 void TTermView::PutRecord(qint64 index, const char* record)
 {
+  ++FChanges;
   if (index >= 0 && index < qint64(FEntries.size()))
     FEntries[std::size_t(index)] = TermEntryOf(record, qint32(index));
   else if (index == qint64(FEntries.size()))
@@ -260,6 +262,7 @@ void TTermView::PutRecord(qint64 index, const char* record)
 
 void TTermView::RemoveRecord(qint64 index)
 {
+  ++FChanges;
   if (index < 0 || index >= qint64(FEntries.size())) {
     Forget();
     return;
@@ -271,6 +274,7 @@ void TTermView::RemoveRecord(qint64 index)
 
 void TTermView::AppendRecords(const char* records, qint64 count)
 {
+  ++FChanges;
   FEntries.reserve(FEntries.size() + std::size_t(count));
   for (qint64 i = 0; i < count; ++i)
     FEntries.push_back(TermEntryOf(records + i * TTermData::Size, qint32(FEntries.size())));
@@ -278,6 +282,7 @@ void TTermView::AppendRecords(const char* records, qint64 count)
 
 void TTermView::Reset(std::vector<TTermEntry> entries)
 {
+  ++FChanges;
   FEntries = std::move(entries);
   FFileName = TermFileName;
   FValid = true;
@@ -286,6 +291,7 @@ void TTermView::Reset(std::vector<TTermEntry> entries)
 
 void TTermView::Settle()
 {
+  ++FChanges;
   if (!FValid)
     return;
   FStamp = ReadTermFileStamp(TermFileName);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Identity of the file as a whole: a full-resolution modification time, the size and the
@@ -77,6 +78,9 @@ public:
   // How often the file was read as a whole since the process started (for tests and
   // benchmarks: a lookup of a current view reads nothing).
   qint64 Loads() const { return FLoads; }
+  // Counts every change of what the view holds (a load, a write told to it, a reset), so
+  // records read while it had one count are the file's as long as the count is the same.
+  qint64 Changes() const { return FChanges; }
 
   // Forgets everything: the next use reads the file.
   void Forget();
@@ -107,7 +111,12 @@ private:
   std::vector<qint32> FByDay; // positions in FEntries ordered by day, then file order
   int FDamaged = 0;
   qint64 FLoads = 0;
+  qint64 FChanges = 0;
 };
 
 // The view of this process, for TermFileName.
 TTermView& TermView();
+
+// Reads the records of up to two periods ahead (the weeks next to the one shown), for
+// TermsBetween to take while the file and the view stay as they are. Never throws.
+void ReadTermsAhead(const QList<std::pair<QDate, QDate>>& periods);

@@ -19,6 +19,7 @@
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
 #include "TermSearchUnit.h"
+#include "TermView.h"
 #include "TermsCheckUnit.h"
 #include "TermsCleanerUnit.h"
 #include "TermsConfigUnit.h"
@@ -37,11 +38,27 @@
 #include <QPolygon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QWindow>
 
 #include <functional>
 
 namespace {
+
+// Once the new week is on the screen, the weeks either side are read ahead, so the next
+// step by a week button has its records at hand (off the way from the click to the
+// pixels); TermsBetween takes them only while the file has not changed.
+void ReadNeighbourWeeksAhead(QWidget* window, TWeekPlanner* planner)
+{
+  RunAfterPaint(window, [planner = QPointer<TWeekPlanner>(planner)] {
+    if (!planner || planner->IsLoadedTermine())
+      return;
+    const int days = planner->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
+    const QDate first = planner->FirstDateOfView();
+    const QDate last = planner->LastDateOfView();
+    ReadTermsAhead({{first.addDays(days), last.addDays(days)}, {first.addDays(-days), last.addDays(-days)}});
+  });
+}
 
 constexpr char DeleteTermQuestion[] = "Soll dieser Termin wirklich entfernt werden?";
 constexpr TColor CalPageColor = 16314087; // red 231, green 238, blue 248
@@ -527,17 +544,23 @@ void TFormMarlevio::SetPlanViewMode(int Mode)
 void TFormMarlevio::btnWeekBackClick()
 {
   const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
-  const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
-  TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(-days));
-  FillWeekPlanner(*TermWeekPlan);
+  {
+    const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
+    TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(-days));
+    FillWeekPlanner(*TermWeekPlan);
+  }
+  ReadNeighbourWeeksAhead(this, TermWeekPlan);
 }
 
 void TFormMarlevio::btnWeekNextClick()
 {
   const int days = TermWeekPlan->ViewMode() == TPlanViewMode::vmDay ? 1 : 7;
-  const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
-  TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(days));
-  FillWeekPlanner(*TermWeekPlan);
+  {
+    const TWeekPlanner::TUpdateBatch batch(*TermWeekPlan);
+    TermWeekPlan->SetPlanDate(TermWeekPlan->PlanDate().addDays(days));
+    FillWeekPlanner(*TermWeekPlan);
+  }
+  ReadNeighbourWeeksAhead(this, TermWeekPlan);
 }
 
 void TFormMarlevio::btnWeekNowClick()
