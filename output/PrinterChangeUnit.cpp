@@ -16,8 +16,6 @@
 #include <QPagedPaintDevice>
 #include <QTimer>
 
-const char* const NoPrinterFoundText = "Es wurde kein Drucker gefunden!";
-
 TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const QString& name) : QDialog(AOwner)
 {
   setObjectName(QStringLiteral("FormPrinterChange"));
@@ -50,11 +48,9 @@ TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const
   GuardedConnect(Button_OK, &TVistaQuadButton::OnClick, this, &TFormPrinterChange::Button_OKClick);
   GuardedConnect(Button_Cancel, &TVistaQuadButton::OnClick, this, &TFormPrinterChange::Button_CancelClick);
 
+  // No box without a printer: "PDF-Datei" is always an entry, so the list is never empty
+  // and the choice falls on it; the start notice has told once that no printer is set up.
   FPrinters = Services().Printers->PrinterNames();
-  if (FPrinters.isEmpty()) {
-    PlayWarningSound();
-    ShowMessageBox(QString::fromUtf8(NoPrinterFoundText), MB::ICONINFORMATION, MB::OK);
-  }
   ComboBox_Printer->addItems(PrinterEntries(FPrinters));
   ComboBox_Printer->setCurrentIndex(PrinterChoiceIndex(FPrinters, name, ADruckerIndex));
   Timer1Timer();

@@ -19,15 +19,12 @@ class QTimer;
 class TVistaGradPanel;
 class TVistaQuadButton;
 
-extern const char* const NoPrinterFoundText; // "Es wurde kein Drucker gefunden!"
-
 class TFormPrinterChange : public QDialog {
   Q_OBJECT
 
 public:
   // Preselects the entry of name when the list has it, else ADruckerIndex when it is one
-  // of the printers, else the first entry. Without a printer the warning comes here,
-  // before the dialog is shown.
+  // of the printers, else the first entry ("PDF-Datei" when there is no printer).
   TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const QString& name = QString());
 
   // The chosen printer's index among the printers; -1 for "PDF-Datei" and for none.

@@ -160,18 +160,29 @@ TEST(FormPrinterChange, PreselectionByIndexAndByName)
   EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
-TEST(FormPrinterChange, NoPrinterWarnsAndOffersThePdfFile)
+// With the PDF entry the list is never empty: no box, no warning sound, the PDF file
+// chosen and ready to print, whatever index was stored.
+TEST(FormPrinterChange, NoPrinterOffersThePdfFileWithoutABox)
 {
   TFakeServices fake;
-  TFormPrinterChange f(nullptr, 3);
-  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Es wurde kein Drucker gefunden!"));
-  EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONINFORMATION);
-  ASSERT_EQ(fake.Sound.Plays.size(), 1u);
-  EXPECT_EQ(fake.Sound.Plays[0].Name, QStringLiteral("WAVE_01"));
-  EXPECT_EQ(f.ComboBox_Printer->count(), 1);
-  EXPECT_EQ(f.GetDruckerName(), QStringLiteral("PDF-Datei"));
-  EXPECT_EQ(f.GetDruckerIndex(), -1);
+  for (int stored : {-1, 0, 3}) {
+    SCOPED_TRACE(stored);
+    TFormPrinterChange f(nullptr, stored, stored == 0 ? QStringLiteral("Laser") : QString());
+    f.show();
+    EXPECT_TRUE(fake.Messages.Boxes.empty());
+    EXPECT_TRUE(fake.Sound.Plays.empty());
+    EXPECT_EQ(f.ComboBox_Printer->count(), 1);
+    EXPECT_EQ(f.ComboBox_Printer->currentIndex(), 0);
+    EXPECT_EQ(f.GetDruckerName(), QStringLiteral("PDF-Datei"));
+    EXPECT_EQ(f.GetDruckerIndex(), -1);
+    f.Timer1Timer();
+    EXPECT_TRUE(f.Button_OK->Enabled());
+    EXPECT_FALSE(f.Button_Setup->Enabled());
+    if (stored == 3) {
+      QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
+      f.grab().save(TestBinaryDir() + QStringLiteral("/screenshots/printer-choice-no-printer.png"));
+    }
+  }
 }
 
 TEST(FormPrinterChange, SharedChoiceCancelKeepsItOkStoresIndexAndName)

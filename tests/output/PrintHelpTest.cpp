@@ -104,9 +104,8 @@ TEST(HelpPrint, ThePageGoesThroughThePrinterChoiceIntoAPdfFile)
   ASSERT_EQ(fake.FileDialogs.Calls.size(), 1u);
   EXPECT_TRUE(fake.FileDialogs.Calls[0].Dir.endsWith(QStringLiteral("Hilfe - Neuer Termin.pdf")))
       << fake.FileDialogs.Calls[0].Dir.toStdString();
-  // Without a printer installed the choice says so once, and offers the PDF file.
-  for (const auto& box : fake.Messages.Boxes)
-    EXPECT_EQ(box.Text, QString::fromUtf8(NoPrinterFoundText));
+  // Without a printer installed the choice offers the PDF file and shows no box.
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
 
   const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
   EXPECT_TRUE(info.contains(QStringLiteral("Hilfe - Neuer Termin"))) << info.toStdString();

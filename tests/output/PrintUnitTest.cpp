@@ -372,8 +372,7 @@ TEST(FormPrint, EndToEndIntoAPdfFileWithoutAPrinter)
     int pages = 0;
     const QString file = PrintToPdf(fake, row.Index, QString::fromLatin1(row.File), &pages);
     ASSERT_TRUE(QFile::exists(file));
-    ASSERT_EQ(fake.Messages.Boxes.size(), 1u); // the no-printer notice, nothing else
-    EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Es wurde kein Drucker gefunden!"));
+    EXPECT_TRUE(fake.Messages.Boxes.empty()); // no printer is no reason for a box: the PDF entry is there
     if (row.Index == 3) {
       EXPECT_EQ(pages, 3);
     }
