@@ -327,8 +327,8 @@ TFormPDFScan::TFormPDFScan(QWidget* parent) : QDialog(parent)
   PanelMenu->setGeometry(660, 4, 130, 503);
   btnSelect = NewPDFScanButton(*PanelMenu, QStringLiteral("Quellgerät#wählen"), 30, 38);
   btnScan = NewPDFScanButton(*PanelMenu, QStringLiteral("Neue Seite#einlesen"), 74, 38);
-  btnWIAScan = NewPDFScanButton(*PanelMenu, QStringLiteral("WIA Scan"), 129, 24);
-  btnWIAScan->setToolTip(QStringLiteral("Scannen über WIA-Schnittstelle"));
+  btnWIAScan = NewPDFScanButton(*PanelMenu, QString::fromUtf8(QuickScanCaption), 129, 24);
+  btnWIAScan->setToolTip(QString::fromUtf8(QuickScanHint));
   btnFile = NewPDFScanButton(*PanelMenu, QStringLiteral("Bilddatei#einfügen"), 174, 38);
   btnCreate = NewPDFScanButton(*PanelMenu, QStringLiteral("PDF-Datei#erstellen"), 237, 38);
   btnOpenProject = NewPDFScanButton(*PanelMenu, QStringLiteral("Projekt öffnen"), 316, 24);

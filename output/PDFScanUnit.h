@@ -55,7 +55,7 @@ QString WriteScanPdf(const QString& fileName, const QList<QByteArray>& pngPages,
 // Which buttons the 300 ms timer enables.
 struct TPDFScanButtons {
   bool Scan = false;       // "Neue Seite einlesen"
-  bool WIAScan = false;    // "WIA Scan"
+  bool WIAScan = false;    // the quick scan
   bool File = false;       // "Bilddatei einfügen"
   bool Create = false;     // "PDF-Datei erstellen"
   bool SaveProject = false;

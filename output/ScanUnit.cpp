@@ -97,6 +97,9 @@ QImage TScanSource::ScanWithOptions(QWidget* parent, const TRunning& running)
   return Acquire(device, options, running);
 }
 
+const char* const QuickScanCaption = "Schnellscan";
+const char* const QuickScanHint = "Eine Seite mit den eigenen Einstellungen des Scanners einlesen (über SANE)";
+
 QImage TScanSource::QuickScan(QWidget* parent, const TRunning& running)
 {
   if (ScanAction || !ScannerService())
@@ -181,8 +184,8 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent)
 
   btnSelect = NewButton(*this, QStringLiteral("Quellgerät#wählen"), 379, 69, 38);
   btnScan = NewButton(*this, QStringLiteral("Scanvorgang#starten"), 379, 113, 38);
-  btnWIAScan = NewButton(*this, QStringLiteral("WIA Scan"), 379, 166, 24);
-  btnWIAScan->setToolTip(QStringLiteral("Scannen über WIA-Schnittstelle"));
+  btnWIAScan = NewButton(*this, QString::fromUtf8(QuickScanCaption), 379, 166, 24);
+  btnWIAScan->setToolTip(QString::fromUtf8(QuickScanHint));
   btnRotate = NewButton(*this, QStringLiteral("Seite drehen"), 379, 209, 24);
 
   VBoxSize = new TVistaGroupBox(this);

@@ -22,6 +22,11 @@ class TVistaGroupBox;
 class TVistaQuadButton;
 class TVistaTitleBar;
 
+// The quick scan of both dialogs: the device chooser, then one page with the scanner's
+// own settings, read through SANE (no options dialog).
+extern const char* const QuickScanCaption; // "Schnellscan"
+extern const char* const QuickScanHint;
+
 // The scanner side both scan dialogs share: the devices found, the chosen source, the
 // running acquisition and a stop asked for while it runs. The texts it returns are the
 // status line's.
