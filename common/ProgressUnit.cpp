@@ -3,6 +3,10 @@
 #include "VistaGradPanel.h"
 #include "VistaProgress.h"
 
+#include <QScreen>
+
+#include <algorithm>
+
 TFormProgress* FormProgress = nullptr;
 
 TFormProgress::TFormProgress(QWidget* parent)
@@ -29,4 +33,20 @@ TFormProgress::TFormProgress(QWidget* parent)
   ProgressScale->SetMin(0);
   ProgressScale->SetMax(100);
   ProgressScale->SetPosition(0);
+}
+
+void TFormProgress::ShowOver(const QWidget* owner)
+{
+  if (const QWidget* window = owner ? owner->window() : nullptr) {
+    QRect box(QPoint(0, 0), size());
+    box.moveCenter(window->frameGeometry().center());
+    if (const QScreen* screen = window->screen()) {
+      const QRect area = screen->availableGeometry();
+      box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width() + 1)));
+      box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height() + 1)));
+    }
+    move(box.topLeft());
+  }
+  show();
+  raise();
 }

@@ -14,6 +14,10 @@ class TFormProgress : public QWidget {
 public:
   explicit TFormProgress(QWidget* parent = nullptr);
 
+  // Shows the window centred over owner's window (kept on owner's screen), not where the
+  // desktop would put a window of its own.
+  void ShowOver(const QWidget* owner);
+
   TVistaGradPanel* PanelProgress = nullptr;
   TVistaProgress* ProgressScale = nullptr;
 };

@@ -561,7 +561,9 @@ void TFormEMail::btnSendClick()
   Timer1Timer();
   if (FSending || !CanSendMail())
     return;
-  if (!DialConnect()) {
+  // Only a desktop without any network is refused here: with a local network the server
+  // may well be on it, and what goes wrong is told by the server or the connection.
+  if (!AnyNetwork()) {
     PlayWarningSound();
     ShowMessageBox(QStringLiteral("Bitte stellen Sie eine Verbindung mit dem Internet her!"), MB::ICONINFORMATION,
                    MB::OK);
@@ -646,7 +648,7 @@ void TFormEMail::SMTPMailWorkBegin(std::int64_t workCountMax)
       max += std::max<std::int64_t>(0, FileSizeByName(ListBoxAttach->item(i)->text()));
   }
   FormProgress->ProgressScale->SetMax(max);
-  FormProgress->show();
+  FormProgress->ShowOver(this);
 }
 
 void TFormEMail::SMTPMailWork(std::int64_t workCount)

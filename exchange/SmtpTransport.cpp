@@ -2,6 +2,7 @@
 
 #include "LateLibrary.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -68,47 +69,80 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return 0;
 }
 
-QString Reason(CURLcode code, const char* detail)
+// Keeps the server's last reply line, so a refusal can say what the server said; curl's
+// own error text names only the reply code. Only lines coming in are looked at: what goes
+// out carries the login.
+int KeepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
-  QString text;
-  switch (code) {
-  case CURLE_COULDNT_RESOLVE_HOST:
-    text = QStringLiteral("Der SMTP-Server wurde nicht gefunden.");
-    break;
-  case CURLE_COULDNT_CONNECT:
-    text = QStringLiteral("Der SMTP-Server ist nicht erreichbar.");
-    break;
-  case CURLE_OPERATION_TIMEDOUT:
-    text = QStringLiteral("Der SMTP-Server antwortet nicht.");
-    break;
-  case CURLE_PEER_FAILED_VERIFICATION:
-    text = QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig oder gehört nicht zu "
-                          "diesem Servernamen.");
-    break;
-  case CURLE_SSL_CONNECT_ERROR:
-    text = QStringLiteral("Die verschlüsselte Verbindung zum Server kam nicht zustande.");
-    break;
-  case CURLE_USE_SSL_FAILED:
-    text = QStringLiteral("Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort "
-                          "wird nicht unverschlüsselt gesendet.");
-    break;
-  case CURLE_LOGIN_DENIED:
-    text = QStringLiteral("Die Anmeldung am Server wurde abgelehnt (Benutzer oder Passwort falsch).");
-    break;
-  case CURLE_ABORTED_BY_CALLBACK:
-  case CURLE_READ_ERROR:
-    text = QStringLiteral("Ein Dateianhang konnte nicht gelesen werden.");
-    break;
-  case CURLE_SEND_ERROR:
-  case CURLE_RECV_ERROR:
-    text = QStringLiteral("Die Verbindung zum Server wurde unterbrochen.");
-    break;
-  default:
-    text = QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
-    break;
+  if (type == CURLINFO_HEADER_IN) {
+    const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+    if (!line.isEmpty())
+      *static_cast<QString*>(user) = line.left(300);
   }
+  return 0;
+}
+
+bool Says(const QString& detail, const char* words) { return detail.contains(QLatin1String(words), Qt::CaseInsensitive); }
+
+// What went wrong, in German, for the code and the library's own text.
+QString GermanReason(CURLcode code, const QString& detail)
+{
+  const bool reset = Says(detail, "reset by peer") || Says(detail, "Connection reset");
+  switch (code) {
+  case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("Der SMTP-Server wurde nicht gefunden.");
+  case CURLE_COULDNT_CONNECT:
+    return QStringLiteral("Der SMTP-Server ist nicht erreichbar oder hat die Verbindung abgelehnt.");
+  case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("Der SMTP-Server antwortet nicht.");
+  case CURLE_PEER_FAILED_VERIFICATION:
+    if (Says(detail, "subject name") || Says(detail, "host name") || Says(detail, "hostname"))
+      return QStringLiteral("Das Zertifikat des Servers gehört nicht zu diesem Servernamen.");
+    if (Says(detail, "expired"))
+      return QStringLiteral("Das Zertifikat des Servers ist abgelaufen.");
+    if (Says(detail, "certificate problem"))
+      return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig.");
+    return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig oder gehört nicht zu "
+                          "diesem Servernamen.");
+  case CURLE_SSL_CONNECT_ERROR:
+    return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt, bevor sie verschlüsselt war.")
+                 : QStringLiteral("Die verschlüsselte Verbindung zum Server kam nicht zustande.");
+  case CURLE_USE_SSL_FAILED:
+    return QStringLiteral("Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort "
+                          "wird nicht unverschlüsselt gesendet.");
+  case CURLE_LOGIN_DENIED:
+    return QStringLiteral("Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.");
+  case CURLE_REMOTE_ACCESS_DENIED: return QStringLiteral("Der Server hat den Zugang verweigert.");
+  case CURLE_ABORTED_BY_CALLBACK:
+  case CURLE_READ_ERROR: return QStringLiteral("Ein Dateianhang konnte nicht gelesen werden.");
+  case CURLE_GOT_NOTHING: return QStringLiteral("Der Server hat die Verbindung ohne Antwort beendet.");
+  case CURLE_SEND_ERROR:
+    // The SMTP refusals of the envelope come as send errors too.
+    if (Says(detail, "RCPT failed"))
+      return QStringLiteral("Der Server hat einen Empfänger abgelehnt.");
+    if (Says(detail, "MAIL failed"))
+      return QStringLiteral("Der Server hat den Absender abgelehnt.");
+    if (Says(detail, "DATA failed"))
+      return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
+    [[fallthrough]];
+  case CURLE_RECV_ERROR:
+    return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt.")
+                 : QStringLiteral("Die Verbindung zum Server wurde unterbrochen.");
+  default: return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
+  }
+}
+
+// The German reason, then in brackets the technical text: the library's, and the server's
+// last reply when it was a refusal. The password never appears, whatever a server echoes.
+QString Reason(CURLcode code, const char* detail, const QString& serverReply, const QString& password)
+{
   const QString own = QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(code)).trimmed();
-  return own.isEmpty() ? text : text + QLatin1Char('\n') + own;
+  QString technical = own;
+  static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9]"));
+  if (refusal.match(serverReply).hasMatch() && !own.contains(serverReply))
+    technical += (technical.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("Server: ") + serverReply;
+  if (!password.isEmpty())
+    technical.replace(password, QStringLiteral("***"));
+  const QString text = GermanReason(code, own);
+  return technical.isEmpty() ? text : text + QStringLiteral(" (") + technical + QLatin1Char(')');
 }
 
 struct TCurlDeleter {
@@ -168,6 +202,7 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   TMailReader reader(mail);
   TSendState state{&reader, &progress, mail.TotalSize};
   char errorText[CURL_ERROR_SIZE] = {};
+  QString serverReply;
 
   lib.curl_easy_setopt(c, CURLOPT_URL, url.constData());
   lib.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -190,6 +225,11 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   lib.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ReportProgress);
   lib.curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
   lib.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  // The debug hook sees the server's replies; it needs the verbose mode, whose text then
+  // goes to the hook alone, not to the terminal.
+  lib.curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepServerReply);
+  lib.curl_easy_setopt(c, CURLOPT_DEBUGDATA, &serverReply);
+  lib.curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   lib.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   // A server that stops taking data for a minute counts as gone.
   lib.curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -202,5 +242,5 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
     return {true, QString()};
   if (!reader.Error().isEmpty())
     return {false, reader.Error()};
-  return {false, Reason(code, errorText)};
+  return {false, Reason(code, errorText, serverReply, login.Password)};
 }

@@ -29,7 +29,7 @@ struct TSmtpLogin {
 
 struct TSmtpResult {
   bool Ok = false;
-  QString Error; // German, with the server's or library's own text; never the password
+  QString Error; // German, then the library's and the server's own text in brackets; never the password
 };
 
 // Called while the message goes out: bytes handed over so far and the expected total.

@@ -8,4 +8,10 @@ bool DialConnect()
   return network && network->IsOnline();
 }
 
+bool AnyNetwork()
+{
+  INetwork* network = Services().Network;
+  return network && network->Reach() != TNetworkReach::None;
+}
+
 void DialHangUp() {}

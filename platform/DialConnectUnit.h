@@ -5,5 +5,8 @@
 
 // True when the computer is online.
 bool DialConnect();
+// True when there is any network, a local one too: a mail server may stand on it, so only
+// a desktop without any network is a reason not to try.
+bool AnyNetwork();
 // Ends a dial-up connection: nothing to do on this platform.
 void DialHangUp();

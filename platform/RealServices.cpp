@@ -288,19 +288,22 @@ public:
 
 class TRealNetwork final : public INetwork {
 public:
-  bool IsOnline() override
+  TNetworkReach Reach() override
   {
     if (!FTried) {
       FTried = true;
       QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     }
     if (QNetworkInformation* info = QNetworkInformation::instance()) {
-      const auto r = info->reachability();
-      if (r != QNetworkInformation::Reachability::Unknown)
-        return r == QNetworkInformation::Reachability::Online
-            || r == QNetworkInformation::Reachability::Site;
+      switch (info->reachability()) {
+      case QNetworkInformation::Reachability::Online:
+      case QNetworkInformation::Reachability::Site: return TNetworkReach::Internet;
+      case QNetworkInformation::Reachability::Local: return TNetworkReach::Local;
+      case QNetworkInformation::Reachability::Disconnected: return TNetworkReach::None;
+      case QNetworkInformation::Reachability::Unknown: break;
+      }
     }
-    return AnyInterfaceUp();
+    return AnyInterfaceUp() ? TNetworkReach::Internet : TNetworkReach::None;
   }
 
 private:

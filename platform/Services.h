@@ -136,10 +136,14 @@ public:
   virtual bool ShowTopic(int context) = 0;
 };
 
+// How far the desktop says the network reaches.
+enum class TNetworkReach { None, Local, Internet };
+
 class INetwork {
 public:
   virtual ~INetwork() = default;
-  virtual bool IsOnline() = 0;
+  virtual TNetworkReach Reach() = 0;
+  bool IsOnline() { return Reach() == TNetworkReach::Internet; }
 };
 
 struct TServices {

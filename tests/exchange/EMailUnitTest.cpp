@@ -3,6 +3,7 @@
 #include "EMailAddUnit.h"
 #include "EMailUnit.h"
 #include "OExImportUnit.h"
+#include "ProgressUnit.h"
 
 #include "FakeDesktopServices.h"
 #include "FakeServices.h"
@@ -170,21 +171,33 @@ TEST_F(EMailDialog, TheProtocolEntryIsWrittenWhenTheMessageWentOut)
   f.close();
 }
 
+// What the user reads when a send fails: the heading, what happened in German, the
+// technical text in brackets; everything typed stays for a second try.
 TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
 {
+  using M = TSmtpTestServer::TMode;
   const struct {
     const char* Why;
+    M Mode;
+    bool OtherCa;
     QString Password, Subject, Recipient;
-    QString ErrorPart;
+    QString German; // the line after the heading, up to the technical text
   } rows[] = {
-      {"wrong password", "kw-9173", "Angebot", "Bernd#bernd@example.org", "Anmeldung"},
-      {"line break in the subject", "geheim", "Angebot\nBcc: x@example.org", "Bernd#bernd@example.org", "Betreff"},
-      {"angle bracket in an address", "geheim", "Angebot", "Bernd#bernd@example.org>", "Bernd"},
+      {"reset connection", M::Reset, false, "geheim", "Angebot", "Bernd#bernd@example.org",
+       "Der Server hat die Verbindung zurückgesetzt. (Recv failure: Connection reset by peer)"},
+      {"wrong password", M::StartTls, false, "kw-9173", "Angebot", "Bernd#bernd@example.org",
+       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch. ("},
+      {"untrusted certificate", M::StartTls, true, "geheim", "Angebot", "Bernd#bernd@example.org",
+       "Das Zertifikat des Servers ist nicht vertrauenswürdig. (SSL certificate problem"},
+      {"line break in the subject", M::StartTls, false, "geheim", "Angebot\nBcc: x@example.org",
+       "Bernd#bernd@example.org", "Der Betreff"},
+      {"angle bracket in an address", M::StartTls, false, "geheim", "Angebot", "Bernd#bernd@example.org>",
+       "Die E-Mail-Adresse des Empfängers \"Bernd\" enthält unzulässige Zeichen"},
   };
-  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
-  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
+    TSmtpTestServer server(row.Mode);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
     TFormEMail f;
     f.show();
     Fill(f);
@@ -192,18 +205,74 @@ TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
     f.EditSubject->setText(row.Subject);
     f.SetGroupMailList({row.Recipient});
     Redirect(f, server);
+    if (row.OtherCa)
+      f.AdjustEndpoint = [&server](TSmtpEndpoint& e) {
+        e.CaFile = server.OtherCaFile();
+        e.ConnectTo = server.ConnectTo(e.Host, e.Port);
+      };
     fake.Messages.Boxes.clear();
     f.btnSendClick();
     ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-    EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Fehler beim Versenden der Nachricht!\n"));
-    EXPECT_TRUE(fake.Messages.Last().Text.contains(row.ErrorPart)) << fake.Messages.Last().Text.toStdString();
-    EXPECT_FALSE(fake.Messages.Last().Text.contains(row.Password));
+    const QString text = fake.Messages.Last().Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + row.German)) << text.toStdString();
+    EXPECT_FALSE(text.contains(row.Password));
     EXPECT_TRUE(f.Protocol().empty());
     EXPECT_EQ(f.EditSubject->text(), row.Subject) << "everything typed stays for a second try";
+    EXPECT_EQ(server.MessageCount(), 0);
     f.close();
   }
-  EXPECT_EQ(server.MessageCount(), 0);
   EXPECT_FALSE(QFile::exists(Dir + "Marlevio.mpr"));
+}
+
+// Only a desktop without any network is refused before trying: with a local network the
+// server may be on it. The box of the running send stands over the mail window.
+TEST_F(EMailDialog, ALocalNetworkIsEnoughToTryAndTheProgressStandsOverTheWindow)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  TFormProgress progress;
+  FormProgress = &progress;
+  const struct {
+    bool LocalOnly;
+    QString Box;
+    int Sent;
+  } rows[] = {{true, "Die Nachricht wurde erfolgreich versendet.", 1},
+              {false, "Bitte stellen Sie eine Verbindung mit dem Internet her!", 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.LocalOnly ? "local network" : "no network");
+    fake.Network.Online = false;
+    fake.Network.LocalOnly = row.LocalOnly;
+    TFormEMail f;
+    f.move(20, 20);
+    f.show();
+    Fill(f);
+    Redirect(f, server);
+    QPoint shownAt(-1, -1);
+    bool shown = false;
+    // Runs from the event pumping inside the send, until the progress box is up.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &f, [&] {
+      if (!shown && progress.isVisible()) {
+        shown = true;
+        shownAt = progress.frameGeometry().center();
+      }
+    });
+    watch.start();
+    fake.Messages.Boxes.clear();
+    f.btnSendClick();
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{row.Box});
+    EXPECT_EQ(server.MessageCount(), row.Sent);
+    if (row.LocalOnly) {
+      EXPECT_TRUE(shown);
+      EXPECT_LE((shownAt - f.frameGeometry().center()).manhattanLength(), 2)
+          << shownAt.x() << "," << shownAt.y() << " vs " << f.frameGeometry().center().x() << ","
+          << f.frameGeometry().center().y();
+    }
+    EXPECT_FALSE(progress.isVisible());
+    f.close();
+  }
+  FormProgress = nullptr;
 }
 
 TEST_F(EMailDialog, WhileSendingNeitherEscapeNorCloseNorASecondSendAct)

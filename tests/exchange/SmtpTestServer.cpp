@@ -56,7 +56,10 @@ TSmtpTestServer::TSmtpTestServer(TMode mode)
   if (!MakeCertificates())
     return;
   const bool sink = mode == TMode::StartTlsSink;
-  const char* modeName = mode == TMode::StartTls || sink ? "starttls" : mode == TMode::Implicit ? "implicit" : "plain";
+  const char* modeName = mode == TMode::StartTls || sink ? "starttls"
+                         : mode == TMode::Implicit       ? "implicit"
+                         : mode == TMode::Reset          ? "reset"
+                                                         : "plain";
   const QByteArray script = QFile::encodeName(Script(sink ? "smtp_sink.py" : "smtp_server.py"));
   const QByteArray out = QFile::encodeName(FDir.filePath(QStringLiteral("out")));
   const QByteArray cert = QFile::encodeName(FDir.filePath(QStringLiteral("server.pem")));

@@ -16,7 +16,8 @@ class TSmtpTestServer {
 public:
   // StartTlsSink: tests/exchange/smtp_sink.py, a STARTTLS server that keeps only the
   // size of each message (for the benchmark: aiosmtpd's own cost out of the figure).
-  enum class TMode { StartTls, Implicit, Plain, StartTlsSink };
+  // Reset: greets, reads the first command and resets the connection.
+  enum class TMode { StartTls, Implicit, Plain, StartTlsSink, Reset };
 
   // Makes the certificates (once per object) and starts the server; Port() is 0 when it
   // did not come up (Failure() says why).

@@ -85,34 +85,48 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
   }
 }
 
-TEST(SmtpTransport, RefusalsDeliverNothing)
+// Each refusal says in German what happened, then the library's (and the server's) own
+// words in brackets; nothing reaches the mailbox.
+TEST(SmtpTransport, RefusalsDeliverNothingAndSayWhyInGerman)
 {
+  using M = TSmtpTestServer::TMode;
   const struct {
     const char* Why;
-    TSmtpTestServer::TMode Mode;
+    M Mode;
     bool OtherCa;
     QString Host;
     QString Password;
-    QString ErrorPart;
+    QString German;
+    QString Technical;
   } rows[] = {
-      {"untrusted certificate", TSmtpTestServer::TMode::StartTls, true, "localhost", "geheim", "Zertifikat"},
-      {"wrong host name", TSmtpTestServer::TMode::Implicit, false, "mail.example.org", "geheim", "Zertifikat"},
-      {"AUTH without STARTTLS", TSmtpTestServer::TMode::Plain, false, "localhost", "geheim", "STARTTLS"},
-      {"wrong password", TSmtpTestServer::TMode::StartTls, false, "localhost", "kw-9173", "Anmeldung"},
+      {"untrusted certificate", M::StartTls, true, "localhost", "geheim",
+       "Das Zertifikat des Servers ist nicht vertrauenswürdig.", "certificate"},
+      {"wrong host name", M::Implicit, false, "mail.example.org", "geheim",
+       "Das Zertifikat des Servers gehört nicht zu diesem Servernamen.", "mail.example.org"},
+      {"AUTH without STARTTLS", M::Plain, false, "localhost", "geheim",
+       "Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort wird nicht unverschlüsselt "
+       "gesendet.",
+       "STARTTLS"},
+      {"wrong password", M::StartTls, false, "localhost", "kw-9173",
+       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.", "Server: 535"},
+      {"reset connection", M::Reset, false, "localhost", "geheim", "Der Server hat die Verbindung zurückgesetzt.",
+       "Connection reset by peer"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
     TSmtpTestServer server(row.Mode);
     ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
-    const int port = row.Mode == TSmtpTestServer::TMode::Implicit ? 465 : 25;
+    const int port = row.Mode == M::Implicit ? 465 : 25;
     const TSmtpEndpoint endpoint{row.Host, port, row.OtherCa ? server.OtherCaFile() : server.CaFile(),
                                  server.ConnectTo(row.Host, port)};
     const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, BuildForSmtp(Draft(QString())), {});
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.contains(row.ErrorPart)) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.startsWith(row.German + QStringLiteral(" ("))) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.endsWith(QLatin1Char(')'))) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.mid(row.German.size()).contains(row.Technical)) << r.Error.toStdString();
     EXPECT_FALSE(r.Error.contains(row.Password)) << "the password is never shown";
     EXPECT_EQ(server.MessageCount(), 0);
-    if (row.Mode == TSmtpTestServer::TMode::Plain) {
+    if (row.Mode == M::Plain) {
       EXPECT_FALSE(server.Log().join('\n').contains("AUTH")) << server.Log().join('\n').toStdString();
     }
   }

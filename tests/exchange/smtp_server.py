@@ -2,7 +2,8 @@
 """A small SMTP server for the mail tests, on 127.0.0.1.
 
 Modes: "starttls" offers STARTTLS and AUTH only after it, "implicit" speaks TLS from the
-first byte, "plain" offers AUTH without any TLS (a server a client must refuse). Every
+first byte, "plain" offers AUTH without any TLS (a server a client must refuse), "reset"
+greets, reads the client's first command and resets the connection (TCP RST). Every
 message goes to <out>/msg-N.eml with its envelope in msg-N.json; every AUTH attempt and
 the commands seen are appended to <out>/log.txt. Prints "READY <port>" once listening.
 """
@@ -18,9 +19,44 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
+def serve_resetting(log):
+    """Greets like a server, then drops every connection with a TCP reset."""
+    import struct
+    import threading
+
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+
+    def serve():
+        while True:
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            try:
+                conn.sendall(b"220 localhost ESMTP\r\n")
+                data = b""
+                while b"\r\n" not in data:
+                    chunk = conn.recv(1024)
+                    if not chunk:
+                        break
+                    data += chunk
+                log("RESET after %r" % data.split(b"\r\n")[0].decode("latin-1"))
+                # Linger 0: close sends RST instead of FIN.
+                conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            finally:
+                conn.close()
+
+    threading.Thread(target=serve, daemon=True).start()
+    print("READY %d" % listener.getsockname()[1], flush=True)
+    sys.stdin.read()
+    listener.close()
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--mode", choices=["starttls", "implicit", "plain"], required=True)
+    ap.add_argument("--mode", choices=["starttls", "implicit", "plain", "reset"], required=True)
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--user", default="anna")
@@ -55,6 +91,10 @@ def main():
               and auth_data.password == a.password.encode())
         log("AUTH %s %s" % (mechanism, "ok" if ok else "refused"))
         return AuthResult(success=ok, handled=False)
+
+    if a.mode == "reset":
+        serve_resetting(log)
+        return
 
     ctx = None
     if a.mode != "plain":

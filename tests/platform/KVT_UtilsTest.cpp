@@ -142,9 +142,19 @@ TEST(Cursors, TableKeepsTheLastRegistrationAndAnswersArrowForUnknownNumbers)
 TEST(DialConnect, ConnectedMeansTheNetworkIsReachable)
 {
   TFakeServices fake;
-  EXPECT_TRUE(DialConnect());
-  fake.Network.Online = false;
-  EXPECT_FALSE(DialConnect());
+  // A local network only is no internet (the map needs that) but is a network (a mail
+  // server may stand on it).
+  const struct {
+    bool Online, LocalOnly;
+    bool Connected, Network;
+  } rows[] = {{true, false, true, true}, {false, true, false, true}, {false, false, false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Online ? "internet" : row.LocalOnly ? "local network" : "no network");
+    fake.Network.Online = row.Online;
+    fake.Network.LocalOnly = row.LocalOnly;
+    EXPECT_EQ(DialConnect(), row.Connected);
+    EXPECT_EQ(AnyNetwork(), row.Network);
+  }
   DialHangUp(); // nothing to hang up; must not ask or show anything
   EXPECT_TRUE(fake.Messages.Boxes.empty());
 }

@@ -173,11 +173,13 @@ public:
 class TFakeNetwork final : public INetwork {
 public:
   bool Online = true;
+  // Without the internet: whether the desktop still reports a local network.
+  bool LocalOnly = false;
   int Asked = 0;
-  bool IsOnline() override
+  TNetworkReach Reach() override
   {
     ++Asked;
-    return Online;
+    return Online ? TNetworkReach::Internet : LocalOnly ? TNetworkReach::Local : TNetworkReach::None;
   }
 };
 
