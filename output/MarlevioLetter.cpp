@@ -5,6 +5,7 @@
 #include "GermanFormats.h"
 #include "JpegPdf.h"
 #include "KVT_Utils.h"
+#include "PrintJob.h"
 #include "PrintPages.h"
 #include "Services.h"
 
@@ -587,16 +588,17 @@ bool TMarlevioLetter::WritePages(const QString& fileName, TLetterFileKind kind, 
   if (FPagesCount == 0)
     return fail(fileName, QStringLiteral("Der Brief hat keine Seiten."));
   if (kind == TLetterFileKind::Pdf) {
-    std::vector<QByteArray> jpegs;
-    for (int i = 1; i <= FPagesCount; ++i) {
-      jpegs.push_back(PageJpeg(i, 80));
-      if (jpegs.back().isEmpty())
-        return fail(fileName, QStringLiteral("Seite %1 ließ sich nicht umwandeln.").arg(i));
-    }
-    TJpegPdfOptions options;
-    options.PageSize = PdfA4Points;
-    options.Title = QStringLiteral("Marlevio-Brief");
-    return WriteJpegPdf(fileName, jpegs, options, errorText);
+    // The recorded pages painted into the PDF: the words stay text in their fonts, lines
+    // stay lines and a logo is a picture of its own, as sharp as the printer can make them.
+    const std::vector<const QPicture*> pages = PageRecordings();
+    QString reason;
+    if (!WritePdfDrawing(fileName, QStringLiteral("Marlevio-Brief"),
+                         [&pages](QPainter& painter, QPagedPaintDevice& pdf) {
+                           return PlayPrintPagesInShape(painter, pdf, pages);
+                         },
+                         &reason))
+      return fail(fileName, reason);
+    return true;
   }
   const QStringList names = LetterOutputFiles(fileName, kind, FPagesCount);
   for (int i = 0; i < names.size(); ++i) {

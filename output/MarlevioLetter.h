@@ -90,8 +90,9 @@ public:
   QRect BodyBox() const;
 
   // Writes the pages to the files of LetterOutputFiles: JPEG at quality 90, BMP, PNG, or
-  // one PDF with an A4 page per letter page (the page as JPEG of quality 80). False with
-  // a German reason when a file cannot be written; files written before stay.
+  // one PDF with an A4 page per letter page (the page painted as text, lines and logos, at
+  // the A4 width and in its own proportions). False with a German reason when a file
+  // cannot be written; files written before stay.
   bool WritePages(const QString& fileName, TLetterFileKind kind, QString* errorText);
 
   TStyle FStyle = sStandard;

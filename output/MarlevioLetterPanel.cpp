@@ -198,11 +198,15 @@ bool TMarlevioLetterPanel::PrintLetter()
     BuildPages();
   }
   const std::vector<const QPicture*> pages = PageRecordings();
+  // The pages keep their proportions on paper as in the saved PDF.
+  const auto inShape = [](std::vector<const QPicture*> list) {
+    return [list](QPainter& painter, QPagedPaintDevice& device) { return PlayPrintPagesInShape(painter, device, list); };
+  };
   // A PDF file is one document; a printer gets one job per page, as the spooler lists them.
   if (ChosenPrinterName() == PdfPrinterName())
-    return PrintPagesOnChosenPrinter(this, pages, QStringLiteral("Marlevio-Brief"));
+    return PrintDrawingOnChosenPrinter(this, inShape(pages), QStringLiteral("Marlevio-Brief"));
   for (size_t i = 0; i < pages.size(); ++i)
-    if (!PrintPagesOnChosenPrinter(this, {pages[i]}, QStringLiteral("Marlevio-Brief (%1)").arg(i + 1)))
+    if (!PrintDrawingOnChosenPrinter(this, inShape({pages[i]}), QStringLiteral("Marlevio-Brief (%1)").arg(i + 1)))
       return false;
   return !pages.empty();
 }

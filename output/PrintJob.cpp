@@ -1,5 +1,6 @@
 #include "PrintJob.h"
 
+#include "ErrorReasons.h"
 #include "PrintPages.h"
 
 #include <QPageLayout>
@@ -9,6 +10,8 @@
 #include <QPdfWriter>
 #include <QPicture>
 #include <QSaveFile>
+
+#include <algorithm>
 
 const char* const PdfPrinterEntry = "PDF-Datei";
 const char* const PdfFileFilter = "PDF-Datei (*.pdf)|*.pdf";
@@ -57,9 +60,12 @@ bool PrintDrawingOn(QPagedPaintDevice& device, const TPrintDrawing& draw)
   return painter.end() && drawn;
 }
 
-bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+namespace {
+
+// Every page over the same area of its own sheet.
+bool PlayPagesOver(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages,
+                   const QRectF& area)
 {
-  const QRectF area(0, 0, device.width(), device.height());
   for (size_t i = 0; i < pages.size(); ++i) {
     if (i > 0 && !device.newPage())
       return false;
@@ -69,6 +75,19 @@ bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::v
   return true;
 }
 
+} // namespace
+
+bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+{
+  return PlayPagesOver(painter, device, pages, QRectF(0, 0, device.width(), device.height()));
+}
+
+bool PlayPrintPagesInShape(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
+{
+  const double scale = std::min(double(device.width()) / PrintPageWidth, double(device.height()) / PrintPageHeight);
+  return PlayPagesOver(painter, device, pages, QRectF(0, 0, PrintPageWidth * scale, PrintPageHeight * scale));
+}
+
 bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages)
 {
   return PrintDrawingOn(device, [&pages](QPainter& painter, QPagedPaintDevice& target) {
@@ -76,13 +95,18 @@ bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>&
   });
 }
 
-bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw)
+bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw, QString* reason)
 {
-  if (fileName.isEmpty())
+  const auto fail = [reason](const QString& why) {
+    if (reason)
+      *reason = why;
     return false;
+  };
+  if (fileName.isEmpty())
+    return fail(QStringLiteral("Es wurde kein Dateiname angegeben."));
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    return false;
+    return fail(FileErrorText(file));
   bool ok = false;
   {
     QPdfWriter pdf(&file);
@@ -91,11 +115,15 @@ bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrint
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     ok = PrintDrawingOn(pdf, draw);
   }
-  if (!ok) {
+  if (!ok || file.error() != QFileDevice::NoError) {
+    const QString why = file.error() != QFileDevice::NoError ? FileErrorText(file)
+                                                             : QStringLiteral("Die Seiten ließen sich nicht als PDF schreiben.");
     file.cancelWriting();
-    return false;
+    return fail(why);
   }
-  return file.commit();
+  if (!file.commit())
+    return fail(FileErrorText(file));
+  return true;
 }
 
 bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages)

@@ -46,11 +46,17 @@ int PrinterIndexOfEntry(const QStringList& printers, int entry);
 bool PrintPagesOn(QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
 // The pages on a painter already begun on device, each on a sheet of its own.
 bool PlayPrintPagesOn(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
+// The same, each page scaled alike in both directions (the largest size that fits the
+// device's area, at its top left): a page of 2480 x 3437 on A4 keeps its proportions and
+// the strip below it stays white.
+bool PlayPrintPagesInShape(QPainter& painter, QPagedPaintDevice& device, const std::vector<const QPicture*>& pages);
 // One job of any drawing (a picture at its own size, say). False when the job could not
 // start, the drawing failed or the job could not end.
 bool PrintDrawingOn(QPagedPaintDevice& device, const TPrintDrawing& draw);
 // The pages as an A4 PDF titled title, written through a temporary file that replaces
 // fileName only when the whole document was written. False when it could not be written.
 bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages);
-// The same for a drawing: A4 without margins, replaced only when wholly written.
-bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw);
+// The same for a drawing: A4 without margins, replaced only when wholly written. On
+// failure reason (when given) says why in German.
+bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw,
+                     QString* reason = nullptr);

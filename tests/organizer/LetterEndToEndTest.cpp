@@ -128,13 +128,11 @@ TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
   const QString info = ToolOutput("pdfinfo", {pdf});
   EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\n").match(info).hasMatch()) << info.toStdString();
   EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
-  // One JPEG of the whole page at 300 pixels per inch across.
-  const QString images = ToolOutput("pdfimages", {"-list", pdf});
-  EXPECT_EQ(images.count(" jpeg "), 1) << images.toStdString();
-  EXPECT_TRUE(QRegularExpression("2480\\s+3437\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+\\d+\\s+\\d+\\s+300\\s")
-                  .match(images)
-                  .hasMatch())
-      << images.toStdString();
+  // The letter's words as text, no picture of the page.
+  const QString text = ToolOutput("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+  EXPECT_TRUE(text.contains(QStringLiteral("Angebot für ein Großsegel"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("innerhalb von vier Wochen"))) << text.toStdString();
+  EXPECT_FALSE(ToolOutput("pdfimages", {"-list", pdf}).contains("3437"));
   ToolOutput("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, ScreenshotDir() + "letter-business-pdf"});
   EXPECT_FALSE(QImage(ScreenshotDir() + "letter-business-pdf.png").isNull());
   // The sender typed in the wizard is kept for the next letter.

@@ -1,6 +1,6 @@
 // The letter's pages played onto the recording device: heads, address window, footer,
 // fold mark and fax frame by style, the body spread over at most three pages, and the
-// picture and PDF files of a save read back.
+// picture and PDF files of a save read back (the PDF by poppler's tools).
 
 #include "FakeServices.h"
 #include "JpegPdf.h"
@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 
 namespace {
@@ -379,10 +381,10 @@ TEST(MarlevioLetter, OutputNamesFollowTheFilterAndThePageCount)
   }
 }
 
-TEST(MarlevioLetter, SavedPicturesAndPdfReadBack)
+TEST(MarlevioLetter, SavedPicturesReadBack)
 {
   TFakeServices fake;
-  const QString dir = Folder(QStringLiteral("save"));
+  Folder(QStringLiteral("save"));
   const struct {
     int Paragraphs;
     QStringList Files; // for "Brief.<ext>"
@@ -414,36 +416,124 @@ TEST(MarlevioLetter, SavedPicturesAndPdfReadBack)
       }
     }
   }
+}
+
+namespace {
+
+// How alike two pictures of one size are, after both are averaged down by factor: the
+// correlation of their grey values, 1 for the same drawing. Two painters give letters of
+// slightly different weight, which this leaves out; a page shifted, stretched or set in
+// other fonts puts its ink elsewhere and falls far below.
+double Likeness(const QImage& a, const QImage& b, int factor)
+{
+  const QSize small(a.width() / factor, a.height() / factor);
+  const QImage sa = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+  const QImage sb = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+  double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0;
+  const double n = double(small.width()) * small.height();
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) {
+      const double va = qGray(sa.pixel(x, y)), vb = qGray(sb.pixel(x, y));
+      sumA += va;
+      sumB += vb;
+      sumAA += va * va;
+      sumBB += vb * vb;
+      sumAB += va * vb;
+    }
+  const double cov = sumAB - sumA * sumB / n;
+  const double varA = sumAA - sumA * sumA / n, varB = sumBB - sumB * sumB / n;
+  return varA > 0 && varB > 0 ? cov / std::sqrt(varA * varB) : 0.0;
+}
+
+} // namespace
+
+// A letter saved as PDF is the letter's own painting: its words are text in the letter's
+// fonts, embedded, the logo a picture of its own, each page A4 and drawn as the preview
+// shows it, in its proportions (not stretched to the sheet's height).
+TEST(MarlevioLetter, APdfHoldsTheWordsInTheirFontsAndLooksAsThePreview)
+{
+  TFakeServices fake;
   if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
     GTEST_SKIP() << "poppler-utils missing";
+  const QString dir = Folder(QStringLiteral("pdf"));
+  QImage logo(300, 120, QImage::Format_RGB32);
+  for (int y = 0; y < logo.height(); ++y)
+    for (int x = 0; x < logo.width(); ++x)
+      logo.setPixel(x, y, qRgb(x % 256, 40 + y, 200 - y));
+  ASSERT_TRUE(logo.save(dir + QStringLiteral("logo.png")));
   TLetter three(sBusiness, 80);
+  three.FromData.Logo = dir + QStringLiteral("logo.png");
   three.BuildPages();
+  ASSERT_EQ(three.FPagesCount, 3);
   const QString pdf = dir + QStringLiteral("Brief.pdf");
   QString error;
   ASSERT_TRUE(three.WritePages(pdf, TLetterFileKind::Pdf, &error)) << error.toStdString();
+  QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
+  QFile::remove(TestBinaryDir() + QStringLiteral("/screenshots/letter-three-pages.pdf"));
+  QFile::copy(pdf, TestBinaryDir() + QStringLiteral("/screenshots/letter-three-pages.pdf"));
+
   const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
-  // Each page one JPEG of the whole page, 300 pixels per inch across the A4 width.
-  const QString images = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-  EXPECT_EQ(images.count(QRegularExpression(QStringLiteral("2480\\s+3437\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+\\d+\\s+\\d+\\s+300\\s"))),
-            3)
-      << images.toStdString();
-  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf,
-                                       dir + QStringLiteral("render")});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Marlevio-Brief\\n")))) << info.toStdString();
+
+  // Every word of every page, where the page has it.
   for (int i = 1; i <= 3; ++i) {
-    const QImage page(dir + QStringLiteral("render-%1.png").arg(i));
-    ASSERT_FALSE(page.isNull()) << i;
-    // Some ink on a white page.
-    int dark = 0;
-    for (int y = 0; y < page.height(); y += 2)
-      for (int x = 0; x < page.width(); x += 2)
-        dark += qGray(page.pixel(x, y)) < 128;
-    EXPECT_GT(dark, 50) << i;
-    EXPECT_GE(qGray(page.pixel(5, 5)), 250); // white paper, up to JPEG noise
-    const QString shot = TestBinaryDir() + QStringLiteral("/screenshots/letter-pdf-page%1.png").arg(i);
-    QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
-    page.save(shot);
+    SCOPED_TRACE(i);
+    const QString n = QString::number(i);
+    const QString text = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                  QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
+                                                                  QStringLiteral("-")});
+    const QStringList body = BodyTexts(three.Recorded(i), 0);
+    ASSERT_FALSE(body.isEmpty());
+    for (const QString& line : body)
+      for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ASSERT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    if (i == 1) {
+      for (const char* head : {"Hansen Büro GmbH", "Angebot", "Herr Jens Berg", "Förde Sparkasse", "USt-IdNr. DE123456789"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(head))) << head;
+    } else {
+      // The page number "- i -"; poppler leaves out the narrow blanks.
+      EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("-%1-").arg(i))) << text.toStdString();
+    }
+  }
+
+  // The fonts the letter was drawn in, each embedded.
+  const QStringList fonts = ToolOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_GE(fonts.size(), 4) << fonts.join('\n').toStdString(); // two header lines, regular and bold
+  EXPECT_TRUE(fonts.join('\n').contains(QStringLiteral("DejaVuSans-Bold"))) << fonts.join('\n').toStdString();
+  for (const QString& row : fonts.mid(2)) {
+    EXPECT_TRUE(row.contains(QStringLiteral("DejaVuSans"))) << row.toStdString();
+    EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))))
+        << "embedded: " << row.toStdString();
+  }
+
+  // The logo is the only picture, at its own pixels.
+  const QStringList images = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
+  EXPECT_TRUE(images[2].contains(QRegularExpression(QStringLiteral("^\\s*1\\s+\\d+\\s+image\\s+300\\s+120\\s"))))
+      << images[2].toStdString();
+
+  // Each page rendered by poppler against the preview's picture of it: A4 at 150 dpi is
+  // 1240 pixels across, the letter's 3437 rows take the top 1718 of its 1754, the rest
+  // white. Stretched to the sheet's height, the last lines would stand 35 pixels lower.
+  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), pdf,
+                                       dir + QStringLiteral("render")});
+  QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const QImage render = QImage(dir + QStringLiteral("render-%1.png").arg(i)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(render.width(), 1240);
+    ASSERT_GE(render.height(), 1754);
+    render.save(TestBinaryDir() + QStringLiteral("/screenshots/letter-pdf-page%1.png").arg(i));
+    const QImage preview = three.Page(i).scaled(1240, 1718, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Alike as 0.98 here; stretched to the sheet 0.5, four pixels lower 0.7.
+    EXPECT_GT(Likeness(render.copy(0, 0, 1240, 1718), preview, 8), 0.95);
+    int ink = 0;
+    for (int y = 1720; y < render.height(); ++y)
+      for (int x = 0; x < render.width(); ++x)
+        ink += qGray(render.pixel(x, y)) < 250;
+    EXPECT_EQ(ink, 0) << "the strip below the letter's page stays white";
   }
 }
 
