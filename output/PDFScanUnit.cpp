@@ -933,20 +933,22 @@ void TFormPDFScan::btnScanClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount >= MaxScanPages)
     return;
-  AfterScan(FSource.ScanWithOptions(this, [this](bool, const QString& status) {
-    ApplyButtons();
-    LabelStatusSelect->SetCaption(status);
-  }));
+  AfterScan(FSource.ScanWithOptions(this, Running()));
 }
 
 void TFormPDFScan::btnWIAScanClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount >= MaxScanPages)
     return;
-  AfterScan(FSource.QuickScan(this, [this](bool, const QString& status) {
+  AfterScan(FSource.QuickScan(this, Running()));
+}
+
+TScanSource::TRunning TFormPDFScan::Running()
+{
+  return [this](bool, const QString& status) {
     ApplyButtons();
     LabelStatusSelect->SetCaption(status);
-  }));
+  };
 }
 
 void TFormPDFScan::AfterScan(const QImage& page)

@@ -189,6 +189,8 @@ private:
   void ClearPages();
   void SwapPages(int a, int b);
   void AfterScan(const QImage& page);
+  // What a running scan does to the dialog: the buttons, the status line.
+  TScanSource::TRunning Running();
   void ApplyButtons();
   // The progress panel for a loop over the pages; pages processes the window's paint
   // and timer events but no input.

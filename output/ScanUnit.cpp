@@ -274,20 +274,22 @@ void TFormScan::btnScanClick()
 {
   if (FSource.ScanAction)
     return;
-  AfterScan(FSource.ScanWithOptions(this, [this](bool running, const QString& status) {
-    SetInputBlocked(running);
-    LabelStatusSelect->SetCaption(status);
-  }));
+  AfterScan(FSource.ScanWithOptions(this, Running()));
 }
 
 void TFormScan::btnWIAScanClick()
 {
   if (FSource.ScanAction)
     return;
-  AfterScan(FSource.QuickScan(this, [this](bool running, const QString& status) {
+  AfterScan(FSource.QuickScan(this, Running()));
+}
+
+TScanSource::TRunning TFormScan::Running()
+{
+  return [this](bool running, const QString& status) {
     SetInputBlocked(running);
     LabelStatusSelect->SetCaption(status);
-  }));
+  };
 }
 
 void TFormScan::AfterScan(const QImage& page)

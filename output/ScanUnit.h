@@ -119,5 +119,7 @@ private:
 
   void ShowPreview(bool frame);
   void AfterScan(const QImage& page);
+  // What a running scan does to the dialog: inputs blocked, the status line.
+  TScanSource::TRunning Running();
   void SetInputBlocked(bool blocked);
 };
