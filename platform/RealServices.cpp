@@ -131,6 +131,12 @@ public:
       FPlayer->Stop();
   }
 
+  bool HasOutput() override
+  {
+    ISound* player = Player();
+    return player && player->HasOutput();
+  }
+
 private:
   ISound* Player()
   {

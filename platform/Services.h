@@ -64,6 +64,9 @@ public:
   // Plays a WAV resource by its name ("WAVE_01"); returns at once; a later call replaces it.
   virtual void Play(const QString& resourceName, bool loop = false) = 0;
   virtual void Stop() = 0;
+  // Whether a sound can be heard at all: false without the player or an audio output,
+  // where Play does nothing without a word.
+  virtual bool HasOutput() { return true; }
 };
 
 class IDialogs {

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QSoundEffect>
 #include <QTemporaryDir>
@@ -35,6 +37,8 @@ public:
     if (FEffect)
       FEffect->stop();
   }
+
+  bool HasOutput() override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 private:
   QString FileOf(const QString& resourceName)

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -94,9 +95,13 @@ QImage TFormAlarm::DrawCard(const TTermData& term)
 }
 
 TFormAlarm::TFormAlarm(const TTermData& term, bool soundOn, bool animated, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus),
       FTerm(term), FSoundOn(soundOn), FAnimated(animated)
 {
+  // The card comes while the user types into another program: taking the keyboard then,
+  // a stray Return or Escape would acknowledge the alarm unseen and clear its reminder
+  // for good. It shows without the focus and accepts it only once it is in place.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setObjectName(QStringLiteral("TFormAlarm"));
   setWindowTitle(QStringLiteral("Terminerinnerung"));
   SetHelpContext(this, 2);
@@ -140,8 +145,22 @@ void TFormAlarm::SlideStep()
 {
   if (y() > FRestingTop)
     move(x(), y() - Step);
-  if (y() <= FRestingTop)
+  if (y() <= FRestingTop) {
     FTimer.stop();
+    if (FPainted)
+      AcceptFocus();
+  }
+}
+
+void TFormAlarm::AcceptFocus()
+{
+  if (FAcceptsFocus)
+    return;
+  FAcceptsFocus = true;
+  // On the window as it is: a new set of widget flags would hide and show it again.
+  overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+  if (QWindow* window = windowHandle())
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
 }
 
 void TFormAlarm::paintEvent(QPaintEvent*)
@@ -149,6 +168,13 @@ void TFormAlarm::paintEvent(QPaintEvent*)
   Guard([&] {
     QPainter p(this);
     p.drawImage(0, 0, FCard);
+    // Painted means mapped: the window manager has decided about the focus of the new
+    // window, so the card may take it from now on when the user gives it.
+    if (!FPainted) {
+      FPainted = true;
+      if (!Sliding())
+        QTimer::singleShot(0, this, [this] { AcceptFocus(); });
+    }
   });
 }
 
@@ -160,7 +186,7 @@ void TFormAlarm::mousePressEvent(QMouseEvent*)
 void TFormAlarm::keyPressEvent(QKeyEvent* e)
 {
   Guard([&] {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
+    if (FAcceptsFocus && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape))
       accept();
   });
 }

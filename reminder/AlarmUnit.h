@@ -38,6 +38,8 @@ public:
   void SlideStep();
   int RestingTop() const { return FRestingTop; }
   bool Sliding() const { return FTimer.isActive(); }
+  // False while the card shows itself: then it takes no focus and no key.
+  bool AcceptsFocus() const { return FAcceptsFocus; }
   TImageButton* StopButton() const { return btnStopSound; }
   // The picture "JPG_ALARM" with the appointment's details drawn over it.
   static QImage DrawCard(const TTermData& term);
@@ -52,11 +54,15 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  void AcceptFocus();
+
   TTermData FTerm;
   bool FSoundOn;
   bool FAnimated;
   QImage FCard;
   QTimer FTimer;
   int FRestingTop = 0;
+  bool FPainted = false;
+  bool FAcceptsFocus = false;
   TImageButton* btnStopSound = nullptr;
 };

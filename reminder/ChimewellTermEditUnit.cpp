@@ -272,7 +272,7 @@ void TFormTermEdit::btnSaveClick()
   const int minutes = GetPeriodMinutes();
   if (minutes == 0) {
     ErrorBox(QStringLiteral("Bitte überprüfen Sie die Zeitangaben des Termins!\n\n"
-                            "Beachten Sie auch, das das Ende nicht vor dem Beginn liegt."));
+                            "Beachten Sie auch, dass das Ende nicht vor dem Beginn liegt."));
     return;
   }
   TTermData r;

@@ -23,7 +23,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
@@ -36,6 +38,7 @@ namespace {
 
 // The desktop's own word for it: the entry starts the program when the user logs in.
 const QString AutostartCaption = QStringLiteral("Automatisch bei der Anmeldung starten");
+const QString NoAudioOutputText = QStringLiteral("Keine Audioausgabe: kein Alarmton.");
 
 // The poll after a tick that found the file held by the other program: soon, not a whole
 // second later, so an alarm due meanwhile is not held back by the other program's write.
@@ -104,6 +107,12 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent)
   CheckActivate = CheckBox(QStringLiteral("Überwachen der Termine aktivieren"), watch, 14, 26);
   CheckAlarmton = CheckBox(QStringLiteral("Alarmton bei Benachrichtigung"), watch, 14, 62);
   CheckAnimate = CheckBox(QStringLiteral("Alarmfenster mit Einblendeffekt"), watch, 14, 98);
+  // The sound stays silent without an audio output; the user should not rely on it.
+  LabelNoSound = new QLabel(NoAudioOutputText, watch);
+  LabelNoSound->setObjectName(QStringLiteral("LabelNoSound"));
+  LabelNoSound->setGeometry(14, 120, 223, 16);
+  LabelNoSound->setStyleSheet(QStringLiteral("color: #A01010;"));
+  LabelNoSound->setVisible(Services().Sound && !Services().Sound->HasOutput());
   QWidget* bar = ButtonBar(this, QRect(0, 225, 259, 35));
   btnSave = Button(QStringLiteral("Speichern"), bar, QRect(64, 6, 89, 24));
   btnSave->SetDefault(true);
@@ -261,16 +270,30 @@ void TFormChimewell::UpdateTrayIcon()
 void TFormChimewell::Notify(const QString& title, const QString& text)
 {
   // The desktop's notification service when there is one; the tray balloon otherwise.
-  QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                               QStringLiteral("/org/freedesktop/Notifications"),
-                               QStringLiteral("org.freedesktop.Notifications"), QDBusConnection::sessionBus());
-  if (notifications.isValid()) {
-    notifications.call(QStringLiteral("Notify"), QStringLiteral("Chimewell"), 0u, QStringLiteral("appointment-soon"),
-                       title, text.toHtmlEscaped(), QStringList(), QVariantMap(), -1);
+  // The call is sent without waiting for its answer: a slow or hung service must hold
+  // neither the alarm nor the poll, which run on this thread.
+  const auto balloon = [this, title, text] {
+    if (FTrayIconShown)
+      FTray->showMessage(title, text);
+  };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    balloon();
     return;
   }
-  if (FTrayIconShown)
-    FTray->showMessage(title, text);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  call << QStringLiteral("Chimewell") << 0u << QStringLiteral("appointment-soon") << title << text.toHtmlEscaped()
+       << QStringList() << QVariantMap() << -1;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  GuardedConnect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, balloon] {
+    watcher->deleteLater();
+    // No service on the bus: the balloon stands in. A service that fails or never
+    // answers has had the message.
+    if (watcher->isError() && watcher->error().type() == QDBusError::ServiceUnknown)
+      balloon();
+  });
 }
 
 namespace {
@@ -286,12 +309,14 @@ void TFormChimewell::ShowAlarmWindow(const TTermData& term)
 {
   FTimer.stop();
   const TPollPause pause{[this] { StartPoll(); }};
-  Notify(QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + term.Termin_Time,
-         term.Contact.isEmpty() ? term.Description : term.Contact);
   TFormAlarm alarm(term, FSettings.AlarmSoundOn, FSettings.AlarmAnimated);
   const QScreen* screen = QGuiApplication::primaryScreen();
   alarm.Start(screen ? screen->geometry() : QRect(0, 0, 1024, 768),
               screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+  // The desktop's notice follows once the window is on its way to the screen.
+  const QString title = QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + term.Termin_Time;
+  const QString text = term.Contact.isEmpty() ? term.Description : term.Contact;
+  QTimer::singleShot(0, this, [this, title, text] { Guard([&] { Notify(title, text); }); });
   if (OnAlarmShown)
     OnAlarmShown(alarm);
   else

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class TFormAlarm;
@@ -39,6 +40,7 @@ public:
   TVistaCheckBox* CheckActivate = nullptr;
   TVistaCheckBox* CheckAlarmton = nullptr;
   TVistaCheckBox* CheckAnimate = nullptr;
+  QLabel* LabelNoSound = nullptr; // shown only without an audio output
   TVistaQuadButton* btnSave = nullptr;
   TVistaQuadButton* btnCancel = nullptr;
 };

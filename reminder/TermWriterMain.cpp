@@ -9,7 +9,10 @@
 //     appends one appointment of today whose reminder is due now (or at hh:mm) and
 //     prints the moment the write was done (milliseconds since the epoch);
 //   chimewell_term_writer --mute <folder>
-//     switches every reminder of the file off (a generated file rings nothing then).
+//     switches every reminder of the file off (a generated file rings nothing then);
+//   chimewell_term_writer --remind <folder> <id>
+//     prints 1 while the appointment's reminder is on, 0 when it is off, - when the
+//     appointment is not in the file.
 
 #include "DataFolderLock.h"
 #include "Errors.h"
@@ -115,6 +118,15 @@ int Mute()
   return 0;
 }
 
+int Remind(const QString& id)
+{
+  if (!LoadTerm(id))
+    std::printf("-\n");
+  else
+    std::printf("%d\n", CurrentTerm.Remind ? 1 : 0);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +146,10 @@ int main(int argc, char** argv)
       SetDataFolder(args[2]);
       return Mute();
     }
+    if (args.size() == 4 && args[1] == QLatin1String("--remind")) {
+      SetDataFolder(args[2]);
+      return Remind(args[3]);
+    }
     if (args.size() == 4 && !args[1].startsWith(QLatin1String("--"))) {
       SetDataFolder(args[1]);
       return Loop(args[3], args[2].toInt());
@@ -145,6 +161,7 @@ int main(int argc, char** argv)
   std::fprintf(stderr, "Aufruf: chimewell_term_writer <Datenordner> <Anzahl> <Datum>\n"
                        "       chimewell_term_writer --every <ms> <Sekunden> <Datenordner>\n"
                        "       chimewell_term_writer --due <Datenordner> <ID> [hh:mm]\n"
-                       "       chimewell_term_writer --mute <Datenordner>\n");
+                       "       chimewell_term_writer --mute <Datenordner>\n"
+                       "       chimewell_term_writer --remind <Datenordner> <ID>\n");
   return 2;
 }

@@ -351,6 +351,26 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
   form.Settings() = TAlarmSettings{};
 }
 
+// Without an audio output the alarm sound cannot play: the settings say so in one line,
+// and only then.
+TEST(ChimewellSettingsDialog, SaysSoWhenNoSoundCanPlay)
+{
+  TFakeServices fake;
+  for (const bool output : {false, true}) {
+    SCOPED_TRACE(output ? "with an audio output" : "without one");
+    fake.Sound.Output = output;
+    TFormConfig dialog;
+    dialog.show();
+    ASSERT_NE(dialog.LabelNoSound, nullptr);
+    EXPECT_EQ(dialog.LabelNoSound->isVisible(), !output);
+    EXPECT_TRUE(dialog.LabelNoSound->text().contains("Audioausgabe"));
+    // One line, whole inside its group box.
+    const QRect line = dialog.LabelNoSound->geometry();
+    EXPECT_LE(dialog.LabelNoSound->fontMetrics().horizontalAdvance(dialog.LabelNoSound->text()), line.width());
+    EXPECT_TRUE(dialog.LabelNoSound->parentWidget()->rect().contains(line));
+  }
+}
+
 namespace {
 
 QAction* MenuAction(TFormChimewell& form, const QString& caption)

@@ -8,6 +8,13 @@ writes the appointment file.
       screen; trayer comes: the window goes into it; a click on the icon shows the window
       again; another program taking the focus, and minimizing, send it back to the tray.
       A screenshot of each state. Exit status 0 when every state was as expected.
+  ChimewellUnderXvfb.py alarm <build> <screenshot folder>
+      The alarm window while the user types into another program, on a session bus of
+      its own whose notification service takes every call and never answers: an alarm
+      comes while Return is typed into another program's window: the window is up within
+      the poll's second, the keys do not reach it and the reminder stays on in the file;
+      once the user switches to it, Return acknowledges it; the next alarm comes in its
+      second too. Exit status 0 when every step was as expected.
   ChimewellUnderXvfb.py latency <build> <screenshot folder> [minutes]
       The generated 50,000 appointments (reminders off), three X servers side by side: a
       quiet file, and a second process changing the file every 2 s and every 250 ms. Each
@@ -60,13 +67,18 @@ class Session:
         return p
 
     def xserver(self):
-        for n in range(90, 140):
-            if not os.path.exists("/tmp/.X%d-lock" % n):
-                self.display = ":%d" % n
-                break
+        # Xvfb picks a free display itself and names it once it takes connections, so two
+        # sessions started at the same time never share one.
+        read_end, write_end = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                   stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as named:
+            number = named.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
         self.env["DISPLAY"] = self.display
-        self.start(["Xvfb", self.display, "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                   stderr=subprocess.DEVNULL)
         for _ in range(200):
             if self.run(["xdpyinfo"], check=False).returncode == 0:
                 return
@@ -196,6 +208,86 @@ def tray_mode(s):
     return 1 if failures else 0
 
 
+def session_bus(s):
+    """A session bus of the test's own, with the notification service that never answers."""
+    bus = s.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE, text=True)
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    service = s.start([s.build + "/tests/reminder/chimewell_hung_notifications"], stdout=subprocess.PIPE, text=True)
+    return service, service.stdout.readline().strip() == "ready"
+
+
+def alarm_mode(s):
+    failures = []
+
+    def expect(cond, text):
+        print(("ok   " if cond else "FAIL ") + text, flush=True)
+        if not cond:
+            failures.append(text)
+
+    def remind(id):
+        return s.writer("--remind", s.data, id).stdout.strip()
+
+    open(s.term_file, "wb").close()
+    s.xserver()
+    s.window_manager()
+    service, ready = session_bus(s)
+    expect(ready, "the notification service that never answers owns its name on the bus")
+    # The program the user is typing into.
+    s.start(["xmessage", "-geometry", "+20+200", "Ein anderes Programm"])
+    other = s.wait(lambda: s.windows("xmessage"), timeout=5)
+    expect(bool(other), "another program is on the screen")
+    if not other:
+        return 1
+    other = other[0]
+    s.chimewell()
+    s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    time.sleep(1.0)
+    s.run(["xdotool", "windowactivate", "--sync", other], check=False)
+
+    due = float(s.writer("--due", s.data, "000001").stdout.strip())
+    card = s.wait(lambda: s.windows("Terminerinnerung"), timeout=30, step=0.002)
+    late = now_ms() - due
+    expect(bool(card), "the alarm comes")
+    if not card:
+        return 1
+    card = card[0]
+    # The poll's second and the way to the screen; a call that waited for the hung
+    # service held it for the bus's timeout (25 s).
+    expect(late < 2500, "the alarm window is up %.0f ms after the reminder became due" % late)
+    # Return typed into the other program while the card appears and slides in.
+    focused = set()
+    end = time.time() + 1.5
+    while time.time() < end:
+        focused.add(s.run(["xdotool", "getwindowfocus"], check=False).stdout.strip())
+        s.run(["xdotool", "key", "Return"], check=False)
+        time.sleep(0.03)
+    time.sleep(0.3)
+    expect(str(int(card)) not in focused and card not in focused, "the card never had the keyboard focus")
+    expect(bool(s.windows("Terminerinnerung")), "Return typed into another program leaves the alarm open")
+    expect(remind("000001") == "1", "and the reminder on in the file")
+    s.shot("chimewell-alarm-unfocused.png")
+
+    # The user switches to the card: now Return is for it.
+    s.run(["xdotool", "windowactivate", card], check=False)
+    s.wait(lambda: s.run(["xdotool", "getactivewindow"], check=False).stdout.strip() == str(int(card, 0)), timeout=3)
+    s.run(["xdotool", "key", "Return"], check=False)
+    closed = s.wait(lambda: not s.windows("Terminerinnerung"), timeout=5)
+    expect(bool(closed), "switched to, the card takes Return and closes")
+    expect(bool(s.wait(lambda: remind("000001") == "0", timeout=3)), "the acknowledgement clears the reminder")
+
+    # The next alarm is not held up by the first notice the service still holds.
+    due = float(s.writer("--due", s.data, "000002").stdout.strip())
+    card = s.wait(lambda: s.windows("Terminerinnerung"), timeout=30, step=0.002)
+    late = now_ms() - due
+    expect(bool(card) and late < 2500, "the next alarm is up %.0f ms after it became due" % late)
+    calls = 0
+    service.terminate()
+    out = service.communicate(timeout=5)[0]
+    calls = out.count("Notify")
+    expect(calls >= 2, "each alarm sent its notice (%d calls taken, none answered)" % calls)
+    return 1 if failures else 0
+
+
 def alarm_sample(s, since_ms, shot=None):
     """Waits for the alarm window; answers the milliseconds from since_ms to its showing
     and closes it with a click on the card (the acknowledgement is written then)."""
@@ -284,14 +376,14 @@ def latency_mode(build, shots, minutes):
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("tray", "latency"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("tray", "alarm", "latency"):
         print(__doc__)
         return 2
     if sys.argv[1] == "latency":
         return latency_mode(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 5)
     s = Session(sys.argv[2], sys.argv[3])
     try:
-        return tray_mode(s)
+        return alarm_mode(s) if sys.argv[1] == "alarm" else tray_mode(s)
     finally:
         s.close()
 

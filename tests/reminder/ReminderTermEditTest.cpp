@@ -147,7 +147,7 @@ TEST_F(TReminderEditFixture, TimesThatFormNoDurationAreRefusedWithTheFileUntouch
     ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
     EXPECT_EQ(Fake.Messages.Last().Text,
               "Bitte überprüfen Sie die Zeitangaben des Termins!\n\n"
-              "Beachten Sie auch, das das Ende nicht vor dem Beginn liegt.");
+              "Beachten Sie auch, dass das Ende nicht vor dem Beginn liegt.");
     EXPECT_EQ(Fake.Messages.Last().Type, TMsgDlgType::mtError);
     EXPECT_EQ(ed.result(), 0); // stays open with the input
     EXPECT_EQ(ed.EditStartTime->text(), c.Start);

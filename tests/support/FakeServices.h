@@ -60,8 +60,12 @@ public:
   bool Playing = false;
   QString Current;
 
+  // False stands for a desktop without an audio output.
+  bool Output = true;
+
   void Play(const QString& resourceName, bool loop = false) override;
   void Stop() override;
+  bool HasOutput() override { return Output; }
 };
 
 class TFakeDialogs final : public IDialogs {
