@@ -163,9 +163,30 @@ void ConnectTermFields(QWidget* owner, const TTermFields& f)
   GuardedConnect(f.Note, &QPlainTextEdit::textChanged, owner, [f] { ShowTermNoteCount(f); });
 }
 
-void FillTermContactChoice(QComboBox* combo)
+namespace {
+TTermContactSource& ContactSource()
+{
+  static TTermContactSource source;
+  return source;
+}
+} // namespace
+
+void SetTermContactSource(TTermContactSource source)
+{
+  ContactSource() = std::move(source);
+}
+
+void FillTermContactChoice(QComboBox* combo, bool takeSelected)
 {
   combo->clear();
+  std::optional<TTermContactChoices> choices;
+  if (ContactSource())
+    choices = ContactSource()();
+  if (choices) {
+    combo->addItems(choices->Names);
+    combo->setCurrentIndex(takeSelected && choices->Selected < combo->count() ? choices->Selected : -1);
+    return;
+  }
   try {
     for (const QStringList& row : ContactListRows(QString()))
       if (row.size() > 1)

@@ -9,8 +9,12 @@
 #include "VistaQuadButton.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class TKVTDateEdit;
@@ -82,8 +86,20 @@ void WireTermDialog(TForm& form, const TTermFields& f)
   GuardedConnect(form.btnHelp, &TVistaQuadButton::OnClick, self, [self] { self->btnHelpClick(); });
 }
 
-// The display names of the contacts file; without a readable file the contact is typed.
-void FillTermContactChoice(QComboBox* combo);
+// What the contact choice of the appointment dialogs offers: the display names in the
+// order the organizer's contact list shows them, and the row selected there (-1: none).
+struct TTermContactChoices {
+  QStringList Names;
+  int Selected = -1;
+};
+// The organizer's window answers the choices while it lives (an empty function when it
+// goes). Without it, or when it answers nothing, the contacts file is read in its order.
+using TTermContactSource = std::function<std::optional<TTermContactChoices>()>;
+void SetTermContactSource(TTermContactSource source);
+
+// The contact choice filled; with takeSelected the contact selected in the list is
+// chosen. Without a readable contacts file the contact is simply typed.
+void FillTermContactChoice(QComboBox* combo, bool takeSelected = false);
 
 bool ParseTermTime(const QString& text, QTime& time);
 // Minutes from start to end; 0 when either is no time or the end is not later.

@@ -109,8 +109,9 @@ void TFormTermNew::closeEvent(QCloseEvent* e)
 
 void TFormTermNew::FormShow()
 {
-  FillTermContactChoice(ComboContact);
-  ComboContact->setEditText(QString());
+  FillTermContactChoice(ComboContact, true);
+  if (ComboContact->currentIndex() < 0)
+    ComboContact->setEditText(QString());
 
   FTermID = NewTermID();
   const QDate date = NewTermDate.isValid() ? NewTermDate : ClockToday();

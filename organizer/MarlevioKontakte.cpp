@@ -23,6 +23,7 @@
 #include "PrintUnit.h"
 #include "Services.h"
 #include "ShowMapsUnit.h"
+#include "TermFieldChecks.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaDraw.h"
@@ -402,6 +403,22 @@ void TFormMarlevio::InitKontakte()
   // the paint of those (FillTermViews).
   if (TermViewsFilled())
     RunAfterPaint(this, [this] { EnsureContactList(); });
+}
+
+void TFormMarlevio::InstallTermContactSource()
+{
+  // The appointment dialogs offer the contacts as this list shows them, filtered and
+  // sorted, with its selection; before the tab is built they read the file.
+  SetTermContactSource([this]() -> std::optional<TTermContactChoices> {
+    if (!FTabsBuilt || !ListViewContact)
+      return std::nullopt;
+    EnsureContactList();
+    TTermContactChoices choices;
+    for (int i = 0; i < ListViewContact->RowCount(); ++i)
+      choices.Names << ListViewContact->Row(i)->text(1);
+    choices.Selected = ListViewContact->SelectedIndex();
+    return choices;
+  });
 }
 
 void TFormMarlevio::EnsureContactList()

@@ -168,6 +168,8 @@ void TFormMarlevio::BuildTermine()
   TermsList = new TMarlevioList(listArea);
   TermsList->setObjectName(QStringLiteral("TermsList"));
   TermsList->setFrameShape(QFrame::NoFrame);
+  // The main window's list is all white; only the shared list class shades rows.
+  TermsList->SetDrawMods(false);
   listColumn->addWidget(TermsList);
   row->addWidget(PanelTermsList);
 
@@ -398,12 +400,17 @@ void TFormMarlevio::RefreshAllTerms()
   ReportDamagedTerms();
 }
 
-void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner)
+void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner, const QDate& before)
 {
   if (reloadPlanner)
     FillWeekPlanner(*TermWeekPlan);
+  // The month the appointment left loses its mark as well, not only at the next full
+  // refresh.
+  const auto shows = [](const TMarlevioCalPage* page, const QDate& d) {
+    return d.isValid() && page->Month() == d.month() && page->Year() == d.year();
+  };
   for (int i = 1; i <= 3; ++i)
-    if (D.isValid() && CalenderPage[i]->Month() == D.month() && CalenderPage[i]->Year() == D.year())
+    if (shows(CalenderPage[i], D) || shows(CalenderPage[i], before))
       MarkCalendarPage(*CalenderPage[i]);
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
@@ -679,7 +686,7 @@ void TFormMarlevio::EditTerm(const QString& id)
     return;
   dlg.hide();
   switch (dlg.Outcome()) {
-  case TTermEditOutcome::Changed: RefreshTermViews(RecordDate(CurrentTerm.Termin_Date), true); break;
+  case TTermEditOutcome::Changed: RefreshTermViews(RecordDate(CurrentTerm.Termin_Date), true, before); break;
   case TTermEditOutcome::Deleted: RefreshTermViews(before, true); break;
   default: RefreshAllTerms(); break;
   }
@@ -744,12 +751,14 @@ void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
   const TTerminData moved = ATermin->TerminData();
   const QString id = moved.Termin_ID.left(6);
   bool gone = false;
-  {
+  QDate before;
+  try {
     // Read and write under one hold of the folder, so a record that another program
     // deletes meanwhile is never written back.
     TDataFolderLock lock(TermFileName);
     gone = !LoadTerm(id);
     if (!gone) {
+      before = RecordDate(CurrentTerm.Termin_Date);
       CurrentTerm.Termin_ID = id;
       CurrentTerm.Termin_Date = DateToStr(moved.Termin_Date);
       CurrentTerm.Termin_Time = TimeToStr(moved.Termin_Time);
@@ -758,6 +767,12 @@ void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
       CurrentTerm.Remind_Time = TimeToStr(moved.Remind_Time);
       SaveTerm(id);
     }
+  } catch (const Exception& e) {
+    // Nothing was written: the box goes back to where the file has it. Said first, so a
+    // file the other program held is read again after the box was closed.
+    ShowDefaultError(e.Message());
+    ReloadPlanner();
+    return;
   }
   if (gone) {
     // The box shows an appointment that is no longer in the file: nothing is written,
@@ -765,5 +780,5 @@ void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
     RefreshAllTerms();
     return;
   }
-  RefreshTermViews(moved.Termin_Date, false);
+  RefreshTermViews(moved.Termin_Date, false, before);
 }

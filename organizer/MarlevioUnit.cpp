@@ -19,9 +19,11 @@
 #include "Services.h"
 #include "SetPassUnit.h"
 #include "SingleInstance.h"
+#include "TermFieldChecks.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaDraw.h"
+#include "WindowPlace.h"
 #include "VistaFilesListView.h"
 #include "VistaGradPanel.h"
 #include "VistaMenu.h"
@@ -224,6 +226,7 @@ TFormMarlevio::TFormMarlevio(QWidget* parent, TTabBuild build) : QMainWindow(par
   Timer1.setInterval(300);
   GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer1.start();
+  InstallTermContactSource();
 }
 
 void TFormMarlevio::BuildHiddenTabs()
@@ -283,6 +286,7 @@ void TFormMarlevio::HideTabPopMenus()
 TFormMarlevio::~TFormMarlevio()
 {
   Timer1.stop();
+  SetTermContactSource({});
   Guard([this] { FormDestroy(); });
   if (FormMarlevio == this)
     FormMarlevio = nullptr;
@@ -444,6 +448,18 @@ bool TFormMarlevio::Start()
   return true;
 }
 
+void TFormMarlevio::KeepOnScreen()
+{
+  FitWindowIntoScreen(*this, QSize(MainMinWidth, MainMinHeight));
+  const QScreen* place = screen();
+  if (isMaximized() && place && !place->availableGeometry().contains(frameGeometry())) {
+    // Maximised while the minimum was still larger than the screen: again with the
+    // minimum that fits.
+    showNormal();
+    showMaximized();
+  }
+}
+
 bool TFormMarlevio::FormShow()
 {
   if (!AskStartPassword())
@@ -478,6 +494,9 @@ void TFormMarlevio::FormActivate()
     return;
   // Cleared before the checks: an activation inside one of their boxes finds it done.
   FirstActivation = false;
+  // Active means framed: the window manager's frame is known now, and the window is
+  // fitted with it once more.
+  KeepOnScreen();
   if (Settings.NoPrinterNoticeDue) {
     // Remembered before the box waits, so also a run that ends in it or is killed later
     // does not bring the notice again. A settings file that cannot be written is told
@@ -514,13 +533,12 @@ void TFormMarlevio::FormDestroy()
 
 void TFormMarlevio::ApplySettingsToWindow()
 {
-  const QRect wanted(Settings.Left, Settings.Top, qMax(Settings.Width, MainMinWidth),
-                     qMax(Settings.Height, MainMinHeight));
-  resize(wanted.size());
-  // Only a place that lies on a screen is taken, so the window never opens out of sight.
-  if (QScreen* screen = QGuiApplication::screenAt(wanted.topLeft() + QPoint(20, 20)))
-    if (screen->availableGeometry().intersects(wanted))
-      move(wanted.topLeft());
+  // Left and Top are the frame's corner, as the window was closed; the size is the
+  // inside's. A place that no longer fits the screen (a smaller one, a screen gone) is
+  // moved inside it, so the window never opens in part out of sight.
+  resize(qMax(Settings.Width, MainMinWidth), qMax(Settings.Height, MainMinHeight));
+  move(Settings.Left, Settings.Top);
+  FitWindowIntoScreen(*this, QSize(MainMinWidth, MainMinHeight));
   if (Settings.Maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
   if (FTabsBuilt)
@@ -537,11 +555,12 @@ void TFormMarlevio::ReadWindowToSettings()
   Settings.SplitterTerms = SplitterTermsList->PaneSize();
   Settings.Maximized = isMaximized();
   if (!isMaximized() && !isMinimized()) {
-    const QRect r = geometry();
-    Settings.Left = r.left();
-    Settings.Top = r.top();
-    Settings.Width = r.width();
-    Settings.Height = r.height();
+    // The frame's corner, which the next start's move() takes: the inside's corner would
+    // put the window a title bar lower at every start.
+    Settings.Left = pos().x();
+    Settings.Top = pos().y();
+    Settings.Width = width();
+    Settings.Height = height();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "SettingsUnit.h"
 #include "VistaDefs.h"
 
+#include <QDate>
 #include <QImage>
 #include <QPoint>
 #include <QList>
@@ -203,7 +204,8 @@ private:
   // "n Termine konnten nicht gelesen werden.", once per refresh, when there are any.
   void ReportDamagedTerms();
   void RefreshAllTerms();
-  void RefreshTermViews(const QDate& D, bool reloadPlanner);
+  // After a change of one appointment: D its date now, `before` the one it had.
+  void RefreshTermViews(const QDate& D, bool reloadPlanner, const QDate& before = QDate());
   void EditTerm(const QString& id);
   void NewTermAt(const QDate& date, const QTime& time);
   void SetCalendarMonth(int page, int year, int month);
@@ -266,6 +268,7 @@ public:
   void ComboFilterContactClick();
   void ListViewContactSelectItem();
   void ListViewContactChange();
+  void InstallTermContactSource();
   void ImagePhotoLinkClick();
   // Refills the list from the file with the filter chosen, the sort applied again and
   // the details cleared. False (list left as it was) when the file could not be read.
@@ -540,6 +543,7 @@ private:
   // Ends the start with the reason in the error box; nothing is written afterwards.
   void EndStart(const QString& reason);
   void ApplySettingsToWindow();
+  void KeepOnScreen();
   void ReadWindowToSettings();
   void ApplyCommandState(const TCommandState& state);
 

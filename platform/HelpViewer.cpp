@@ -4,6 +4,7 @@
 #include "HelpPages.h"
 #include "KVT_Utils.h"
 #include "Services.h"
+#include "WindowPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -386,6 +387,17 @@ bool ShowHelpWindow(int context)
     window->setTransientParent(modal && modal != viewer ? modal->window()->windowHandle() : nullptr);
   if (viewer->isMinimized())
     viewer->showNormal();
+  // Whole on the screen, also on a low one: the first time in the middle of the screen
+  // the user works on, later where the user left it, moved inside the screen.
+  if (!viewer->isVisible()) {
+    if (!viewer->property("placed").toBool()) {
+      const QWidget* active = QApplication::activeWindow();
+      CentreWindowOnScreen(*viewer, active ? active->screen() : nullptr, viewer->minimumSizeHint());
+      viewer->setProperty("placed", true);
+    } else {
+      FitWindowIntoScreen(*viewer, viewer->minimumSizeHint());
+    }
+  }
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

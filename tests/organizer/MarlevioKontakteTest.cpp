@@ -14,6 +14,7 @@
 #include "KVTUrlLabel.h"
 #include "LetterUnit.h"
 #include "MarlevioBirthdayList.h"
+#include "MarlevioList.h"
 #include "MarlevioListView.h"
 #include "MarlevioUnit.h"
 #include "PrintUnit.h"
@@ -22,6 +23,8 @@
 #include "VistaQTabsControl.h"
 #include "VistaQuadToolBar.h"
 #include "VistaToolBar.h"
+#include "TermEditUnit.h"
+#include "TermNewUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
@@ -446,6 +449,67 @@ TEST_F(ContactsTab, FilterIsExactAndKeepsTheSort)
   form->ComboFilterContact->setCurrentIndex(0);
   form->ComboFilterContactClick();
   EXPECT_EQ(Ids(*form).size(), 4);
+}
+
+// Both appointment dialogs offer the contacts in the order the list shows them, filtered
+// and sorted; a new appointment takes the contact selected there.
+TEST_F(ContactsTab, AppointmentDialogsOfferTheContactsAsTheListShowsThem)
+{
+  auto form = Start({Contact("000001", "Zander"), Contact("000002", "Adler"), Contact("000003", "Berger"),
+                     Contact("000004", "Ohm", "Anna", "Allgemein")});
+  form->ComboSortContact->setCurrentIndex(3); // Name
+  form->ComboSortContactClick();
+  form->ComboFilterContact->setCurrentIndex(1); // Privat
+  form->ComboFilterContactClick();
+  QStringList shown;
+  for (int i = 0; i < form->ListViewContact->RowCount(); ++i)
+    shown << form->ListViewContact->Row(i)->text(1);
+  ASSERT_EQ(Ids(*form), QStringList({"000002", "000003", "000001"}));
+  Select(*form, 1);
+
+  QStringList offered;
+  QString chosen;
+  const auto choices = [&](QComboBox* combo) {
+    offered.clear();
+    for (int i = 0; i < combo->count(); ++i)
+      offered << combo->itemText(i);
+    chosen = combo->currentText();
+  };
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermNew&>(d);
+    dlg.FormShow();
+    choices(dlg.ComboContact);
+    dlg.btnOKClick();
+    return dlg.result();
+  });
+  form->mTermAddClick();
+  EXPECT_EQ(offered, shown);
+  EXPECT_EQ(chosen, shown[1]);
+  ASSERT_EQ(ReadTerms().size(), 1);
+  EXPECT_EQ(ReadTerms()[0].Contact, shown[1]) << "saved with the contact chosen";
+
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermEdit&>(d);
+    dlg.FormShow();
+    choices(dlg.ComboContact);
+    return MR::Cancel;
+  });
+  form->ListViewContact->clearSelection();
+  ASSERT_EQ(form->TermsList->count(), 1);
+  form->TermsList->setCurrentRow(0);
+  form->TermsList->item(0)->setSelected(true);
+  form->TermsListDblClick();
+  EXPECT_EQ(offered, shown);
+  EXPECT_EQ(chosen, shown[1]) << "the edit dialog shows the record's contact";
+
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TFormTermNew&>(d);
+    dlg.FormShow();
+    choices(dlg.ComboContact);
+    return MR::Cancel;
+  });
+  form->mTermAddClick();
+  EXPECT_EQ(chosen, QString()) << "no contact selected, none chosen";
 }
 
 TEST_F(ContactsTab, WebCommandOpensOnlyWebAddresses)

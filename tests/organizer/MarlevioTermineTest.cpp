@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -364,24 +365,81 @@ TEST_F(TermsTab, DragKeepsTheRecordsPlaceEditMovesItToTheEnd)
   EXPECT_EQ(form->TermWeekPlan->FindTermin("000002")->TerminData().Period, 90) << "reloaded after the edit";
 }
 
-TEST_F(TermsTab, EditIntoAnotherMonthMarksOnlyTheNewMonthsPage)
+// An edit or a drag into another month re-marks the pages of both months at once.
+TEST_F(TermsTab, MovingIntoAnotherMonthMarksBothMonthsPages)
 {
-  auto form = Start({Term("000001", "16.12.2026")});
-  fake.Dialogs.Push([](QDialog& dlg) {
-    auto& edit = dynamic_cast<TFormTermEdit&>(dlg);
-    edit.FormShow();
-    edit.EditTermDate->setDate(QDate(2027, 1, 12));
-    edit.btnOKClick();
-    return edit.result();
-  });
-  SelectRow(*form, 0);
-  form->TermsListDblClick();
-  EXPECT_EQ(Stored("000001").Termin_Date, "12.01.2027");
-  EXPECT_TRUE(Marked(*form, QDate(2027, 1, 12)));
-  EXPECT_TRUE(Marked(*form, TermineToday)) << "the old month's page keeps its mark until it is marked again";
-  EXPECT_EQ(form->TermsList->count(), 0);
-  form->btnCalNowClick();
-  EXPECT_FALSE(Marked(*form, TermineToday));
+  for (const char* how : {"edit", "drag"}) {
+    SCOPED_TRACE(how);
+    auto form = Start({Term("000001", "16.12.2026")});
+    if (QByteArray(how) == "edit") {
+      fake.Dialogs.Push([](QDialog& dlg) {
+        auto& edit = dynamic_cast<TFormTermEdit&>(dlg);
+        edit.FormShow();
+        edit.EditTermDate->setDate(QDate(2027, 1, 12));
+        edit.btnOKClick();
+        return edit.result();
+      });
+      SelectRow(*form, 0);
+      form->TermsListDblClick();
+    } else {
+      TTerminItem* box = form->TermWeekPlan->FindTermin("000001");
+      ASSERT_NE(box, nullptr);
+      box->TerminData().Termin_Date = QDate(2027, 1, 12);
+      box->TerminData().Remind_Date = QDate(2027, 1, 12);
+      form->TermWeekPlanTerminAfterDrag(box);
+    }
+    EXPECT_EQ(Stored("000001").Termin_Date, "12.01.2027");
+    EXPECT_TRUE(Marked(*form, QDate(2027, 1, 12)));
+    EXPECT_FALSE(Marked(*form, TermineToday)) << "the old month's page loses its mark at once";
+    EXPECT_EQ(form->TermsList->count(), 0);
+  }
+}
+
+// A drag whose save fails (the medium turned read-only) writes nothing, says why, and the
+// box goes back to where the file has it.
+TEST_F(TermsTab, DragWhoseSaveFailsPutsTheBoxBack)
+{
+  TScratchMount medium(TermineData(), 1 << 20);
+  auto form = Start({Term("000001", "14.12.2026"), Term("000002", "16.12.2026")});
+  if (medium.Mounted())
+    ASSERT_TRUE(medium.MakeReadOnly());
+  else
+    ASSERT_EQ(::chmod(QFile::encodeName(TermineData()).constData(), 0555), 0);
+  const auto writable = qScopeGuard([] { ::chmod(QFile::encodeName(TermineData()).constData(), 0755); });
+  TTerminItem* box = form->TermWeekPlan->FindTermin("000002");
+  ASSERT_NE(box, nullptr);
+  const int top = box->y();
+  const QByteArray before = FileBytes();
+  box->TerminData().Termin_Date = QDate(2026, 12, 17);
+  box->TerminData().Termin_Time = QTime(15, 0);
+  box->move(box->x(), top + 120); // where it was dropped
+  form->TermWeekPlan->OnTerminAfterDrag(box);
+  EXPECT_EQ(FileBytes(), before);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u) << "the failure is shown";
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("schreibgeschützt")) << fake.Messages.Last().Text.toStdString();
+  TTerminItem* shown = form->TermWeekPlan->FindTermin("000002");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->TerminData().Termin_Date, TermineToday) << "the planner shows the file again";
+  EXPECT_EQ(shown->TerminData().Termin_Time, QTime(10, 0));
+  EXPECT_EQ(shown->y(), top);
+  EXPECT_TRUE(Marked(*form, TermineToday));
+}
+
+// The main window's today list draws every row white; the shared list class would shade
+// every second one.
+TEST_F(TermsTab, TodaysListShadesNoRow)
+{
+  auto form = Start({Term("000001", "16.12.2026", "08:00"), Term("000002", "16.12.2026", "11:00"),
+                     Term("000003", "16.12.2026", "14:00")});
+  ASSERT_EQ(form->TermsList->count(), 3);
+  form->TermsList->clearSelection();
+  form->TermsList->setCurrentRow(-1);
+  const QImage shot = form->TermsList->viewport()->grab().toImage();
+  for (int row = 0; row < 3; ++row) {
+    const QRect r = form->TermsList->visualItemRect(form->TermsList->item(row));
+    // Right of the texts, above the bottom line: the row's background.
+    EXPECT_EQ(QColor(shot.pixel(r.right() - 4, r.top() + 8)), QColor(Qt::white)) << "row " << row;
+  }
 }
 
 // A box whose record another program removed meanwhile writes nothing: the views show
