@@ -168,7 +168,7 @@ void TFormMarlevio::BuildTermine()
   TermsList = new TMarlevioList(listArea);
   TermsList->setObjectName(QStringLiteral("TermsList"));
   TermsList->setFrameShape(QFrame::NoFrame);
-  // The main window's list is all white; only the shared list class shades rows.
+  // All rows white here; the list class shades every second one unless told not to.
   TermsList->SetDrawMods(false);
   listColumn->addWidget(TermsList);
   row->addWidget(PanelTermsList);
