@@ -178,6 +178,11 @@ def main():
         build, source, shots, work = sys.argv[2:6]
         return in_namespace(build, source, shots, work)
     build, source, shots = (os.path.realpath(a) for a in sys.argv[1:4])
+    # Covering the trees needs a mount namespace of our own (root, as CI runs); without
+    # one the test cannot keep the build out of reach and says it was skipped.
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+        print("skipped: no mount namespace can be made here (run as root)")
+        return 77
     os.makedirs(shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="marlevio-installed-")
     try:
