@@ -14,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,92 @@ void ReplaceTermBench(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
+// Saves of one record, each timed alone: what the user waits for after "Speichern" is one
+// save, and a flush to the disk costs more at some moments than at others, so the median
+// and the slowest save are reported beside the mean.
+template <class TSave>
+void TimeEachSave(benchmark::State& state, TSave&& save)
+{
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    save();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1000);
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["slowest_ms"] = ms.back();
+}
+
+// An edited appointment in the middle of the file, written over in place.
+void SaveTermInPlaceBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  QStringList ids;
+  GetTermIDs(&ids);
+  const QString id = ids.value(ids.size() / 2);
+  LoadTerm(id);
+  int n = 0;
+  TimeEachSave(state, [&] {
+    CurrentTerm.Description = QStringLiteral("Geändert %1").arg(++n);
+    SaveTerm(id);
+  });
+}
+
+// An edited contact in the middle of the file.
+void SaveContactInPlaceBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  const QList<QStringList> rows = ContactListRows(QString());
+  const QString id = rows.value(rows.size() / 2).value(0);
+  LoadContact(id);
+  int n = 0;
+  TimeEachSave(state, [&] {
+    CurrentContact.Description = QStringLiteral("Geändert %1").arg(++n);
+    SaveContact(id);
+  });
+}
+
+// A new task appended to the task file (one record written behind the last).
+void SaveTaskAppendBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  int n = 0;
+  TimeEachSave(state, [&] {
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = QStringLiteral("9%1").arg(++n, 5, 10, QLatin1Char('0'));
+    CurrentTask.Description = QStringLiteral("Neue Aufgabe");
+    SaveTask(CurrentTask.TaskID);
+  });
+}
+
+// An edited entry of a contact log of 100 entries.
+void SaveMeetInPlaceBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  const QString contact = QStringLiteral("000001");
+  for (int i = 0; i < 100; ++i) {
+    TMeetData m;
+    m.Date = QStringLiteral("%1.03.2016").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+    m.Time = QStringLiteral("%1:00").arg(i / 28 + 8, 2, 10, QLatin1Char('0'));
+    m.Note = QStringLiteral("Eintrag");
+    AddMeet(contact, m);
+  }
+  CurrentMeet = TMeetData();
+  CurrentMeet.Date = QStringLiteral("14.03.2016");
+  CurrentMeet.Time = QStringLiteral("08:00");
+  LoadMeet(contact);
+  int n = 0;
+  TimeEachSave(state, [&] {
+    CurrentMeet.Note = QStringLiteral("Geändert %1").arg(++n);
+    SaveMeet(contact);
+  });
+}
+
+#define MARLEVIO_SAVES ->Arg(50000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond)
+
 #define MARLEVIO_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(ReadTermFileOnce) MARLEVIO_SIZES;
@@ -127,6 +216,10 @@ BENCHMARK(CountExpiredTermsBench) MARLEVIO_SIZES;
 BENCHMARK(ReplaceTermBench) MARLEVIO_SIZES;
 BENCHMARK(ReadContactFileOnce) MARLEVIO_SIZES;
 BENCHMARK(NewContactIDBench) MARLEVIO_SIZES;
+BENCHMARK(SaveTermInPlaceBench) MARLEVIO_SAVES;
+BENCHMARK(SaveContactInPlaceBench) MARLEVIO_SAVES;
+BENCHMARK(SaveTaskAppendBench) MARLEVIO_SAVES;
+BENCHMARK(SaveMeetInPlaceBench) MARLEVIO_SAVES;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FolderJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,8 +165,16 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
       }
       held[FFolder] = THeld{r.Fd, 1, r.Shared};
       FShared = r.Shared;
-      if (!r.Shared && SweptFolders().insert(FFolder).second)
-        RemoveLeftoverReplacements(FFolder);
+      if (!r.Shared) {
+        // What a killed process committed to but did not finish comes first, at every
+        // fresh lock: also a program that started before the crash (the reminder) then
+        // never reads the folder half changed.
+        QString reason;
+        if (!RollForwardJournal(FFolder, &reason))
+          qWarning("%s", qPrintable(reason));
+        if (SweptFolders().insert(FFolder).second)
+          RemoveLeftoverReplacements(FFolder);
+      }
       return;
     }
     if (!r.Busy)
@@ -235,11 +244,13 @@ int RemoveLeftoverReplacements(const QString& folder, const QString& target)
   if (!dir)
     return 0;
   const QString prefix = target.isEmpty() ? QString() : target + QStringLiteral(".~mlv");
+  // A journal whose changes could not all be done yet still needs its temporaries.
+  const QSet<QString> kept = JournalTemporaries(folder);
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const QString name = QFile::decodeName(entry->d_name);
     if (!IsReplacementName(name) ||
-        (!prefix.isEmpty() && (!name.startsWith(prefix) || name.size() != prefix.size() + 12)))
+        (!prefix.isEmpty() && (!name.startsWith(prefix) || name.size() != prefix.size() + 12)) || kept.contains(name))
       continue;
     // Only a file of our own making: never a link (its target lies elsewhere) or a folder.
     struct stat st {};

@@ -4,6 +4,7 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FolderJournal.h"
 #include "GermanFormats.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
@@ -12,11 +13,14 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <array>
 #include <cstring>
@@ -127,9 +131,30 @@ bool CheckStartPassword(const std::function<bool(QString&)>& askPassword)
   return VerifyStartPassword(typed);
 }
 
+QSet<int> ContactNumbersWithPhotoOrLog()
+{
+  TDataFolderLock lock(ContactFileName);
+  QSet<int> numbers;
+  const auto add = [&](const QString& id) {
+    if (IsValidContactID(id))
+      numbers.insert(id.toInt());
+  };
+  for (const QString& id : PhotoEntryIDs())
+    add(id);
+  static const QRegularExpression logName(QStringLiteral("^[0-9]{6}\\.met$"));
+  for (const QString& name : QDir(DataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+    if (logName.match(name).hasMatch())
+      add(name.left(6));
+  return numbers;
+}
+
 QString NewContactID()
 {
-  return NewID(ContactFile());
+  // A photo or a log that outlived its contact (an older version, a copy by hand) must not
+  // pass to the next new contact: its number is not given out while they are there.
+  TDataFolderLock lock(ContactFileName);
+  const QStringList ids = FreeIDs(ContactFile(), 1, 1, 100000, ContactNumbersWithPhotoOrLog());
+  return ids.isEmpty() ? QString() : ids.first();
 }
 
 bool ContactExists(const QString& id)
@@ -236,6 +261,25 @@ std::optional<TContactData> FindContact(const QString& id)
 bool DeleteContact(const QString& id)
 {
   return DeleteFirst(ContactFile(), IdKey(id));
+}
+
+bool DeleteContactWithData(const QString& id)
+{
+  TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
+  TFolderChanges changes(DataDir);
+  const QByteArray contacts = ContactFile().PrepareRemove(IdKey(id));
+  if (contacts.isEmpty())
+    return false;
+  changes.Replace(contacts);
+  if (const QByteArray photos = PreparePhotoDelete(id); !photos.isEmpty())
+    changes.Replace(photos);
+  if (IsValidContactID(id)) {
+    const QFileInfo log(DataDir + id + QStringLiteral(".met"));
+    if (log.exists() || log.isSymLink())
+      changes.Remove(log.fileName());
+  }
+  changes.Commit();
+  return true;
 }
 
 int ContactRecordCount()

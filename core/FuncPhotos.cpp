@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 using namespace FuncDetail;
@@ -37,20 +38,29 @@ struct TPhotoEntry {
   qsizetype End() const { return Offset + 4 + Length; }
 };
 
-// The start of an entry is plausible when its length fits the file, the two strings'
-// length bytes fit their fields and the picture starts like a JPEG.
-bool PlausibleStart(const QByteArray& file, qsizetype pos, qsizetype* length)
+// The bytes of an entry's start that tell whether one starts there.
+constexpr qsizetype EntryHead = 4 + TPhotoData::Size + 2;
+
+// The start of an entry is plausible when its length fits the file (remaining bytes from
+// the start on), the two strings' length bytes fit their fields and the picture starts
+// like a JPEG. head holds the EntryHead bytes of the start.
+bool PlausibleHead(const char* head, qint64 remaining, qsizetype* length)
 {
-  if (pos + 4 + TPhotoData::Size + 2 > file.size())
+  if (remaining < EntryHead)
     return false;
-  const qint64 l = GetInt32(file.constData() + pos);
-  if (l < TPhotoData::Size + 2 || l > file.size() - pos - 4)
+  const qint64 l = GetInt32(head);
+  if (l < TPhotoData::Size + 2 || l > remaining - 4)
     return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(file.constData() + pos + 4);
+  const auto* p = reinterpret_cast<const unsigned char*>(head + 4);
   if (p[0] > 6 || p[TPhotoData::Size] != 0xFF || p[TPhotoData::Size + 1] != 0xD8)
     return false;
   *length = l;
   return true;
+}
+
+bool PlausibleStart(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  return pos + EntryHead <= file.size() && PlausibleHead(file.constData() + pos, file.size() - pos, length);
 }
 
 // A whole entry is plausible when, besides its start, its end is one too: the picture
@@ -215,6 +225,49 @@ QList<TPhotoEntryData> ReadPhotoEntries()
   QList<TPhotoEntryData> all;
   ForEachPhotoEntry([&all](const TPhotoData& photo, QByteArrayView jpeg) { all.append({photo, jpeg.toByteArray()}); });
   return all;
+}
+
+QStringList PhotoEntryIDs()
+{
+  TDataFolderLock lock(PhotoFileName);
+  QFile file(PhotoFileName);
+  if (!file.exists())
+    return {};
+  OpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+  // A sound store is a chain of plausible starts from length to length up to its end,
+  // which is exactly what the entry walk accepts; only the starts are read then. Anything
+  // else takes the walk itself over the whole store.
+  const qint64 size = file.size();
+  QStringList ids;
+  QByteArray head(EntryHead, '\0');
+  qint64 pos = 0;
+  while (pos < size) {
+    qsizetype length = 0;
+    if (::pread(file.handle(), head.data(), size_t(EntryHead), pos) != EntryHead ||
+        !PlausibleHead(head.constData(), size - pos, &length))
+      break;
+    ids.append(GetShortString(head.constData() + 4, 6));
+    pos += 4 + length;
+  }
+  if (pos == size)
+    return ids;
+  ids.clear();
+  file.seek(0);
+  const QByteArray whole = file.readAll();
+  for (const TPhotoEntry& e : PhotoEntries(whole))
+    ids.append(EntryID(whole, e));
+  return ids;
+}
+
+QByteArray FuncDetail::PreparePhotoDelete(const QString& id)
+{
+  TDataFolderLock lock(PhotoFileName, TDataFolderLock::TAccess::Write);
+  const auto file = TRecordFile(PhotoFileName, {}).ReadWhole();
+  if (!file)
+    return {};
+  int removed = 0;
+  const QByteArray content = EntriesWithout(*file, id, &removed);
+  return removed == 0 ? QByteArray() : PrepareReplacement(PhotoFileName, content);
 }
 
 int DeletePhoto(const QString& id)

@@ -11,6 +11,7 @@
 
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,10 +77,14 @@ inline int KeyNumber(const char* field)
   return n;
 }
 
-// One pass over the keys, then the lowest free numbers from `from` on.
-inline QStringList FreeIDs(const TRecordFile& file, int count, int from, int last)
+// One pass over the keys, then the lowest free numbers from `from` on; the numbers of
+// alsoTaken count as used too.
+inline QStringList FreeIDs(const TRecordFile& file, int count, int from, int last, const QSet<int>& alsoTaken = {})
 {
   std::vector<bool> used(last + 1, false);
+  for (const int n : alsoTaken)
+    if (n > 0 && n <= last)
+      used[n] = true;
   file.Scan([&](const char* record, qsizetype) {
     const int key = KeyNumber(record);
     if (key > 0 && key <= last)
@@ -104,6 +109,10 @@ inline bool DeleteFirst(const TRecordFile& file, const TRecordKey& key)
 {
   return file.Remove(key);
 }
+
+// The photo store without the entries of id, written and flushed under its temporary
+// name (not renamed); empty when the store holds none of them or is missing.
+QByteArray PreparePhotoDelete(const QString& id);
 
 // Seek on a stream the caller opened: record by record from `header`.
 inline bool SeekOnStream(QIODevice& stream, qint64 header, qint64 size, const TRecordKey& key)

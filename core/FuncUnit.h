@@ -102,7 +102,11 @@ bool VerifyStartPassword(const QString& typed);
 // false on cancel) gave the right one.
 bool CheckStartPassword(const std::function<bool(QString& passCode)>& askPassword);
 
+// The lowest number no contact has and no photo entry or contact log holds.
 QString NewContactID();
+// The six-digit numbers that photo entries and contact-log files hold (a new contact
+// must not take one of them).
+QSet<int> ContactNumbersWithPhotoOrLog();
 bool ContactExists(const QString& id);
 // Company (trimmed) + ", " + place; else last name, first name, place.
 QString ContactDisplayName(const TContactData& contact);
@@ -124,6 +128,10 @@ bool LoadContact(const QString& id, bool* found = nullptr);
 // record layer's errors.
 std::optional<TContactData> FindContact(const QString& id);
 bool DeleteContact(const QString& id);
+// The contact with its photo entry and its contact log, in one step that a crash cannot
+// split: either all three stay or all three go (FolderJournal.h). False, and nothing
+// touched, when the contact is not there; a failure before the step changes nothing.
+bool DeleteContactWithData(const QString& id);
 QList<TContactData> ReadContacts(); // plain
 // The number of whole contact records in the file now (no lock, no decoding): what
 // ReadContacts would list unless the file changes meanwhile.
@@ -138,6 +146,9 @@ void SavePhoto(const QString& id, const QImage& picture);
 // placeholder picture and an empty link, and false.
 bool LoadPhoto(const QString& id, QImage& picture);
 int DeletePhoto(const QString& id); // entries removed
+// The IDs of the store's entries in file order, as the photo routines find them (only
+// the entries' starts are read where the store is sound).
+QStringList PhotoEntryIDs();
 
 // --- Contact logs ("<six-digit contact ID>.met") ---
 

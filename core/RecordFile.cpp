@@ -32,7 +32,7 @@ QString NotRegularReason(mode_t mode)
   return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
 }
 
-enum class TIfMissing { Fail, Create, Skip };
+enum class TIfMissing { Fail, Skip };
 
 using TAccess = TDataFolderLock::TAccess;
 
@@ -45,11 +45,8 @@ public:
   TLockedData(const QString& fileName, QIODevice::OpenMode mode, TAccess access, TIfMissing missing = TIfMissing::Fail)
       : FLock(fileName, access), FName(fileName), FFile(fileName)
   {
-    if (missing != TIfMissing::Fail && !FFile.exists()) {
-      if (missing == TIfMissing::Skip)
-        return;
-      mode |= QIODevice::NewOnly;
-    }
+    if (missing == TIfMissing::Skip && !FFile.exists())
+      return;
     OpenRegularFile(FFile, mode | QIODevice::Unbuffered);
   }
 
@@ -83,25 +80,32 @@ QByteArray ReadAllChecked(QFile& file)
   throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
 }
 
-// One write in place. One that grows the file and fails part way (a full disk) cuts the
-// file back to its old size, so no piece of a record is left for other readers.
+// One write in place, on the disk when it returns: what the user saw saved must survive a
+// power cut a moment later, as a replaced file does. One that grows the file and fails part
+// way (a full disk, a failed flush) cuts the file back to its old size, so no piece of a
+// record is left for other readers.
 void WriteAt(TLockedData& data, qint64 pos, const char* bytes, qint64 size)
 {
   const int fd = data.File().handle();
   const qint64 oldSize = data.File().size();
+  const auto fail = [&](int err) {
+    if (pos + size > oldSize && ::ftruncate(fd, oldSize) != 0)
+      qWarning("Datei %s: die Länge vor dem Schreiben ist nicht wiederhergestellt.", qPrintable(data.Name()));
+    ThrowWriteError(data.Name(), err);
+  };
   for (qint64 done = 0; done < size;) {
     const ssize_t w = ::pwrite(fd, bytes + done, size_t(size - done), pos + done);
     if (w < 0 && errno == EINTR)
       continue;
-    if (w <= 0) {
-      const int err = w < 0 ? errno : ENOSPC;
-      if (pos + size > oldSize && ::ftruncate(fd, oldSize) != 0)
-        qWarning("Datei %s: die Länge vor dem Schreiben ist nicht wiederhergestellt.", qPrintable(data.Name()));
-      ThrowWriteError(data.Name(), err);
-    }
+    if (w <= 0)
+      fail(w < 0 ? errno : ENOSPC);
     done += w;
   }
   RecordStep("in-place-written");
+  // The length too when the file grew: fdatasync writes what reading the data needs.
+  if (::fdatasync(fd) != 0)
+    fail(errno);
+  RecordStep("in-place-flushed");
 }
 
 // A file shorter than its header holds no header to keep: an empty one gets an empty
@@ -260,15 +264,7 @@ public:
 
   void Commit()
   {
-    Advance(0);
-    if (FDone != FTotal)
-      ThrowWriteError(FFileName, EIO);
-    if (::fdatasync(FFd) != 0)
-      ThrowWriteError(FFileName, errno);
-    const int fd = FFd;
-    FFd = -1;
-    if (::close(fd) != 0)
-      ThrowWriteError(FFileName, errno);
+    FlushAndClose();
     RecordStep("rewrite-before-commit");
     if (::rename(FTemp.constData(), FTarget.constData()) != 0)
       ThrowWriteError(FFileName, errno);
@@ -283,7 +279,31 @@ public:
     RecordStep("rewrite-committed");
   }
 
+  // Everything on the disk, and the temporary handed over without the rename: the caller
+  // renames it together with other files (TFolderChanges).
+  QByteArray Prepare()
+  {
+    FlushAndClose();
+    RecordStep("replacement-flushed");
+    QByteArray temp = FTemp;
+    FTemp.clear();
+    return temp;
+  }
+
 private:
+  void FlushAndClose()
+  {
+    Advance(0);
+    if (FDone != FTotal)
+      ThrowWriteError(FFileName, EIO);
+    if (::fdatasync(FFd) != 0)
+      ThrowWriteError(FFileName, errno);
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0)
+      ThrowWriteError(FFileName, errno);
+  }
+
   // How much of size to write before the half-way step is due.
   qint64 ToHalf(qint64 size) const
   {
@@ -378,16 +398,29 @@ public:
   void WriteOver(const QString& fileName, int oldFd) const
   {
     TReplacement out(fileName, FSize);
+    WriteInto(out, oldFd);
+    out.Commit();
+  }
+
+  // The replacement's temporary, written and flushed, not renamed.
+  QByteArray Prepare(const QString& fileName, int oldFd) const
+  {
+    TReplacement out(fileName, FSize);
+    WriteInto(out, oldFd);
+    return out.Prepare();
+  }
+
+private:
+  void WriteInto(TReplacement& out, int oldFd) const
+  {
     for (const TPiece& p : FPieces) {
       if (p.Old)
         out.Copy(oldFd, p.From, p.Length);
       else
         out.Write(FBytes.constData() + p.From, p.Length);
     }
-    out.Commit();
   }
 
-private:
   struct TPiece {
     bool Old;
     qint64 From; // in the old file, or in FBytes
@@ -519,7 +552,15 @@ bool TRecordFile::Load(const TRecordKey& key, char* out) const
 void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfMissing, qint64* slotOut) const
 {
   TLockedData data(FFileName, QIODevice::ReadWrite, TAccess::Write,
-                   createIfMissing ? TIfMissing::Create : TIfMissing::Fail);
+                   createIfMissing ? TIfMissing::Skip : TIfMissing::Fail);
+  if (!data.IsOpen()) {
+    // A new file appears whole with its first record, never empty: a file created first
+    // and written then is an empty log after a crash in between.
+    WriteFileAtomically(FFileName, QByteArray(FLayout.Header, '\0') + QByteArray(record, FLayout.Size));
+    if (slotOut)
+      *slotOut = 0;
+    return;
+  }
   CheckHeader(data, FLayout);
   QFile& file = data.File();
   const QByteArray header = MissingHeader(data, FLayout);
@@ -622,7 +663,7 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
   out.Commit();
 }
 
-bool TRecordFile::Replace(const TRecordKey& key, const char* record, qsizetype* indexOut) const
+bool TRecordFile::Replace(const TRecordKey& key, const char* record, qsizetype* indexOut, QByteArray* prepared) const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
   CheckHeader(data, FLayout);
@@ -638,8 +679,18 @@ bool TRecordFile::Replace(const TRecordKey& key, const char* record, qsizetype* 
   plan.Keep(at + FLayout.Size, WholeRecordsEnd(file.size(), FLayout) - at - FLayout.Size);
   if (record)
     plan.Put(record, FLayout.Size);
-  plan.WriteOver(FFileName, file.handle());
+  if (prepared)
+    *prepared = plan.Prepare(FFileName, file.handle());
+  else
+    plan.WriteOver(FFileName, file.handle());
   return true;
+}
+
+QByteArray TRecordFile::PrepareRemove(const TRecordKey& key) const
+{
+  QByteArray prepared;
+  Replace(key, nullptr, nullptr, &prepared);
+  return prepared;
 }
 
 void TRecordFile::WriteWhole(const QByteArray& content) const
@@ -653,6 +704,13 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& content)
   TReplacement out(fileName, content.size());
   out.Write(content.constData(), content.size());
   out.Commit();
+}
+
+QByteArray PrepareReplacement(const QString& fileName, const QByteArray& content)
+{
+  TReplacement out(fileName, content.size());
+  out.Write(content.constData(), content.size());
+  return out.Prepare();
 }
 
 void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)

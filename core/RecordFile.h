@@ -88,8 +88,13 @@ public:
   // null) ends the file, in one atomic step; false and nothing written when the key is
   // not there.
   // *at (when given) receives the index the record had, -1 when there was none.
-  bool Replace(const TRecordKey& key, const char* record, qsizetype* at = nullptr) const;
+  // With prepared, the new file is left written and flushed under the temporary name
+  // *prepared receives, for the caller to rename together with other files.
+  bool Replace(const TRecordKey& key, const char* record, qsizetype* at = nullptr, QByteArray* prepared = nullptr) const;
   bool Remove(const TRecordKey& key) const { return Replace(key, nullptr); }
+  // Remove's new file under its temporary name, not renamed; empty when the key is not
+  // there. The caller holds the folder's lock until it renamed or removed the temporary.
+  QByteArray PrepareRemove(const TRecordKey& key) const;
   // Replaces the whole file atomically by content (creates it when missing).
   void WriteWhole(const QByteArray& content) const;
 
@@ -110,3 +115,6 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode);
 // Atomic whole-file write under the caller's lock: temporary file, every return checked,
 // rename. Reports the steps to the record step observer.
 void WriteFileAtomically(const QString& fileName, const QByteArray& content);
+// The same up to the rename: the temporary's name, written and flushed, for the caller to
+// rename together with other files (under the caller's lock).
+QByteArray PrepareReplacement(const QString& fileName, const QByteArray& content);

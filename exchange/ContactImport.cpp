@@ -67,7 +67,8 @@ TContactData ImportRecord(const TVCardContact& card, const QString& id, const QD
 
 QStringList FreeContactIDs(int count)
 {
-  QSet<int> taken;
+  // Numbers whose photo or log outlived its contact are not given out either.
+  QSet<int> taken = ContactNumbersWithPhotoOrLog();
   Contacts().Scan([&](const char* record, qsizetype) {
     bool ok = false;
     const int n = GetShortString(record, 6).toInt(&ok);

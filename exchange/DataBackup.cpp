@@ -4,6 +4,8 @@
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FolderJournal.h"
+#include "FuncUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,13 @@ const char* const Causes = "\n\nMögliche Ursachen:\n- Kein Datenträger vorhand
 
 QString WithCauses(const char* text) { return S(text) + S(Causes); }
 
+// The fixed list of causes does not tell a full disk from a missing medium: the reason the
+// system gave stands before it.
+QString WithCauses(const char* text, const QString& reason)
+{
+  return reason.isEmpty() ? WithCauses(text) : S(text) + S("\n\n") + reason + S(Causes);
+}
+
 TBackupFault FaultHook;
 
 void Fault(const char* stage, const QString& target)
@@ -37,20 +46,58 @@ QString Slashed(const QString& folder)
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// The chosen kinds' files that lie in folder, in the order they are handled.
-QStringList PresentFiles(const QString& folder, const TBackupChoice& choice, int kindIndex)
+// A kind's main file, without which a folder holds no data of that kind: restoring the kind
+// from there would only remove what the data folder has.
+QString MainFile(TBackupKind kind)
 {
-  QStringList names;
-  const QDir dir(folder);
-  for (const QString& name : BackupKindFiles(BackupKindOrder[kindIndex])) {
-    const QFileInfo info(dir.filePath(name));
-    if (info.exists() || info.isSymLink())
-      names << name;
+  return BackupKindFiles(kind).first();
+}
+
+bool Present(const QString& file)
+{
+  const QFileInfo info(file);
+  return info.exists() || info.isSymLink();
+}
+
+// The contact logs of folder: only the files named from a six-digit ID are logs.
+QStringList ContactLogs(const QString& folder)
+{
+  QStringList logs;
+  for (const QString& name :
+       QDir(folder).entryList({QStringLiteral("*.met")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
+    if (IsValidContactID(name.left(name.size() - 4)))
+      logs << name;
+  return logs;
+}
+
+// What a run does to one file of the target folder.
+struct TPlanned {
+  enum TWhat { Copy, Empty, Remove } What;
+  QString Name;
+};
+
+// Makes each chosen kind of `to` equal to `from`: every file of the kind that `from`
+// holds is copied; one that only `to` holds is removed, except that a restore empties the
+// photo store instead (an empty store is the one the first start makes, and the program
+// expects one).
+std::vector<TPlanned> PlanKind(const QString& from, const QString& to, TBackupKind kind, bool restore)
+{
+  std::vector<TPlanned> plan;
+  for (const QString& name : BackupKindFiles(kind)) {
+    if (Present(from + name))
+      plan.push_back({TPlanned::Copy, name});
+    else if (Present(to + name))
+      plan.push_back({restore && name == S("Marlevio.pcs") ? TPlanned::Empty : TPlanned::Remove, name});
   }
-  if (BackupKindOrder[kindIndex] == TBackupKind::Kontakte)
-    names += dir.entryList({QStringLiteral("*.met")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
-  (void)choice;
-  return names;
+  if (kind == TBackupKind::Kontakte) {
+    const QStringList logs = ContactLogs(from);
+    for (const QString& name : logs)
+      plan.push_back({TPlanned::Copy, name});
+    for (const QString& name : ContactLogs(to))
+      if (!logs.contains(name))
+        plan.push_back({TPlanned::Remove, name});
+  }
+  return plan;
 }
 
 // One flush of the file system that holds folder: every copy written so far is on the disk
@@ -66,7 +113,26 @@ void FlushFileSystem(const QString& folder)
   const int err = errno;
   ::close(fd);
   if (rc != 0)
-    throw EFCreateError(folder, SystemErrorText(err));
+    throw EWriteError(S("Die Daten in %1 können nicht auf den Datenträger geschrieben werden. %2")
+                          .arg(folder, SystemErrorText(err)));
+}
+
+// An empty replacement of target beside it (a photo store without entries).
+QByteArray EmptyTemporary(const QString& target)
+{
+  Fault("copy", target);
+  const QByteArray target8 = QFile::encodeName(target);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QByteArray temp = ReplacementName(target8);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return temp;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  throw EFCreateError(target, SystemErrorText(errno));
 }
 
 // Copies source to a new temporary beside target; the temporary's name.
@@ -150,68 +216,36 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
   return temp;
 }
 
-struct TPending {
-  QByteArray Temp;
-  QString Target;
-};
-
-// Copies every chosen file from `from` into `to` under temporaries, then renames them.
-// Nothing of `to` changes unless every copy is complete.
-void CopyAll(const QString& from, const QString& to, const TBackupChoice& choice, const TBackupStep& step,
-             QStringList* copied)
+// Makes the chosen kinds of `to` equal to those of `from` in one step that neither a
+// failure nor a crash can split: every new file is copied under a temporary name and put
+// on the disk, then the journal of the renames and removals; only then is a file of `to`
+// touched (FolderJournal.h). A failure before the journal leaves `to` as it was.
+void CarryOutRun(const QString& from, const QString& to, const TBackupChoice& choice, const TBackupStep& step,
+                 bool restore)
 {
-  std::vector<TPending> pending;
-  auto discard = [&] {
-    for (const TPending& p : pending)
-      ::unlink(p.Temp.constData());
-  };
-  try {
-    for (int k = 0; k < 4; ++k) {
-      if (!choice.Kinds[k])
-        continue;
-      if (step)
-        step();
-      for (const QString& name : PresentFiles(from, choice, k)) {
-        pending.push_back({CopyToTemporary(from + name, to + name), to + name});
-        copied->append(name);
-      }
-    }
-    if (!pending.empty())
-      FlushFileSystem(to);
-    for (int k = 0; k < 4; ++k)
-      if (choice.Kinds[k] && step)
-        step();
-    for (size_t i = 0; i < pending.size(); ++i) {
-      Fault("rename", pending[i].Target);
-      if (::rename(pending[i].Temp.constData(), QFile::encodeName(pending[i].Target).constData()) != 0)
-        throw EFCreateError(pending[i].Target, SystemErrorText(errno));
-      pending[i].Temp.clear();
-    }
-  } catch (...) {
-    discard();
-    SyncFolder(to);
-    throw;
-  }
-  SyncFolder(to);
-}
-
-// Removes the contact logs (and, for a backup, the fixed files) of the chosen kinds that
-// lie in `folder` but were not copied this run.
-void RemoveStale(const QString& folder, const TBackupChoice& choice, const QStringList& copied, bool fixedToo)
-{
+  TFolderChanges changes(to);
+  bool copied = false;
   for (int k = 0; k < 4; ++k) {
     if (!choice.Kinds[k])
       continue;
-    for (const QString& name : PresentFiles(folder, choice, k)) {
-      if (copied.contains(name))
-        continue;
-      if (!fixedToo && !name.endsWith(QStringLiteral(".met")))
-        continue;
-      Fault("remove", folder + name);
-      if (!QFile::remove(folder + name))
-        throw EFCreateError(folder + name, S("Die Datei kann nicht entfernt werden."));
+    if (step)
+      step();
+    for (const TPlanned& p : PlanKind(from, to, BackupKindOrder[k], restore)) {
+      switch (p.What) {
+      case TPlanned::Copy: changes.Replace(CopyToTemporary(from + p.Name, to + p.Name)); break;
+      case TPlanned::Empty: changes.Replace(EmptyTemporary(to + p.Name)); break;
+      case TPlanned::Remove: changes.Remove(p.Name); break;
+      }
+      copied = copied || p.What != TPlanned::Remove;
     }
   }
+  if (copied)
+    FlushFileSystem(to);
+  for (int k = 0; k < 4; ++k)
+    if (choice.Kinds[k] && step)
+      step();
+  Fault("journal", to);
+  changes.Commit();
 }
 
 } // namespace
@@ -295,22 +329,44 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     return {false, S("Datenverzeichnis wurde nicht gefunden!")};
   if (!QFileInfo(b).isDir() && !QDir().mkpath(b))
     return {false, WithCauses("Verzeichnis für die Datensicherung konnte nicht angelegt werden!")};
-  // No record may change while the copies are taken.
-  TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Read);
-  RemoveLeftoverReplacements(b);
-  QStringList copied;
   try {
-    CopyAll(d, b, choice, step, &copied);
-  } catch (const Exception&) {
-    return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!")};
-  }
-  try {
-    RemoveStale(b, choice, copied, true);
-  } catch (const Exception&) {
-    return {false, WithCauses("Fehler beim Entfernen alter Sicherungsdaten!")};
+    // No record may change while the copies are taken.
+    TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Read);
+    // A backup that was killed half way is finished first, so this one starts from whole
+    // files.
+    QString reason;
+    if (!RollForwardJournal(b, &reason))
+      return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
+    RemoveLeftoverReplacements(b);
+    CarryOutRun(d, b, choice, step, false);
+  } catch (const Exception& e) {
+    return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }
   return {true, {}};
 }
+
+namespace {
+
+// One line per chosen kind whose main file the folder lacks. The own data are written at
+// their first save only, so a real backup may lack them: their file counts as missing only
+// in a folder that holds no main file of another kind (no backup at all).
+QStringList MissingMainFiles(const QString& restoreFolder, const TBackupChoice& choice)
+{
+  const QString r = Slashed(restoreFolder);
+  bool anyMain = false;
+  for (const TBackupKind kind : {TBackupKind::Termine, TBackupKind::Kontakte, TBackupKind::Aufgaben})
+    anyMain = anyMain || Present(r + MainFile(kind));
+  QStringList lines;
+  for (int k = 0; k < 4; ++k) {
+    const TBackupKind kind = BackupKindOrder[k];
+    if (!choice.Kinds[k] || Present(r + MainFile(kind)) || (kind == TBackupKind::PersoenlicheDaten && anyMain))
+      continue;
+    lines << S("- %1: die Datei %2 fehlt").arg(BackupKindCaption(kind), MainFile(kind));
+  }
+  return lines;
+}
+
+} // namespace
 
 TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& dataDir, const TBackupChoice& choice,
                                const TBackupStep& step)
@@ -323,23 +379,24 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     return {false, S("Das Backup- und Datenverzeichnis dürfen nicht identisch sein!")};
   if (!QFileInfo(d).isDir() && !QDir().mkpath(d))
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!")};
-  // Held to the end: the reminder waits instead of reading a half-restored folder.
-  std::optional<TDataFolderLock> lock;
   try {
-    lock.emplace(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
-  } catch (const Exception&) {
-    return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!")};
-  }
-  QStringList copied;
-  try {
-    CopyAll(r, d, choice, step, &copied);
-  } catch (const Exception&) {
-    return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!")};
-  }
-  try {
-    RemoveStale(d, choice, copied, false);
-  } catch (const Exception&) {
-    return {false, WithCauses("Fehler beim Entfernen vorhandener Daten!")};
+    // A backup killed half way is finished first, so the files read are whole.
+    QString reason;
+    if (!RollForwardJournal(r, &reason))
+      return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
+    // A folder without a kind's main file is no backup of that kind (a wrong folder, a
+    // backup of other kinds): restoring from it would only remove what the data folder
+    // holds, the contact logs first of all.
+    if (const QStringList missing = MissingMainFiles(r, choice); !missing.isEmpty())
+      return {false, S("Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n") +
+                         missing.join(QLatin1Char('\n')) + S("\n\nEs wurde nichts geändert.")};
+    // Held to the end: the reminder waits instead of reading a half-restored folder.
+    TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
+    if (!RollForwardJournal(d, &reason))
+      return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
+    CarryOutRun(r, d, choice, step, true);
+  } catch (const Exception& e) {
+    return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", e.Message())};
   }
   return {true, {}};
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-// Backup and restore of whole data files, no records read. Both work the same way so that
-// a failed run never costs data: every file of the chosen kinds is first copied to a
-// temporary name in the target folder and flushed to the disk; only when every copy is
-// complete are they renamed over the old files, and only then are stale files removed
-// (a backup removes the kinds' files the data folder no longer has, a restore the contact
-// logs the backup does not hold). A failure before the renames removes the temporaries and
-// leaves the target folder exactly as it was.
+// Backup and restore of whole data files, no records read. Both make each chosen kind of
+// the target folder equal to the source: every file of the kind that the source holds is
+// copied, one that only the target holds is removed (a restore empties the photo store
+// instead), so neither the logs of contacts deleted since the last backup nor the groups
+// added since survive a run that should have replaced them. All of it is one step: every
+// copy goes to a temporary name in the target folder and onto the disk, then the journal
+// of the renames and removals (FolderJournal.h), then the files are touched. A failure
+// before that leaves the target exactly as it was; a crash after it is completed by the
+// next start (data folder) or the next backup or restore (backup folder).
 //
-// The data folder's lock is held throughout, so the reminder skips its ticks instead of
-// reading a half-restored folder, and no record is written while a backup copies.
+// A restore refuses a kind whose main file the chosen folder lacks, before anything
+// changes. The data folder's lock is held throughout, so the reminder skips its ticks
+// instead of reading a half-restored folder, and no record is written while a backup
+// copies. Failures name the reason the system gave before the fixed list of causes.
 
 #include <QString>
 #include <QStringList>
@@ -47,8 +51,9 @@ struct TBackupResult {
 // Called before each kind's files (the progress window's step).
 using TBackupStep = std::function<void()>;
 
-// Test hook: called before each copy and each rename with the target file name; throwing
-// from it fails the run at that point, like a full disk would.
+// Test hook: called before each copy ("copy", the target file), before the one flush
+// ("flush", the target folder) and before the journal is written ("journal", the target
+// folder); throwing from it fails the run at that point, like a full disk would.
 using TBackupFault = std::function<void(const char* stage, const QString& target)>;
 void SetBackupFaultHook(TBackupFault hook);
 

@@ -619,14 +619,13 @@ void TFormMarlevio::mContactDeleteClick()
   PlayWarningSound();
   if (ShowMessageBox(ContactDeleteQuestion2(id, name), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  // The record first: its photo and contact log go only once it is gone.
-  if (!DeleteContact(id)) {
+  // The record, its photo and its contact log go in one step: a failed write keeps all
+  // three, and a crash at any moment never leaves a photo or log for the next contact of
+  // this number.
+  if (!DeleteContactWithData(id)) {
     FillContactList();
     return;
   }
-  DeletePhoto(id);
-  if (IsValidContactID(id))
-    DeleteMeetFile(id);
   for (int i = 0; i < ListViewContact->RowCount(); ++i)
     if (ListViewContact->Row(i)->text(0) == id) {
       delete ListViewContact->Row(i);

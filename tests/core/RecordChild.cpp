@@ -1,17 +1,28 @@
-// A second process for the record tests: it runs one record operation on a data folder
-// and can stop itself at a named step, where the test kills it.
-//   tests_core_child <data folder> <operation> <argument> [<step to stop at>]
+// A second process for the record tests: it runs one operation on a data folder and can
+// stop itself at a step of the record layer, where the test kills it.
+//   <child> <data folder> <operation> <argument> [<stop>]
+// <stop> is a step's name (its first occurrence), "<name>#<n>" (its n-th), "#<n>" (the n-th
+// step of any name) or "list" (every step is printed as "STEP <name>", none stops). The
+// child says "READY" just before the operation and "DONE <microseconds>" after it.
+// Built a second time with RECORD_CHILD_BACKUP, it also runs a backup or restore of all
+// kinds, whose copies and flush count as steps ("backup-copy", ...).
 #include "DataFolderLock.h"
 #include "FuncUnit.h"
 #include "VarUnit.h"
 
 #include "Errors.h"
 
+#ifdef RECORD_CHILD_BACKUP
+#include "DataBackup.h"
+#endif
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +40,43 @@ void Say(const std::string& text)
     ::pause();
 }
 
+// Counts the steps and stops at the one asked for.
+class TStopAt {
+public:
+  explicit TStopAt(const std::string& spec)
+  {
+    const auto hash = spec.find('#');
+    FName = spec.substr(0, hash);
+    FNth = hash == std::string::npos ? 1 : std::stoi(spec.substr(hash + 1));
+    FList = spec == "list";
+    FNever = spec.empty();
+  }
+
+  void Step(const char* step)
+  {
+    if (FNever)
+      return;
+    if (FList) {
+      Say(std::string("STEP ") + step);
+      return;
+    }
+    ++FAll;
+    const int seen = ++FSeen[step];
+    if (FName.empty() ? FAll == FNth : (step == FName && seen == FNth)) {
+      Say(std::string("STOPPED ") + step);
+      WaitToBeKilled();
+    }
+  }
+
+private:
+  std::string FName;
+  int FNth = 1;
+  bool FList = false;
+  bool FNever = false;
+  int FAll = 0;
+  std::map<std::string, int> FSeen;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,15 +88,16 @@ int main(int argc, char** argv)
   }
   const QString op = QString::fromLocal8Bit(argv[2]);
   const QString arg = QString::fromLocal8Bit(argv[3]);
-  const std::string stopAt = argc > 4 ? argv[4] : "";
-  SetRecordStepObserver([stopAt](const char* step) {
-    if (step == stopAt) {
-      Say(std::string("STOPPED ") + step);
-      WaitToBeKilled();
-    }
-  });
+  static TStopAt stopAt(argc > 4 ? argv[4] : "");
+  QElapsedTimer took;
   try {
     SetDataFolder(QString::fromLocal8Bit(argv[1]));
+    SetRecordStepObserver([](const char* step) { stopAt.Step(step); });
+#ifdef RECORD_CHILD_BACKUP
+    SetBackupFaultHook([](const char* stage, const QString&) { stopAt.Step((std::string("backup-") + stage).c_str()); });
+#endif
+    Say("READY");
+    took.start();
     if (op == "hold") {
       TDataFolderLock lock(TermFileName);
       Say("LOCKED");
@@ -83,6 +132,30 @@ int main(int argc, char** argv)
       SaveOwnData();
     } else if (op == "delete-photo") {
       DeletePhoto(arg);
+    } else if (op == "delete-contact") {
+      // The contacts tab's delete: the record, its photo and its log.
+      if (!DeleteContactWithData(arg))
+        throw Exception(QStringLiteral("no contact %1").arg(arg));
+    } else if (op == "add-meet") {
+      TMeetData entry;
+      entry.Date = QStringLiteral("14.03.2016");
+      entry.Time = QStringLiteral("10:30");
+      entry.Typ = QStringLiteral("Telefonat");
+      entry.Note = QStringLiteral("Erster Eintrag");
+      if (!AddMeet(arg, entry))
+        throw Exception(QStringLiteral("entry taken"));
+    } else if (op == "start") {
+      // What every start does before it reads the folder.
+      CreateMissingDataFiles();
+#ifdef RECORD_CHILD_BACKUP
+    } else if (op == "backup" || op == "restore") {
+      TBackupChoice all;
+      all.Kinds = {true, true, true, true};
+      const TBackupResult r =
+          op == "backup" ? BackupDataFiles(DataDir, arg, all) : RestoreDataFiles(arg, DataDir, all);
+      if (!r.Ok)
+        throw Exception(r.Message);
+#endif
     } else {
       Say("UNKNOWN");
       return 2;
@@ -91,6 +164,6 @@ int main(int argc, char** argv)
     Say("ERROR " + e.Message().toStdString());
     return 3;
   }
-  Say("DONE");
+  Say("DONE " + std::to_string(took.nsecsElapsed() / 1000));
   return 0;
 }

@@ -1,21 +1,34 @@
 #pragma once
 
-// The second process of the two-process record tests (tests_core_child) on the test's
-// data folder: one record operation, optionally stopped at a named step of the rewrite,
-// where the test kills it.
+// The second process of the two-process record tests (tests_core_child, and the backup
+// tests' tests_exchange_child) on the test's data folder: one operation, optionally
+// stopped at a step of the record layer, where the test kills it; and the kill tests'
+// sweep over every step and random moments of an operation.
 
 #include "VarUnit.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 class TRecordChild {
 public:
-  explicit TRecordChild(const QStringList& args)
+  explicit TRecordChild(const QStringList& args, const QString& program = QStringLiteral(RECORD_CHILD))
   {
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(QStringLiteral(RECORD_CHILD), QStringList{DataDir} + args);
+    FProcess.start(program, QStringList{DataDir} + args);
   }
   ~TRecordChild()
   {
@@ -50,6 +63,9 @@ public:
     FProcess.waitForFinished(5000);
   }
 
+  // True when the child was still at work when it was killed.
+  bool KilledAtWork() const { return FProcess.exitStatus() == QProcess::CrashExit; }
+
   bool Finish() { return FProcess.waitForFinished(20000) && FProcess.exitCode() == 0; }
   const QByteArray& Output() const { return FOutput; }
 
@@ -57,3 +73,123 @@ private:
   QProcess FProcess;
   QByteArray FOutput;
 };
+
+// What a kill test counts for one kind of operation: each run read back after the next
+// start by the test's own reader of the files.
+struct TKillTally {
+  int Kills = 0;     // runs killed while at work
+  int Finished = 0;  // random moments that came after the end
+  int Old = 0;       // the folder as before
+  int New = 0;       // the folder as after a whole run
+  int Mixed = 0;     // anything else
+  int Inherited = 0; // a new contact that would show another one's photo or log
+  int EmptyLogs = 0; // contact-log files without a whole entry
+  int Temporaries = 0; // temporaries and journals left after the next start
+
+  // One run's folder as it is now, against the folder before and after a whole run.
+  void Count(const QMap<QString, QByteArray>& now, const QMap<QString, QByteArray>& before,
+             const QMap<QString, QByteArray>& after);
+
+  // Prints the figures and expects no harm of any kind.
+  void ExpectNoHarm(const char* kind) const
+  {
+    std::printf("[ kill test ] %s\n", Text(kind).c_str());
+    EXPECT_EQ(Mixed, 0);
+    EXPECT_EQ(Inherited, 0);
+    EXPECT_EQ(EmptyLogs, 0);
+    EXPECT_EQ(Temporaries, 0);
+  }
+
+  std::string Text(const char* kind) const
+  {
+    return std::string(kind) + ": " + std::to_string(Kills) + " kills (+" + std::to_string(Finished) +
+           " after the end), old " + std::to_string(Old) + ", new " + std::to_string(New) + ", mixed " +
+           std::to_string(Mixed) + ", inherited photo or log " + std::to_string(Inherited) + ", empty logs " +
+           std::to_string(EmptyLogs) + ", temporaries left " + std::to_string(Temporaries);
+  }
+};
+
+// Kills the operation (the child's arguments) at each of its steps, then at random
+// moments within the time a whole run takes (MARLEVIO_KILL_RANDOM of them, else
+// randomKills). prepare() sets the folders up before each run; readBack() looks at them
+// after the kill (it runs the next start itself) and counts into the tally.
+inline void KillSweep(const QStringList& args, int randomKills, const QString& program,
+                      const std::function<void()>& prepare, const std::function<void(TKillTally&)>& readBack,
+                      TKillTally& tally)
+{
+  prepare();
+  int steps = 0;
+  qint64 micros = 0;
+  {
+    TRecordChild whole(args + QStringList{"list"}, program);
+    if (!whole.WaitFor("DONE"))
+      ADD_FAILURE() << "the whole run failed: " << whole.Output().constData();
+    for (const QByteArray& line : whole.Output().split('\n')) {
+      if (line.startsWith("STEP "))
+        ++steps;
+      else if (line.startsWith("DONE "))
+        micros = line.mid(5).trimmed().toLongLong();
+    }
+  }
+  if (const char* env = std::getenv("MARLEVIO_KILL_RANDOM"))
+    randomKills = std::atoi(env);
+  for (int run = 1; run <= steps + randomKills; ++run) {
+    prepare();
+    TRecordChild child(args + QStringList{run <= steps ? QStringLiteral("#%1").arg(run) : QString()}, program);
+    if (run <= steps) {
+      if (!child.WaitFor("STOPPED"))
+        ADD_FAILURE() << "step " << run << " not reached: " << child.Output().constData();
+    } else {
+      if (!child.WaitFor("READY"))
+        ADD_FAILURE() << child.Output().constData();
+      QThread::usleep(QRandomGenerator::global()->bounded(quint32(micros + micros / 5 + 1)));
+    }
+    child.Kill();
+    ++(child.KilledAtWork() ? tally.Kills : tally.Finished);
+    readBack(tally);
+  }
+  // Both ends must have been met, or the sweep did not cover the operation.
+  EXPECT_GT(steps, 0);
+  EXPECT_GT(tally.Old, 0);
+  EXPECT_GT(tally.New, 0);
+}
+
+// Every file of a folder with its bytes; the lock file is left out (any start makes it).
+inline QMap<QString, QByteArray> FolderBytes(const QString& folder)
+{
+  QMap<QString, QByteArray> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name == QLatin1String("Marlevio.lck"))
+      continue;
+    QFile f(QDir(folder).filePath(name));
+    files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+  }
+  return files;
+}
+
+// Temporaries of rewrites, copies and journals among the files.
+inline int LeftoverCount(const QMap<QString, QByteArray>& files)
+{
+  int n = 0;
+  for (const QString& name : files.keys())
+    n += name.contains(QLatin1String(".~mlv")) || name == QLatin1String("Marlevio.jnl") ? 1 : 0;
+  return n;
+}
+
+// Contact-log files that hold no whole entry (empty or cut).
+inline int EmptyLogCount(const QMap<QString, QByteArray>& files)
+{
+  int n = 0;
+  for (auto it = files.begin(); it != files.end(); ++it)
+    if (it.key().endsWith(QLatin1String(".met")) && (it.value().isEmpty() || it.value().size() % 221 != 0))
+      ++n;
+  return n;
+}
+
+inline void TKillTally::Count(const QMap<QString, QByteArray>& now, const QMap<QString, QByteArray>& before,
+                              const QMap<QString, QByteArray>& after)
+{
+  ++(now == before ? Old : now == after ? New : Mixed);
+  EmptyLogs += EmptyLogCount(now);
+  Temporaries += LeftoverCount(now);
+}

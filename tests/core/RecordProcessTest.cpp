@@ -135,3 +135,195 @@ TEST_F(RecordProcess, KilledInTheMiddleOfARewriteLeavesOldOrNewContent)
     StoreTerm(Term("000009"));
   }
 }
+
+namespace {
+
+// The test's own reading of the files, from their layouts alone: the IDs of the contacts
+// file (21-byte header, 3196-byte records, the ID a string[6] at 0) and of the photo store
+// (entries of a 32-bit length, then the ID as string[6], the link, the picture).
+QStringList RawContactIDs(const QByteArray& file)
+{
+  QStringList ids;
+  for (qsizetype at = 21; at + 3196 <= file.size(); at += 3196)
+    ids << QString::fromLatin1(file.mid(at + 1, std::min<int>(quint8(file[at]), 6)));
+  return ids;
+}
+
+QStringList RawPhotoIDs(const QByteArray& file)
+{
+  QStringList ids;
+  for (qsizetype at = 0; at + 4 + 7 <= file.size();) {
+    const qint32 length = GetInt32(file.constData() + at);
+    if (length < 263 || at + 4 + length > file.size())
+      return ids << QStringLiteral("(damaged)");
+    ids << QString::fromLatin1(file.mid(at + 5, std::min<int>(quint8(file[at + 4]), 6)));
+    at += 4 + length;
+  }
+  return ids;
+}
+
+TMeetData LogEntry(const QString& date, const QString& note)
+{
+  TMeetData m;
+  m.Date = date;
+  m.Time = QStringLiteral("09:00");
+  m.Typ = QStringLiteral("Telefonat");
+  m.Note = note;
+  return m;
+}
+
+class KillTest : public TDataFolderTest {
+protected:
+  // Puts the folder back to the bytes of files (nothing else left in it).
+  void Restore(const QMap<QString, QByteArray>& files)
+  {
+    QDir dir(DataDir);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+      dir.remove(name);
+    for (auto it = files.begin(); it != files.end(); ++it)
+      WriteBytes(DataDir + it.key(), it.value());
+  }
+
+  // The next start in a process of its own, then the folder as it is.
+  QMap<QString, QByteArray> AfterNextStart()
+  {
+    TRecordChild start({"start", "-"});
+    EXPECT_TRUE(start.Finish()) << start.Output().constData();
+    return FolderBytes(DataDir);
+  }
+};
+
+} // namespace
+
+TEST_F(KillTest, DeletingAContactLeavesItWithPhotoAndLogOrNoneOfThemAndNothingForTheNextContact)
+{
+  for (const QString id : {"000001", "000002", "000003"}) {
+    TContactData c;
+    c.IDNr = id;
+    c.LastName = QStringLiteral("Person ") + id;
+    SaveContactRecord(c, id);
+    ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("01.03.2016"), id)));
+    ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("02.03.2016"), id)));
+  }
+  WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002") + PhotoEntry("000003"));
+  const auto before = FolderBytes(DataDir);
+
+  // The whole delete once, read back by the test's own reader.
+  ASSERT_TRUE(DeleteContactWithData("000002"));
+  const auto after = FolderBytes(DataDir);
+  ASSERT_EQ(RawContactIDs(after["Marlevio.con"]), QStringList({"000001", "000003"}));
+  ASSERT_EQ(RawPhotoIDs(after["Marlevio.pcs"]), QStringList({"000001", "000003"}));
+  ASSERT_FALSE(after.contains("000002.met"));
+  ASSERT_EQ(after["000001.met"], before["000001.met"]);
+  ASSERT_EQ(after["000003.met"], before["000003.met"]);
+
+  TKillTally tally;
+  KillSweep({"delete-contact", "000002"}, 20, QStringLiteral(RECORD_CHILD), [&] { Restore(before); },
+            [&](TKillTally& t) {
+              const auto now = AfterNextStart();
+              t.Count(now, before, after);
+              // What the next new contact would be shown.
+              const QString fresh = NewContactID();
+              if (RawPhotoIDs(now["Marlevio.pcs"]).contains(fresh) || now.contains(fresh + ".met"))
+                ++t.Inherited;
+            },
+            tally);
+  tally.ExpectNoHarm("contact delete");
+}
+
+TEST_F(KillTest, TheFirstEntryOfAContactLogIsThereWholeOrNotAtAll)
+{
+  TContactData c;
+  c.IDNr = QStringLiteral("000001");
+  SaveContactRecord(c, c.IDNr);
+  const auto before = FolderBytes(DataDir);
+  TKillTally tally;
+  QMap<QString, QByteArray> after;
+  {
+    TRecordChild whole({"add-meet", "000001"});
+    ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+    after = FolderBytes(DataDir);
+    const QByteArray log = after["000001.met"];
+    ASSERT_EQ(log.size(), 221);
+    ASSERT_EQ(log.mid(0, 11), QByteArray("\x0a" "14.03.2016"));
+    ASSERT_EQ(log.mid(11, 6), QByteArray("\x05" "10:30"));
+  }
+  KillSweep({"add-meet", "000001"}, 20, QStringLiteral(RECORD_CHILD), [&] { Restore(before); },
+            [&](TKillTally& t) { t.Count(AfterNextStart(), before, after); }, tally);
+  tally.ExpectNoHarm("first contact-log entry");
+}
+
+TEST_F(KillTest, APhotoOrLogThatOutlivedItsContactIsNotHandedToTheNextNewContact)
+{
+  // Left by a version that removed them one after the other, or put there by hand.
+  TContactData c;
+  c.IDNr = QStringLiteral("000002");
+  SaveContactRecord(c, c.IDNr);
+  WriteBytes(PhotoFileName, PhotoEntry("000001"));
+  ASSERT_TRUE(AddMeet("000003", LogEntry(QStringLiteral("01.03.2016"), "alt")));
+  EXPECT_EQ(NewContactID(), "000004");
+  QFile::remove(DataDir + "000003.met");
+  EXPECT_EQ(NewContactID(), "000003");
+}
+
+TEST_F(RecordProcess, EverySaveHasReachedTheDiskWhenItReturns)
+{
+  // A power cut right after "Speichern" must not lose what the user saw saved: a write in
+  // place is flushed like a replaced file, before the save returns.
+  StoreTerm(Term("000001"));
+  TContactData contact;
+  contact.IDNr = "000001";
+  SaveContactRecord(contact, contact.IDNr);
+  ASSERT_TRUE(AddMeet("000001", LogEntry("01.03.2016", "alt")));
+  struct {
+    const char* what;
+    std::function<void()> save;
+  } saves[] = {
+      {"appointment edited", [] { StoreTerm(Term("000001", "15.03.2016")); }},
+      {"appointment added", [] { StoreTerm(Term("000002")); }},
+      {"contact edited", [&] { contact.LastName = "Neu"; SaveContactRecord(contact, contact.IDNr); }},
+      {"task added", [] { CurrentTask = TTaskData(); CurrentTask.TaskID = "000001"; SaveTask("000001"); }},
+      {"log entry edited", [] { ChangeMeet("000001", "01.03.2016", "09:00", LogEntry("01.03.2016", "neu")); }},
+      {"log entry added", [] { AddMeet("000001", LogEntry("02.03.2016", "neu")); }},
+      {"first entry of a log", [] { AddMeet("000002", LogEntry("02.03.2016", "neu")); }},
+      {"password header", [] { SetStartPassword("geheim"); WritePasswordHeader(); }},
+  };
+  for (const auto& s : saves) {
+    SCOPED_TRACE(s.what);
+    QStringList steps;
+    SetRecordStepObserver([&](const char* step) { steps << step; });
+    s.save();
+    SetRecordStepObserver({});
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_TRUE(steps.last() == "in-place-flushed" || steps.last() == "rewrite-committed") << steps.join(' ').toStdString();
+  }
+}
+
+TEST_F(KillTest, ADeleteThatFailsKeepsTheContactWithItsPhotoAndLog)
+{
+  TContactData c;
+  c.IDNr = QStringLiteral("000001");
+  SaveContactRecord(c, c.IDNr);
+  ASSERT_TRUE(AddMeet("000001", LogEntry(QStringLiteral("01.03.2016"), "bleibt")));
+  WriteBytes(PhotoFileName, PhotoEntry("000001"));
+  const auto before = FolderBytes(DataDir);
+  struct {
+    const char* what;
+    QString blocker; // a folder where the step needs a file
+  } cases[] = {
+      {"the photo store cannot be read", PhotoFileName},
+      {"the journal cannot be written", DataDir + "Marlevio.jnl"},
+  };
+  for (const auto& f : cases) {
+    SCOPED_TRACE(f.what);
+    const QString moved = f.blocker + ".weg";
+    if (QFile::exists(f.blocker))
+      ASSERT_TRUE(QFile::rename(f.blocker, moved));
+    ASSERT_TRUE(QDir().mkdir(f.blocker));
+    EXPECT_THROW(DeleteContactWithData("000001"), Exception);
+    QDir().rmdir(f.blocker);
+    if (QFile::exists(moved))
+      ASSERT_TRUE(QFile::rename(moved, f.blocker));
+    EXPECT_EQ(FolderBytes(DataDir), before);
+  }
+}

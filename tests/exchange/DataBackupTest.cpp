@@ -161,8 +161,8 @@ TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
                 {"copy", "000003.met", false},
                 {"copy", "000001.met", true},
                 {"copy", "Marlevio.adm", true},
-                {"flush", "/", true}, // the one flush of all copies fails: nothing renamed
-                {"rename", "Marlevio.ter", true}};
+                {"flush", "/", true},    // the one flush of all copies fails: nothing renamed
+                {"journal", "/", true}}; // the journal of the renames cannot be written
   for (const auto& f : faults) {
     SCOPED_TRACE(std::string(f.stage) + " " + f.file);
     SetBackupFaultHook([&](const char* stage, const QString& target) {
@@ -171,7 +171,8 @@ TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
     });
     const TBackupResult b = BackupDataFiles(BackupData(), Save(), All());
     EXPECT_FALSE(b.Ok);
-    EXPECT_TRUE(b.Message.startsWith("Fehler beim Kopieren der Sicherungsdaten!\n\nMögliche Ursachen:"));
+    EXPECT_TRUE(b.Message.startsWith("Fehler beim Kopieren der Sicherungsdaten!\n\n"));
+    EXPECT_TRUE(b.Message.contains("\n\nMögliche Ursachen:\n")) << b.Message.toStdString();
     EXPECT_EQ(Snapshot(Save()), savedBefore);
     if (!f.inBackup)
       continue;
@@ -193,28 +194,115 @@ TEST_F(Backup, AnUnreadableSourceFileFailsTheRunCleanly)
   EXPECT_EQ(Snapshot(Save()), savedBefore);
 }
 
-TEST_F(Backup, AFullDiskLeavesTheBackupByteIdenticalWithoutTemporaries)
+TEST_F(Backup, AFullDiskLeavesTheTargetByteIdenticalWithoutTemporariesAndSaysSo)
 {
   const QString disk = Root() + "Stick/";
   TScratchMount mount(disk, 64 * 1024);
   if (!mount.Mounted())
     GTEST_SKIP() << "no tmpfs for a full disk";
-  const QString target = disk + "Marlevio_Backup/";
-  ASSERT_TRUE(BackupDataFiles(BackupData(), target, All()).Ok);
-  Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x')); // more than the stick holds
-  const auto before = Snapshot(target);
-  const TBackupResult r = BackupDataFiles(BackupData(), target, All());
-  EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(Snapshot(target), before);
+  const QString full = QString::fromUtf8("Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar.");
+  {
+    SCOPED_TRACE("backup onto the full stick");
+    const QString target = disk + "Marlevio_Backup/";
+    ASSERT_TRUE(BackupDataFiles(BackupData(), target, All()).Ok);
+    Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x')); // more than the stick holds
+    const auto before = Snapshot(target);
+    const TBackupResult r = BackupDataFiles(BackupData(), target, All());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(Snapshot(target), before);
+    // The system's reason first, then the fixed list.
+    EXPECT_TRUE(r.Message.startsWith("Fehler beim Kopieren der Sicherungsdaten!\n\nDatei " + target)) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.contains(full + "\n\nMögliche Ursachen:\n- Kein Datenträger vorhanden")) << r.Message.toStdString();
+    QDir(target).removeRecursively();
+  }
+  {
+    SCOPED_TRACE("restore into a data folder on the full stick");
+    const QString data = disk + "Daten/";
+    Put(BackupData() + "Marlevio.con", "klein");
+    ASSERT_TRUE(RestoreDataFiles(BackupData(), data, All()).Ok);
+    Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x'));
+    ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+    const auto before = Snapshot(data);
+    const TBackupResult r = RestoreDataFiles(Save(), data, All());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(Snapshot(data), before);
+    EXPECT_TRUE(r.Message.startsWith("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n")) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.contains(full + "\n\nMögliche Ursachen:")) << r.Message.toStdString();
+  }
+}
+
+TEST_F(Backup, AKindWhoseMainFileTheFolderLacksIsRefusedAndNothingChanges)
+{
+  // A folder that holds contact logs but no contacts file is no backup of the contacts:
+  // restoring from it must not remove the data folder's logs.
+  Put(Root() + "Fremd/000007.met", QByteArray(221, 'f'));
+  Put(Root() + "Fremd/Marlevio.ter", "fremde Termine");
+  Put(Root() + "Leer/Notiz.txt", "keine Sicherung");
+  struct {
+    const char* what;
+    const char* folder;
+    TBackupChoice choice;
+    const char* lines;
+  } cases[] = {
+      {"contacts", "Fremd", Only(1), "- Kontakte: die Datei Marlevio.con fehlt"},
+      // Own data are written at their first save: a backup may lack them, this one has the
+      // appointments.
+      {"all kinds", "Fremd", All(),
+       "- Kontakte: die Datei Marlevio.con fehlt\n- Aufgaben: die Datei Marlevio.tas fehlt"},
+      {"own data from no backup at all", "Leer", Only(3), "- Persönliche Daten: die Datei Marlevio.adm fehlt"},
+  };
+  const auto before = Snapshot(BackupData());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TBackupResult r = RestoreDataFiles(Root() + c.folder, BackupData(), c.choice);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, QString::fromUtf8("Die gewählten Daten können aus diesem Verzeichnis nicht wieder "
+                                           "hergestellt werden:\n") +
+                             QString::fromUtf8(c.lines) + QString::fromUtf8("\n\nEs wurde nichts geändert."));
+    EXPECT_EQ(Snapshot(BackupData()), before);
+  }
+  // With the contacts file there, the logs the backup lacks go, as the restore says.
+  Put(Root() + "Fremd/Marlevio.con", "Kontakte");
+  ASSERT_TRUE(RestoreDataFiles(Root() + "Fremd", BackupData(), Only(1)).Ok);
+  const auto data = Snapshot(BackupData());
+  EXPECT_EQ(data["000007.met"], QByteArray(221, 'f'));
+  EXPECT_FALSE(data.contains("000001.met"));
+  EXPECT_FALSE(data.contains("000002.met"));
+}
+
+TEST_F(Backup, ARestoreMakesEachRestoredKindEqualToTheBackup)
+{
+  // Made while the groups and the pin board had never been changed (no files yet) and
+  // before any photo: the groups, notes and photos added since must not stay beside the
+  // restored contacts and tasks.
+  for (const char* name : {"Marlevio.gps", "Marlevio.pns", "Marlevio.pcs"})
+    QFile::remove(BackupData() + name);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  Put(BackupData() + "Marlevio.gps", "Gruppe seither");
+  Put(BackupData() + "Marlevio.pns", "Notiz seither");
+  Put(BackupData() + "Marlevio.pcs", "Fotos seither");
+  Put(BackupData() + "Marlevio.con", "Kontakte seither");
+  // Made before the own data were first saved: a restore of every kind takes them away.
+  QFile::remove(Save() + "Marlevio.adm");
+  ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
+  const auto data = Snapshot(BackupData());
+  EXPECT_EQ(data["Marlevio.con"], "neu Marlevio.con");
+  EXPECT_FALSE(data.contains("Marlevio.gps")); // the default groups again
+  EXPECT_FALSE(data.contains("Marlevio.pns")); // an empty pin board
+  ASSERT_TRUE(data.contains("Marlevio.pcs"));  // the store a first start makes: empty
+  EXPECT_EQ(data["Marlevio.pcs"], QByteArray());
+  EXPECT_FALSE(data.contains("Marlevio.adm"));
+  for (const QString& name : data.keys())
+    EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
 }
 
 TEST_F(Backup, RestoreWaitsForNobodyButHoldsTheLock)
 {
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
-  // During the copies another process cannot take the data folder.
+  // Up to the journal of the renames another process cannot take the data folder.
   bool heldDuringCopy = true;
   SetBackupFaultHook([&](const char* stage, const QString&) {
-    if (QString(stage) == "rename")
+    if (QString(stage) == "journal")
       heldDuringCopy = heldDuringCopy && QProcess::execute("flock", {"-n", BackupData() + "Marlevio.lck", "true"}) != 0;
   });
   ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);

@@ -154,6 +154,9 @@ TEST_F(Windows, RestoreEndsThroughItsHook)
   form.show();
   form.VTabsBackup->SetTabIndex(1);
   form.EditRestorePath->setText(TestHome() + "/Stick/Marlevio_Backup");
+  // Only the appointments: the folder holds no other kind.
+  for (int k = 1; k < 4; ++k)
+    form.VCheckRes[k]->SetChecked(false);
   fake.Messages.Answers = {ID::OK, ID::OK};
   form.btnOKClick();
   EXPECT_TRUE(ended);

@@ -661,7 +661,16 @@ TEST_F(ContactsTab, ARestoreEndsTheProgramWithoutWritingTheOldLists)
 {
   auto form = Start({Contact("000001", "Berger")});
   const QString saved = TestHome() + "/Stick/Marlevio_Backup/";
+  QDir(saved).removeRecursively();
   QDir().mkpath(saved);
+  // A backup of every kind: a restore refuses a kind without its main file.
+  for (const char* name : {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.tas"})
+    ASSERT_TRUE(QFile::copy(KontakteData() + name, saved + name)) << name;
+  {
+    QFile own(saved + "Marlevio.adm");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(QByteArray(1781, '\0'));
+  }
   for (const char* name : {"Marlevio.gps", "Marlevio.pns"}) {
     QFile f(saved + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

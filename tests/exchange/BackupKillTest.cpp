@@ -1,0 +1,137 @@
+// A backup and a restore killed at every step and at random moments: after the next start
+// (a restore) or the start of the next backup, each folder holds exactly its old files or
+// exactly the new ones, and no temporary.
+#include "DataBackup.h"
+#include "RecordChildProcess.h"
+
+#include "FolderJournal.h"
+#include "TestMain.h"
+#include "VarUnit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TKillFiles = QMap<QString, QByteArray>;
+
+QString KillRoot() { return TestHome() + "/backup-kill/"; }
+QString KillData() { return KillRoot() + "Daten/"; }
+QString KillSaved() { return KillRoot() + "Sicherung/Marlevio_Backup/"; }
+
+// Recognisable bytes of a given size; a contact log holds whole 221-byte entries.
+QByteArray KillBytes(const QString& tag, qsizetype size)
+{
+  QByteArray b = tag.toUtf8().repeated(int(size / tag.size() + 1));
+  b.truncate(size);
+  return b;
+}
+
+QString KillLog(int n) { return QStringLiteral("%1.met").arg(n, 6, 10, QLatin1Char('0')); }
+
+// The fixed files of all four kinds, each from tag, and the logs of the given numbers.
+TKillFiles KillFiles(const QString& tag, const QStringList& fixed, const QList<int>& logs)
+{
+  TKillFiles files;
+  for (const QString& name : fixed)
+    files[name] = KillBytes(tag + name, name == "Marlevio.ter" ? 1 << 20 : 64 * 1024);
+  for (int n : logs)
+    files[KillLog(n)] = KillBytes(tag + KillLog(n), 221 * 3);
+  return files;
+}
+
+const QStringList KillFixed{"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps",
+                           "Marlevio.tas", "Marlevio.pns", "Marlevio.adm"};
+
+void PutKillFolder(const QString& folder, const TKillFiles& files)
+{
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    QFile f(folder + it.key());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(it.value());
+  }
+}
+
+class BackupKill : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QDir(KillRoot()).removeRecursively();
+    SetDataFolder(KillData());
+  }
+};
+
+} // namespace
+
+TEST_F(BackupKill, ARestoreKilledAnywhereLeavesTheDataFolderOldOrNew)
+{
+  // The backup lacks the groups and the pin board (never changed when it was made) and
+  // the logs 3 to 5; it has a log 11 the data folder lacks.
+  TKillFiles before = KillFiles("alt ", KillFixed, {1, 2, 3, 4, 5});
+  before["Marlevio.ini"] = "Einstellungen bleiben";
+  const TKillFiles backup = KillFiles("neu ", {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.tas",
+                                           "Marlevio.adm"},
+                                  {1, 2, 11});
+  TKillFiles after = backup;
+  after["Marlevio.ini"] = before["Marlevio.ini"];
+  const auto prepare = [&] {
+    PutKillFolder(KillData(), before);
+    PutKillFolder(KillSaved(), backup);
+  };
+
+  prepare();
+  {
+    TRecordChild whole({"restore", KillSaved()}, QStringLiteral(RECORD_CHILD));
+    ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+  }
+  ASSERT_EQ(FolderBytes(KillData()), after);
+
+  TKillTally tally;
+  KillSweep({"restore", KillSaved()}, 12, QStringLiteral(RECORD_CHILD), prepare,
+            [&](TKillTally& t) {
+              TRecordChild start({"start", "-"}, QStringLiteral(RECORD_CHILD));
+              EXPECT_TRUE(start.Finish()) << start.Output().constData();
+              // The start makes the files a first start makes; all of them are there.
+              t.Count(FolderBytes(KillData()), before, after);
+              EXPECT_EQ(FolderBytes(KillSaved()), backup);
+            },
+            tally);
+  tally.ExpectNoHarm("restore");
+}
+
+TEST_F(BackupKill, ABackupKilledAnywhereLeavesTheBackupOldOrNew)
+{
+  // Contacts 5 and 6 were deleted since the last backup: their logs must not survive in it.
+  const TKillFiles data = KillFiles("neu ", KillFixed, {1, 2, 3, 4});
+  TKillFiles before = KillFiles("alt ", KillFixed, {1, 2, 3, 4, 5, 6});
+  before["Notiz.txt"] = "gehört dem Benutzer";
+  TKillFiles after = data;
+  after["Notiz.txt"] = before["Notiz.txt"];
+  const auto prepare = [&] {
+    PutKillFolder(KillData(), data);
+    PutKillFolder(KillSaved(), before);
+  };
+
+  prepare();
+  {
+    TRecordChild whole({"backup", KillSaved()}, QStringLiteral(RECORD_CHILD));
+    ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+  }
+  ASSERT_EQ(FolderBytes(KillSaved()), after);
+
+  TKillTally tally;
+  KillSweep({"backup", KillSaved()}, 12, QStringLiteral(RECORD_CHILD), prepare,
+            [&](TKillTally& t) {
+              // What the next backup or restore does first with the backup folder.
+              EXPECT_TRUE(RollForwardJournal(KillSaved()));
+              RemoveBackupTemporaries(KillSaved());
+              t.Count(FolderBytes(KillSaved()), before, after);
+              EXPECT_EQ(FolderBytes(KillData()), data);
+            },
+            tally);
+  tally.ExpectNoHarm("backup");
+}
