@@ -233,10 +233,12 @@ def alarm_mode(s):
     service, ready = session_bus(s)
     expect(ready, "the notification service that never answers owns its name on the bus")
     # The program the user is typing into.
-    s.start(["xmessage", "-geometry", "+20+200", "Ein anderes Programm"])
-    other = s.wait(lambda: s.windows("xmessage"), timeout=5)
+    xm = s.start(["xmessage", "-geometry", "+20+200", "Ein anderes Programm"], stderr=subprocess.PIPE, text=True)
+    other = s.wait(lambda: s.windows("xmessage"), timeout=20)
     expect(bool(other), "another program is on the screen")
     if not other:
+        print("xmessage:", "running" if xm.poll() is None else "ended %s" % xm.returncode, flush=True)
+        print(s.run(["xwininfo", "-root", "-tree"], check=False).stdout, flush=True)
         return 1
     other = other[0]
     s.chimewell()
