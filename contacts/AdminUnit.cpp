@@ -1,6 +1,7 @@
 #include "AdminUnit.h"
 
 #include "ContactDialogParts.h"
+#include "DesktopServices.h"
 #include "DialogButtonBar.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr QRgb PreviewFrame = qRgb(137, 150, 165); // 10851977
 constexpr char PictureFilter[] = "JPG - JPG Image|*.jpg|BMP - Windows Bitmap|*.bmp|PNG - Portable Network "
                                  "Graphics|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
+// The entry the logo dialogs open on.
+constexpr char AllPicturesEntry[] = "Alle unterstützten Formate";
 
 bool IsLogoFile(const QString& path)
 {
@@ -237,18 +240,18 @@ void TFormAdmin::ImageLogoClick()
 {
   // Only a picture file goes to the shell: the path is stored data, not a command.
   if (IsLogoFile(FLogo))
-    Services().Shell->OpenFile(QFileInfo(FLogo).absoluteFilePath());
+    OpenShellFile(QFileInfo(FLogo).absoluteFilePath());
 }
 
 void TFormAdmin::ImageFaxLogoClick()
 {
   if (IsLogoFile(FFaxLogo))
-    Services().Shell->OpenFile(QFileInfo(FFaxLogo).absoluteFilePath());
+    OpenShellFile(QFileInfo(FFaxLogo).absoluteFilePath());
 }
 
 QString TFormAdmin::ChoosePicture(const QString& title)
 {
-  return Services().FileDialogs->GetOpenFileName(this, title, QString(), QString::fromUtf8(PictureFilter));
+  return GetOpenFileNameOn(this, title, QString(), QString::fromUtf8(PictureFilter), QString::fromUtf8(AllPicturesEntry));
 }
 
 void TFormAdmin::btnOpenLogoClick()

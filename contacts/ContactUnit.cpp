@@ -1,6 +1,7 @@
 #include "ContactUnit.h"
 
 #include "ContactDialogParts.h"
+#include "DesktopServices.h"
 #include "EMailUnit.h"
 #include "DialogButtonBar.h"
 #include "ContactRules.h"
@@ -123,7 +124,7 @@ void OpenContactWebsite(const QString& address)
     Services().Messages->MessageBox(error, QStringLiteral("Hinweis"), MB::OK | MB::ICONEXCLAMATION);
     return;
   }
-  Services().Shell->OpenUrl(url);
+  OpenShellUrl(url);
 }
 
 TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
@@ -654,8 +655,9 @@ void TFormContact::ComboBankHolderDropDown()
 
 void TFormContact::btnPhotoAddClick()
 {
-  const QString file = Services().FileDialogs->GetOpenFileName(this, QStringLiteral("Kontaktfoto einfügen..."),
-                                                               QString(), QString::fromUtf8(PhotoFilter));
+  // Opens on the entry that shows every picture the photo takes.
+  const QString file = GetOpenFileNameOn(this, QStringLiteral("Kontaktfoto einfügen..."), QString(),
+                                         QString::fromUtf8(PhotoFilter), QStringLiteral("Alle unterstützten Formate"));
   if (file.isEmpty())
     return;
   SetPhoto(PhotoFromFile(file));

@@ -40,4 +40,7 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+
+private:
+  bool FShownOnce = false;
 };

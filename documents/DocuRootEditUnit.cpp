@@ -42,6 +42,11 @@ TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : QDialog(parent)
 void TFormDocuRootEdit::showEvent(QShowEvent* e)
 {
   QDialog::showEvent(e);
+  // Only the first show starts the input afresh: a restore after minimising shows the
+  // window again and must keep what was typed.
+  if (FShownOnce)
+    return;
+  FShownOnce = true;
   Guard([this] { FormShow(); });
 }
 

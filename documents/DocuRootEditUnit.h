@@ -44,4 +44,7 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+
+private:
+  bool FShownOnce = false;
 };

@@ -75,6 +75,11 @@ TFormDocuRootSearch::TFormDocuRootSearch(QWidget* parent) : QDialog(parent)
 void TFormDocuRootSearch::showEvent(QShowEvent* e)
 {
   QDialog::showEvent(e);
+  // Only the first show starts the input afresh: a restore after minimising shows the
+  // window again and must keep what was typed.
+  if (FShownOnce)
+    return;
+  FShownOnce = true;
   Guard([this] { FormShow(); });
 }
 

@@ -57,6 +57,7 @@ protected:
   void done(int result) override;
 
 private:
+  bool FShownOnce = false;
   // Runs one step of either search; found(i) tells whether node i is a hit.
   void SearchStep(const QString& notFoundText, const std::function<bool(int)>& found,
                   const std::function<void(int)>& afterHit);

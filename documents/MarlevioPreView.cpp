@@ -189,7 +189,7 @@ void TMarlevioPreView::RenderPreview()
 void TMarlevioPreView::PreViewImageClick()
 {
   if (Showing() && FPreViewSelf)
-    Services().Shell->OpenFile(FPreFile);
+    OpenShellFile(FPreFile);
 }
 
 void TMarlevioPreView::paintEvent(QPaintEvent*)

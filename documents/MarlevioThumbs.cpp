@@ -297,13 +297,16 @@ void TMarlevioThumbs::SetDirectory(const QString& value)
   if (FThumbsCreated && FDirectory != previous) {
     StopBuild();
     FinishBuild();
+    FThumbsList.clear(); // the items made so far are not that list
   }
   if (!QDir::isAbsolutePath(FDirectory) || !QFileInfo(FDirectory).isDir()) {
     FDirectory.clear();
     return;
   }
   const QStringList names = ThumbsFileList(FDirectory, FShowTextFiles, FShowAllFiles);
-  if (names == FThumbsList && !FThumbsCreated)
+  // A build under way already makes these names; starting it again would only throw its
+  // items away (and ask the over-the-limit question anew).
+  if (names == FThumbsList)
     return;
   FThumbsList = names;
   BuildThumbs();
@@ -556,7 +559,7 @@ void TMarlevioThumbs::Activate(TThumbItem* item, bool open)
   FThumbsItemIndex = item->Tag();
   FThumbsItemFile = FDirectory + item->ThumbName();
   if (open && FPreViewSelf && QFileInfo(FThumbsItemFile).isFile())
-    Services().Shell->OpenFile(FThumbsItemFile);
+    OpenShellFile(FThumbsItemFile);
 }
 
 void TMarlevioThumbs::ThumbItemClick(TThumbItem* item)

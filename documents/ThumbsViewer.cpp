@@ -106,6 +106,10 @@ void TFormThumbsViewer::FormActivate()
     return;
   const bool first = !FActivated;
   FActivated = true;
+  // Closing a box the build asked activates the window again: the build under way is
+  // already of this folder, so there is nothing to look at until it has ended.
+  if (CVThumbsView->Building())
+    return;
   CVThumbsView->SetDirectory(ThumbsDirectory);
   if (CVThumbsView->Building()) {
     FAwaitBuild = true; // the notice waits for the build's end

@@ -3,7 +3,7 @@
 #include "FileIcons.h"
 #include "FilesUnit.h"
 #include "GermanFormats.h"
-#include "Services.h"
+#include "KVT_Utils.h"
 #include "VistaDraw.h"
 
 #include <QApplication>
@@ -173,7 +173,7 @@ void TVistaFilesListView::DblClick()
     return;
   const QString path = FDirectory + selected.first()->text(0);
   if (QFileInfo(path).isFile())
-    Services().Shell->OpenFile(path);
+    OpenShellFile(path);
 }
 
 QColor TVistaFilesListView::RowTextColor(const QTreeWidgetItem* item, bool selected) const

@@ -145,7 +145,7 @@ void TFormSQLiteExport::btnChangeDBPathClick()
 
 void TFormSQLiteExport::btnDownloadClick()
 {
-  Services().Shell->OpenUrl(QUrl(OrbistoWebPage));
+  OpenShellUrl(QUrl(OrbistoWebPage));
 }
 
 void TFormSQLiteExport::btnCloseClick()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Desktop services that came after the first bundle of Services.h, kept in a header of
-// their own: the keyring, and the open dialog that takes several files. Reached through
+// their own: the keyring, the open dialog that takes several files and the one that
+// starts on a chosen entry of its filter. Reached through
 // DesktopServices(); the programs install the real ones at start, a test its fakes for
 // its scope.
 
@@ -32,12 +33,31 @@ public:
                                        const QString& filter) = 0;
 };
 
+// The open dialog of Services.h starts on the first entry of its filter; this one on the
+// entry filterIndex (from 1).
+class IFilterOpenDialogs {
+public:
+  virtual ~IFilterOpenDialogs() = default;
+  // The chosen path, or empty text when the user cancelled.
+  virtual QString GetOpenFileNameAt(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, int filterIndex) = 0;
+};
+
 struct TDesktopServices {
   IKeyring* Keyring = nullptr;
   IFileListDialogs* FileLists = nullptr;
+  IFilterOpenDialogs* FilterOpen = nullptr;
 };
 
 TDesktopServices& DesktopServices();
+
+// The place, from 1, of the entry with this description in a filter of description|pattern
+// pairs as the callers write them; 1 when there is none.
+int FilterEntryIndex(const QString& filter, const QString& description);
+// The open dialog started on the filter's entry with that description; without the
+// service, the plain open dialog of Services().
+QString GetOpenFileNameOn(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          const QString& entry);
 
 class TScopedDesktopServices {
 public:

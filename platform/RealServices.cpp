@@ -184,6 +184,18 @@ public:
   }
 };
 
+class TRealFilterOpenDialogs final : public IFilterOpenDialogs {
+public:
+  QString GetOpenFileNameAt(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                            int filterIndex) override
+  {
+    const QString filters = QtFileFilter(filter);
+    // Given in, the selected filter is the entry the dialog starts on.
+    QString selected = filters.split(QStringLiteral(";;")).value(filterIndex - 1);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filters, &selected);
+  }
+};
+
 class TRealFileListDialogs final : public IFileListDialogs {
 public:
   QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -429,7 +441,8 @@ void InstallRealServices()
   };
   static TSecretKeyring keyring;
   static TRealFileListDialogs fileLists;
-  DesktopServices() = {&keyring, &fileLists};
+  static TRealFilterOpenDialogs filterOpen;
+  DesktopServices() = {&keyring, &fileLists, &filterOpen};
   InstallHelpKey();
 }
 

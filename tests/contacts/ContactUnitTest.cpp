@@ -3,6 +3,7 @@
 #include "ContactUnit.h"
 
 #include "ContactRules.h"
+#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
@@ -13,6 +14,7 @@
 #include "VistaCheckBox.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
+#include "KVT_Utils.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -340,7 +342,8 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
 {
   const QString file = TestHome() + "/foto.png";
   ASSERT_TRUE(RedPicture().save(file));
-  fake.FileDialogs.Answers = {file};
+  TFakeDesktopServices desktop;
+  desktop.FilterOpen.Answers = {file};
   TFormContact form;
   form.DataMode = 1;
   ASSERT_EQ(Run(form, [](TFormContact& f) {
@@ -348,8 +351,11 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
               f.EditLastName->setText("Berger");
             }),
             MR::OK);
-  ASSERT_EQ(fake.FileDialogs.Calls.size(), 1u);
-  EXPECT_EQ(fake.FileDialogs.Calls[0].Caption, "Kontaktfoto einfügen...");
+  ASSERT_EQ(desktop.FilterOpen.Calls.size(), 1u);
+  EXPECT_EQ(desktop.FilterOpen.Calls[0].Caption, "Kontaktfoto einfügen...");
+  // It opens on the entry that shows every picture a photo takes, not on BMP.
+  const TFakeFilterOpen::TCall& call = desktop.FilterOpen.Calls[0];
+  EXPECT_TRUE(QtFileFilter(call.Filter).split(";;").value(call.FilterIndex - 1).startsWith("Alle unterstützten Formate"));
   QImage stored;
   ASSERT_TRUE(LoadPhoto("000001", stored));
   EXPECT_EQ(CurrentPhoto.Link, file);
@@ -382,6 +388,14 @@ TEST_F(ContactEditor, WebButtonOpensOnlyWebAddresses)
       ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
     }
   }
+  // No browser: the user is told so.
+  fake.Messages.Boxes.clear();
+  fake.Shell.Result = false;
+  form.EditWebsite->setText("www.x.de");
+  form.btnWebsiteClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, ShellUrlFailedText(QUrl("http://www.x.de")));
+  fake.Shell.Result = true;
   form.hide();
 }
 

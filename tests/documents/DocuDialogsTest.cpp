@@ -14,9 +14,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(DocuRootEdit, TypedKeysFilterAndWhatOkAccepts)
 {
@@ -214,4 +217,45 @@ TEST_F(FolderSearch, TheDocumentSearchBoxKeepsFullStops)
   Form.Timer1Timer();
   QTest::keyClicks(Form.ComboSearchRoot->lineEdit(), "a.b");
   EXPECT_EQ(Form.ComboSearchRoot->currentText(), "ab");
+}
+
+// A window manager shows a dialog again when it is restored after minimising; only the
+// first show starts the input afresh, so what was typed stays.
+TEST(DocuNameDialogs, ARestoreKeepsTheTypedInput)
+{
+  TFakeServices fake;
+  TFormDocuRootEdit folder;
+  folder.DocuRootEditMode = 1;
+  TFormDocuFileEdit file;
+  file.DocuFileEditMode = 2;
+  file.DocuFileEditStr = "Brief.txt";
+  TFormDocuRootSearch search;
+  TMarlevioDocuTree tree;
+  TVistaFilesListView list;
+  search.Tree = &tree;
+  search.DocumentsList = &list;
+  const struct {
+    const char* name;
+    QDialog* dialog;
+    std::function<QString()> text;
+    std::function<void(const QString&)> type;
+  } rows[] = {
+      {"folder name", &folder, [&] { return folder.ComboDocuRoot->currentText(); },
+       [&](const QString& t) { folder.ComboDocuRoot->setEditText(t); }},
+      {"file name", &file, [&] { return file.EditDocuFile->text(); },
+       [&](const QString& t) { file.EditDocuFile->setText(t); }},
+      {"folder search", &search, [&] { return search.ComboSearchRoot->currentText(); },
+       [&](const QString& t) { search.ComboSearchRoot->setEditText(t); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.dialog->show();
+    r.type("Angebot");
+    r.dialog->showMinimized();
+    r.dialog->showNormal();
+    QShowEvent restored;
+    QApplication::sendEvent(r.dialog, &restored); // as the window manager sends it
+    EXPECT_EQ(r.text(), "Angebot");
+    r.dialog->hide();
+  }
 }

@@ -5,6 +5,7 @@
 #include "VarUnit.h"
 #include "VistaFilesListView.h"
 #include "VistaTreeView.h"
+#include "KVT_Utils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,9 +221,16 @@ TEST(FilesList, DoubleClickOpensOnlyAnExistingFile)
   list.SelectCaption("A.TXT", true);
   list.DblClick();
   EXPECT_EQ(fake.Shell.Files, QStringList({OutsideRoot() + "a.txt"}));
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  // No program for the file's type: the user is told, not left wondering.
+  fake.Shell.Result = false;
+  list.DblClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, ShellFileFailedText(OutsideRoot() + "a.txt"));
+  fake.Shell.Result = true;
   QFile::remove(OutsideRoot() + "a.txt");
   list.DblClick();
-  EXPECT_EQ(fake.Shell.Files.size(), 1);
+  EXPECT_EQ(fake.Shell.Files.size(), 2);
 }
 
 TEST(FilesList, EnterAndExitAreFocusMovesInsideTheWindow)

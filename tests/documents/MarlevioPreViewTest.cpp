@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FakeServices.h"
 #include "MarlevioPreView.h"
+#include "KVT_Utils.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -122,4 +123,9 @@ TEST_F(PreView, HighlightAndClick)
   view.SetPreViewSelf(true);
   view.PreViewImageClick();
   EXPECT_EQ(fake.Shell.Files, QStringList({Dir() + "brief.txt"}));
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  fake.Shell.Result = false;
+  view.PreViewImageClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, ShellFileFailedText(Dir() + "brief.txt"));
 }

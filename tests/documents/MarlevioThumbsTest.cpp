@@ -6,13 +6,18 @@
 #include "MarlevioThumbs.h"
 #include "ThumbsViewer.h"
 #include "VistaCap.h"
+#include "KVT_Utils.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +32,17 @@ void WritePng(const QString& path, int w = 40, int h = 30)
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(QColor(90, 160, 90));
   image.save(path, "PNG");
+}
+
+// bild0000.png, bild0001.png, ...: count small pictures, one over the grid's limit of 1000
+// when count is 1001.
+void WriteSmallPngs(const QString& dir, int count)
+{
+  WritePng(dir + "vorlage.png", 8, 8);
+  const QByteArray png = FileBytes(dir + "vorlage.png");
+  QFile::remove(dir + "vorlage.png");
+  for (int i = 0; i < count; ++i)
+    WriteFile(dir + QStringLiteral("bild%1.png").arg(i, 4, 10, QLatin1Char('0')), png);
 }
 
 QStringList Names(const TMarlevioThumbs& grid)
@@ -90,6 +106,12 @@ TEST_F(Thumbs, UnchangedFolderKeepsItemsAndSelection)
   // PreViewSelf opens the clicked file through the shell.
   EXPECT_EQ(fake.Shell.Files, QStringList({dir + "b.png"}));
   EXPECT_EQ(grid.ThumbsItemFile(), dir + "b.png");
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  fake.Shell.Result = false;
+  grid.ThumbItemClick(grid.Items()[1]);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text, ShellFileFailedText(dir + "b.png"));
+  fake.Shell.Result = true;
   // A changed folder builds anew.
   WritePng(dir + "d.png");
   Build(dir);
@@ -105,11 +127,7 @@ TEST_F(Thumbs, UnchangedFolderKeepsItemsAndSelection)
 TEST_F(Thumbs, AThousandAndOnePicturesGiveOneBoxAndAThousandItems)
 {
   const QString dir = OutsideRoot() + "viele/";
-  WritePng(dir + "vorlage.png", 8, 8);
-  const QByteArray png = FileBytes(dir + "vorlage.png");
-  QFile::remove(dir + "vorlage.png");
-  for (int i = 0; i < 1001; ++i)
-    WriteFile(dir + QStringLiteral("bild%1.png").arg(i, 4, 10, QLatin1Char('0')), png);
+  WriteSmallPngs(dir, 1001);
   Build(dir);
   EXPECT_EQ(fake.Messages.Texts(),
             QStringList({"Es können nicht alle Dateien angezeigt werden,\nda die max. Zahl für Vorschaubilder erreicht wurde!"}));
@@ -148,6 +166,15 @@ TEST_F(Thumbs, ANewFolderCancelsARunningBuild)
   EXPECT_EQ(Names(grid), QStringList({"k.png"}));
   grid.SetDirectory(big);
   EXPECT_TRUE(grid.Building());
+  // The same folder written again while it is being built: the build goes on.
+  while (grid.Building() && grid.ThumbsCount() == 0)
+    QTest::qWait(5);
+  ASSERT_TRUE(grid.Building());
+  const TThumbItem* first = grid.Items().first();
+  grid.SetDirectory(big);
+  EXPECT_TRUE(grid.Building());
+  ASSERT_FALSE(grid.Items().isEmpty()) << "the build started again";
+  EXPECT_EQ(grid.Items().first(), first);
   grid.ClearThumbs();
   EXPECT_FALSE(grid.Building());
   EXPECT_EQ(grid.ThumbsCount(), 0);
@@ -229,6 +256,29 @@ protected:
   TFakeServices fake;
 };
 
+// The fake's boxes, and after each the moment the user closes it.
+class TClosedBoxes final : public IMessages {
+public:
+  TClosedBoxes(TFakeMessages& boxes, std::function<void()> closed) : FBoxes(boxes), FClosed(std::move(closed)) {}
+  int MessageBox(const QString& text, const QString& caption, int flags) override
+  {
+    const int answer = FBoxes.MessageBox(text, caption, flags);
+    FClosed();
+    return answer;
+  }
+  int MessageDlg(const QString& text, TMsgDlgType type, int buttons) override
+  {
+    const int answer = FBoxes.MessageDlg(text, type, buttons);
+    FClosed();
+    return answer;
+  }
+  void Beep() override { FBoxes.Beep(); }
+
+private:
+  TFakeMessages& FBoxes;
+  std::function<void()> FClosed;
+};
+
 } // namespace
 
 TEST_F(ThumbsWindow, CountCaptionAndTheNoticeComesOnce)
@@ -247,6 +297,58 @@ TEST_F(ThumbsWindow, CountCaptionAndTheNoticeComesOnce)
   ASSERT_TRUE(form.CVThumbsView->WaitForBuild(5000));
   EXPECT_EQ(fake.Messages.Texts(), QStringList({"Es wurden keine Dateien für die Vorschau gefunden."}));
   EXPECT_EQ(form.VCapThumbsPath->Caption(), " 0 Dateien");
+  form.reject();
+}
+
+// Closing the over-the-limit box activates the window again; before, each activation
+// started the build anew and so the box came back for as long as the user closed it.
+TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)
+{
+  const QString dir = AreaRoot() + "Bilder/";
+  WriteSmallPngs(dir, 1001);
+  TFormThumbsViewer form;
+  form.ThumbsDirectory = dir;
+  QWidget elsewhere;
+  elsewhere.setGeometry(0, 0, 50, 50);
+  elsewhere.show();
+  auto activate = [](QWidget& w) {
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w, 2000);
+  };
+  // The user closes the box: the window under it becomes active again.
+  TClosedBoxes boxes(fake.Messages, [&] { QTimer::singleShot(0, &form, [&] { activate(form); }); });
+  TServices withBoxes = Services();
+  withBoxes.Messages = &boxes;
+  TScopedServices scope(withBoxes);
+  int builds = 0;
+  const auto shown = form.CVThumbsView->AfterCreateItems;
+  form.CVThumbsView->AfterCreateItems = [&, shown] { ++builds; shown(); };
+  form.show();
+  ASSERT_TRUE(activate(form));
+  QTest::qWait(100);
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(60000));
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  ASSERT_EQ(form.CVThumbsView->ThumbsCount(), 1000);
+  const QList<TThumbItem*> built = form.CVThumbsView->Items();
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(activate(elsewhere));
+    ASSERT_TRUE(activate(form));
+    QTest::qWait(20);
+    EXPECT_FALSE(form.CVThumbsView->Building()) << "round " << round;
+  }
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(form.CVThumbsView->Items(), built);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(form.VCapThumbsPath->Caption(), " 1000 Dateien");
+  // The activation still looks at the folder: one picture fewer builds the grid anew,
+  // now within the limit and without a box.
+  QFile::remove(dir + "bild1000.png");
+  ASSERT_TRUE(activate(elsewhere));
+  ASSERT_TRUE(activate(form));
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(60000));
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(form.CVThumbsView->ThumbsCount(), 1000);
   form.reject();
 }
 

@@ -32,3 +32,14 @@ QStringList TFakeFileLists::GetOpenFileNames(QWidget*, const QString& caption, c
   Answers.pop_front();
   return answer;
 }
+
+QString TFakeFilterOpen::GetOpenFileNameAt(QWidget*, const QString& caption, const QString& dir,
+                                           const QString& filter, int filterIndex)
+{
+  Calls.push_back({caption, dir, filter, filterIndex});
+  if (Answers.empty())
+    return {};
+  QString answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}

@@ -42,11 +42,27 @@ public:
                                const QString& filter) override;
 };
 
+class TFakeFilterOpen final : public IFilterOpenDialogs {
+public:
+  struct TCall {
+    QString Caption;
+    QString Dir;
+    QString Filter;
+    int FilterIndex = 1; // the entry the dialog started on, from 1
+  };
+  std::vector<TCall> Calls;
+  std::deque<QString> Answers; // front first; empty text = cancelled
+
+  QString GetOpenFileNameAt(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                            int filterIndex) override;
+};
+
 class TFakeDesktopServices {
 public:
   TFakeKeyring Keyring;
   TFakeFileLists FileLists;
+  TFakeFilterOpen FilterOpen;
 
 private:
-  TScopedDesktopServices FScope{{&Keyring, &FileLists}};
+  TScopedDesktopServices FScope{{&Keyring, &FileLists, &FilterOpen}};
 };
