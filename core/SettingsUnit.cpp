@@ -95,6 +95,9 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault)
       Int(SPLITTER, "Docus", &form.SplitterDocus, 200),
       Int(SPLITTER, "Files", &form.SplitterFiles, 200),
       Int(SPLITTER, "Documents", &form.SplitterDocuments, 250),
+      // Beside the sizes: whether a snap line has folded its pane away (1) or not (0).
+      Bool(SPLITTER, "PinBoardFolded", &form.PinBoardFolded, false),
+      Bool(SPLITTER, "PreviewFolded", &form.PreviewFolded, false),
 
       Text(SELFDEF, "Caption", &SelfDefCaption, QStringLiteral("Kundendaten")),
       Text(SELFDEF, "Names1", &SelfDefNames[0], QStringLiteral("Kundennummer:"), 30),

@@ -41,6 +41,9 @@ struct TFormSettings {
   // Before LoadSettings: the columns' current widths, which are the defaults of their keys.
   QList<int> ContactColumns = DesignedContactColumns();
   bool PreviewOffset = false; // the documents tab's "Keine Vorschau" box
+  // The panes folded away by their snap lines: the pin board and the documents preview.
+  bool PinBoardFolded = false;
+  bool PreviewFolded = false;
   // PRINTER NoticeShown: the no-printer notice has been shown and no printer seen since.
   bool NoPrinterNoticeShown = false;
   // Not stored: LoadSettings found no printer and the notice has not been shown yet. The

@@ -3,6 +3,7 @@
 
 #include "FuncUnit.h"
 #include "Guard.h"
+#include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioPinBoard.h"
 #include "MarlevioTaskLW.h"
@@ -89,6 +90,9 @@ void TFormMarlevio::BuildAufgaben()
                           QStringLiteral("Keine Notizen vorhanden"), QStringLiteral("PIN_NEW"));
   PanelPinBoard->setFixedWidth(300);
   row->addWidget(PanelPinBoard);
+  // The task list takes the room of a folded pin board (SPLITTER PinBoardFolded).
+  SnapLine_PinBoard = NewPaneSnapLine(PanelPinBoard, QStringLiteral("SnapLine_PinBoard"),
+                                      QStringLiteral("Pinnwand ausblenden"), QStringLiteral("Pinnwand einblenden"));
 
   VPopMenuPinBoard = new TVistaPopupMenu(PanelPinBoard);
   FMenuImages[VPopMenuPinBoard] = {Symbol("MB16_PIN_NEW"), Symbol("MB16_PIN_EDIT"), Symbol("MB16_PIN_DELETE"),

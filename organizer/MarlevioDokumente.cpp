@@ -14,10 +14,12 @@
 #include "FilesUnit.h"
 #include "FuncUnit.h"
 #include "Guard.h"
+#include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
 #include "MarlevioPreView.h"
 #include "PDFScanUnit.h"
+#include "PaneSplitter.h"
 #include "PreviewUnit.h"
 #include "ScanUnit.h"
 #include "Services.h"
@@ -36,7 +38,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,44 +116,53 @@ void TFormMarlevio::BuildDokumente()
   auto* row = new QHBoxLayout(PanelDocuments);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
+  // The bars between the panes drag the lower half's height (SPLITTER Documents) and the
+  // two trees' widths (Docus, Files); a snap line folds the preview away.
   auto* left = new QVBoxLayout;
-  left->setSpacing(4);
+  left->setSpacing(0);
   QWidget* upper = NewPane(PanelDocuments, DocumentsTitle, QStringLiteral(" ..\\Marlevio\\Dokumente"),
                            QString::fromUtf8(NoFolderText), QStringLiteral("FOLDER_NEW"));
-  QWidget* lower = NewPane(PanelDocuments, FilesTitle, QStringLiteral("Dateien"), QString(), QStringLiteral("PAGE"));
+  QWidget* lower = PanelFilesTreeList =
+      NewPane(PanelDocuments, FilesTitle, QStringLiteral("Dateien"), QString(), QStringLiteral("PAGE"));
   left->addWidget(upper, 1);
-  left->addWidget(lower, 1);
+  SplitterDocuments =
+      NewPaneBar(PanelDocuments, lower, TAlign::alBottom, QStringLiteral("SplitterDocuments"), 100, 450, 250);
+  left->addWidget(SplitterDocuments);
+  left->addWidget(lower);
   row->addLayout(left, 1);
   PanelPreView = NewPane(PanelDocuments, VTitlePreView, QStringLiteral("Vorschau"), QString(), QStringLiteral("FILES_VIEW"));
   PanelPreView->setFixedWidth(172);
   row->addWidget(PanelPreView);
+  SnapLine_PreView = NewPaneSnapLine(PanelPreView, QStringLiteral("SnapLine_PreView"),
+                                     QStringLiteral("Vorschau ausblenden"), QStringLiteral("Vorschau einblenden"));
 
-  auto split = [](QWidget* area, QWidget* tree, QWidget* list) {
+  auto split = [](QWidget* area, QWidget* tree, QWidget* list, const QString& name) {
     auto* box = new QHBoxLayout(area);
     box->setContentsMargins(1, 0, 1, 1);
-    auto* splitter = new QSplitter(Qt::Horizontal, area);
-    splitter->addWidget(tree);
-    splitter->addWidget(list);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 600});
-    box->addWidget(splitter);
+    box->setSpacing(0);
+    box->addWidget(tree);
+    TPaneSplitter* bar = NewPaneBar(area, tree, TAlign::alLeft, name, 100, 500, 200);
+    box->addWidget(bar);
+    box->addWidget(list, 1);
+    return bar;
   };
   TreeViewDocuments = new TMarlevioDocuTree;
   TreeViewDocuments->setObjectName(QStringLiteral("TreeViewDocuments"));
   ListViewDocuments = new TVistaFilesListView;
   ListViewDocuments->setObjectName(QStringLiteral("ListViewDocuments"));
-  split(PaneArea(upper), TreeViewDocuments, ListViewDocuments);
+  SplitterDocus = split(PaneArea(upper), TreeViewDocuments, ListViewDocuments, QStringLiteral("SplitterDocus"));
   TreeViewFiles = new TVistaTreeView;
   TreeViewFiles->setObjectName(QStringLiteral("TreeViewFiles"));
   TreeViewFiles->SetImages(&DriveTreeImages());
   ListViewFiles = new TVistaFilesListView;
   ListViewFiles->setObjectName(QStringLiteral("ListViewFiles"));
-  split(PaneArea(lower), TreeViewFiles, ListViewFiles);
+  SplitterFiles = split(PaneArea(lower), TreeViewFiles, ListViewFiles, QStringLiteral("SplitterFiles"));
 
   QWidget* previewArea = PaneArea(PanelPreView);
   DocumentsPreView = new TMarlevioPreView(previewArea);
   DocumentsPreView->setObjectName(QStringLiteral("DocumentsPreView"));
-  DocumentsPreView->move(7, 6);
+  // Centred in the area, which the snap line has made narrower.
+  DocumentsPreView->move(4, 6);
   DocumentsPreView->SetCaption(QStringLiteral("Vorschau"));
   DocumentsPreView->SetPreViewSelf(true);
   DocumentsPreView->SetFrame(true);
@@ -161,7 +171,7 @@ void TFormMarlevio::BuildDokumente()
   VCheckPreView->setObjectName(QStringLiteral("VCheckPreView"));
   VCheckPreView->SetCaption(QStringLiteral("Keine Vorschau"));
   VCheckPreView->SetColor(0xFFFFFF);
-  VCheckPreView->move(9, 222);
+  VCheckPreView->move(6, 222);
   VCheckPreView->resize(150, 18);
 
   auto titleButton = [](TVistaTitleBar* title, TVistaToolButton16*& b, TDocuAction symbol, const QString& hint) {
@@ -502,14 +512,15 @@ void TFormMarlevio::btnFilesOpenClick()
   ListViewFiles->DblClick();
 }
 
+// A refresh re-reads the folder; the legend counts what is there now, not what was.
 void TFormMarlevio::btnDocumentsRefreshClick()
 {
-  ListViewDocuments->SetDirectory(ListViewDocuments->Directory());
+  DocumentsListRefresh(ListViewDocuments->Directory());
 }
 
 void TFormMarlevio::btnFilesRefreshClick()
 {
-  ListViewFiles->SetDirectory(ListViewFiles->Directory());
+  LowerListRefresh(ListViewFiles->Directory());
 }
 
 void TFormMarlevio::btnDocumentsEditClick()

@@ -15,10 +15,12 @@
 #include "GraphUnit.h"
 #include "Guard.h"
 #include "KVTMailLabel.h"
+#include "KVTSnapLine.h"
 #include "KVTUrlLabel.h"
 #include "KVT_Utils.h"
 #include "LetterUnit.h"
 #include "MarlevioListView.h"
+#include "PaneSplitter.h"
 #include "PreviewUnit.h"
 #include "PrintUnit.h"
 #include "Services.h"
@@ -26,6 +28,7 @@
 #include "TermFieldChecks.h"
 #include "VarUnit.h"
 #include "VistaCap.h"
+#include "VistaCheckBox.h"
 #include "VistaDraw.h"
 #include "VistaMenu.h"
 #include "VistaPopMenu.h"
@@ -193,23 +196,29 @@ void TFormMarlevio::BuildKontakte()
       QStringLiteral(" CSV-Format#Kontakte als CSV-Datei speichern"),
   });
 
+  // The bars between the panes are as wide as the gaps were; each drags its pane, and the
+  // sizes are the settings' SPLITTER Details, Meet and Groups. A side pane is never so
+  // narrow that its title's legend runs under the title's button.
   auto* row = new QHBoxLayout(PanelContact);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  row->setSpacing(0);
   PanelDetails = NewPane(PanelContact, VTitleDetails, QStringLiteral("Details"), QString(), QStringLiteral("CONTACT_EDIT"));
-  PanelDetails->setFixedWidth(200);
   row->addWidget(PanelDetails);
+  SplitterDetails = NewPaneBar(PanelContact, PanelDetails, TAlign::alLeft, QStringLiteral("SplitterDetails"), 180, 400, 200);
+  row->addWidget(SplitterDetails);
   auto* middle = new QVBoxLayout;
-  middle->setSpacing(4);
+  middle->setSpacing(0);
   QWidget* contacts = NewPane(PanelContact, VTitleContacts, QStringLiteral("Kontakte"), QString(),
                               QStringLiteral("CONTACT_ADD"));
   middle->addWidget(contacts, 1);
   QWidget* meet = PanelMeet = NewPane(PanelContact, VTitleBarMeet, QStringLiteral("Dokumentation"), QString(), QStringLiteral("PAGE"));
-  meet->setFixedHeight(200);
+  SplitterMeet = NewPaneBar(PanelContact, PanelMeet, TAlign::alBottom, QStringLiteral("SplitterMeet"), 80, 400, 200);
+  middle->addWidget(SplitterMeet);
   middle->addWidget(meet);
   row->addLayout(middle, 1);
   PanelGroups = NewPane(PanelContact, VTitleBarGroups, QStringLiteral("Gruppen"), QString(), QStringLiteral("GROUP_NEW"));
-  PanelGroups->setFixedWidth(200);
+  SplitterGroups = NewPaneBar(PanelContact, PanelGroups, TAlign::alRight, QStringLiteral("SplitterGroups"), 200, 400, 200);
+  row->addWidget(SplitterGroups);
   row->addWidget(PanelGroups);
 
   VPopMenuGroups = new TVistaPopupMenu(PanelGroups);
@@ -784,6 +793,35 @@ void TFormMarlevio::ApplyKontakteSettings()
   mCommMaps->SetHint(MapsHint());
   for (int i = 0; i < Settings.ContactColumns.size() && i < ListViewContact->ColumnCount(); ++i)
     ListViewContact->setColumnWidth(i, Settings.ContactColumns[i]);
+}
+
+void TFormMarlevio::ApplyPaneSettings()
+{
+  SplitterDetails->SetPaneSize(Settings.SplitterDetails);
+  SplitterMeet->SetPaneSize(Settings.SplitterMeet);
+  SplitterGroups->SetPaneSize(Settings.SplitterGroups);
+  SplitterDocus->SetPaneSize(Settings.SplitterDocus);
+  SplitterFiles->SetPaneSize(Settings.SplitterFiles);
+  SplitterDocuments->SetPaneSize(Settings.SplitterDocuments);
+  // A fold is a click of its snap line, which remembers the width to unfold to.
+  if (Settings.PinBoardFolded != SnapLine_PinBoard->IsSnapped())
+    SnapLine_PinBoard->DoClick();
+  if (Settings.PreviewFolded != SnapLine_PreView->IsSnapped())
+    SnapLine_PreView->DoClick();
+  VCheckPreView->SetChecked(Settings.PreviewOffset);
+}
+
+void TFormMarlevio::ReadPaneSettings()
+{
+  Settings.SplitterDetails = SplitterDetails->PaneSize();
+  Settings.SplitterMeet = SplitterMeet->PaneSize();
+  Settings.SplitterGroups = SplitterGroups->PaneSize();
+  Settings.SplitterDocus = SplitterDocus->PaneSize();
+  Settings.SplitterFiles = SplitterFiles->PaneSize();
+  Settings.SplitterDocuments = SplitterDocuments->PaneSize();
+  Settings.PinBoardFolded = SnapLine_PinBoard->IsSnapped();
+  Settings.PreviewFolded = SnapLine_PreView->IsSnapped();
+  Settings.PreviewOffset = VCheckPreView->Checked();
 }
 
 void TFormMarlevio::ReadKontakteSettings()

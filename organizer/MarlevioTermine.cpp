@@ -238,10 +238,32 @@ void TFormMarlevio::BuildTermine()
   calButton(btnCalNow, TNavSymbol::Now, QStringLiteral("Aktueller Monat"));
   calButton(btnCalNext, TNavSymbol::Next, QStringLiteral("1 Monat vor"));
   // Folds the month pages away to the right and back; the planner takes the room.
-  SnapLine_Calendars = new TKVTSnapLine(PanelCalPages);
-  SnapLine_Calendars->setObjectName(QStringLiteral("SnapLine_Calendars"));
-  SnapLine_Calendars->SetAlignSnap(TAlign::alLeft);
-  TSnapLineColors& colors = SnapLine_Calendars->SnapColors();
+  SnapLine_Calendars = NewSnapLine(PanelCalPages, QStringLiteral("SnapLine_Calendars"),
+                                   QStringLiteral("Monatskalender ausblenden"),
+                                   QStringLiteral("Monatskalender einblenden"));
+  row->addSpacing(4);
+  row->addWidget(PanelCalPages);
+
+  WireTermine();
+}
+
+TPaneSplitter* TFormMarlevio::NewPaneBar(QWidget* parent, QWidget* pane, TAlign side, const QString& objectName,
+                                         int minimum, int maximum, int size)
+{
+  auto* bar = new TPaneSplitter(parent, pane, side);
+  bar->setObjectName(objectName);
+  bar->SetRange(minimum, maximum);
+  bar->SetPaneSize(size);
+  return bar;
+}
+
+TKVTSnapLine* TFormMarlevio::NewSnapLine(QWidget* pane, const QString& objectName, const QString& foldHint,
+                                         const QString& unfoldHint)
+{
+  auto* line = new TKVTSnapLine(pane);
+  line->setObjectName(objectName);
+  line->SetAlignSnap(TAlign::alLeft);
+  TSnapLineColors& colors = line->SnapColors();
   colors.SetStartColor(0xFFE6D5);
   colors.SetEndColor(0xFFD0AE);
   colors.SetHoverStartColor(0xFFE0CC);
@@ -251,13 +273,25 @@ void TFormMarlevio::BuildTermine()
   colors.SetCaptionBackColor(0xF3F1EF);
   colors.SetLineColor(0xA6988E);
   colors.SetFontColor(0x000000);
-  SnapLine_Calendars->SetUnSnappedHint(QStringLiteral("Monatskalender ausblenden"));
-  SnapLine_Calendars->SetSnappedHint(QStringLiteral("Monatskalender einblenden"));
-  SnapLine_Calendars->setToolTip(SnapLine_Calendars->UnSnappedHint());
-  row->addSpacing(4);
-  row->addWidget(PanelCalPages);
+  line->SetUnSnappedHint(foldHint);
+  line->SetSnappedHint(unfoldHint);
+  line->setToolTip(foldHint);
+  return line;
+}
 
-  WireTermine();
+TKVTSnapLine* TFormMarlevio::NewPaneSnapLine(QWidget* pane, const QString& objectName, const QString& foldHint,
+                                             const QString& unfoldHint)
+{
+  TKVTSnapLine* line = NewSnapLine(pane, objectName, foldHint, unfoldHint);
+  pane->layout()->setContentsMargins(line->SnapSize(), 0, 0, 0);
+  line->SetOnChange([pane, line](QObject*) {
+    for (int i = 0; i < pane->layout()->count(); ++i)
+      if (QWidget* w = pane->layout()->itemAt(i)->widget())
+        w->setVisible(!line->IsSnapped());
+    line->raise();
+  });
+  line->raise();
+  return line;
 }
 
 void TFormMarlevio::WireTermine()

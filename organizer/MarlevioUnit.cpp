@@ -246,8 +246,10 @@ void TFormMarlevio::EnsureTabsBuilt()
   if (FMenusWired)
     InitMainMenus();
   HideTabPopMenus();
-  if (FTabSettingsDue)
+  if (FTabSettingsDue) {
     ApplyKontakteSettings();
+    ApplyPaneSettings();
+  }
   if (FTabCreateDue) {
     InitGroupsAndPinBoard();
     InitDokumente();
@@ -541,17 +543,20 @@ void TFormMarlevio::ApplySettingsToWindow()
   FitWindowIntoScreen(*this, QSize(MainMinWidth, MainMinHeight));
   if (Settings.Maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
-  if (FTabsBuilt)
+  if (FTabsBuilt) {
     ApplyKontakteSettings();
-  else
+    ApplyPaneSettings();
+  } else
     FTabSettingsDue = true;
 }
 
 void TFormMarlevio::ReadWindowToSettings()
 {
   // Tabs never built keep the column widths as they were read.
-  if (FTabsBuilt)
+  if (FTabsBuilt) {
     ReadKontakteSettings();
+    ReadPaneSettings();
+  }
   Settings.SplitterTerms = SplitterTermsList->PaneSize();
   Settings.Maximized = isMaximized();
   if (!isMaximized() && !isMinimized()) {

@@ -233,6 +233,9 @@ public:
   TVistaToolButton16* mBirthday = nullptr;
   TVistaPopMenu* VPopMenuContactExport = nullptr;
   QWidget* PanelDetails = nullptr;
+  TPaneSplitter* SplitterDetails = nullptr;
+  TPaneSplitter* SplitterMeet = nullptr;
+  TPaneSplitter* SplitterGroups = nullptr;
   TVistaTitleBar* VTitleDetails = nullptr;
   TVistaTitleBar* VTitleContacts = nullptr;
   TVistaTitleBar* VTitleBarMeet = nullptr;
@@ -358,6 +361,7 @@ public:
   TVistaToolBar* VToolBarTasks = nullptr;
   TVistaTitleBar* VTitleTasks = nullptr;
   QWidget* PanelPinBoard = nullptr;
+  TKVTSnapLine* SnapLine_PinBoard = nullptr;
   TVistaTitleBar* VTitleBarPinBoard = nullptr;
   TVistaPopupMenu* VPopMenuPinBoard = nullptr;
   QWidget* PanelSearchTasks = nullptr;
@@ -409,6 +413,11 @@ public:
   TVistaTitleBar* DocumentsTitle = nullptr;
   TVistaTitleBar* FilesTitle = nullptr;
   QWidget* PanelPreView = nullptr;
+  TKVTSnapLine* SnapLine_PreView = nullptr;
+  TPaneSplitter* SplitterDocus = nullptr;
+  TPaneSplitter* SplitterFiles = nullptr;
+  TPaneSplitter* SplitterDocuments = nullptr;
+  QWidget* PanelFilesTreeList = nullptr;
   TVistaTitleBar* VTitlePreView = nullptr;
   TVistaPopMenu* VPopMenuDocuScan = nullptr;
   TMarlevioDocuTree* TreeViewDocuments = nullptr;
@@ -527,6 +536,9 @@ private:
   // The contact list's column widths and the map hint from and into the settings.
   void ApplyKontakteSettings();
   void ReadKontakteSettings();
+  // The panes of the tabs built after the start: sizes, folds and the preview box.
+  void ApplyPaneSettings();
+  void ReadPaneSettings();
   void BuildCommonToolBars();
   void BuildHiddenTabs();
   // Hides the pop-up menus of the tabs: they open on their button only.
@@ -536,6 +548,17 @@ private:
   // After the first paint of the filled appointment views: the tabs not built yet.
   void BuildTabsAfterPaint();
   // A pane of a page: its title bar over a white area that the tab's content fills.
+  // The bar that drags a pane's size (side: where the pane lies from the bar), kept within
+  // minimum..maximum, starting at size.
+  static TPaneSplitter* NewPaneBar(QWidget* parent, QWidget* pane, TAlign side, const QString& objectName,
+                                   int minimum, int maximum, int size);
+  // A snap line along one edge of a pane, in the colours of the main window's panes.
+  static TKVTSnapLine* NewSnapLine(QWidget* pane, const QString& objectName, const QString& foldHint,
+                                   const QString& unfoldHint);
+  // The same on the left edge of a pane of NewPane: the title and the area move right of
+  // the line and are hidden while the pane is folded down to it.
+  static TKVTSnapLine* NewPaneSnapLine(QWidget* pane, const QString& objectName, const QString& foldHint,
+                                       const QString& unfoldHint);
   static QWidget* NewPane(QWidget* parent, TVistaTitleBar*& title, const QString& caption,
                           const QString& legend, const QString& symbol);
 

@@ -129,6 +129,24 @@ TEST_F(DocumentsTab, ChoosingAFolderListsItWithItsLegend)
   EXPECT_TRUE(MainCommandEnabled(TMainCommand::DocuRootDelete, form->CurrentState()));
 }
 
+// "Aktualisieren" reads the folder again, and the legend counts what is there now.
+TEST_F(DocumentsTab, RefreshCountsTheFilesThatAreThereNow)
+{
+  Choose("Korrespondenz");
+  Write(Area() + "Korrespondenz/zwei.txt", "22");
+  Write(Area() + "Korrespondenz/drei.txt", "333");
+  form->btnDocumentsRefreshClick();
+  EXPECT_EQ(form->ListViewDocuments->RowCount(), 3);
+  EXPECT_EQ(form->DocumentsTitle->Legende(), "Der Ordner enthält 3 Dateien (1.50 KB)");
+  const QString outside = TestHome() + "/outside/";
+  form->LowerListRefresh(outside);
+  EXPECT_EQ(form->FilesTitle->Legende(), "Der Ordner enthält 2 Dateien (16 Byte)");
+  Write(outside + "dazu.txt", "1234");
+  form->btnFilesRefreshClick();
+  EXPECT_EQ(form->ListViewFiles->RowCount(), 3);
+  EXPECT_EQ(form->FilesTitle->Legende(), "Der Ordner enthält 3 Dateien (20 Byte)");
+}
+
 TEST_F(DocumentsTab, NewFolderRefusesAnExistingNameAndIsNotSelected)
 {
   Choose("Bilder");
