@@ -2,6 +2,7 @@
 
 #include "BirthdayRules.h"
 #include "ContactDialogParts.h"
+#include "ContactScan.h"
 #include "DialogButtonBar.h"
 #include "FuncUnit.h"
 #include "Guard.h"
@@ -18,12 +19,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,13 +169,40 @@ void TFormBirthday::ScanBirthdays()
   const QDate today = ClockToday();
   CVBirthdayList->SetToday(today);
   const auto choice = static_cast<TBirthdayChoice>(qBound(0, ComboBirthday->currentIndex(), 5));
+  // The bar moves per record, and the window answers meanwhile: closing it ends the scan,
+  // and a window gone meanwhile is not touched again. A scan of a window never shown
+  // (the benchmark's) runs through.
+  const QPointer<TFormBirthday> alive(this);
+  const bool shown = isVisible();
+  bool ended = false;
   Guard([&] {
-    const QList<TContactData> contacts = ReadContacts();
-    VProgress1->SetPosition(50);
-    for (const TBirthdayEntry& e : BirthdayEntries(contacts, BirthdayPeriod(choice, today)))
+    QList<TContactData> dated;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    ScanContacts([&](const TContactData& c, qsizetype index, qsizetype count) {
+      if (!c.BirthDate.isEmpty())
+        dated.append(c);
+      VProgress1->SetMax(int(std::max<qsizetype>(count, 1)));
+      VProgress1->SetPosition(int(std::min(index + 1, count)));
+      if ((index & 63) == 63 || sinceEvents.elapsed() >= 10) {
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+        if (!alive || (shown && !isVisible())) {
+          ended = true;
+          return false;
+        }
+      }
+      return true;
+    });
+    if (ended)
+      return;
+    for (const TBirthdayEntry& e : BirthdayEntries(dated, BirthdayPeriod(choice, today)))
       CVBirthdayList->AddEntry(e);
-    VProgress1->SetPosition(100);
   });
+  if (!alive) {
+    QApplication::restoreOverrideCursor();
+    return;
+  }
   CVBirthdayList->setUpdatesEnabled(true);
   PanelProgress->hide();
   QApplication::restoreOverrideCursor();

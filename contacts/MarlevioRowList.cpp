@@ -29,8 +29,14 @@ void TMarlevioRowList::SetDrawMods(bool value)
 
 void TMarlevioRowList::SetCells(QTreeWidgetItem* item, const QStringList& cells) const
 {
-  for (int c = 0; c < FCellCount; ++c)
+  QStringList subItems;
+  for (int c = 0; c < FCellCount; ++c) {
     item->setText(c, cells.value(c));
+    if (c > 0)
+      subItems << cells.value(c);
+  }
+  // Where the report list keeps a row's sub-items: its hint reads them from there.
+  item->setData(0, Qt::UserRole, subItems);
 }
 
 void TMarlevioRowList::SetRows(const QList<QStringList>& rows)

@@ -1,6 +1,7 @@
 #include "MarlevioTaskLW.h"
 
 #include "FuncUnit.h"
+#include "KVTHintWindow.h"
 #include "Services.h"
 #include "VistaDraw.h"
 
@@ -196,6 +197,9 @@ void TMarlevioTaskLW::mouseMoveEvent(QMouseEvent* e)
   if (hint != viewport()->toolTip()) {
     viewport()->setToolTip(hint);
     setToolTip(hint);
+    // A task's hint stays up long enough to be read, as every row hint does.
+    SetHintHidePause(10000);
+    CancelHint();
     QToolTip::hideText();
   }
 }

@@ -12,6 +12,7 @@
 #include "TaskRules.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
+#include "VistaDraw.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -33,6 +35,21 @@ constexpr int NoteCapacity = 100;
 bool HasText(const QString& s)
 {
   return !s.trimmed().isEmpty();
+}
+
+// The title's picture: a page for a new entry, the page with a pen for a change. The
+// title bar keys out the colour of the top-left pixel, so the picture lies on magenta.
+QImage MeetTitleSymbol(int mode)
+{
+  const QImage picture = LoadResImage(mode == 2 ? QStringLiteral("MB32_TASK_EDIT") : QStringLiteral("MB32_PAGE"));
+  if (picture.isNull())
+    return picture;
+  QImage keyed(picture.size(), QImage::Format_RGB32);
+  keyed.fill(QColor(255, 0, 255));
+  QPainter p(&keyed);
+  p.drawImage(0, 0, picture);
+  p.end();
+  return keyed;
 }
 
 } // namespace
@@ -165,6 +182,7 @@ void TFormMeetEdit::FormShow()
   if (MeetContactID.isEmpty())
     MeetContactID = CurrentContact.IDNr;
   VTitleMeet->SetLegende(MeetTitleLegend(CurrentContact));
+  VTitleMeet->SetSymbol(MeetTitleSymbol(MeetEditMode));
   FStoredWay.clear();
   if (MeetEditMode == 2) {
     setWindowTitle(QStringLiteral("Dokumentation bearbeiten"));
@@ -195,7 +213,14 @@ void TFormMeetEdit::FormShow()
   MemoMeetNotiz->setPlainText(m.Note);
   MemoMeetNotiz->blockSignals(false);
   LabelMeetNotizCount->setText(RemainingCharsText(NoteCapacity, 0));
-  // A stored date that does not read reaches the error box; the fields above are shown.
+  // A stored date that does not read reaches the error box, and the entry is not open
+  // for a change: "Speichern" would write the picker's date over it.
+  QDate date;
+  if (MeetEditMode == 2 && !TryStrToDate(m.Date, date)) {
+    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    btnOK->SetEnabled(false);
+    StrToDate(m.Date);
+  }
   EditMeetDate->setDate(StrToDate(m.Date));
   Timer1Timer();
   Timer1.start();

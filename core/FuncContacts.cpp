@@ -2,6 +2,7 @@
 #include "FuncUnit.h"
 #include "FuncRecords.h"
 
+#include "ContactScan.h"
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FolderJournal.h"
@@ -285,6 +286,18 @@ bool DeleteContactWithData(const QString& id)
 int ContactRecordCount()
 {
   return int(ContactFile().RecordCountHint());
+}
+
+void ScanContacts(const std::function<bool(const TContactData& contact, qsizetype index, qsizetype count)>& visit)
+{
+  const TRecordFile file = ContactFile();
+  const qsizetype count = file.RecordCountHint();
+  file.Scan([&](const char* record, qsizetype index) {
+    TContactData c;
+    DecodeRecord(record, c);
+    ScrambleContact(c);
+    return visit(c, index, count);
+  });
 }
 
 QList<TContactData> ReadContacts()

@@ -11,6 +11,7 @@
 #include "FuncUnit.h"
 #include "GroupRules.h"
 #include "GroupsEditUnit.h"
+#include "GermanFormats.h"
 #include "Guard.h"
 #include "KVT_Utils.h"
 #include "MarlevioGroupsTree.h"
@@ -494,6 +495,15 @@ void TFormMarlevio::btnMeetEditClick()
     return;
   const int i = rows.first();
   CurrentMeet = TMarlevioMeetList::RowMeet(ListViewMeet->Row(i));
+  // An entry whose stored date does not read is not opened: saving it would write the
+  // picker's date over it. The conversion error says why.
+  const std::optional<TMeetData> stored = FindMeet(FMeetContactID, CurrentMeet.Date, CurrentMeet.Time);
+  const QString storedDate = stored ? stored->Date : CurrentMeet.Date;
+  QDate date;
+  if (!TryStrToDate(storedDate, date)) {
+    Guard([&] { StrToDate(storedDate); });
+    return;
+  }
   TFormMeetEdit form(this);
   form.MeetEditMode = 2;
   form.MeetContactID = FMeetContactID;

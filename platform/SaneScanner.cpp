@@ -273,6 +273,8 @@ public:
     }
     QDialog dialog(parent);
     dialog.setWindowTitle(QString::fromUtf8("Scaneinstellungen - ") + device.Label);
+    // Wide enough for the whole title beside the frame's buttons.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
     auto* form = new QFormLayout(&dialog);
     auto* mode = new QComboBox(&dialog);
     for (const QString& m : modes)

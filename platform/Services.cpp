@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "HelpPages.h"
+#include "KVT_Utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,11 +56,13 @@ public:
 
 QString MessageDlgCaption(TMsgDlgType type)
 {
+  // One caption per kind of box: a dialog titles itself as the message box with the same
+  // icon does, so the user never sees an error called two ways.
   switch (type) {
-  case TMsgDlgType::mtWarning: return QStringLiteral("Warnung");
-  case TMsgDlgType::mtError: return QStringLiteral("Fehler");
-  case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-  case TMsgDlgType::mtConfirmation: return QStringLiteral("Bestätigung");
+  case TMsgDlgType::mtWarning: return MessageBoxCaption(MB::ICONEXCLAMATION);
+  case TMsgDlgType::mtError: return MessageBoxCaption(MB::ICONSTOP);
+  case TMsgDlgType::mtInformation: return MessageBoxCaption(MB::ICONINFORMATION);
+  case TMsgDlgType::mtConfirmation: return MessageBoxCaption(MB::ICONQUESTION);
   case TMsgDlgType::mtCustom: break;
   }
   return ApplicationTitle();

@@ -16,6 +16,7 @@
 #include "VarUnit.h"
 #include "VistaCap.h"
 #include "VistaCheckBox.h"
+#include "VistaProgress.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 #include "WheelScrollBox.h"
@@ -30,8 +31,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -206,6 +210,45 @@ TEST_F(BirthdayWindow, ScansOnceAtTheFirstActivationAndOnEachChange)
   EXPECT_TRUE(form.ComboBirthday->isEnabled());
   EXPECT_TRUE(form.btnClose->Enabled());
   form.hide();
+}
+
+// The bar moves record by record while the window answers, and closing the window ends
+// the scan.
+TEST_F(BirthdayWindow, TheBarMovesPerRecordAndAClosedWindowEndsTheScan)
+{
+  constexpr int Count = 300;
+  for (int i = 1; i <= Count; ++i) {
+    const QString id = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    SaveContactRecord(Contact(id, "Heute", "16.12.1980"), id);
+  }
+  TFormBirthday form;
+  QList<std::int64_t> seen;
+  QTimer sample;
+  QObject::connect(&sample, &QTimer::timeout, [&] {
+    if (form.PanelProgress->isVisible())
+      seen << form.VProgress1->Position();
+  });
+  sample.start(0);
+  form.show();
+  ASSERT_EQ(form.CVBirthdayList->count(), Count);
+  ASSERT_GE(seen.size(), 3);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(seen.first(), 0);
+  EXPECT_LT(seen.first(), Count);
+  EXPECT_EQ(form.VProgress1->Max(), Count);
+
+  // Closed while it scans: the scan ends there, the window is whole again.
+  QObject::disconnect(&sample, nullptr, nullptr, nullptr);
+  QObject::connect(&sample, &QTimer::timeout, [&] {
+    if (form.PanelProgress->isVisible())
+      form.reject();
+  });
+  form.ComboBirthday->setCurrentIndex(2);
+  form.ComboBirthdayChange();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_LT(form.CVBirthdayList->count(), Count);
+  EXPECT_TRUE(form.ComboBirthday->isEnabled());
+  EXPECT_FALSE(form.PanelProgress->isVisible());
 }
 
 TEST_F(BirthdayWindow, DoubleClickHandsTheIdBackAndTheSwitchIsKept)

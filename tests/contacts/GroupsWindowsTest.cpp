@@ -1,10 +1,12 @@
 // The windows of the contact log, the groups, the tasks, the pin board and the owner
 // data, offscreen, on real files in the test's own data folder.
 #include "AdminUnit.h"
+#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FullTaskFile.h"
 #include "FuncUnit.h"
 #include "GroupsEditUnit.h"
+#include "KVTHintWindow.h"
 #include "KVTMaskEdit.h"
 #include "MarlevioGroupsPics.h"
 #include "MarlevioGroupsTree.h"
@@ -23,16 +25,17 @@
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
+#include "KVT_Utils.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include "KVTDateEdit.h"
 #include <QDir>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -184,6 +187,12 @@ TEST_F(Windows, TheLogListShowsDirectionsAndWrapsTheNote)
   EXPECT_EQ(nonWhite(32), 0);
   EXPECT_EQ(image.pixel(3, 40), qRgb(0xF0, 0xF0, 0xF0)); // the second row is grey
   EXPECT_EQ(TMarlevioMeetList::RowMeet(list.Row(0)).Note, "a\r\nb");
+  // The row hint names every column, not only the date.
+  EXPECT_EQ(list.ItemHint(list.Row(1)), QString::fromUtf8("Datum: 03.04.2017\nUhrzeit: 15:05\nTyp: per Fax\n"
+                                                          "Unbekannt\nBenutzer: Benutzer\nVermerk: "));
+  list.SetRow(list.Row(1), TMeetData{"04.04.2017", "09:00", "per SMS", "Ausgang", "Anna", "neu"});
+  EXPECT_EQ(list.ItemHint(list.Row(1)), QString::fromUtf8("Datum: 04.04.2017\nUhrzeit: 09:00\nTyp: per SMS\n"
+                                                          "Ausgang\nBenutzer: Anna\nVermerk: neu"));
 }
 
 // --- Groups ---------------------------------------------------------------------------------
@@ -387,6 +396,16 @@ TEST_F(Windows, TheTaskListDrawsBarsAndGreysClosedTasks)
   EXPECT_EQ(image.pixel(area.right() - 2, 64 + barY), QColor(0xFFFFFF).rgb());  // 150 %: no bar
   EXPECT_EQ(list.RowHint(list.Row(1)), QString::fromUtf8("Aufgabenstellung: b\nPriorität: Dringend (100 %)\n"
                                                          "Fertigstellung: 03.04.2017\nAbgeschlossen: "));
+  // The hint shown under the mouse stays ten seconds, as every row hint does.
+  SetHintHidePause(2500);
+  list.show();
+  const QPoint over = list.visualItemRect(list.Row(1)).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(list.viewport()->mapToGlobal(over)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(list.viewport(), &move);
+  EXPECT_EQ(list.viewport()->toolTip(), list.RowHint(list.Row(1)));
+  EXPECT_EQ(HintHidePause(), 10000);
+  list.hide();
   list.SetColumnSort(1);
   EXPECT_EQ(list.Row(0)->text(1), "a");
   list.SetColumnSort(7); // beyond the last column: nothing
@@ -645,9 +664,14 @@ TEST_F(Windows, OwnDataKeepsTheMailAccountAndFillsTheLogoPreview)
   {
     TFormAdmin form;
     form.show();
-    fake.FileDialogs.Answers.push_back(logo);
+    TFakeDesktopServices desktop;
+    desktop.FilterOpen.Answers.push_back(logo);
     form.btnOpenLogoClick();
     EXPECT_EQ(form.LogoPath(), logo);
+    // The dialog opens on the entry that shows every picture a logo takes.
+    ASSERT_EQ(desktop.FilterOpen.Calls.size(), 1u);
+    const TFakeFilterOpen::TCall& call = desktop.FilterOpen.Calls.back();
+    EXPECT_TRUE(QtFileFilter(call.Filter).split(";;").value(call.FilterIndex - 1).startsWith("Alle unterstützten Formate"));
     form.EditFirma->setText("Muster GmbH");
     form.EditBankCode->setText(QString(40, QLatin1Char('1')));
     const QImage preview = form.ImageLogo->pixmap().toImage();
@@ -685,6 +709,26 @@ TEST_F(Windows, RemovingTheLogoAndCancellingKeepsTheStoredPath)
   // A click on a preview opens only a picture file that is there.
   form.ImageLogoClick();
   EXPECT_TRUE(fake.Shell.Files.isEmpty());
+}
+
+TEST_F(Windows, ALogoWithNoProgramForItsTypeSaysSo)
+{
+  const QString logo = TestHome() + "/firmenlogo.png";
+  QImage(20, 10, QImage::Format_RGB32).save(logo, "PNG");
+  OwnData = TOwnData();
+  OwnData.Logo = logo;
+  OwnData.FaxLogo = logo;
+  SaveOwnData();
+  TFormAdmin form;
+  form.show();
+  fake.Shell.Result = false;
+  form.ImageLogoClick();
+  form.ImageFaxLogoClick();
+  ASSERT_EQ(fake.Messages.Boxes.size(), 2u);
+  EXPECT_EQ(fake.Messages.Boxes[0].Text, ShellFileFailedText(logo));
+  EXPECT_EQ(fake.Messages.Boxes[1].Text, ShellFileFailedText(logo));
+  form.btnCancelClick();
+  QFile::remove(logo);
 }
 
 // --- Gallery ----------------------------------------------------------------------------------

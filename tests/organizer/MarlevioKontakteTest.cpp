@@ -16,7 +16,9 @@
 #include "MarlevioBirthdayList.h"
 #include "MarlevioList.h"
 #include "MarlevioListView.h"
+#include "MarlevioMeetList.h"
 #include "MarlevioUnit.h"
+#include "MeetEditUnit.h"
 #include "PrintUnit.h"
 #include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
@@ -850,3 +852,54 @@ TEST_F(ContactsTab, TheContactsAppointmentsRefreshTheViewsAfterAChange)
 }
 
 } // namespace
+
+// A log entry whose stored date does not read is not opened for a change (saving it would
+// write the picker's date over it); the dialog's title picture tells a new entry from a
+// change.
+TEST_F(ContactsTab, ALogEntryWithAnUnreadableDateDoesNotOpenAndTheTitleTellsNewFromChange)
+{
+  auto logs = [] {
+    CurrentContact.IDNr = "000001";
+    for (const char* date : {"01.12.2026", "31.02.2026"}) {
+      CurrentMeet = TMeetData();
+      CurrentMeet.Date = date;
+      CurrentMeet.Time = "10:00";
+      CurrentMeet.Way = "Unbekannt";
+      SaveMeet("000001");
+    }
+  };
+  auto form = Start({Contact("000001", "Anfang")}, logs);
+  Select(*form, 0);
+  ASSERT_EQ(form->ListViewMeet->RowCount(), 2);
+  const int bad = form->ListViewMeet->Row(0)->text(0) == "31.02.2026" ? 0 : 1;
+  auto selectOnly = [&](int row) {
+    form->ListViewMeet->clearSelection();
+    form->ListViewMeet->Row(row)->setSelected(true);
+  };
+  QImage change, fresh;
+  auto symbolOf = [](QImage& into) {
+    return [&into](QDialog& d) {
+      d.show();
+      into = static_cast<TFormMeetEdit&>(d).VTitleMeet->Symbol();
+      d.hide();
+      return MR::Cancel;
+    };
+  };
+
+  selectOnly(bad);
+  form->btnMeetEditClick();
+  EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("ist kein gültiges Datum")) << fake.Messages.Last().Text.toStdString();
+  EXPECT_EQ(MeetListRows("000001").size(), 2);
+
+  fake.Dialogs.Push(symbolOf(change));
+  selectOnly(1 - bad);
+  form->btnMeetEditClick();
+  fake.Dialogs.Push(symbolOf(fresh));
+  form->btnMeetAddClick();
+  EXPECT_EQ(fake.Dialogs.Shown, QStringList({"FormMeetEdit", "FormMeetEdit"}));
+  EXPECT_FALSE(change.isNull());
+  EXPECT_FALSE(fresh.isNull());
+  EXPECT_NE(change, fresh);
+}

@@ -85,7 +85,7 @@ TEST(Help, OpensTheTopicOrTellsThatTheHelpIsMissing)
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_EQ(fake.Messages.Last().Text, "Die Hilfedatei wurde nicht gefunden!");
   EXPECT_TRUE(fake.Messages.Last().IsDlg);
-  EXPECT_EQ(fake.Messages.Last().Caption, "Fehler");
+  EXPECT_EQ(fake.Messages.Last().Caption, "Fehlermeldung");
   EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(fake.Messages.Last().Flags, MB::OK);
 }

@@ -2,6 +2,7 @@
 #include "FakeServices.h"
 #include "HelpPages.h"
 #include "HelpViewer.h"
+#include "KVT_Utils.h"
 #include "RealServices.h"
 #include "Scanner.h"
 #include "SoundModule.h"
@@ -202,10 +203,20 @@ TEST(Messages, BoxesHaveGermanButtonsAndAnswerByTheirNumbers)
 
 TEST(Messages, DialogCaptionsFollowTheType)
 {
-  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtWarning), "Warnung");
-  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtError), "Fehler");
-  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtInformation), "Information");
-  EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtConfirmation), "Bestätigung");
+  // The same caption as the message box with the type's icon.
+  const struct {
+    TMsgDlgType type;
+    int icon;
+    const char* caption;
+  } rows[] = {{TMsgDlgType::mtWarning, MB::ICONEXCLAMATION, "Hinweis"},
+              {TMsgDlgType::mtError, MB::ICONSTOP, "Fehlermeldung"},
+              {TMsgDlgType::mtInformation, MB::ICONINFORMATION, "Information"},
+              {TMsgDlgType::mtConfirmation, MB::ICONQUESTION, "Bestätigung"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.caption);
+    EXPECT_EQ(MessageDlgCaption(r.type), r.caption);
+    EXPECT_EQ(MessageBoxCaption(r.icon), r.caption);
+  }
   EXPECT_EQ(MessageDlgCaption(TMsgDlgType::mtCustom), QCoreApplication::applicationName());
 }
 
