@@ -55,6 +55,12 @@ function(marlevio_precompile_dir dir)
     if(NOT sources)
       continue()
     endif()
+    # A target that uses less of Qt than the core header (Qt Core and D-Bus only, say) says
+    # so with DISABLE_PRECOMPILE_HEADERS: the shared header would include QtGui it lacks.
+    get_target_property(no_pch ${t} DISABLE_PRECOMPILE_HEADERS)
+    if(no_pch)
+      continue()
+    endif()
     marlevio_links_widgets(${t} widgets)
     # The moc output of a target is one source of its own, and in most targets it is empty
     # (no Q_OBJECT). Loading the widget header took several seconds even for an empty
