@@ -52,8 +52,9 @@ public:
   virtual ~IMessages() = default;
   // A message box with the given caption and MB:: flags (icon + buttons); returns an ID:: value.
   virtual int MessageBox(const QString& text, const QString& caption, int flags) = 0;
-  // The platform's message dialog: the caption follows the type ("Warnung", "Fehler",
-  // "Information", "Bestätigung"); buttons are MB::OK, MB::OKCANCEL, MB::YESNO ...
+  // The platform's message dialog: the caption follows the type as a message box's follows
+  // its icon ("Hinweis", "Fehlermeldung", "Information", "Bestätigung"); buttons are
+  // MB::OK, MB::OKCANCEL, MB::YESNO ...
   virtual int MessageDlg(const QString& text, TMsgDlgType type, int buttons) = 0;
   virtual void Beep() = 0;
 };
@@ -193,7 +194,7 @@ QString HelpPagePath(int context);
 // brackets gets them appended; a filter without "|" is taken to be in Qt's form already.
 QString QtFileFilter(const QString& filter);
 
-// The caption MessageDlg uses for a type ("Warnung", "Fehler", ...); the fakes use it too.
+// The caption MessageDlg uses for a type ("Hinweis", "Fehlermeldung", ...); the fakes use it too.
 QString MessageDlgCaption(TMsgDlgType type);
 
 // Installs a bundle for the lifetime of this object and puts the previous one back after.
