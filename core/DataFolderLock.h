@@ -42,7 +42,10 @@ public:
 
   static QString LockFileName(const QString& fileName);
 
-  static constexpr int Attempts = 10;
+  // Up to two seconds: every committed write is flushed to the disk under the lock, and on
+  // a busy disk the other program's flushed write (an acknowledged alarm, a save) can hold
+  // the folder for some hundred milliseconds; a save must wait for it, not fail.
+  static constexpr int Attempts = 40;
   static constexpr int RetryMs = 50;
 
 private:
