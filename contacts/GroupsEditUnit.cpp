@@ -2,18 +2,15 @@
 
 #include "DialogLook.h"
 #include "GroupRules.h"
-#include "Guard.h"
 #include "KVT_Utils.h"
 #include "MarlevioGroupsPics.h"
-#include "Services.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 
-TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : QDialog(parent)
+TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : TNameDialog(parent)
 {
   setObjectName(QStringLiteral("FormGroupsEdit"));
   SetHelpContext(this, 1037);
@@ -40,27 +37,10 @@ TFormGroupsEdit::TFormGroupsEdit(QWidget* parent) : QDialog(parent)
   btnCancel = NewDialogButton(*bar, QStringLiteral("Abbrechen"), 222, 75);
   btnCancel->SetCancel(true);
 
-  Timer1.setInterval(300);
-  GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
-  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
-  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
+  WireNameDialog();
 }
 
-void TFormGroupsEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  if (!e->spontaneous())
-    Guard([this] { FormShow(); });
-}
-
-void TFormGroupsEdit::hideEvent(QHideEvent* e)
-{
-  Timer1.stop();
-  QDialog::hideEvent(e);
-}
-
-void TFormGroupsEdit::FormShow()
+void TFormGroupsEdit::ShowInput()
 {
   if (!GroupsDiaName.isEmpty()) {
     GroupsDiaTitle->SetCaption(QStringLiteral("Gruppe ändern..."));
@@ -75,29 +55,14 @@ void TFormGroupsEdit::FormShow()
     GroupSymbols->SetPicIndex(0);
   }
   EditGroupName->setFocus();
-  Timer1Timer();
-  Timer1.start();
 }
 
-void TFormGroupsEdit::Timer1Timer()
+bool TFormGroupsEdit::InputAcceptable() const
 {
-  btnOK->SetEnabled(IsValidGroupName(EditGroupName->text()));
+  return IsValidGroupName(EditGroupName->text());
 }
 
-void TFormGroupsEdit::btnOKClick()
+void TFormGroupsEdit::TakeInput()
 {
-  if (!IsValidGroupName(EditGroupName->text()))
-    return;
   GroupsDiaName = QString::number(GroupSymbols->PicIndex()) + QLatin1Char('#') + EditGroupName->text();
-  done(MR::OK);
-}
-
-void TFormGroupsEdit::btnCancelClick()
-{
-  done(MR::Cancel);
-}
-
-void TFormGroupsEdit::btnHelpClick()
-{
-  ShowHelpTopic(1037);
 }

@@ -2,18 +2,17 @@
 
 // The group dialog: name and picture of a new or changed group. GroupsDiaName carries the
 // group's text in ("" for a new group) and out ("<picture>#<name>"); the dialog writes no
-// file and touches no tree.
+// file and touches no tree. OK needs a name the file can hold (the rule's timer and the
+// buttons: NameDialog.h).
 
-#include <QDialog>
-#include <QTimer>
+#include "NameDialog.h"
 
 class QLabel;
 class QLineEdit;
 class TMarlevioGroupPics;
 class TVistaGradPanel;
-class TVistaQuadButton;
 
-class TFormGroupsEdit : public QDialog {
+class TFormGroupsEdit : public TNameDialog {
   Q_OBJECT
 
 public:
@@ -26,19 +25,9 @@ public:
   QLineEdit* EditGroupName = nullptr;
   QLabel* Label2 = nullptr;
   TMarlevioGroupPics* GroupSymbols = nullptr;
-  TVistaQuadButton* btnOK = nullptr;
-  TVistaQuadButton* btnCancel = nullptr;
-  TVistaQuadButton* btnHelp = nullptr;
-  QTimer Timer1;
-
-  void FormShow();
-  // The 300 ms rule: OK only with a name the file can hold.
-  void Timer1Timer();
-  void btnOKClick();
-  void btnCancelClick();
-  void btnHelpClick();
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
+  void ShowInput() override;
+  bool InputAcceptable() const override;
+  void TakeInput() override;
 };

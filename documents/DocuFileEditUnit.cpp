@@ -2,7 +2,6 @@
 
 #include "DocuDialogFrame.h"
 #include "DocuRules.h"
-#include "Guard.h"
 #include "KVT_Utils.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
@@ -12,7 +11,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : QDialog(parent)
+TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : TNameDialog(parent)
 {
   setObjectName(QStringLiteral("FormDocuFileEdit"));
   SetHelpContext(this, 1028);
@@ -43,25 +42,10 @@ TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : QDialog(parent)
   f.BodyLayout->addStretch();
   InstallKeyFilter(EditDocuFile, TKeyFilter::FolderName);
 
-  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
-  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
-  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
-  Timer1.setInterval(300);
-  connect(&Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
+  WireNameDialog();
 }
 
-void TFormDocuFileEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  // Only the first show starts the input afresh: a restore after minimising shows the
-  // window again and must keep what was typed.
-  if (FShownOnce)
-    return;
-  FShownOnce = true;
-  Guard([this] { FormShow(); });
-}
-
-void TFormDocuFileEdit::FormShow()
+void TFormDocuFileEdit::ShowInput()
 {
   if (DocuFileEditMode == 1) {
     DocuFileTitle->SetCaption(QStringLiteral("Neue Datei hinzufügen"));
@@ -74,38 +58,15 @@ void TFormDocuFileEdit::FormShow()
   EditDocuFileExt->setText(split.Extension);
   EditDocuFile->setText(split.Name);
   DocuFileEditOK = false;
-  Timer1Timer();
-  Timer1.start();
 }
 
-void TFormDocuFileEdit::Timer1Timer()
+bool TFormDocuFileEdit::InputAcceptable() const
 {
-  const bool enabled = FileNameAcceptable(EditDocuFile->text(), EditDocuFileExt->text());
-  if (btnOK->Enabled() != enabled)
-    btnOK->SetEnabled(enabled);
+  return FileNameAcceptable(EditDocuFile->text(), EditDocuFileExt->text());
 }
 
-void TFormDocuFileEdit::btnOKClick()
+void TFormDocuFileEdit::TakeInput()
 {
-  if (!FileNameAcceptable(EditDocuFile->text(), EditDocuFileExt->text()))
-    return;
   DocuFileEditStr = EditDocuFile->text() + EditDocuFileExt->text();
   DocuFileEditOK = true;
-  accept();
-}
-
-void TFormDocuFileEdit::btnCancelClick()
-{
-  reject();
-}
-
-void TFormDocuFileEdit::btnHelpClick()
-{
-  ShowHelpTopic(1028);
-}
-
-void TFormDocuFileEdit::done(int result)
-{
-  Timer1.stop();
-  QDialog::done(result);
 }

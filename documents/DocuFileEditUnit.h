@@ -1,17 +1,15 @@
 #pragma once
 
 // The new name of a document file: the name is edited, the extension shown beside it and
-// kept. The caller renames the file.
+// kept. The caller renames the file. The rule's timer and the buttons: NameDialog.h.
 
-#include <QDialog>
-#include <QTimer>
+#include "NameDialog.h"
 
 class QLabel;
 class QLineEdit;
 class TVistaGradPanel;
-class TVistaQuadButton;
 
-class TFormDocuFileEdit : public QDialog {
+class TFormDocuFileEdit : public TNameDialog {
   Q_OBJECT
 
 public:
@@ -26,21 +24,9 @@ public:
   QLabel* LabelDocuFile = nullptr;
   QLineEdit* EditDocuFile = nullptr;
   QLineEdit* EditDocuFileExt = nullptr;
-  TVistaQuadButton* btnOK = nullptr;
-  TVistaQuadButton* btnCancel = nullptr;
-  TVistaQuadButton* btnHelp = nullptr;
-  QTimer Timer1;
-
-  void FormShow();
-  void Timer1Timer();
-  void btnOKClick();
-  void btnCancelClick();
-  void btnHelpClick();
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void done(int result) override;
-
-private:
-  bool FShownOnce = false;
+  void ShowInput() override;
+  bool InputAcceptable() const override;
+  void TakeInput() override;
 };

@@ -2,7 +2,6 @@
 
 #include "DocuDialogFrame.h"
 #include "DocuRules.h"
-#include "Guard.h"
 #include "KVT_Utils.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
@@ -12,9 +11,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : QDialog(parent)
+TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : TNameDialog(parent)
 {
   setObjectName(QStringLiteral("FormDocuRootEdit"));
+  // The number follows the mode when the dialog shows.
+  SetHelpContext(this, 1023);
   const TDocuDialogFrame f = BuildDocuDialog(*this, 273, 140, QStringLiteral("MB16_FOLDER_NEW"),
                                              QStringLiteral("OK"), 74, QStringLiteral("Abbrechen"), 76);
   DocuRootTitle = f.Title;
@@ -32,25 +33,10 @@ TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : QDialog(parent)
   f.BodyLayout->addStretch();
   InstallKeyFilter(ComboDocuRoot, TKeyFilter::FolderName);
 
-  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
-  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
-  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
-  Timer1.setInterval(300);
-  connect(&Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
+  WireNameDialog();
 }
 
-void TFormDocuRootEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  // Only the first show starts the input afresh: a restore after minimising shows the
-  // window again and must keep what was typed.
-  if (FShownOnce)
-    return;
-  FShownOnce = true;
-  Guard([this] { FormShow(); });
-}
-
-void TFormDocuRootEdit::FormShow()
+void TFormDocuRootEdit::ShowInput()
 {
   ComboDocuRoot->clear();
   ComboDocuRoot->addItems(ContactEntries);
@@ -64,39 +50,15 @@ void TFormDocuRootEdit::FormShow()
   ComboDocuRoot->setFocus();
   ComboDocuRoot->setEditText(DocuRootEditStr);
   DocuRootEditOK = false;
-  Timer1Timer();
-  Timer1.start();
 }
 
-void TFormDocuRootEdit::Timer1Timer()
+bool TFormDocuRootEdit::InputAcceptable() const
 {
-  const bool enabled = FolderNameAcceptable(ComboDocuRoot->currentText());
-  if (btnOK->Enabled() != enabled)
-    btnOK->SetEnabled(enabled);
+  return FolderNameAcceptable(ComboDocuRoot->currentText());
 }
 
-void TFormDocuRootEdit::btnOKClick()
+void TFormDocuRootEdit::TakeInput()
 {
-  // The timer may not have caught up with the last keystroke: check again.
-  if (!FolderNameAcceptable(ComboDocuRoot->currentText()))
-    return;
   DocuRootEditStr = ComboDocuRoot->currentText();
   DocuRootEditOK = true;
-  accept();
-}
-
-void TFormDocuRootEdit::btnCancelClick()
-{
-  reject();
-}
-
-void TFormDocuRootEdit::btnHelpClick()
-{
-  ShowHelpTopic(DocuRootEditMode == 2 ? 1024 : 1023);
-}
-
-void TFormDocuRootEdit::done(int result)
-{
-  Timer1.stop();
-  QDialog::done(result);
 }

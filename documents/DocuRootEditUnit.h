@@ -2,18 +2,18 @@
 
 // The name of a new documents folder, or the new name of one. The name list offers the
 // contacts ("ID 000012 - Firma"), so a folder can be named after a contact. The dialog
-// only collects the name; the caller creates or renames the folder.
+// only collects the name; the caller creates or renames the folder. The rule's timer and
+// the buttons: NameDialog.h.
 
-#include <QDialog>
+#include "NameDialog.h"
+
 #include <QStringList>
-#include <QTimer>
 
 class QComboBox;
 class QLabel;
 class TVistaGradPanel;
-class TVistaQuadButton;
 
-class TFormDocuRootEdit : public QDialog {
+class TFormDocuRootEdit : public TNameDialog {
   Q_OBJECT
 
 public:
@@ -29,22 +29,9 @@ public:
   TVistaGradPanel* DocuRootTitle = nullptr;
   QLabel* LabelDocuRoot = nullptr;
   QComboBox* ComboDocuRoot = nullptr;
-  TVistaQuadButton* btnOK = nullptr;
-  TVistaQuadButton* btnCancel = nullptr;
-  TVistaQuadButton* btnHelp = nullptr;
-  QTimer Timer1;
-
-  void FormShow();
-  // The enabling tick (every 300 ms).
-  void Timer1Timer();
-  void btnOKClick();
-  void btnCancelClick();
-  void btnHelpClick();
 
 protected:
-  void showEvent(QShowEvent* e) override;
-  void done(int result) override;
-
-private:
-  bool FShownOnce = false;
+  void ShowInput() override;
+  bool InputAcceptable() const override;
+  void TakeInput() override;
 };

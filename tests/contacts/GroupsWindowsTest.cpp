@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,27 @@ TEST_F(Windows, GroupDialogChangesAGroupAndRefusesNamesTheFileCannotHold)
   fresh.EditGroupName->setText("A#B");
   fresh.btnOKClick();
   EXPECT_EQ(fresh.GroupsDiaName, "0#A#B");
+}
+
+// A window manager shows a dialog again when it is restored after minimising: what was
+// typed and picked stays, and OK still follows the name.
+TEST_F(Windows, GroupDialogKeepsItsInputOverARestore)
+{
+  TFormGroupsEdit form;
+  form.GroupsDiaName = "10#Beruf";
+  form.show();
+  form.EditGroupName->setText("Arbeit");
+  form.GroupSymbols->SetPicIndex(3);
+  form.showMinimized();
+  form.showNormal();
+  QShowEvent restored;
+  QApplication::sendEvent(&form, &restored); // as the window manager sends it
+  EXPECT_EQ(form.EditGroupName->text(), "Arbeit");
+  EXPECT_EQ(form.GroupSymbols->PicIndex(), 3);
+  EXPECT_TRUE(form.Timer1.isActive());
+  form.btnCancelClick();
+  EXPECT_FALSE(form.Timer1.isActive());
+  EXPECT_EQ(form.GroupsDiaName, "10#Beruf"); // Cancel gives nothing back
 }
 
 TEST_F(Windows, ThePicturePickerWrapsRoundAndMarksOnlyTheChosenPicture)

@@ -1,0 +1,64 @@
+#include "NameDialog.h"
+
+#include "Guard.h"
+#include "KVT_Utils.h"
+#include "Services.h"
+#include "VistaQuadButton.h"
+
+TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent)
+{
+  Timer1.setInterval(300);
+}
+
+void TNameDialog::WireNameDialog()
+{
+  GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
+  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
+  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
+}
+
+void TNameDialog::showEvent(QShowEvent* e)
+{
+  QDialog::showEvent(e);
+  if (FShownOnce)
+    return;
+  FShownOnce = true;
+  Guard([this] { FormShow(); });
+}
+
+void TNameDialog::FormShow()
+{
+  ShowInput();
+  Timer1Timer();
+  Timer1.start();
+}
+
+void TNameDialog::Timer1Timer()
+{
+  btnOK->SetEnabled(InputAcceptable());
+}
+
+void TNameDialog::btnOKClick()
+{
+  if (!InputAcceptable())
+    return;
+  TakeInput();
+  done(MR::OK);
+}
+
+void TNameDialog::btnCancelClick()
+{
+  done(MR::Cancel);
+}
+
+void TNameDialog::btnHelpClick()
+{
+  ShowHelpTopic(HelpContextOf(this));
+}
+
+void TNameDialog::done(int result)
+{
+  Timer1.stop();
+  QDialog::done(result);
+}

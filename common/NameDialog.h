@@ -1,0 +1,49 @@
+#pragma once
+
+// What the small dialogs that ask for one name do alike (a group's name and picture, a
+// document file's new name, a documents folder's name); each builds its own look and
+// fields. OK follows the dialog's name rule every 300 ms and checks it again when
+// pressed, since the timer may lag behind the last key; OK closes with MR::OK once the
+// name is stored where the caller reads it, Cancel with MR::Cancel, Help opens the
+// window's help number (the one F1 opens). Only the first showing fills the fields: a
+// restore after minimising shows the window again and must keep what was typed. The
+// timer runs from then until the dialog closes.
+
+#include <QDialog>
+#include <QTimer>
+
+class TVistaQuadButton;
+
+class TNameDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  TVistaQuadButton* btnOK = nullptr;
+  TVistaQuadButton* btnCancel = nullptr;
+  TVistaQuadButton* btnHelp = nullptr;
+  QTimer Timer1;
+
+  // Fills the fields from what the caller set, then starts the rule's timer.
+  void FormShow();
+  void Timer1Timer();
+  void btnOKClick();
+  void btnCancelClick();
+  void btnHelpClick();
+
+protected:
+  explicit TNameDialog(QWidget* parent);
+  // Connects the three buttons and the timer; the dialog's constructor calls it once
+  // they exist.
+  void WireNameDialog();
+
+  virtual void ShowInput() = 0;
+  virtual bool InputAcceptable() const = 0;
+  // Stores the accepted input where the caller reads it.
+  virtual void TakeInput() = 0;
+
+  void showEvent(QShowEvent* e) override;
+  void done(int result) override;
+
+private:
+  bool FShownOnce = false;
+};
