@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 #include "FuncUnit.h"
-#include "GermanFormats.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
@@ -20,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,7 +33,7 @@ void ErrorBeepBox(const QString& text)
 
 } // namespace
 
-TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
+TFormTermEdit::TFormTermEdit(QWidget* parent) : TTermEditBase(parent)
 {
   setObjectName(QStringLiteral("FormTermEdit"));
   setWindowTitle(QStringLiteral("Termin bearbeiten"));
@@ -74,42 +72,13 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
   GuardedConnect(btnDelete, &TVistaQuadButton::OnClick, this, [this] { btnDeleteClick(); });
 }
 
-void TFormTermEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  if (!e->spontaneous())
-    Guard([this] { FormShow(); });
-}
-
-void TFormTermEdit::closeEvent(QCloseEvent* e)
-{
-  Timer1->stop();
-  QDialog::closeEvent(e);
-}
-
 void TFormTermEdit::FormShow()
 {
   FillTermContactChoice(ComboContact);
-  const TTermData& t = CurrentTerm;
-  TermID = t.Termin_ID;
   FOutcome = TTermEditOutcome::None;
-  ComboContact->setEditText(t.Contact);
-  QDate date;
-  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : ClockToday());
-  EditStartTime->setText(t.Termin_Time);
-  QTime start;
-  EditEndTime->setText(ParseTermTime(t.Termin_Time, start)
-                           ? start.addSecs(qint64(t.Period) * 60).toString(QStringLiteral("hh:mm"))
-                           : QString());
-  MemoNotiz->setPlainText(QString(t.Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-  QDate remind;
-  EditRemindDate->setDate(TryStrToDate(t.Remind_Date, remind) ? remind : EditTermDate->date());
-  EditRemindTime->setText(t.Remind_Time);
-  CheckRemind->SetChecked(t.Remind);
-  CheckStamp->SetChecked(t.Stamp);
+  ShowTermRecord(CurrentTerm);
   CheckStamp->setEnabled(true);
   btnDelete->setVisible(true);
-  ShowTermLabels(FFields);
   Timer1Timer();
   Timer1->start();
 }

@@ -229,12 +229,22 @@ void ShowTermLabels(const TTermFields& f)
   ShowTermNoteCount(f);
 }
 
-void EnableTermFields(const TTermFields& f, QWidget* okButton)
+void EnableTermRemind(const TTermFields& f)
 {
   SetEnabled(f.RemindDate, f.Remind->Checked());
   SetEnabled(f.RemindTime, f.Remind->Checked());
+}
+
+bool TermTimesGiven(const TTermFields& f)
+{
   QTime t;
-  SetEnabled(okButton, ParseTermTime(f.Start->text(), t) && ParseTermTime(f.End->text(), t));
+  return ParseTermTime(f.Start->text(), t) && ParseTermTime(f.End->text(), t);
+}
+
+void EnableTermFields(const TTermFields& f, QWidget* okButton)
+{
+  EnableTermRemind(f);
+  SetEnabled(okButton, TermTimesGiven(f));
 }
 
 QString TermFieldsError(const TTermFields& f)

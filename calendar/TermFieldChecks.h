@@ -107,7 +107,11 @@ int TermPeriodMinutes(const TTermFields& fields);
 void ShowTermPeriod(const TTermFields& fields);
 void ShowTermNoteCount(const TTermFields& fields);
 void ShowTermLabels(const TTermFields& fields); // both
-// The reminder's fields follow its check box; OK needs a start and an end time.
+// The reminder's fields follow its check box.
+void EnableTermRemind(const TTermFields& fields);
+// Both the start and the end field hold a time.
+bool TermTimesGiven(const TTermFields& fields);
+// The reminder's fields, and OK, which needs a start and an end time.
 void EnableTermFields(const TTermFields& fields, QWidget* okButton);
 
 // The message of the first check the fields fail, or empty text.

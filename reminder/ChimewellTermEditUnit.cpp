@@ -4,13 +4,11 @@
 #include "AttentionUnit.h"
 #include "DataFolderLock.h"
 #include "FuncUnit.h"
-#include "GermanFormats.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
 #include "Services.h"
 #include "TermFieldChecks.h"
-#include "TermSeries.h"
 #include "TermWatchUnit.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -23,24 +21,12 @@
 #include "KVTDateEdit.h"
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QTimer>
 
-#include <cmath>
 
 namespace Chimewell {
 
 namespace {
-
-bool ParseTime(const QString& text, QTime& time)
-{
-  return TryStrToTime(text.trimmed(), time) && time.isValid();
-}
-
-int MinuteOfDay(const QTime& time)
-{
-  return int(std::lround(time.msecsSinceStartOfDay() / 60000.0));
-}
 
 QLabel* Caption(const QString& text, QWidget* parent, int x, int y)
 {
@@ -83,22 +69,7 @@ void ErrorBox(const QString& text)
 
 } // namespace
 
-int PeriodMinutes(const QString& startText, const QString& endText)
-{
-  QTime start, end;
-  if (!ParseTime(startText, start) || !ParseTime(endText, end))
-    return 0;
-  const int minutes = MinuteOfDay(end) - MinuteOfDay(start);
-  return minutes > 0 ? minutes : 0; // an appointment cannot run past midnight
-}
-
-QString PeriodLabelText(int minutes)
-{
-  return minutes > 0 ? QTime(0, 0).addSecs(qint64(minutes) * 60).toString(QStringLiteral("hh:mm"))
-                     : QStringLiteral("00:00");
-}
-
-TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
+TFormTermEdit::TFormTermEdit(QWidget* parent) : TTermEditBase(parent)
 {
   setObjectName(QStringLiteral("TFormTermEdit"));
   setWindowTitle(QStringLiteral("Termin"));
@@ -153,6 +124,16 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
   CheckStamp = new TVistaCheckBox(this);
   CheckStamp->SetCaption(QStringLiteral("Erledigungsvermerk"));
   CheckStamp->move(22, 318);
+  FFields = {.Date = EditTermDate,
+             .Start = EditStartTime,
+             .End = EditEndTime,
+             .Period = LabelPeriodTime,
+             .Contact = ComboContact,
+             .Note = MemoNotiz,
+             .NoteCount = LabelNotizCount,
+             .Remind = CheckRemind,
+             .RemindDate = EditRemindDate,
+             .RemindTime = EditRemindTime};
 
   PanelButtons = new TVistaGradPanel(this);
   PanelButtons->SetCaption(QString());
@@ -172,47 +153,17 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : QDialog(parent)
   GuardedConnect(EditStartTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
   GuardedConnect(EditEndTime, &QLineEdit::textChanged, this, [this] { UpdatePeriodLabel(); });
   LimitTermNote(MemoNotiz);
-  GuardedConnect(MemoNotiz, &QPlainTextEdit::textChanged, this,
-                 [this] { LabelNotizCount->setText(TermNoteCountText(MemoNotiz->toPlainText())); });
+  GuardedConnect(MemoNotiz, &QPlainTextEdit::textChanged, this, [this] { ShowTermNoteCount(FFields); });
   GuardedConnect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   GuardedConnect(btnSave, &TVistaQuadButton::OnClick, this, [this] { btnSaveClick(); });
   GuardedConnect(btnDelete, &TVistaQuadButton::OnClick, this, [this] { btnDeleteClick(); });
   GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { done(MR::Cancel); });
 }
 
-void TFormTermEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  if (!e->spontaneous())
-    Guard([this] { FormShow(); });
-}
-
-void TFormTermEdit::closeEvent(QCloseEvent* e)
-{
-  Timer1->stop();
-  QDialog::closeEvent(e);
-}
-
 void TFormTermEdit::FormShow()
 {
-  const TTermData& t = CurrentTerm;
-  TermID = t.Termin_ID;
   FOutcome = TOutcome::None;
-  ComboContact->setEditText(t.Contact);
-  QDate date;
-  EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : ClockToday());
-  EditStartTime->setText(t.Termin_Time);
-  QTime start;
-  EditEndTime->setText(ParseTime(t.Termin_Time, start)
-                           ? start.addSecs(qint64(t.Period) * 60).toString(QStringLiteral("hh:mm"))
-                           : QString());
-  MemoNotiz->setPlainText(QString(t.Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-  LabelNotizCount->setText(TermNoteCountText(MemoNotiz->toPlainText()));
-  QDate remind;
-  EditRemindDate->setDate(TryStrToDate(t.Remind_Date, remind) ? remind : EditTermDate->date());
-  EditRemindTime->setText(t.Remind_Time);
-  CheckRemind->SetChecked(t.Remind);
-  CheckStamp->SetChecked(t.Stamp);
+  ShowTermRecord(CurrentTerm);
   CheckStamp->SetEnabled(true);
   UpdatePeriodLabel();
   Timer1Timer();
@@ -223,29 +174,25 @@ void TFormTermEdit::FormShow()
 
 int TFormTermEdit::GetPeriodMinutes() const
 {
-  return PeriodMinutes(EditStartTime->text(), EditEndTime->text());
+  return TermPeriodMinutes(FFields);
 }
 
 void TFormTermEdit::UpdatePeriodLabel()
 {
-  LabelPeriodTime->setText(PeriodLabelText(GetPeriodMinutes()));
+  ShowTermPeriod(FFields);
+  // Placed by coordinates, the label takes the width of its text.
   LabelPeriodTime->adjustSize();
 }
 
 void TFormTermEdit::Timer1Timer()
 {
-  const bool remind = CheckRemind->Checked();
-  if (EditRemindDate->isEnabled() != remind)
-    EditRemindDate->setEnabled(remind);
-  if (EditRemindTime->isEnabled() != EditRemindDate->isEnabled())
-    EditRemindTime->setEnabled(EditRemindDate->isEnabled());
+  EnableTermRemind(FFields);
   const bool free = !IsMainProgramActive();
   if (btnDelete->isVisibleTo(this) != free)
     btnDelete->setVisible(free);
   if (btnSave->isVisibleTo(this) != free)
     btnSave->setVisible(free);
-  QTime t;
-  const bool times = ParseTime(EditStartTime->text(), t) && ParseTime(EditEndTime->text(), t);
+  const bool times = TermTimesGiven(FFields);
   if (btnSave->Enabled() != (free && times))
     btnSave->SetEnabled(free && times);
 }
@@ -264,38 +211,19 @@ void TFormTermEdit::btnSaveClick()
     Timer1Timer();
     return;
   }
-  const QDate date = EditTermDate->date();
-  if (!date.isValid()) {
-    ErrorBox(QStringLiteral("Es wurde kein gültiges Datum eingegeben!"));
+  const QString error = TermFieldsError(FFields);
+  if (!error.isEmpty()) {
+    ErrorBox(error);
     return;
   }
-  const int minutes = GetPeriodMinutes();
-  if (minutes == 0) {
-    ErrorBox(QStringLiteral("Bitte überprüfen Sie die Zeitangaben des Termins!\n\n"
-                            "Beachten Sie auch, dass das Ende nicht vor dem Beginn liegt."));
-    return;
-  }
-  TTermData r;
-  r.Termin_ID = TermID;
-  r.Termin_Date = DateToStr(date);
-  r.Termin_Time = EditStartTime->text().trimmed();
-  r.Period = minutes;
-  r.Contact = ComboContact->currentText().left(200);
-  r.Description = StoredTermNote(MemoNotiz->toPlainText());
-  const QDate remindDate = EditRemindDate->date();
-  r.Remind_Date = remindDate.isValid() ? DateToStr(remindDate) : r.Termin_Date;
-  QTime remindTime;
-  r.Remind_Time = ParseTime(EditRemindTime->text(), remindTime) ? EditRemindTime->text().trimmed()
-                                                                : EditEndTime->text().trimmed();
-  r.Remind = CheckRemind->Checked();
+  TTermData r = TermFromFields(FFields, TermID);
   r.Stamp = CheckStamp->Checked();
 
   const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
   if (!other.isEmpty()) {
     PlayChimewellWarning();
-    if (Services().Messages->MessageDlg(QStringLiteral("Es wurde eine Terminüberschneidung festgestellt!\n\n") + other +
-                                            QStringLiteral("\n\nSoll der Termin trotzdem gespeichert werden?"),
-                                        TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+    if (Services().Messages->MessageDlg(TermConflictQuestion(other), TMsgDlgType::mtConfirmation, MB::YESNO) !=
+        ID::YES)
       return;
   }
   bool written = false;
