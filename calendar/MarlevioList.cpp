@@ -45,22 +45,10 @@ QRect TMarlevioList::StripRect(const QRect& row, TTermState state)
   return QRect(row.left(), row.top(), state == TTermState::tsRunning ? 7 : 5, row.height());
 }
 
-void TMarlevioList::SortTermsList()
-{
-  QStringList items = Items();
-  SortTermItems(items);
-  ReplaceItems(items);
-}
-
 void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QString& text,
                              bool selected) const
 {
-  PaintRowBackground(p, r, index, selected);
-
-  const TTermItem item = ParseTermItem(text, ListFields);
-  const TTermState state = TermState(item, ClockNow());
-  const TStripColors strip = StripColors(state);
-  FillGradientH(p, StripRect(r, state), strip.From, strip.To);
+  const TTermItem item = PaintItemGround(p, r, index, text, selected, ListFields, &StripRect);
 
   for (int i = 0; i < 5; ++i)
     DrawTermIcon(p, QPoint(r.left() + IconX, r.top() + IconY[i]), IconNames[i]);
@@ -72,10 +60,7 @@ void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QStri
     DrawTermText(p, QPoint(r.left() + TextX, r.top() + TextY[i]), lines[i],
                  TahomaFont(8, i == 1), textColor, r.right() - 4);
 
-  p.setPen(QPen(TColorToQColor(selected ? SelectedLineColor : LineColor), 1));
-  if (index > 0)
-    p.drawLine(r.left(), r.top() - 1, r.right(), r.top() - 1);
-  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  PaintRowLines(p, r, index, selected ? SelectedLineColor : LineColor);
 }
 
 void FillTodayTerms(TMarlevioList& list)

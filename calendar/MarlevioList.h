@@ -25,8 +25,7 @@ public:
   void Tick();
   const QTimer& Timer() const { return FTimer; }
 
-  // Ascending by the date and start time the items carry; equal times keep their order.
-  void SortTermsList();
+  void SortTermsList() { SortByStart(); }
 
   void PaintRow(QPainter& p, const QRect& rect, int index, const QString& item,
                 bool selected) const override;

@@ -36,22 +36,10 @@ QRect TMarlevioListbox::StripRect(const QRect& row, TTermState state)
   return QRect(row.left(), row.top(), state == TTermState::tsRunning ? 8 : 6, row.height());
 }
 
-void TMarlevioListbox::SortTermsListbox()
-{
-  QStringList items = Items();
-  SortTermItems(items);
-  ReplaceItems(items);
-}
-
 void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QString& text,
                                 bool selected) const
 {
-  PaintRowBackground(p, r, index, selected);
-
-  const TTermItem item = ParseTermItem(text, ListboxFields);
-  const TTermState state = TermState(item, ClockNow());
-  const TStripColors strip = StripColors(state);
-  FillGradientH(p, StripRect(r, state), strip.From, strip.To);
+  const TTermItem item = PaintItemGround(p, r, index, text, selected, ListboxFields, &StripRect);
 
   const QPoint origin = r.topLeft();
   DrawTermIcon(p, origin + TermIconPos, "CVLISTBOX_TERM");
@@ -72,8 +60,5 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
     p.setPen(QPen(TColorToQColor(SeparatorColor), 1));
     p.drawLine(r.left() + SeparatorLeft, r.top() + SeparatorY, r.right(), r.top() + SeparatorY);
   }
-  p.setPen(QPen(TColorToQColor(selected ? ListboxSelectedLineColor : ListboxLineColor), 1));
-  if (index > 0)
-    p.drawLine(r.left(), r.top() - 1, r.right(), r.top() - 1);
-  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  PaintRowLines(p, r, index, selected ? ListboxSelectedLineColor : ListboxLineColor);
 }

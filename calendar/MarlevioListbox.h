@@ -16,8 +16,7 @@ public:
 
   explicit TMarlevioListbox(QWidget* parent = nullptr);
 
-  // Ascending by date and start time; equal times keep their order.
-  void SortTermsListbox();
+  void SortTermsListbox() { SortByStart(); }
 
   void PaintRow(QPainter& p, const QRect& rect, int index, const QString& item,
                 bool selected) const override;

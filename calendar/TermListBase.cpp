@@ -1,5 +1,6 @@
 #include "TermListBase.h"
 
+#include "Services.h"
 #include "TermItemUnit.h"
 #include "VistaDraw.h"
 
@@ -93,6 +94,13 @@ void TTermListBase::ReplaceItems(const QStringList& items)
   setUpdatesEnabled(true);
 }
 
+void TTermListBase::SortByStart()
+{
+  QStringList items = Items();
+  SortTermItems(items);
+  ReplaceItems(items);
+}
+
 void TTermListBase::focusInEvent(QFocusEvent* e)
 {
   QListWidget::focusInEvent(e);
@@ -122,4 +130,24 @@ void TTermListBase::PaintRowBackground(QPainter& p, const QRect& rect, int index
   } else {
     p.fillRect(rect, FDrawMods && index % 2 == 1 ? TColorToQColor(ShadedRow) : QColor(Qt::white));
   }
+}
+
+TTermItem TTermListBase::PaintItemGround(QPainter& p, const QRect& rect, int index, const QString& text,
+                                         bool selected, int fields,
+                                         QRect (*stripRect)(const QRect&, TTermState)) const
+{
+  PaintRowBackground(p, rect, index, selected);
+  TTermItem item = ParseTermItem(text, fields);
+  const TTermState state = TermState(item, ClockNow());
+  const TStripColors strip = StripColors(state);
+  FillGradientH(p, stripRect(rect, state), strip.From, strip.To);
+  return item;
+}
+
+void TTermListBase::PaintRowLines(QPainter& p, const QRect& rect, int index, TColor color) const
+{
+  p.setPen(QPen(TColorToQColor(color), 1));
+  if (index > 0)
+    p.drawLine(rect.left(), rect.top() - 1, rect.right(), rect.top() - 1);
+  p.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
 }

@@ -4,7 +4,9 @@
 // strings with a fixed row height, white, Tahoma 8, rows that shade every second one when
 // DrawMods is on, and a selection look that follows the list's focus.
 
+#include "TermItemUnit.h"
 #include "VistaControl.h"
+#include "VistaDefs.h"
 
 #include <QListWidget>
 
@@ -35,6 +37,14 @@ protected:
   void PaintRowBackground(QPainter& p, const QRect& rect, int index, bool selected) const;
   // Replaces the items, keeping scroll position updates to one repaint.
   void ReplaceItems(const QStringList& items);
+  // Ascending by the date and start time the items carry; equal times keep their order.
+  void SortByStart();
+  // A row before its symbols and texts: the background, then at the left the strip of the
+  // item's state (stripRect gives its box). The item is read with its number of fields.
+  TTermItem PaintItemGround(QPainter& p, const QRect& rect, int index, const QString& text, bool selected,
+                            int fields, QRect (*stripRect)(const QRect&, TTermState)) const;
+  // The row's lines: one above it (not for the first row) and one at its bottom.
+  void PaintRowLines(QPainter& p, const QRect& rect, int index, TColor color) const;
 
 private:
   void SetFocused(bool value);
