@@ -29,12 +29,7 @@ constexpr int MaxTyped = 60;
 TFormEMailAdd::TFormEMailAdd(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormEMailAdd"));
-  SetHelpContext(this, HelpContext);
-  setWindowTitle(QStringLiteral("E-Mail"));
-  SetMailDialogFrame(*this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = NewMailWindowColumn(*this, HelpContext);
 
   PanelHeader = new TVistaGradPanel(this);
   PanelHeader->SetCaption(QStringLiteral("Empfänger hinzufügen"));

@@ -179,15 +179,21 @@ void SetMailDialogFrame(QDialog& dialog)
   dialog.setPalette(pal);
 }
 
+QVBoxLayout* NewMailWindowColumn(QDialog& dialog, int helpContext)
+{
+  SetHelpContext(&dialog, helpContext);
+  dialog.setWindowTitle(QStringLiteral("E-Mail"));
+  SetMailDialogFrame(dialog);
+  auto* column = new QVBoxLayout(&dialog);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
+}
+
 TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormEMail"));
-  SetHelpContext(this, HelpContext);
-  setWindowTitle(QStringLiteral("E-Mail"));
-  SetMailDialogFrame(*this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = NewMailWindowColumn(*this, HelpContext);
 
   VTitleMail = new TVistaTitleBar(this);
   VTitleMail->SetCaption(QStringLiteral("E-Mail"));

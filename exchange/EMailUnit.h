@@ -15,8 +15,13 @@
 #include <cstdint>
 #include <functional>
 
+class QVBoxLayout;
+
 // The mail windows' frame: Tahoma 8 on the control library's dialog background.
 void SetMailDialogFrame(QDialog& dialog);
+// The mail window and its recipients dialog: caption "E-Mail", the help number, the frame,
+// and the column their bars and body fill from edge to edge.
+QVBoxLayout* NewMailWindowColumn(QDialog& dialog, int helpContext);
 
 class QLabel;
 class QLineEdit;
