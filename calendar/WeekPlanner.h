@@ -4,11 +4,17 @@
 // week beside a 24-hour time axis, with day headers naming holidays, the current-time
 // marker and one box per appointment. The planner never writes the appointment file: it
 // reports what the user did through its events and its owner writes and reloads.
+//
+// Its code, by what changes together: WeekPlanner.cpp the frame and navigation (this
+// header's parts, dates, views, scrolling), WeekPlannerGrid the time grid and the header
+// row, WeekPlannerBox an appointment box and its hint, WeekPlannerPlacing.cpp placing and
+// dragging the boxes and filling the planner from the file; WeekPlannerLayout the
+// arithmetic without widgets, WeekPlannerPaint.h the drawing helpers the parts share.
 
-#include "WeekPlannerLayout.h"
+#include "WeekPlannerBox.h"
+#include "WeekPlannerGrid.h"
 
 #include <QDate>
-#include <QImage>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -20,184 +26,11 @@
 #include <functional>
 #include <optional>
 
-class QPainter;
-class TTerminItem;
 class TWeekPlanner;
 struct TTermData;
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TTerminEvent = std::function<void(TTerminItem* ATermin)>;
-using TItemEvent = std::function<void(TTerminItem* sender)>;
-
-// One appointment as the planner sees it: the record with its texts read as date and time.
-struct TTerminData {
-  QString Termin_ID; // empty for the data of a double click
-  QDate Termin_Date;
-  QTime Termin_Time;
-  int Period = 0; // minutes
-  QString Contact;
-  QString Description;
-  QDate Remind_Date;
-  QTime Remind_Time;
-  bool Remind = false;
-  bool Stamp = false;
-};
-
-// Colours of the boxes by state: body gradient, line and text, line and text while hovered.
-struct TBoxColors {
-  QRgb BodyTop, BodyBottom, Line, LineHover;
-};
-TBoxColors BoxColors(TBoxState state);
-
-// The drawing of one box (its paintEvent draws it so), and the same as a picture.
-void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& data, bool hovered,
-                     const QDateTime& now);
-QImage RenderTerminItem(const TTerminData& data, const QSize& size, bool hovered,
-                        const QDateTime& now);
-
-// The bottom edge of a box, where it is resized.
-class TResizeGrip : public QWidget {
-public:
-  explicit TResizeGrip(TTerminItem* item);
-
-protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void paintEvent(QPaintEvent*) override {}
-
-private:
-  TTerminItem* FItem;
-};
-
-class TTerminItem : public QWidget {
-public:
-  explicit TTerminItem(QWidget* parent = nullptr);
-
-  TTerminData& TerminData() { return FTerminData; }
-  const TTerminData& TerminData() const { return FTerminData; }
-  bool DragEnabled() const { return FDragEnabled; }
-  void SetDragEnabled(bool value) { FDragEnabled = value; }
-  bool ResizeEnabled() const { return FResizeEnabled; }
-  void SetResizeEnabled(bool value);
-  // The detail text the planner's hint window shows for this box; built from the data
-  // when first asked for after a change (a week loads hundreds of boxes, few get a hint).
-  const QString& Hint() const;
-  void SetHint(const QString& hint);
-  void HintFromData() { FHintStale = true; }
-  // The box's own visibility: it holds also while the planner or its window is hidden.
-  bool IsShown() const { return FShown; }
-  void SetShown(bool shown);
-  // While a batch is open (TShownBatch), SetShown only records the flag; ApplyShown then
-  // hands it to Qt. A reload reuses its boxes without hiding and showing each again.
-  // A box out of use is not hidden but parked (no size, where nothing paints or reaches
-  // it): hiding and showing a widget on a visible page asks the window system where the
-  // mouse is, a round trip per box, and Qt's show of a widget is costly in itself.
-  void ApplyShown();
-  // Shown by the flag but still a hidden widget (new, or hidden by Qt itself).
-  bool NeedsShow() const { return FShown && isHidden(); }
-  static bool InShownBatch() { return FShownBatch > 0; }
-  struct TShownBatch {
-    TShownBatch() { ++FShownBatch; }
-    ~TShownBatch() { --FShownBatch; }
-    TShownBatch(const TShownBatch&) = delete;
-    TShownBatch& operator=(const TShownBatch&) = delete;
-  };
-  bool Entered() const { return FEnter; }
-  bool Dragging() const { return FDragging; }
-  bool Resizing() const { return FResized; }
-  // Where the pointer was released at the end of the last drag (box coordinates).
-  QPoint ReleasePos() const { return FReleasePos; }
-  // The pointer's global position when it last entered the box or opened its menu.
-  QPoint LastGlobalPos() const { return FLastGlobal; }
-  // Busy while one of its own event handlers runs: a reload then frees it later.
-  bool Busy() const { return FBusy > 0; }
-  // The rendering as painted (made now when the box has not been painted at its size).
-  const QImage& ItemBitmap();
-
-  // Renders the box again from its data; the owner calls it after changing TerminData.
-  void RefreshTermin();
-  // Back to a new box's state, for use with other data.
-  void Reset();
-
-  int TabLevel = 0; // lane within its day
-
-  TItemEvent OnDragging, OnBeforeDrag, OnAfterDrag, OnResized, OnBeforeResize, OnAfterResize,
-      OnExMouseDown, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick, OnContextMenu;
-
-  // The grip's handling; positions are the pointer's global y.
-  void GripPress(int globalY);
-  void GripMove(int globalY);
-  void GripRelease();
-
-protected:
-  void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
-  void enterEvent(QEnterEvent*) override;
-  void leaveEvent(QEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
-private:
-  void Fire(const TItemEvent& event);
-  void Render();
-
-  bool FEnter = false;
-  TTerminData FTerminData;
-  QImage FItemBitmap;
-  static inline int FShownBatch = 0; // GUI thread only
-  bool FDragEnabled = true;
-  bool FDragging = false;
-  QPoint FDragPoint;    // global pointer at the start of the drag
-  QPoint FDragOldPoint; // the box's position at the start of the drag
-  QPoint FGrabOffset;   // where in the box it was taken
-  bool FMoved = false;
-  bool FResizeEnabled = true;
-  bool FResized = false;
-  int FOldResizePos = 0;
-  int FResizePos = 0;
-  TResizeGrip* FResizeShape = nullptr;
-  bool FIsDblClick = false;
-  bool FShown = false;
-  QPoint FReleasePos;
-  QPoint FLastGlobal;
-  bool FPressed = false;
-  mutable QString FHint;
-  mutable bool FHintStale = false;
-  int FBusy = 0;
-};
-
-// The rounded hint window of the boxes; it hides itself on its ninth tick.
-class TTerminHint : public QWidget {
-public:
-  explicit TTerminHint(QWidget* parent);
-
-  const QStringList& HintText() const { return FHintText; }
-  void SetHintText(const QStringList& lines);
-  TPlanHintDesign HintDesign() const { return FHintDesign; }
-  void SetHintDesign(TPlanHintDesign design);
-  void ShowHint(bool value);
-  bool Shown() const { return FShown; }
-  int TimeCount() const { return FTimeCount; }
-  // The timer's tick, public so that tests step it.
-  void Tick();
-  QFont HintFont() const;
-
-protected:
-  void paintEvent(QPaintEvent*) override;
-
-private:
-  void Adapt();
-
-  QStringList FHintText;
-  int FTimeCount = 0;
-  TPlanHintDesign FHintDesign = TPlanHintDesign::hdBlue;
-  QTimer FTimer;
-  bool FShown = false;
-};
 
 class TPlanTitle : public QWidget {
 public:
@@ -220,21 +53,6 @@ private:
   QImage FTitleBitmap;
 };
 
-class TPlanDaysBar : public QWidget {
-public:
-  explicit TPlanDaysBar(QWidget* parent);
-  void RepaintDaysBar(const QImage& bitmap);
-  const QImage& Bitmap() const { return FDaysBarBitmap; }
-  std::function<void()> OnClick;
-
-protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent*) override;
-
-private:
-  QImage FDaysBarBitmap;
-};
-
 class TPlanStatus : public QWidget {
 public:
   explicit TPlanStatus(QWidget* parent);
@@ -249,38 +67,6 @@ protected:
 private:
   QDate FPlanDate;
   QString FPlanInfo = QStringLiteral("Es liegen keine Termine vor");
-};
-
-// The painted time grid; the boxes and the time marker are its children, so they scroll
-// with it.
-class TPlanPage : public QWidget {
-public:
-  explicit TPlanPage(QWidget* parent);
-  void SetPicture(const QImage& picture);
-  // The picture is drawn by `render` when it is first painted or asked for: a page set
-  // up before the window has its final size is never drawn at the size it had then.
-  void SetPictureSource(std::function<QImage()> render);
-  const QImage& Picture() const;
-  std::function<void(QMouseEvent*)> OnDblClick, OnMouseDown, OnMouseUp, OnMouseMove;
-
-protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent*) override;
-  void mouseReleaseEvent(QMouseEvent*) override;
-  void mouseMoveEvent(QMouseEvent*) override;
-  void mouseDoubleClickEvent(QMouseEvent*) override;
-
-private:
-  mutable QImage FPicture;
-  mutable std::function<QImage()> FRender;
-};
-
-class TTimeMarker : public QWidget {
-public:
-  explicit TTimeMarker(QWidget* parent);
-
-protected:
-  void paintEvent(QPaintEvent*) override;
 };
 
 // The scrolling plan area.
@@ -320,27 +106,6 @@ public:
   // The box the menu was opened on (empty when it was opened elsewhere or the box is gone).
   QPointer<TTerminItem> PopupComponent;
 };
-
-// Renderings of the grid and the header row, used by the planner and its tests.
-struct TPlanPageLook {
-  TPlanGrid Grid;
-  TPlanViewMode Mode = TPlanViewMode::vmCompleteWeek;
-  int WorkHourStart = 6;
-  int WorkHourEnd = 18;
-  bool operator==(const TPlanPageLook&) const = default;
-};
-QImage RenderPlanPage(const TPlanPageLook& look);
-struct TDaysBarLook {
-  int Width = 0;
-  TPlanGrid Grid;
-  TPlanViewMode Mode = TPlanViewMode::vmCompleteWeek;
-  QDate PlanDate;
-  QDate Today;
-  int Region = 0;
-  bool SpecialDays = true;
-};
-// The header row and the planner's caption for it.
-QImage RenderDaysBar(const TDaysBarLook& look, QString* caption = nullptr);
 
 class TWeekPlanner : public QWidget {
 public:

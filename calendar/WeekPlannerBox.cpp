@@ -1,0 +1,538 @@
+// An appointment box: its drawing, the box widget with its grip and its own mouse
+// handling, and the hint window the boxes open.
+
+#include "WeekPlannerBox.h"
+
+#include "Guard.h"
+#include "Services.h"
+#include "WeekPlannerPaint.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+using namespace PlanMetrics;
+using namespace WeekPlannerPaint;
+
+namespace {
+
+// Colours of the boxes and the hint window,
+// converted once from the values of the design.
+constexpr QRgb StripFrom = 0x6695CE;
+constexpr QRgb StripTo = 0xA8C2E3;
+constexpr QRgb HintBluePen = 0x3D6196;
+constexpr QRgb HintBlueFrom = 0x3D6196;
+constexpr QRgb HintBlueTo = 0x4D77B7;
+constexpr QRgb HintGrayPen = 0x7D8B9B;
+constexpr QRgb HintGrayFrom = 0xF0F0F0;
+constexpr QRgb HintGrayTo = 0xD6E2EB;
+
+constexpr int HintTicks = 8; // hidden on the tick after the eighth
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Renderings
+
+TBoxColors BoxColors(TBoxState state)
+{
+  switch (state) {
+  case TBoxState::Done:
+    return {0xEAE9EB, 0xD8D8D8, 0x868686, 0x4E4E4E};
+  case TBoxState::Past:
+    return {0xFFE6E6, 0xFFBFBF, 0xCA5555, 0x8E2D2D};
+  case TBoxState::Running:
+    return {0xDCEFDC, 0xA8D9A9, 0x4B8754, 0x38653F};
+  case TBoxState::Coming:
+    break;
+  }
+  return {0xE0ECF5, 0xBDD1EA, 0x4872B0, 0x38598B};
+}
+
+QImage RenderTerminItem(const TTerminData& d, const QSize& size, bool hovered, const QDateTime& now)
+{
+  // Transparent outside the rounded outline, so the grid shows in the corners.
+  QImage img(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  PaintTerminItem(p, size, d, hovered, now);
+  return img;
+}
+
+namespace {
+
+// A vertical gradient over the box's full height, one colour a line, leaving out the
+// four corner pixels of the box's rounded outline (a rounded rectangle of radius 2 leaves
+// out exactly those, from three pixels each way on, except at 3 x 3). Clipping to the
+// outline instead turned each line into a masked fill, and one fill a line cost two
+// hundred fills a box: the lines are one column of a picture that a brush repeats across.
+QBrush BoxGradientBrush(const QColor& from, const QColor& to, int height)
+{
+  // A week shows a few states at a few heights; the cache is emptied when it grows.
+  static std::map<std::tuple<QRgb, QRgb, int>, QBrush> cache;
+  const auto key = std::make_tuple(from.rgb(), to.rgb(), height);
+  if (const auto it = cache.find(key); it != cache.end())
+    return it->second;
+  if (cache.size() >= 256)
+    cache.clear();
+  QImage column(1, height, QImage::Format_RGB32);
+  for (int i = 0; i < height; ++i)
+    column.setPixel(0, i, GradientColor(from, to, i, height).rgb());
+  return cache.emplace(key, QBrush(column)).first->second;
+}
+
+void FillBoxLines(QPainter& p, const QRect& area, const QColor& from, const QColor& to, const QSize& box)
+{
+  const int W = box.width();
+  const int H = box.height();
+  const QRect rect = area & QRect(0, 0, W, H);
+  if (rect.isEmpty())
+    return;
+  const QBrush brush = from == to ? QBrush(from) : BoxGradientBrush(from, to, H);
+  p.setBrushOrigin(0, 0);
+  const bool corners = W >= 3 && H >= 3 && W * H > 9;
+  if (!corners) {
+    p.fillRect(QRect(rect.left(), 0, rect.width(), H), brush);
+    return;
+  }
+  const int left = rect.left() == 0 ? 1 : rect.left();
+  const int right = rect.right() == W - 1 ? W - 2 : rect.right();
+  p.fillRect(QRect(QPoint(left, 0), QPoint(right, 0)), brush);
+  p.fillRect(QRect(rect.left(), 1, rect.width(), H - 2), brush);
+  p.fillRect(QRect(QPoint(left, H - 1), QPoint(right, H - 1)), brush);
+}
+
+} // namespace
+
+void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool hovered, const QDateTime& now)
+{
+  const int W = std::max(size.width(), 1);
+  const int H = std::max(size.height(), 1);
+  const QSize box(W, H);
+  p.save();
+  // Nothing below is drawn outside the outline: the text, the bell and the frame stay
+  // inside it, and the fills leave out its corners.
+  p.setClipRect(QRect(0, 0, W, H));
+  const TBoxColors colors = BoxColors(BoxState(d.Stamp, d.Termin_Date, d.Termin_Time, d.Period, now));
+  const QColor line = C(hovered ? colors.LineHover : colors.Line);
+
+  if (d.Stamp)
+    FillBoxLines(p, QRect(0, 0, 4, H), Qt::white, Qt::white, box);
+  else
+    FillBoxLines(p, QRect(0, 0, 4, H), C(StripFrom), C(StripTo), box);
+  FillBoxLines(p, QRect(4, 0, W - 4, H), C(colors.BodyTop), C(colors.BodyBottom), box);
+  p.setPen(line);
+  if (H > 1)
+    p.drawLine(4, 0, 4, H - 2);
+
+  QRect textRect(QPoint(8, 2), QPoint(W - 4 - 1, H - 4 - 1));
+  if (d.Remind) {
+    DrawTransparent(p, QPoint(8, 2), ResImage(QStringLiteral("WP_REMIND")));
+    textRect.setTop(14);
+  }
+  const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
+  p.setFont(TahomaFont(8));
+  p.setPen(line);
+  if (textRect.width() > 0 && textRect.height() > 0)
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (text.Wrap ? Qt::TextWordWrap : 0), text.Text);
+
+  p.setBrush(Qt::NoBrush);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (W > 2 && H > 2) {
+    // A flat box's frame reaches the corners; one frame clipped to three rectangles is cheap.
+    if (W * H > 9) {
+      QRegion inside(1, 0, W - 2, H);
+      inside += QRect(0, 1, W, H - 2);
+      p.setClipRegion(inside);
+    }
+    p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
+  }
+  p.restore();
+}
+
+// ---------------------------------------------------------------------------------------
+// TTerminItem
+
+TResizeGrip::TResizeGrip(TTerminItem* item) : QWidget(item), FItem(item)
+{
+  setCursor(Qt::SizeVerCursor);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TResizeGrip::mousePressEvent(QMouseEvent* e)
+{
+  Guard([&] {
+    if (e->button() == Qt::LeftButton)
+      FItem->GripPress(int(e->globalPosition().y()));
+  });
+}
+
+void TResizeGrip::mouseMoveEvent(QMouseEvent* e)
+{
+  Guard([&] { FItem->GripMove(int(e->globalPosition().y())); });
+}
+
+void TResizeGrip::mouseReleaseEvent(QMouseEvent* e)
+{
+  Guard([&] {
+    if (e->button() == Qt::LeftButton)
+      FItem->GripRelease();
+  });
+}
+
+TTerminItem::TTerminItem(QWidget* parent) : QWidget(parent)
+{
+  resize(76, 76);
+  setMouseTracking(false);
+  FResizeShape = new TResizeGrip(this);
+  FResizeShape->setGeometry(0, height() - GripHeight, width(), GripHeight);
+  QWidget::setVisible(false);
+}
+
+void TTerminItem::SetResizeEnabled(bool value)
+{
+  FResizeEnabled = value;
+  FResizeShape->setVisible(value);
+}
+
+void TTerminItem::Reset()
+{
+  SetShown(false);
+  FTerminData = TTerminData();
+  FItemBitmap = QImage();
+  FHint.clear();
+  FHintStale = false;
+  FEnter = FDragging = FResized = FIsDblClick = FPressed = false;
+  SetDragEnabled(true);
+  SetResizeEnabled(true);
+  TabLevel = 0;
+}
+
+void TTerminItem::SetShown(bool shown)
+{
+  FShown = shown;
+  if (FShownBatch == 0)
+    ApplyShown();
+}
+
+void TTerminItem::ApplyShown()
+{
+  if (FShown) {
+    if (isHidden())
+      setVisible(true);
+  } else if (!isHidden() && !geometry().isEmpty()) {
+    setGeometry(0, 0, 0, 0);
+  }
+}
+
+const QString& TTerminItem::Hint() const
+{
+  if (FHintStale) {
+    const TTerminData& d = FTerminData;
+    FHint = BuildTerminHintText(d.Termin_Date, d.Termin_Time, d.Period, d.Contact, d.Description, d.Stamp);
+    FHintStale = false;
+  }
+  return FHint;
+}
+
+void TTerminItem::SetHint(const QString& hint)
+{
+  FHint = hint;
+  FHintStale = false;
+}
+
+void TTerminItem::RefreshTermin()
+{
+  // Rendered when next painted: a reload resizes many boxes before any is drawn.
+  FItemBitmap = QImage();
+  update();
+}
+
+void TTerminItem::Render()
+{
+  FItemBitmap = RenderTerminItem(FTerminData, size(), FEnter, ClockNow());
+}
+
+const QImage& TTerminItem::ItemBitmap()
+{
+  if (FItemBitmap.size() != size())
+    Render();
+  return FItemBitmap;
+}
+
+void TTerminItem::Fire(const TItemEvent& event)
+{
+  // A copy: the handler may reload the planner, which detaches this box and clears them.
+  if (TItemEvent fn = event)
+    fn(this);
+}
+
+void TTerminItem::paintEvent(QPaintEvent*)
+{
+  // Drawn straight onto the window: a week holds hundreds of boxes, and a picture of its
+  // own per box cost an allocation and a fill for each of them at every switch.
+  Guard([&] {
+    QPainter p(this);
+    PaintTerminItem(p, size(), FTerminData, FEnter, ClockNow());
+  });
+}
+
+void TTerminItem::resizeEvent(QResizeEvent*)
+{
+  Guard([&] {
+    FResizeShape->setGeometry(0, height() - GripHeight, width(), GripHeight);
+    RefreshTermin();
+  });
+}
+
+void TTerminItem::enterEvent(QEnterEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    FLastGlobal = e->globalPosition().toPoint();
+    if (!FEnter) {
+      FEnter = true;
+      RefreshTermin();
+    }
+    Fire(OnMouseEnter);
+  });
+  --FBusy;
+}
+
+void TTerminItem::leaveEvent(QEvent*)
+{
+  ++FBusy;
+  Guard([&] {
+    FEnter = false;
+    RefreshTermin();
+    Fire(OnMouseLeave);
+  });
+  --FBusy;
+}
+
+void TTerminItem::mousePressEvent(QMouseEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    Fire(OnExMouseDown);
+    if (e->button() == Qt::RightButton || FIsDblClick)
+      return;
+    raise();
+    FMoved = false;
+    FPressed = e->button() == Qt::LeftButton;
+    if (FDragEnabled && (e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton)) {
+      Fire(OnBeforeDrag);
+      FDragOldPoint = pos();
+      FDragPoint = e->globalPosition().toPoint();
+      FGrabOffset = e->position().toPoint();
+      FDragging = true;
+    }
+  });
+  --FBusy;
+}
+
+void TTerminItem::mouseMoveEvent(QMouseEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    if (!FDragging || !FDragEnabled || !parentWidget())
+      return;
+    // The grab point stays under the pointer, also while the plan box scrolls beneath.
+    QPoint target = parentWidget()->mapFromGlobal(e->globalPosition().toPoint()) - FGrabOffset;
+    target.setX(std::max(target.x(), 0));
+    target.setY(std::max(target.y(), 0));
+    if (target == pos())
+      return;
+    move(target);
+    FMoved = true;
+    Fire(OnDragging);
+  });
+  --FBusy;
+}
+
+void TTerminItem::mouseReleaseEvent(QMouseEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    if (e->button() == Qt::RightButton)
+      return;
+    const bool wasDblClick = FIsDblClick;
+    FIsDblClick = false;
+    FReleasePos = e->position().toPoint();
+    bool click = FPressed && e->button() == Qt::LeftButton && !wasDblClick;
+    FPressed = false;
+    if (FDragEnabled && FDragging) {
+      FDragging = false;
+      if (x() < 0)
+        move(0, y());
+      const bool stayed = e->globalPosition().toPoint() == FDragPoint || pos() == FDragOldPoint;
+      if (!stayed) {
+        click = false;
+        Fire(OnAfterDrag);
+        RefreshTermin();
+      }
+    }
+    if (click && rect().contains(FReleasePos))
+      Fire(OnClick);
+  });
+  --FBusy;
+}
+
+void TTerminItem::mouseDoubleClickEvent(QMouseEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    if (e->button() != Qt::LeftButton)
+      return;
+    // Qt sends the second press as this event; it must not start a drag.
+    FIsDblClick = true;
+    FDragging = false;
+    Fire(OnDblClick);
+    Fire(OnExMouseDown);
+  });
+  --FBusy;
+}
+
+void TTerminItem::contextMenuEvent(QContextMenuEvent* e)
+{
+  ++FBusy;
+  Guard([&] {
+    FLastGlobal = e->globalPos();
+    Fire(OnContextMenu);
+  });
+  --FBusy;
+}
+
+void TTerminItem::GripPress(int globalY)
+{
+  ++FBusy;
+  if (FResizeEnabled) {
+    Fire(OnBeforeResize);
+    raise();
+    FResizePos = FOldResizePos = globalY;
+    FResized = true;
+  }
+  --FBusy;
+}
+
+void TTerminItem::GripMove(int globalY)
+{
+  if (!FResized || !FResizeEnabled)
+    return;
+  ++FBusy;
+  const int y = globalY;
+  int h = height();
+  if (y > FResizePos)
+    h = std::min(h + (y - FResizePos), ResizeMaxHeight);
+  else if (y < FResizePos)
+    h = std::max(h - (FResizePos - y), ResizeMinHeight);
+  if (h != height())
+    resize(width(), h);
+  if (y != FResizePos) {
+    FResizePos = y;
+    Fire(OnResized);
+  }
+  --FBusy;
+}
+
+void TTerminItem::GripRelease()
+{
+  if (!FResized || !FResizeEnabled)
+    return;
+  ++FBusy;
+  FResized = false;
+  if (FResizePos != FOldResizePos)
+    Fire(OnAfterResize);
+  if (height() < BoxMinHeight)
+    resize(width(), BoxMinHeight);
+  --FBusy;
+}
+
+// ---------------------------------------------------------------------------------------
+// TTerminHint
+
+TTerminHint::TTerminHint(QWidget* parent) : QWidget(parent)
+{
+  resize(200, 200);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  FHintText = {QStringLiteral("MarlevioHint")};
+  FTimer.setInterval(1000);
+  QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Guard([this] { Tick(); }); });
+  QWidget::setVisible(false);
+  Adapt();
+}
+
+QFont TTerminHint::HintFont() const
+{
+  return Arial(9, false);
+}
+
+void TTerminHint::SetHintText(const QStringList& lines)
+{
+  FHintText = lines;
+  Adapt();
+  update();
+}
+
+void TTerminHint::SetHintDesign(TPlanHintDesign design)
+{
+  FHintDesign = design;
+  update();
+}
+
+void TTerminHint::Adapt()
+{
+  // The size follows the text here, not in paintEvent, so painting never resizes.
+  const QSize s = HintWindowSize(FHintText, QFontMetrics(HintFont()));
+  resize(s);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0, 0, s.width(), s.height()), 2.5, 2.5);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void TTerminHint::ShowHint(bool value)
+{
+  FShown = value;
+  if (value) {
+    FTimeCount = 0;
+    show();
+    raise();
+    FTimer.start();
+  } else {
+    FTimer.stop();
+    hide();
+  }
+}
+
+void TTerminHint::Tick()
+{
+  ++FTimeCount;
+  if (FTimeCount > HintTicks)
+    ShowHint(false);
+}
+
+void TTerminHint::paintEvent(QPaintEvent*)
+{
+  Guard([&] {
+    QPainter p(this);
+    const bool blue = FHintDesign == TPlanHintDesign::hdBlue;
+    const QRect all = rect();
+    if (blue)
+      FillGradientH(p, all, C(HintBlueFrom), C(HintBlueTo));
+    else
+      FillGradientV(p, all, C(HintGrayFrom), C(HintGrayTo));
+    p.setFont(HintFont());
+    p.setPen(blue ? QColor(Qt::white) : QColor(Qt::black));
+    p.drawText(QRect(6, HintTextTop, width() - 12, height() - HintTextTop - HintTextBottom),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FHintText.join(u'\n'));
+    p.setPen(C(blue ? HintBluePen : HintGrayPen));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRect(0, 0, width() - 2, height() - 2), 3, 3);
+  });
+}

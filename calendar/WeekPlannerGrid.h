@@ -1,0 +1,82 @@
+#pragma once
+
+// The time grid of the week planner: the renderings of the page (hours, quarters, working
+// hours, day columns) and of the header row of the days, the widgets that show them, and
+// the current-time marker on the page.
+
+#include "WeekPlannerLayout.h"
+
+#include <QDate>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class TPlanDaysBar : public QWidget {
+public:
+  explicit TPlanDaysBar(QWidget* parent);
+  void RepaintDaysBar(const QImage& bitmap);
+  const QImage& Bitmap() const { return FDaysBarBitmap; }
+  std::function<void()> OnClick;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+
+private:
+  QImage FDaysBarBitmap;
+};
+
+// The painted time grid; the boxes and the time marker are its children, so they scroll
+// with it.
+class TPlanPage : public QWidget {
+public:
+  explicit TPlanPage(QWidget* parent);
+  void SetPicture(const QImage& picture);
+  // The picture is drawn by `render` when it is first painted or asked for: a page set
+  // up before the window has its final size is never drawn at the size it had then.
+  void SetPictureSource(std::function<QImage()> render);
+  const QImage& Picture() const;
+  std::function<void(QMouseEvent*)> OnDblClick, OnMouseDown, OnMouseUp, OnMouseMove;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+private:
+  mutable QImage FPicture;
+  mutable std::function<QImage()> FRender;
+};
+
+class TTimeMarker : public QWidget {
+public:
+  explicit TTimeMarker(QWidget* parent);
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Renderings of the grid and the header row, used by the planner and its tests.
+struct TPlanPageLook {
+  TPlanGrid Grid;
+  TPlanViewMode Mode = TPlanViewMode::vmCompleteWeek;
+  int WorkHourStart = 6;
+  int WorkHourEnd = 18;
+  bool operator==(const TPlanPageLook&) const = default;
+};
+QImage RenderPlanPage(const TPlanPageLook& look);
+struct TDaysBarLook {
+  int Width = 0;
+  TPlanGrid Grid;
+  TPlanViewMode Mode = TPlanViewMode::vmCompleteWeek;
+  QDate PlanDate;
+  QDate Today;
+  int Region = 0;
+  bool SpecialDays = true;
+};
+// The header row and the planner's caption for it.
+QImage RenderDaysBar(const TDaysBarLook& look, QString* caption = nullptr);
