@@ -60,7 +60,7 @@ void TMarlevioList::PaintRow(QPainter& p, const QRect& r, int index, const QStri
     DrawTermText(p, QPoint(r.left() + TextX, r.top() + TextY[i]), lines[i],
                  TahomaFont(8, i == 1), textColor, r.right() - 4);
 
-  PaintRowLines(p, r, index, selected ? SelectedLineColor : LineColor);
+  PaintListRowLines(p, r, index, selected ? SelectedLineColor : LineColor);
 }
 
 void FillTodayTerms(TMarlevioList& list)

@@ -60,5 +60,5 @@ void TMarlevioListbox::PaintRow(QPainter& p, const QRect& r, int index, const QS
     p.setPen(QPen(TColorToQColor(SeparatorColor), 1));
     p.drawLine(r.left() + SeparatorLeft, r.top() + SeparatorY, r.right(), r.top() + SeparatorY);
   }
-  PaintRowLines(p, r, index, selected ? ListboxSelectedLineColor : ListboxLineColor);
+  PaintListRowLines(p, r, index, selected ? ListboxSelectedLineColor : ListboxLineColor);
 }

@@ -3,44 +3,20 @@
 #include "VistaDraw.h"
 
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace {
 
-constexpr TColor EntryOdd = 15790320;      // 240, 240, 240
 constexpr TColor EntryText = 8150603;      // 75, 94, 124
 constexpr TColor DividerColor = 15394529;  // 225, 230, 234
 constexpr TColor BorderColor = 13023658;   // 170, 185, 198
 constexpr TColor BorderSelected = 8150603; // 75, 94, 124
 
-class TBirthdayDelegate : public QStyledItemDelegate {
-public:
-  explicit TBirthdayDelegate(TMarlevioBirthdayList* list) : QStyledItemDelegate(list), FList(list) {}
-
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-  {
-    return {100, TMarlevioBirthdayList::ItemHeight};
-  }
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-  {
-    const bool selected = option.state & QStyle::State_Selected;
-    TMarlevioBirthdayList::PaintEntry(*p, option.rect, FList->Entry(index.row()), index.row(), selected,
-                                      FList->Focused(), FList->DrawMods(), FList->Today());
-  }
-
-private:
-  TMarlevioBirthdayList* FList;
-};
-
 } // namespace
 
-TMarlevioBirthdayList::TMarlevioBirthdayList(QWidget* parent) : TGuarded<QListWidget>(parent)
+TMarlevioBirthdayList::TMarlevioBirthdayList(QWidget* parent) : TVistaDrawnList(RowHeight, parent)
 {
-  setItemDelegate(new TBirthdayDelegate(this));
-  setUniformItemSizes(true);
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
   setFont(TahomaFont(8));
@@ -50,32 +26,9 @@ TMarlevioBirthdayList::TMarlevioBirthdayList(QWidget* parent) : TGuarded<QListWi
   setPalette(pal);
 }
 
-void TMarlevioBirthdayList::SetDrawMods(bool value)
+void TMarlevioBirthdayList::PaintRow(QPainter& p, const QRect& rect, int index, const QString&, bool selected) const
 {
-  if (FDrawMods != value) {
-    FDrawMods = value;
-    viewport()->update();
-  }
-}
-
-void TMarlevioBirthdayList::SetFocusedState(bool value)
-{
-  if (FFocused != value) {
-    FFocused = value;
-    viewport()->update();
-  }
-}
-
-void TMarlevioBirthdayList::focusInEvent(QFocusEvent* e)
-{
-  SetFocusedState(true);
-  QListWidget::focusInEvent(e);
-}
-
-void TMarlevioBirthdayList::focusOutEvent(QFocusEvent* e)
-{
-  SetFocusedState(false);
-  QListWidget::focusOutEvent(e);
+  PaintEntry(p, rect, Entry(index), index, selected, Focused(), DrawMods(), FToday);
 }
 
 void TMarlevioBirthdayList::AddEntry(const TBirthdayEntry& entry)
@@ -114,12 +67,7 @@ void TMarlevioBirthdayList::PaintEntry(QPainter& p, const QRect& rect, const TBi
                                        bool selected, bool focused, bool drawMods, const QDate& today)
 {
   p.save();
-  if (selected) {
-    const auto [top, bottom] = SelectionGradient(focused);
-    FillGradientV(p, rect, TColorToQColor(top), TColorToQColor(bottom));
-  } else {
-    p.fillRect(rect, TColorToQColor(drawMods && index % 2 == 1 ? EntryOdd : 0xFFFFFF));
-  }
+  PaintListRowGround(p, rect, index, selected, focused, drawMods);
   const QColor text = selected ? QColor(Qt::black) : TColorToQColor(EntryText);
   p.setPen(text);
   const QFont bold = TahomaFont(8, true), regular = TahomaFont(8);
@@ -143,9 +91,6 @@ void TMarlevioBirthdayList::PaintEntry(QPainter& p, const QRect& rect, const TBi
     p.setPen(TColorToQColor(DividerColor));
     p.drawLine(rect.left(), rect.top() + 18, rect.right(), rect.top() + 18);
   }
-  p.setPen(TColorToQColor(selected ? BorderSelected : BorderColor));
-  if (index > 0)
-    p.drawLine(rect.left(), rect.top() - 1, rect.right(), rect.top() - 1);
-  p.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  PaintListRowLines(p, rect, index, selected ? BorderSelected : BorderColor);
   p.restore();
 }

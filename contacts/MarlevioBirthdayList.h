@@ -6,24 +6,17 @@
 // field.
 
 #include "BirthdayRules.h"
-#include "VistaControl.h"
-#include "VistaDefs.h"
+#include "VistaDrawnList.h"
 
 #include <QDate>
-#include <QListWidget>
 
-class TMarlevioBirthdayList : public TGuarded<QListWidget> {
+class TMarlevioBirthdayList : public TVistaDrawnList {
   Q_OBJECT
 
 public:
-  static constexpr int ItemHeight = 36;
+  static constexpr int RowHeight = 36;
 
   explicit TMarlevioBirthdayList(QWidget* parent = nullptr);
-
-  bool DrawMods() const { return FDrawMods; }
-  void SetDrawMods(bool value);
-  bool Focused() const { return FFocused; }
-  void SetFocusedState(bool value);
 
   // The day ages are counted at (the clock's today when the list is filled).
   QDate Today() const { return FToday; }
@@ -38,14 +31,9 @@ public:
   // One entry drawn into rect.
   static void PaintEntry(QPainter& p, const QRect& rect, const TBirthdayEntry& entry, int index,
                          bool selected, bool focused, bool drawMods, const QDate& today);
-
-protected:
-  void focusInEvent(QFocusEvent* e) override;
-  void focusOutEvent(QFocusEvent* e) override;
+  void PaintRow(QPainter& p, const QRect& rect, int index, const QString& item, bool selected) const override;
 
 private:
-  bool FDrawMods = true;
-  bool FFocused = false;
   QDate FToday;
 };
 
