@@ -1,7 +1,6 @@
 #include "AdminUnit.h"
 
 #include "ContactDialogParts.h"
-#include "DesktopServices.h"
 #include "DialogButtonBar.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"

@@ -1,7 +1,6 @@
 #include "ContactUnit.h"
 
 #include "ContactDialogParts.h"
-#include "DesktopServices.h"
 #include "EMailUnit.h"
 #include "DialogButtonBar.h"
 #include "ContactRules.h"

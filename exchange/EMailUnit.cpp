@@ -1,7 +1,6 @@
 #include "EMailUnit.h"
 
 #include "DialConnectUnit.h"
-#include "DesktopServices.h"
 #include "DialogButtonBar.h"
 #include "EMailAddUnit.h"
 #include "Errors.h"
@@ -676,9 +675,9 @@ void TFormEMail::btnHelpClick() { ShowHelpTopic(HelpContext); }
 
 void TFormEMail::btnAttachAddClick()
 {
-  if (!DesktopServices().FileLists)
+  if (!Services().FileLists)
     return;
-  const QStringList files = DesktopServices().FileLists->GetOpenFileNames(
+  const QStringList files = Services().FileLists->GetOpenFileNames(
       this, QStringLiteral("Dateinanhang wählen..."), DocDir, QStringLiteral("Alle Dateien (*.*)|*.*"));
   QStringList present;
   for (int i = 0; i < ListBoxAttach->count(); ++i)
@@ -822,7 +821,7 @@ void TFormEMail::SaveMailSettings()
 
 void TFormEMail::UpdateKeyringNote()
 {
-  FKeyring = DesktopServices().Keyring && DesktopServices().Keyring->Available();
+  FKeyring = Services().Keyring && Services().Keyring->Available();
   // A password the keyring did not take stays in the record; the note says where it is.
   if (!FKeyring)
     LabelNoKeyring->setText(QString::fromUtf8(NoKeyringNote));
@@ -835,7 +834,7 @@ void TFormEMail::LoadMailAccount()
 {
   LoadOwnData();
   bool changed = false;
-  const QString password = TakeMailPassword(OwnData, DesktopServices().Keyring, changed);
+  const QString password = TakeMailPassword(OwnData, Services().Keyring, changed);
   if (changed)
     SaveOwnData();
   UpdateKeyringNote();
@@ -854,7 +853,7 @@ void TFormEMail::SaveMailAccount()
   OwnData.FromName = EditFromName->text().left(100);
   OwnData.Host = EditHost->text().left(60);
   OwnData.User = EditUser->text().left(60);
-  KeepMailPassword(OwnData, DesktopServices().Keyring, VCheckPassword->Checked(), EditPassword->text());
+  KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text());
   SaveOwnData();
 }
 

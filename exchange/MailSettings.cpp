@@ -3,7 +3,7 @@
 #include "DataFolderLock.h"
 #include "IniFile.h"
 #include "RecordTypes.h"
-#include "DesktopServices.h"
+#include "Services.h"
 #include "VarUnit.h"
 
 namespace {

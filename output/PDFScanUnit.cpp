@@ -7,7 +7,6 @@
 #include "JpegPdf.h"
 #include "PngStrips.h"
 #include "KVT_Utils.h"
-#include "DesktopServices.h"
 #include "ScanRules.h"
 #include "Services.h"
 #include "VistaCap.h"
@@ -752,9 +751,9 @@ void TFormPDFScan::btnFileClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount >= MaxScanPages)
     return;
-  if (!DesktopServices().FileLists)
+  if (!Services().FileLists)
     return;
-  const QStringList files = DesktopServices().FileLists->GetOpenFileNames(
+  const QStringList files = Services().FileLists->GetOpenFileNames(
       this, QString::fromUtf8("Dateien hinzufügen..."), PDFScanFilePath, QStringLiteral("*.bmp;*.jpg;*.png|*.bmp;*.jpg;*.png"));
   if (files.isEmpty())
     return;

@@ -60,16 +60,16 @@ QLabel* NewSizeLabel(QWidget& box, const QString& caption, int left, int top)
 
 QString TScanSource::FindDevices()
 {
-  Devices = ScannerService() ? ScannerService()->Devices() : QList<TScanDevice>();
+  Devices = Services().Scanner ? Services().Scanner->Devices() : QList<TScanDevice>();
   SourceIndex = Devices.isEmpty() ? -1 : 0;
   return Devices.isEmpty() ? QString::fromUtf8(NoSourceText) : QStringLiteral(" Quellgerät: ") + Devices[0].Label;
 }
 
 QString TScanSource::ChooseSource(QWidget* parent)
 {
-  if (ScannerService()) {
-    Devices = ScannerService()->Devices();
-    SourceIndex = ScannerService()->SelectDevice(parent, Devices, SourceIndex);
+  if (Services().Scanner) {
+    Devices = Services().Scanner->Devices();
+    SourceIndex = Services().Scanner->SelectDevice(parent, Devices, SourceIndex);
   }
   if (SourceIndex >= Devices.size())
     SourceIndex = -1;
@@ -86,13 +86,13 @@ QImage TScanSource::ScanWithOptions(QWidget* parent, const TRunning& running)
 {
   if (ScanAction)
     return {};
-  if (SourceIndex < 0 || SourceIndex >= Devices.size() || !ScannerService()) {
+  if (SourceIndex < 0 || SourceIndex >= Devices.size() || !Services().Scanner) {
     Services().Messages->MessageDlg(QString::fromUtf8("Kein Quellgerät gefunden!"), TMsgDlgType::mtError, MB::OK);
     return {};
   }
   const TScanDevice device = Devices[SourceIndex];
   TScanOptions options;
-  if (!ScannerService()->EditOptions(parent, device, options))
+  if (!Services().Scanner->EditOptions(parent, device, options))
     return {};
   return Acquire(device, options, running);
 }
@@ -102,14 +102,14 @@ const char* const QuickScanHint = "Eine Seite mit den eigenen Einstellungen des 
 
 QImage TScanSource::QuickScan(QWidget* parent, const TRunning& running)
 {
-  if (ScanAction || !ScannerService())
+  if (ScanAction || !Services().Scanner)
     return {};
-  const QList<TScanDevice> devices = ScannerService()->Devices();
+  const QList<TScanDevice> devices = Services().Scanner->Devices();
   if (devices.isEmpty()) {
     Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
     return {};
   }
-  const int chosen = ScannerService()->SelectDevice(parent, devices, std::max(0, SourceIndex));
+  const int chosen = Services().Scanner->SelectDevice(parent, devices, std::max(0, SourceIndex));
   if (chosen < 0 || chosen >= devices.size())
     return {};
   return Acquire(devices[chosen], TScanOptions{}, running);
@@ -120,7 +120,7 @@ QImage TScanSource::Acquire(const TScanDevice& device, const TScanOptions& optio
   ScanAction = true;
   CancelRequested = false;
   running(true, QStringLiteral(" Scanvorgang läuft: ") + device.Label);
-  const TScanResult result = ScannerService()->Scan(device, options, [this] {
+  const TScanResult result = Services().Scanner->Scan(device, options, [this] {
     QApplication::processEvents();
     return !CancelRequested;
   });

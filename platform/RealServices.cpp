@@ -196,6 +196,21 @@ public:
   }
 };
 
+class TRealFilterSaveDialogs final : public IFilterSaveDialogs {
+public:
+  QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, int& filterIndex) override
+  {
+    const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
+    QString chosen = filters.value(0);
+    // As with the plain save dialog: the caller asks for the name its extension makes.
+    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen,
+                                                      QFileDialog::DontConfirmOverwrite);
+    filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
+    return name;
+  }
+};
+
 class TRealFileListDialogs final : public IFileListDialogs {
 public:
   QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -337,12 +352,18 @@ struct TRealServices {
   TRealShell Shell;
   TRealHelp Help;
   TRealNetwork Network;
+  TSecretKeyring Keyring;
+  TRealFileListDialogs FileLists;
+  TRealFilterOpenDialogs FilterOpen;
+  TRealFilterSaveDialogs FilterSave;
+  std::unique_ptr<IScanner> Scanner = MakeSaneScanner();
   // Clock and folders need no widgets: the platform library's own serve both.
   TServices Bundle()
   {
     const TServices& base = BaseServices();
     return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
-            base.Clock, base.Folders, &Shell, &Help, &Network};
+            base.Clock, base.Folders, &Shell, &Help, &Network,
+            &Keyring, &FileLists, &FilterOpen, &FilterSave, Scanner.get()};
   }
 };
 
@@ -427,22 +448,6 @@ TServices& RealServices()
 void InstallRealServices()
 {
   Services() = RealServices();
-  static std::unique_ptr<IScanner> scanner = MakeSaneScanner();
-  ScannerService() = scanner.get();
-  SaveFileWithFilter() = [](QWidget* parent, const QString& caption, const QString& dir,
-                            const QString& filter, int& filterIndex) {
-    const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
-    QString chosen = filters.value(0);
-    // As with the plain save dialog: the caller asks for the name its extension makes.
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen,
-                                                      QFileDialog::DontConfirmOverwrite);
-    filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
-    return name;
-  };
-  static TSecretKeyring keyring;
-  static TRealFileListDialogs fileLists;
-  static TRealFilterOpenDialogs filterOpen;
-  DesktopServices() = {&keyring, &fileLists, &filterOpen};
   InstallHelpKey();
 }
 

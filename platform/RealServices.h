@@ -1,7 +1,8 @@
 #pragma once
 
 // The real services that need widgets, multimedia, printing or the network: message
-// boxes, sound, modal forms, file dialogs, printers, shell, help and the network state.
+// boxes, sound, modal forms, file dialogs, printers, shell, help, the network state, the
+// keyring and the scanner.
 // Each program calls InstallRealServices() at start; tests install fakes instead.
 
 #include "Services.h"

@@ -72,24 +72,3 @@ QImage ImageFromScanLines(int format, int depth, int pixelsPerLine, int bytesPer
   }
   return image;
 }
-
-IScanner*& ScannerService()
-{
-  static IScanner* scanner = nullptr;
-  return scanner;
-}
-
-TSaveWithFilter& SaveFileWithFilter()
-{
-  static TSaveWithFilter dialog;
-  return dialog;
-}
-
-QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
-                                  const QString& filter, int& filterIndex)
-{
-  filterIndex = 1;
-  if (SaveFileWithFilter())
-    return SaveFileWithFilter()(parent, caption, dir, filter, filterIndex);
-  return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
-}

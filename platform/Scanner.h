@@ -1,16 +1,16 @@
 #pragma once
 
-// The scanner as the scan dialogs see it: a list of devices, a choice dialog, the
-// device's own options (mode, resolution; the area is always the whole bed) and one page
-// read into a picture. The real one speaks SANE (SaneScanner.cpp) and is installed with
-// the other real services; tests install a fake that makes pages and scripts failures.
+// What the scanner service (IScanner in Services.h, Services().Scanner) hands over: the
+// devices, the options of a scan and its result, and the routines around it. The real
+// scanner speaks SANE (SaneScanner.cpp) and is installed with the other real services;
+// tests install a fake that makes pages and scripts failures (tests/support/FakeScanner.h).
+
+#include "Services.h"
 
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QWidget;
 
@@ -56,44 +56,15 @@ constexpr int MaxScanSide = 20000;
 QImage ImageFromScanLines(int format, int depth, int pixelsPerLine, int bytesPerLine, int lines,
                           const QByteArray& data);
 
-class IScanner {
-public:
-  virtual ~IScanner() = default;
-  // The devices attached now (searched again on every call).
-  virtual QList<TScanDevice> Devices() = 0;
-  // The choice of one of devices; the index chosen, -1 when cancelled or the list is empty.
-  virtual int SelectDevice(QWidget* parent, const QList<TScanDevice>& devices, int current) = 0;
-  // The options dialog of a device, filled from what the device offers; false when
-  // the user cancelled or the device cannot be opened.
-  virtual bool EditOptions(QWidget* parent, const TScanDevice& device, TScanOptions& options) = 0;
-  // Reads one page (the first the device delivers; the scan is cancelled after it).
-  // keepGoing runs between chunks of the transfer, so the caller can process its
-  // window's events; when it answers false the scan is cancelled.
-  virtual TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
-                           const std::function<bool()>& keepGoing) = 0;
-};
-
-// The scanner in force; nullptr until a program installs the real services.
-IScanner*& ScannerService();
-
-// Installs a scanner for the lifetime of this object and puts the previous one back after.
+// Puts another scanner in place of the one in Services() for the lifetime of this object
+// and the previous one back after.
 class TScopedScanner {
 public:
-  explicit TScopedScanner(IScanner* scanner) : FPrevious(ScannerService()) { ScannerService() = scanner; }
-  ~TScopedScanner() { ScannerService() = FPrevious; }
+  explicit TScopedScanner(IScanner* scanner) : FPrevious(Services().Scanner) { Services().Scanner = scanner; }
+  ~TScopedScanner() { Services().Scanner = FPrevious; }
   TScopedScanner(const TScopedScanner&) = delete;
   TScopedScanner& operator=(const TScopedScanner&) = delete;
 
 private:
   IScanner* FPrevious;
 };
-
-// A save dialog that also reports which filter of the list the user chose (1 = first),
-// for callers whose file type follows the filter rather than the typed name. Until the
-// real dialog is installed it asks Services().FileDialogs and reports the first filter.
-using TSaveWithFilter = std::function<QString(QWidget* parent, const QString& caption,
-                                              const QString& dir, const QString& filter,
-                                              int& filterIndex)>;
-TSaveWithFilter& SaveFileWithFilter();
-QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
-                                  const QString& filter, int& filterIndex);

@@ -4,7 +4,7 @@
 // Before the first use it asks the session bus, with a deadline of one second, whether a
 // Secret Service is there or can be started; without one every call answers at once.
 
-#include "DesktopServices.h"
+#include "Services.h"
 
 class TSecretKeyring final : public IKeyring {
 public:

@@ -154,6 +154,33 @@ QString QtFileFilter(const QString& filter)
   }
   return entries.join(QStringLiteral(";;"));
 }
+
+int FilterEntryIndex(const QString& filter, const QString& description)
+{
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    if (parts[i].trimmed() == description)
+      return int(i / 2) + 1;
+  return 1;
+}
+
+QString GetOpenFileNameOn(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          const QString& entry)
+{
+  if (IFilterOpenDialogs* dialogs = Services().FilterOpen)
+    return dialogs->GetOpenFileNameAt(parent, caption, dir, filter, FilterEntryIndex(filter, entry));
+  return Services().FileDialogs->GetOpenFileName(parent, caption, dir, filter);
+}
+
+QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter, int& filterIndex)
+{
+  filterIndex = 1;
+  if (IFilterSaveDialogs* dialogs = Services().FilterSave)
+    return dialogs->GetSaveFileNameWithFilter(parent, caption, dir, filter, filterIndex);
+  return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
+}
+
 TServices& BaseServices()
 {
   static TRealClock clock;

@@ -15,6 +15,9 @@
 class QDialog;
 class QPagedPaintDevice;
 class QWidget;
+struct TScanDevice;
+struct TScanOptions;
+struct TScanResult;
 
 // Message box flags and results keep the numbers of the original message box API, because
 // the routines that use them (ShowMessageBox) are specified by those numbers.
@@ -150,6 +153,71 @@ public:
   bool IsOnline() { return Reach() == TNetworkReach::Internet; }
 };
 
+// The desktop's keyring, where secrets live instead of in our files: one password per
+// host and user. Without a keyring service Available() is false (answered within a
+// second) and nothing is stored.
+class IKeyring {
+public:
+  virtual ~IKeyring() = default;
+  virtual bool Available() = 0;
+  virtual bool Store(const QString& host, const QString& user, const QString& password) = 0;
+  // Empty text when nothing is stored.
+  virtual QString Find(const QString& host, const QString& user) = 0;
+  virtual bool Clear(const QString& host, const QString& user) = 0;
+};
+
+// The open dialog that takes several files.
+class IFileListDialogs {
+public:
+  virtual ~IFileListDialogs() = default;
+  // Existing files only; the empty list when cancelled. filter as the callers write it
+  // ("Alle Dateien (*.*)|*.*").
+  virtual QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) = 0;
+};
+
+// The open dialog of IFileDialogs starts on the first entry of its filter; this one on the
+// entry filterIndex (from 1).
+class IFilterOpenDialogs {
+public:
+  virtual ~IFilterOpenDialogs() = default;
+  // The chosen path, or empty text when the user cancelled.
+  virtual QString GetOpenFileNameAt(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, int filterIndex) = 0;
+};
+
+// A save dialog that also reports which entry of the filter the user chose (from 1), for
+// callers whose file type follows the entry rather than the typed name. Like the plain
+// save dialog it asks nothing about an existing file: the caller asks for the final name.
+class IFilterSaveDialogs {
+public:
+  virtual ~IFilterSaveDialogs() = default;
+  // The chosen path, or empty text when the user cancelled.
+  virtual QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filter, int& filterIndex) = 0;
+};
+
+// The scanner as the scan dialogs see it: a list of devices, a choice dialog, the
+// device's own options (mode, resolution; the area is always the whole bed) and one page
+// read into a picture. Its types and the routines around it are in Scanner.h; the real
+// one speaks SANE (SaneScanner.cpp).
+class IScanner {
+public:
+  virtual ~IScanner() = default;
+  // The devices attached now (searched again on every call).
+  virtual QList<TScanDevice> Devices() = 0;
+  // The choice of one of devices; the index chosen, -1 when cancelled or the list is empty.
+  virtual int SelectDevice(QWidget* parent, const QList<TScanDevice>& devices, int current) = 0;
+  // The options dialog of a device, filled from what the device offers; false when
+  // the user cancelled or the device cannot be opened.
+  virtual bool EditOptions(QWidget* parent, const TScanDevice& device, TScanOptions& options) = 0;
+  // Reads one page (the first the device delivers; the scan is cancelled after it).
+  // keepGoing runs between chunks of the transfer, so the caller can process its
+  // window's events; when it answers false the scan is cancelled.
+  virtual TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
+                           const std::function<bool()>& keepGoing) = 0;
+};
+
 struct TServices {
   IMessages* Messages = nullptr;
   ISound* Sound = nullptr;
@@ -161,11 +229,19 @@ struct TServices {
   IShell* Shell = nullptr;
   IHelp* Help = nullptr;
   INetwork* Network = nullptr;
+  IKeyring* Keyring = nullptr;
+  IFileListDialogs* FileLists = nullptr;
+  IFilterOpenDialogs* FilterOpen = nullptr;
+  IFilterSaveDialogs* FilterSave = nullptr;
+  // nullptr where no scanner can be reached (before the real services are installed).
+  IScanner* Scanner = nullptr;
 };
 
 // The bundle in force. Until a program installs the real widget services at start
 // (InstallRealServices in RealServices.h) it holds only the clock and the special folders,
-// which need no widgets; a test installs its fakes for its scope.
+// which need no widgets; a test installs its fakes for its scope. A new service joins this
+// bundle: one interface here, its real one in RealServices.cpp, its fake in
+// tests/support/FakeServices.h.
 TServices& Services();
 
 // The widget-free services of this library: the system clock and the special folders.
@@ -193,6 +269,18 @@ QString HelpPagePath(int context);
 // in Qt's form "Textdatei (*.txt);;Alle (*.*)". A description without its patterns in
 // brackets gets them appended; a filter without "|" is taken to be in Qt's form already.
 QString QtFileFilter(const QString& filter);
+
+// The place, from 1, of the entry with this description in a filter of description|pattern
+// pairs as the callers write them; 1 when there is none.
+int FilterEntryIndex(const QString& filter, const QString& description);
+// The open dialog started on the filter's entry with that description; without
+// Services().FilterOpen, the plain open dialog.
+QString GetOpenFileNameOn(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                          const QString& entry);
+// The save dialog of Services().FilterSave; without it, the plain save dialog and the
+// first entry.
+QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter, int& filterIndex);
 
 // The caption MessageDlg uses for a type ("Hinweis", "Fehlermeldung", ...); the fakes use it too.
 QString MessageDlgCaption(TMsgDlgType type);

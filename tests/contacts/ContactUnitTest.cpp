@@ -3,7 +3,6 @@
 #include "ContactUnit.h"
 
 #include "ContactRules.h"
-#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
@@ -342,8 +341,7 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
 {
   const QString file = TestHome() + "/foto.png";
   ASSERT_TRUE(RedPicture().save(file));
-  TFakeDesktopServices desktop;
-  desktop.FilterOpen.Answers = {file};
+  fake.FilterOpen.Answers = {file};
   TFormContact form;
   form.DataMode = 1;
   ASSERT_EQ(Run(form, [](TFormContact& f) {
@@ -351,10 +349,10 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
               f.EditLastName->setText("Berger");
             }),
             MR::OK);
-  ASSERT_EQ(desktop.FilterOpen.Calls.size(), 1u);
-  EXPECT_EQ(desktop.FilterOpen.Calls[0].Caption, "Kontaktfoto einfügen...");
+  ASSERT_EQ(fake.FilterOpen.Calls.size(), 1u);
+  EXPECT_EQ(fake.FilterOpen.Calls[0].Caption, "Kontaktfoto einfügen...");
   // It opens on the entry that shows every picture a photo takes, not on BMP.
-  const TFakeFilterOpen::TCall& call = desktop.FilterOpen.Calls[0];
+  const TFakeFilterOpen::TCall& call = fake.FilterOpen.Calls[0];
   EXPECT_TRUE(QtFileFilter(call.Filter).split(";;").value(call.FilterIndex - 1).startsWith("Alle unterstützten Formate"));
   QImage stored;
   ASSERT_TRUE(LoadPhoto("000001", stored));

@@ -1,7 +1,6 @@
 // The windows of the contact log, the groups, the tasks, the pin board and the owner
 // data, offscreen, on real files in the test's own data folder.
 #include "AdminUnit.h"
-#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FullTaskFile.h"
 #include "FuncUnit.h"
@@ -686,13 +685,12 @@ TEST_F(Windows, OwnDataKeepsTheMailAccountAndFillsTheLogoPreview)
   {
     TFormAdmin form;
     form.show();
-    TFakeDesktopServices desktop;
-    desktop.FilterOpen.Answers.push_back(logo);
+    fake.FilterOpen.Answers.push_back(logo);
     form.btnOpenLogoClick();
     EXPECT_EQ(form.LogoPath(), logo);
     // The dialog opens on the entry that shows every picture a logo takes.
-    ASSERT_EQ(desktop.FilterOpen.Calls.size(), 1u);
-    const TFakeFilterOpen::TCall& call = desktop.FilterOpen.Calls.back();
+    ASSERT_EQ(fake.FilterOpen.Calls.size(), 1u);
+    const TFakeFilterOpen::TCall& call = fake.FilterOpen.Calls.back();
     EXPECT_TRUE(QtFileFilter(call.Filter).split(";;").value(call.FilterIndex - 1).startsWith("Alle unterstützten Formate"));
     form.EditFirma->setText("Muster GmbH");
     form.EditBankCode->setText(QString(40, QLatin1Char('1')));

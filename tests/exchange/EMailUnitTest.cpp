@@ -5,7 +5,6 @@
 #include "OExImportUnit.h"
 #include "ProgressUnit.h"
 
-#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "MarlevioMailList.h"
@@ -92,7 +91,6 @@ protected:
 
   QString Dir;
   TFakeServices fake;
-  TFakeDesktopServices desk;
 };
 
 } // namespace
@@ -494,13 +492,13 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
     EXPECT_EQ(f.EditPassword->text(), "alt-geheim");
     LoadOwnData();
     EXPECT_TRUE(OwnData.Password.isEmpty());
-    EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
+    EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
     EXPECT_FALSE(FileBytes(OwnDataFileName).contains("alt-geheim"));
     f.VCheckPassword->SetChecked(true);
     f.EditPassword->setText("neu");
     f.close();
   }
-  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "neu");
+  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "neu");
   LoadOwnData();
   EXPECT_TRUE(OwnData.Password.isEmpty());
   {
@@ -510,7 +508,7 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
     f.VCheckPassword->SetChecked(false);
     f.close();
   }
-  EXPECT_TRUE(desk.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
+  EXPECT_TRUE(fake.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
   LoadOwnData();
   EXPECT_TRUE(OwnData.Password.isEmpty());
 }
@@ -526,9 +524,9 @@ TEST_F(EMailDialog, APasswordTheKeyringDoesNotTakeStaysInTheOwnDataFile)
   } rows[] = {{"refusing keyring", false, true, KeyringRefusedNote}, {"no keyring", true, false, NoKeyringNote}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Case);
-    desk.Keyring.Secrets.clear();
-    desk.Keyring.Unavailable = row.Unavailable;
-    desk.Keyring.Refuses = row.Refuses;
+    fake.Keyring.Secrets.clear();
+    fake.Keyring.Unavailable = row.Unavailable;
+    fake.Keyring.Refuses = row.Refuses;
     StoreAccount("alt-geheim");
     {
       TMailSettings s;
@@ -550,7 +548,7 @@ TEST_F(EMailDialog, APasswordTheKeyringDoesNotTakeStaysInTheOwnDataFile)
     }
     LoadOwnData();
     EXPECT_EQ(OwnData.Password, "neu") << "kept at the close";
-    EXPECT_TRUE(desk.Keyring.Secrets.empty());
+    EXPECT_TRUE(fake.Keyring.Secrets.empty());
     {
       TFormEMail f;
       f.show();
@@ -563,14 +561,14 @@ TEST_F(EMailDialog, APasswordTheKeyringDoesNotTakeStaysInTheOwnDataFile)
   }
 
   // Once the keyring takes it, it leaves the file and the note goes.
-  desk.Keyring.Unavailable = false;
-  desk.Keyring.Refuses = false;
+  fake.Keyring.Unavailable = false;
+  fake.Keyring.Refuses = false;
   StoreAccount("alt-geheim");
   TFormEMail f;
   f.show();
   LoadOwnData();
   EXPECT_TRUE(OwnData.Password.isEmpty());
-  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
+  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt-geheim");
   EXPECT_FALSE(f.LabelNoKeyring->isVisible());
   f.close();
 }
@@ -721,11 +719,11 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   TFormEMail f;
   f.show();
   EXPECT_EQ(f.LabelAttachSize->text(), "0 Byte");
-  desk.FileLists.Answers = {{Dir + "a.bin"}};
+  fake.FileLists.Answers = {{Dir + "a.bin"}};
   f.btnAttachAddClick();
-  EXPECT_EQ(desk.FileLists.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
-  EXPECT_EQ(desk.FileLists.Calls.back().Filter, QStringLiteral("Alle Dateien (*.*)|*.*"));
-  desk.FileLists.Answers = {{Dir + "b.bin", Dir + "a.bin", Dir + "fehlt.bin"}};
+  EXPECT_EQ(fake.FileLists.Calls.back().Caption, QStringLiteral("Dateinanhang wählen..."));
+  EXPECT_EQ(fake.FileLists.Calls.back().Filter, QStringLiteral("Alle Dateien (*.*)|*.*"));
+  fake.FileLists.Answers = {{Dir + "b.bin", Dir + "a.bin", Dir + "fehlt.bin"}};
   f.btnAttachAddClick();
   EXPECT_EQ(f.ListBoxAttach->count(), 2);
   EXPECT_EQ(f.LabelAttachSize->text(), QStringLiteral("2,00 KB"));

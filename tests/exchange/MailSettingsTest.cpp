@@ -1,6 +1,5 @@
 #include "MailSettings.h"
 
-#include "FakeDesktopServices.h"
 #include "FakeServices.h"
 #include "IniFile.h"
 #include "RecordTypes.h"
@@ -40,36 +39,35 @@ TEST(MailSettings, PortsFollowTheBoxes)
 TEST(MailSettings, APasswordInTheRecordMovesToTheKeyring)
 {
   TFakeServices fake;
-  TFakeDesktopServices desk;
   TOwnData data;
   data.Host = "smtp.example.org";
   data.User = "anna";
   data.Password = "alt";
   bool changed = false;
-  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
+  EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
   EXPECT_TRUE(changed);
   EXPECT_TRUE(data.Password.isEmpty());
-  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "alt");
-  EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
+  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "alt");
+  EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
   EXPECT_FALSE(changed);
 
-  KeepMailPassword(data, &desk.Keyring, false, "alt");
-  EXPECT_TRUE(desk.Keyring.Secrets.empty());
-  KeepMailPassword(data, &desk.Keyring, true, "neu");
-  EXPECT_EQ(desk.Keyring.Find("smtp.example.org", "anna"), "neu");
+  KeepMailPassword(data, &fake.Keyring, false, "alt");
+  EXPECT_TRUE(fake.Keyring.Secrets.empty());
+  KeepMailPassword(data, &fake.Keyring, true, "neu");
+  EXPECT_EQ(fake.Keyring.Find("smtp.example.org", "anna"), "neu");
   EXPECT_TRUE(data.Password.isEmpty());
 
   // Without a keyring, or one that takes nothing, the record keeps what it holds.
   for (const bool unavailable : {true, false}) {
-    desk.Keyring.Unavailable = unavailable;
-    desk.Keyring.Refuses = !unavailable;
+    fake.Keyring.Unavailable = unavailable;
+    fake.Keyring.Refuses = !unavailable;
     data.Password = "alt";
-    EXPECT_EQ(TakeMailPassword(data, &desk.Keyring, changed), "alt");
+    EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
     EXPECT_FALSE(changed);
     EXPECT_EQ(data.Password, "alt");
-    EXPECT_TRUE(KeepMailPassword(data, &desk.Keyring, true, "neu"));
+    EXPECT_TRUE(KeepMailPassword(data, &fake.Keyring, true, "neu"));
     EXPECT_EQ(data.Password, "neu");
-    EXPECT_FALSE(KeepMailPassword(data, &desk.Keyring, false, "neu"));
+    EXPECT_FALSE(KeepMailPassword(data, &fake.Keyring, false, "neu"));
     EXPECT_TRUE(data.Password.isEmpty());
   }
 }

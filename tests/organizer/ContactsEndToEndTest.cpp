@@ -43,30 +43,18 @@ TContactData Stored(const QString& id)
   return {};
 }
 
-TEST(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
+using ContactsEndToEnd = TOrganizerWalk;
+
+TEST_F(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
-  fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 0));
-  RemindBirthday = false;
 
   // A contact with photo (from a picture file) and contact log, written like the
   // program writes them.
   const QString dataDir = FreshDataFolder();
-  TContactData old;
-  old.IDNr = "000001";
-  old.Activ = true;
-  old.Category = "Geschäftlich";
+  TContactData old = WalkContact();
   old.Priority = "Wichtig";
-  old.Firma = "Nordlicht Segelmacherei";
-  old.LastName = "Carstens";
-  old.FirstName = "Hauke";
-  old.Street = "Kiellinie 12";
-  old.PLZ = "24105";
-  old.Place = "Kiel";
   old.TelNames[0] = "Telefon geschäftl.";
-  old.TelNumbers[0] = "0431 998877";
   old.EMail = "hauke@nordlicht.example";
   old.Website = "www.nordlicht.example";
   old.BirthDate = "16.12.1970";

@@ -67,11 +67,10 @@ void ClickRow(TVistaFilesListView& list, const QString& name)
   ADD_FAILURE() << "no row " << name.toStdString();
 }
 
-TEST(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
+using DocumentsEndToEnd = TOrganizerWalk;
+
+TEST_F(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
-  fake.Printers.Names = {"PDF"};
   const QString area = TestHome() + "/Documents/Marlevio/Dokumente/";
   QDir(area).removeRecursively();
   const QColor skies[] = {QColor(90, 150, 220), QColor(200, 120, 90), QColor(120, 90, 200), QColor(60, 170, 190),

@@ -80,13 +80,11 @@ std::unique_ptr<TFormMarlevio> StartWindow(TFakeServices& fake, int tab)
   return form;
 }
 
-TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
+using GroupsEndToEnd = TOrganizerWalk;
+
+TEST_F(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
-  fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
-  RemindBirthday = false;
   // A data folder of its own: the other walks of this program leave theirs behind.
   FreshDataFolder();
   TContactData c;
@@ -206,12 +204,9 @@ TEST(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
 
 // A restore replaces the groups and the pin board the window holds: the program ends
 // without writing its lists, so the files are the backup's.
-TEST(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
+TEST_F(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
   fake.Clock.Set(QDate(2017, 4, 3), QTime(14, 5));
-  RemindBirthday = false;
   const QString backupRoot = TestHome() + "/Sicherungen";
   QDir(backupRoot).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(backupRoot));

@@ -33,13 +33,12 @@ bool WaitShown(QWidget* w)
 
 } // namespace
 
-TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
+using HelpUnderXvfb = TOrganizerWalk;
+
+TEST_F(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   const QString built = TestBinaryDir() + "/organizer/help/";
   ASSERT_TRUE(QFile::exists(built + "1002.html")) << "build the target Marlevio first";
-  TFakeServices fake;
-  fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
   TRealHelpOnX realHelp(fake, built, "Marlevio Organizer", PrintHelpPage);
 
@@ -92,12 +91,10 @@ TEST(HelpUnderXvfb, FromTheAppointmentsTabAndFromTheNewAppointmentDialog)
   EXPECT_EQ(QApplication::topLevelWidgets().count(viewer), 1);
 }
 
-TEST(HelpUnderXvfb, FromTheContactsTabAndOnPaper)
+TEST_F(HelpUnderXvfb, FromTheContactsTabAndOnPaper)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
   const QString built = TestBinaryDir() + "/organizer/help/";
   ASSERT_TRUE(QFile::exists(built + "1008.html")) << "build the target Marlevio first";
-  TFakeServices fake;
   fake.Printers.Names = {"Laser"};
   PrinterName = "Laser";
   TRealHelpOnX realHelp(fake, built, "Marlevio Organizer", PrintHelpPage);

@@ -77,9 +77,8 @@ struct TSeen {
   }
 };
 
-class HotKeysUnderX : public ::testing::Test {
+class HotKeysUnderX : public TOrganizerWalk {
 protected:
-  TFakeServices fake;
   std::unique_ptr<TFormMarlevio> form;
   TMarkerKeys markers;
 
@@ -87,8 +86,7 @@ protected:
 
   void SetUp() override
   {
-    ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-    fake.Printers.Names = {"PDF"};
+    ASSERT_NO_FATAL_FAILURE(TOrganizerWalk::SetUp());
     fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
     form = std::make_unique<TFormMarlevio>();
     // The pause: the first activation's checks.

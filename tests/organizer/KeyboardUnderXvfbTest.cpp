@@ -128,13 +128,11 @@ TTermData SampleTerm()
   return t;
 }
 
-class KeyboardUnderX : public ::testing::Test {
+class KeyboardUnderX : public TOrganizerWalk {
 protected:
-  TFakeServices fake;
-
   void SetUp() override
   {
-    ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
+    ASSERT_NO_FATAL_FAILURE(TOrganizerWalk::SetUp());
     fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 3));
     ShowLapInfo = false;
   }
@@ -469,7 +467,6 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
 TEST_F(KeyboardUnderX, MainTabsSwitchWithCtrlTabAndCtrlPage)
 {
   FreshDataFolder();
-  fake.Printers.Names = {"PDF"};
   TFormMarlevio form;
   ASSERT_TRUE(StartMainWindowOnX(form, fake, {.Size = {1000, 700}, .WaitActive = true, .SettleMs = 100}));
   ASSERT_EQ(form.MarlevioMenu->TabIndex(), 0);

@@ -30,31 +30,18 @@
 
 #include <gtest/gtest.h>
 
-TEST(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
+using LetterEndToEnd = TOrganizerWalk;
+
+TEST_F(LetterEndToEnd, ABusinessLetterToAContactSavedAsPdf)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
-  // With a printer, so the first start's no-printer notice stays out of the letter's boxes.
-  fake.Printers.Names = {"PDF"};
   fake.Clock.Set(QDate(2026, 12, 15), QTime(21, 5));
-  RemindBirthday = false;
   LetterStyle = 1;
   LetterAutoRoll = false;
   FreshDataFolder();
-  TContactData c;
-  c.IDNr = "000001";
-  c.Activ = true;
-  c.Category = "Geschäftlich";
+  TContactData c = WalkContact();
   c.Priority = "Normal";
-  c.Firma = "Nordlicht Segelmacherei";
   c.Title = "Dr.";
-  c.FirstName = "Hauke";
-  c.LastName = "Carstens";
   c.Salutation = "Sehr geehrter Herr Dr. Carstens,";
-  c.Street = "Kiellinie 12";
-  c.PLZ = "24105";
-  c.Place = "Kiel";
-  c.TelNumbers[0] = "0431 998877";
   c.TelNumbers[1] = "0431 998878";
   SaveContactRecord(c, c.IDNr);
   OwnData = TOwnData();

@@ -298,7 +298,7 @@ TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)
     return scan.result();
   });
   fake.FileDialogs.Answers.push_back(Area() + "Bilder/eingang");
-  scanning.FilterAnswers.push_back(3);
+  fake.FilterSave.FilterAnswers.push_back(3);
   form->popDocuScanPageClick();
   EXPECT_TRUE(QFile::exists(Area() + "Bilder/eingang.png"));
   EXPECT_EQ(form->ListViewDocuments->SelectedName(), "eingang.png");

@@ -34,11 +34,10 @@ void TypeTime(TKVTMaskEdit* edit, const char* digits)
   QTest::keyClicks(edit, digits);
 }
 
-TEST(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
+using AppointmentsEndToEnd = TOrganizerWalk;
+
+TEST_F(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
 {
-  ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
-  TFakeServices fake;
-  fake.Printers.Names = {"PDF"};
   // A Wednesday: the drag target, Friday, lies in the same week.
   const QDate wednesday(2026, 12, 16);
   const QDate friday(2026, 12, 18);

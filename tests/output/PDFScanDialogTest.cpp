@@ -4,7 +4,6 @@
 // poppler, the loops over the pages deaf to clicks; and three pages from SANE's test
 // scanner kept as a project and written as a PDF.
 
-#include "FakeDesktopServices.h"
 #include "FakeScanner.h"
 #include "FakeServices.h"
 #include "PDFScanUnit.h"
@@ -81,7 +80,6 @@ TScanPdfRead ReadScanPdf(const QString& file)
 class PDFScanDialog : public testing::Test {
 protected:
   TFakeServices fake;
-  TFakeDesktopServices desktop;
   TFakeScanning scanning;
   TFakeScanner& scanner = scanning.Scanner;
   QString folder;
@@ -334,9 +332,9 @@ TEST_F(PDFScanDialog, FourFilesWithEightHeldAddTwoAndSaySoOnce)
     files << folder + QStringLiteral("bild%1.png").arg(i);
     ASSERT_TRUE(Solid(10 + i).save(files.last()));
   }
-  desktop.FileLists.Answers.push_back(files);
+  fake.FileLists.Answers.push_back(files);
   form->btnFileClick();
-  EXPECT_EQ(desktop.FileLists.Calls.back().Caption, "Dateien hinzufügen...");
+  EXPECT_EQ(fake.FileLists.Calls.back().Caption, "Dateien hinzufügen...");
   EXPECT_EQ(form->PagesCount(), 10);
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12}));
   EXPECT_EQ(fake.Messages.Texts(),
@@ -360,7 +358,7 @@ TEST_F(PDFScanDialog, UnreadablePictureFilesAreNamedTogether)
   ASSERT_TRUE(Solid(5).save(good));
   const QString broken = Write("kaputt.jpg", "kein Bild");
   const QString empty = Write("leer.png", "");
-  desktop.FileLists.Answers.push_back({broken, good, empty});
+  fake.FileLists.Answers.push_back({broken, good, empty});
   form->btnFileClick();
   EXPECT_EQ(Order(), std::vector<int>{5});
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
@@ -657,7 +655,7 @@ TEST_F(PDFScanDialog, WithoutAScannerFilesAndProjectsStayUsable)
   EXPECT_EQ(fake.Messages.Texts(), QStringList{"Kein Quellgerät gefunden!"});
   const QString file = folder + "foto.png";
   ASSERT_TRUE(Solid(4).save(file));
-  desktop.FileLists.Answers.push_back({file});
+  fake.FileLists.Answers.push_back({file});
   form->btnFileClick();
   EXPECT_EQ(form->PagesCount(), 1);
 }
@@ -713,7 +711,6 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
     IScanner& FReal;
   } answered(*sane);
   TFakeServices fake;
-  TFakeDesktopServices desktop;
   TScopedScanner real(&answered);
   const QString folder = TestHome() + "/Mehrseitig/sane/";
   QDir().mkpath(folder);

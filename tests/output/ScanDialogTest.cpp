@@ -66,7 +66,7 @@ protected:
   void Save(const QString& name, int filter)
   {
     fake.FileDialogs.Answers.push_back(name);
-    scanning.FilterAnswers.push_back(filter);
+    fake.FilterSave.FilterAnswers.push_back(filter);
     form->btnSaveClick();
   }
 };
@@ -423,7 +423,7 @@ TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
   ASSERT_FALSE(form.Page().isNull());
   EXPECT_NEAR(form.EditWidth->text().toInt(), 47, 1);
   fake.FileDialogs.Answers.push_back(folder + "testseite");
-  scanning.FilterAnswers.push_back(3);
+  fake.FilterSave.FilterAnswers.push_back(3);
   form.btnSaveClick();
   EXPECT_EQ(form.ScanFileName, folder + "testseite.png");
   EXPECT_EQ(QImage(folder + "testseite.png").size(), form.Page().size());

@@ -442,10 +442,11 @@ TEST(FileDialogs, TheSaveDialogsLeaveTheOverwriteQuestionToTheCaller)
               RealServices().FileDialogs->GetSaveFileName(nullptr, "Speichern", dir, "Textdatei (*.txt)|*.txt");
             }),
             0);
-  ASSERT_TRUE(SaveFileWithFilter());
+  ASSERT_TRUE(RealServices().FilterSave);
   EXPECT_EQ(confirms([&] {
               int index = 0;
-              SaveFileWithFilter()(nullptr, "Speichern unter...", dir, "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png", index);
+              RealServices().FilterSave->GetSaveFileNameWithFilter(nullptr, "Speichern unter...", dir,
+                                                                   "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png", index);
             }),
             0);
 }

@@ -67,18 +67,3 @@ TScanResult TFakeScanner::Scan(const TScanDevice&, const TScanOptions& options,
   result.Status = TScanStatus::Ok;
   return result;
 }
-
-TFakeScanning::TFakeScanning() : FScope(&Scanner), FPreviousDialog(SaveFileWithFilter())
-{
-  SaveFileWithFilter() = [this](QWidget* parent, const QString& caption, const QString& dir,
-                                const QString& filter, int& filterIndex) {
-    filterIndex = 1;
-    if (!FilterAnswers.empty()) {
-      filterIndex = FilterAnswers.front();
-      FilterAnswers.pop_front();
-    }
-    return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
-  };
-}
-
-TFakeScanning::~TFakeScanning() { SaveFileWithFilter() = FPreviousDialog; }

@@ -37,20 +37,16 @@ public:
                    const std::function<bool()>& keepGoing) override;
 };
 
-// The scanner and the filter-reporting save dialog of a test, installed for its scope.
-// The save dialog's names come from Services().FileDialogs (the fake's Answers, recorded
-// in its Calls); the chosen filter from FilterAnswers, front first, else 1.
+// The scanner of a test, installed for its scope (TFakeServices leaves Services().Scanner
+// empty, as on a desktop without one).
 class TFakeScanning {
 public:
-  TFakeScanning();
-  ~TFakeScanning();
+  TFakeScanning() = default;
   TFakeScanning(const TFakeScanning&) = delete;
   TFakeScanning& operator=(const TFakeScanning&) = delete;
 
   TFakeScanner Scanner;
-  std::deque<int> FilterAnswers;
 
 private:
-  TScopedScanner FScope;
-  TSaveWithFilter FPreviousDialog;
+  TScopedScanner FScope{&Scanner};
 };

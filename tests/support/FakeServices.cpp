@@ -133,7 +133,65 @@ TFakeServices::TFakeServices() : FScope(Bundle()) {}
 TServices TFakeServices::Bundle()
 {
   return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
-          &Clock, &Folders, &Shell, &Help, &Network};
+          &Clock, &Folders, &Shell, &Help, &Network,
+          &Keyring, &FileLists, &FilterOpen, &FilterSave, nullptr};
+}
+
+// Keyring and the file dialogs beyond IFileDialogs ---------------------------------------
+
+bool TFakeKeyring::Store(const QString& host, const QString& user, const QString& password)
+{
+  if (Unavailable || Refuses)
+    return false;
+  Secrets[{host, user}] = password;
+  return true;
+}
+
+QString TFakeKeyring::Find(const QString& host, const QString& user)
+{
+  const auto it = Secrets.find({host, user});
+  return Unavailable || it == Secrets.end() ? QString() : it->second;
+}
+
+bool TFakeKeyring::Clear(const QString& host, const QString& user)
+{
+  if (Unavailable)
+    return false;
+  Secrets.erase({host, user});
+  return true;
+}
+
+QStringList TFakeFileLists::GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
+                                             const QString& filter)
+{
+  Calls.push_back({caption, dir, filter});
+  if (Answers.empty())
+    return {};
+  QStringList answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+QString TFakeFilterOpen::GetOpenFileNameAt(QWidget*, const QString& caption, const QString& dir,
+                                           const QString& filter, int filterIndex)
+{
+  Calls.push_back({caption, dir, filter, filterIndex});
+  if (Answers.empty())
+    return {};
+  QString answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+QString TFakeFilterSave::GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                                   const QString& filter, int& filterIndex)
+{
+  filterIndex = 1;
+  if (!FilterAnswers.empty()) {
+    filterIndex = FilterAnswers.front();
+    FilterAnswers.pop_front();
+  }
+  return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
 }
 
 // Printers -------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -187,6 +188,59 @@ public:
   }
 };
 
+// Secrets kept in memory by host and user; Unavailable plays a desktop without keyring,
+// Refuses one whose keyring is there but takes nothing (locked, the prompt dismissed).
+class TFakeKeyring final : public IKeyring {
+public:
+  bool Unavailable = false;
+  bool Refuses = false;
+  std::map<std::pair<QString, QString>, QString> Secrets;
+
+  bool Available() override { return !Unavailable; }
+  bool Store(const QString& host, const QString& user, const QString& password) override;
+  QString Find(const QString& host, const QString& user) override;
+  bool Clear(const QString& host, const QString& user) override;
+};
+
+class TFakeFileLists final : public IFileListDialogs {
+public:
+  struct TCall {
+    QString Caption;
+    QString Dir;
+    QString Filter;
+  };
+  std::vector<TCall> Calls;
+  std::deque<QStringList> Answers; // front first; an empty list = cancelled
+
+  QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
+                               const QString& filter) override;
+};
+
+class TFakeFilterOpen final : public IFilterOpenDialogs {
+public:
+  struct TCall {
+    QString Caption;
+    QString Dir;
+    QString Filter;
+    int FilterIndex = 1; // the entry the dialog started on, from 1
+  };
+  std::vector<TCall> Calls;
+  std::deque<QString> Answers; // front first; empty text = cancelled
+
+  QString GetOpenFileNameAt(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                            int filterIndex) override;
+};
+
+// The names come from Services().FileDialogs (the fake's Answers, recorded in its Calls as
+// "save"); the chosen entry from FilterAnswers, front first, else 1.
+class TFakeFilterSave final : public IFilterSaveDialogs {
+public:
+  std::deque<int> FilterAnswers;
+
+  QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, int& filterIndex) override;
+};
+
 class TFakeServices {
 public:
   TFakeServices();
@@ -203,7 +257,12 @@ public:
   TFakeShell Shell;
   TFakeHelp Help;
   TFakeNetwork Network;
+  TFakeKeyring Keyring;
+  TFakeFileLists FileLists;
+  TFakeFilterOpen FilterOpen;
+  TFakeFilterSave FilterSave;
 
+  // Every fake but the scanner, which a test installs with TFakeScanning (FakeScanner.h).
   TServices Bundle();
 
 private:

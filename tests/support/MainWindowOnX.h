@@ -6,7 +6,9 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "MarlevioUnit.h"
+#include "RecordTypes.h"
 #include "TestMain.h"
+#include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaMenu.h"
 
@@ -80,4 +82,40 @@ inline bool StartMainWindowOnX(TFormMarlevio& form, TFakeServices& fake, const T
     QTest::qWait(how.SettleMs);
   fake.Messages.Boxes.clear();
   return true;
+}
+
+// The start every walk of the organizer shares: on a real X server only, the fakes with a
+// printer (so the first start's no-printer notice stays out of the walk's boxes) and no
+// birthday window in the middle of the walk. A walk names it after its suite, so the ctest
+// filters keep their names:
+//   using ContactsEndToEnd = TOrganizerWalk;
+//   TEST_F(ContactsEndToEnd, ...) { fake.Clock.Set(...); FreshDataFolder(); ... }
+class TOrganizerWalk : public ::testing::Test {
+protected:
+  TFakeServices fake;
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(OnRealXServer()) << "meant for a real X server";
+    fake.Printers.Names = {"PDF"};
+    RemindBirthday = false;
+  }
+};
+
+// The business contact the walks write to and about: "Nordlicht Segelmacherei", Hauke
+// Carstens in Kiel, ID 000001. A walk adds the fields it needs.
+inline TContactData WalkContact()
+{
+  TContactData c;
+  c.IDNr = "000001";
+  c.Activ = true;
+  c.Category = "Geschäftlich";
+  c.Firma = "Nordlicht Segelmacherei";
+  c.FirstName = "Hauke";
+  c.LastName = "Carstens";
+  c.Street = "Kiellinie 12";
+  c.PLZ = "24105";
+  c.Place = "Kiel";
+  c.TelNumbers[0] = "0431 998877";
+  return c;
 }
