@@ -1,5 +1,6 @@
 #include "TermsCheckUnit.h"
 
+#include "DialogLook.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVT_Utils.h"
@@ -33,7 +34,7 @@ TFormTermsCheck::TFormTermsCheck(QWidget* parent)
   // The notice is about the clean-up, so F1 explains that.
   SetHelpContext(this, 1006);
   setFixedSize(FormWidth, FormHeight);
-  SetCleanerDialogLook(*this);
+  SetDialogLook(*this);
 
   PanelTitle = new TVistaGradPanel(this);
   PanelTitle->setGeometry(0, 0, FormWidth, 26);
@@ -59,10 +60,10 @@ TFormTermsCheck::TFormTermsCheck(QWidget* parent)
   CheckShowTermsCheck->SetCaption(QStringLiteral("Diesen Hinweis nicht mehr zeigen"));
   CheckShowTermsCheck->move(12, 112);
 
-  PanelButtons = NewCleanerButtonPanel(*this);
-  btnClean = NewCleanerButton(*PanelButtons, QStringLiteral("Bereinigen"), FormWidth - 180, 82);
+  PanelButtons = NewDialogButtonPanel(*this, CleanerBarHeight, true);
+  btnClean = NewDialogButton(*PanelButtons, QStringLiteral("Bereinigen"), FormWidth - 180, 82);
   btnClean->SetDefault(true);
-  btnClose = NewCleanerButton(*PanelButtons, QStringLiteral("Schließen"), FormWidth - 92, 82);
+  btnClose = NewDialogButton(*PanelButtons, QStringLiteral("Schließen"), FormWidth - 92, 82);
   btnClose->SetCancel(true);
 
   GuardedConnect(btnClean, &TVistaQuadButton::OnClick, this, [this] { done(MR::OK); });

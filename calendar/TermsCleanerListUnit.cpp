@@ -1,5 +1,6 @@
 #include "TermsCleanerListUnit.h"
 
+#include "DialogLook.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVT_Utils.h"
@@ -37,7 +38,7 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
   setWindowTitle(QStringLiteral("Termine bereinigen"));
   SetHelpContext(this, CleanerListHelpContext);
   setFixedSize(CleanerListWidth, CleanerListHeight);
-  SetCleanerDialogLook(*this);
+  SetDialogLook(*this);
 
   TitleBar = new TVistaTitleBar(this);
   TitleBar->setGeometry(0, 0, CleanerListWidth, 48);
@@ -47,7 +48,7 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
   TitleBar->SetButtomLine(true);
 
   VBoxCleanerList = new TVistaGroupBox(this);
-  VBoxCleanerList->setGeometry(8, 56, CleanerListWidth - 16, CleanerListHeight - 56 - 36 - 8);
+  VBoxCleanerList->setGeometry(8, 56, CleanerListWidth - 16, CleanerListHeight - 56 - CleanerBarHeight - 8);
   VBoxCleanerList->SetCaption(QStringLiteral("Gefundene Termine"));
   ListboxCleaner = new TMarlevioListbox(VBoxCleanerList);
   ListboxCleaner->setGeometry(10, 22, VBoxCleanerList->width() - 20, VBoxCleanerList->height() - 32);
@@ -77,12 +78,12 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
   VProgress1->setGeometry(40, 62, 233, 17);
   PanelProgress->hide();
 
-  PanelButtons = NewCleanerButtonPanel(*this);
-  btnHelp = NewCleanerButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
-  btnClean = NewCleanerButton(*PanelButtons, QStringLiteral("Entfernen"), CleanerListWidth - 180, 82);
+  PanelButtons = NewDialogButtonPanel(*this, CleanerBarHeight, true);
+  btnHelp = NewDialogButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
+  btnClean = NewDialogButton(*PanelButtons, QStringLiteral("Entfernen"), CleanerListWidth - 180, 82);
   btnClean->SetDefault(true);
   btnClean->SetEnabled(false);
-  btnClose = NewCleanerButton(*PanelButtons, QStringLiteral("Schließen"), CleanerListWidth - 92, 82);
+  btnClose = NewDialogButton(*PanelButtons, QStringLiteral("Schließen"), CleanerListWidth - 92, 82);
   btnClose->SetCancel(true);
 
   Timer1 = new QTimer(this);

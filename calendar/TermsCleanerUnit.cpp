@@ -14,11 +14,9 @@
 #include "VistaTitleBar.h"
 
 #include <QApplication>
-#include <QPalette>
 
 namespace {
 
-constexpr QRgb DialogBack = qRgb(235, 233, 226);
 constexpr int CleanerFormWidth = 400;
 constexpr int CleanerFormHeight = 216;
 constexpr int CleanerHelpContext = 1006;
@@ -95,43 +93,13 @@ QStringList PastTermItems(const QList<TTermData>& terms, const QDateTime& now)
   return items;
 }
 
-void SetCleanerDialogLook(QWidget& form)
-{
-  QPalette pal = form.palette();
-  pal.setColor(QPalette::Window, QColor(DialogBack));
-  form.setPalette(pal);
-  form.setAutoFillBackground(true);
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  form.setFont(font);
-}
-
-TVistaGradPanel* NewCleanerButtonPanel(QWidget& form)
-{
-  auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, form.height() - 36, form.width(), 36);
-  panel->SetCaption(QString());
-  panel->SetGradStyle(TGradStyle::gsBLUE);
-  panel->SetGradOrientation(TGradOrientation::goTopToBottom);
-  panel->SetTopLine(true);
-  return panel;
-}
-
-TVistaQuadButton* NewCleanerButton(QWidget& panel, const QString& caption, int left, int width)
-{
-  auto* button = new TVistaQuadButton(&panel);
-  button->setGeometry(left, 6, width, 24);
-  button->SetCaption(caption);
-  return button;
-}
-
 TFormTermsCleaner::TFormTermsCleaner(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormTermsCleaner"));
   setWindowTitle(QStringLiteral("Termine bereinigen"));
   SetHelpContext(this, CleanerHelpContext);
   setFixedSize(CleanerFormWidth, CleanerFormHeight);
-  SetCleanerDialogLook(*this);
+  SetDialogLook(*this);
 
   TitleBar = new TVistaTitleBar(this);
   TitleBar->setGeometry(0, 0, CleanerFormWidth, 48);
@@ -144,11 +112,11 @@ TFormTermsCleaner::TFormTermsCleaner(QWidget* parent) : QDialog(parent)
   VCheckCleaner3 = NewRadio(*this, QStringLiteral("Zu entfernende Termine auswählen"), 128);
   VCheckCleaner1->SetChecked(true);
 
-  PanelButtons = NewCleanerButtonPanel(*this);
-  btnHelp = NewCleanerButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
-  btnOK = NewCleanerButton(*PanelButtons, QStringLiteral("OK"), CleanerFormWidth - 180, 82);
+  PanelButtons = NewDialogButtonPanel(*this, CleanerBarHeight, true);
+  btnHelp = NewDialogButton(*PanelButtons, QStringLiteral("Hilfe"), 8, 82);
+  btnOK = NewDialogButton(*PanelButtons, QStringLiteral("OK"), CleanerFormWidth - 180, 82);
   btnOK->SetDefault(true);
-  btnCancel = NewCleanerButton(*PanelButtons, QStringLiteral("Abbrechen"), CleanerFormWidth - 92, 82);
+  btnCancel = NewDialogButton(*PanelButtons, QStringLiteral("Abbrechen"), CleanerFormWidth - 92, 82);
   btnCancel->SetCancel(true);
 
   GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });

@@ -44,11 +44,8 @@ int CleanUpTerms(TCleanMode mode); // now from the clock service
 // The list-box items of the past appointments among terms, in their order (unsorted).
 QStringList PastTermItems(const QList<TTermData>& terms, const QDateTime& now);
 
-// The look the clean-up dialogs share: the dialog background and Tahoma 8 point, a blue
-// button panel along the bottom edge and buttons placed on it.
-void SetCleanerDialogLook(QWidget& form);
-TVistaGradPanel* NewCleanerButtonPanel(QWidget& form);
-TVistaQuadButton* NewCleanerButton(QWidget& panel, const QString& caption, int left, int width);
+// The clean-up dialogs take the small dialogs' look (DialogLook.h); their button bar:
+constexpr int CleanerBarHeight = 36;
 
 class TFormTermsCleaner : public QDialog {
   Q_OBJECT

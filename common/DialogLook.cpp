@@ -37,13 +37,15 @@ TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QSt
   return panel;
 }
 
-TVistaGradPanel* NewDialogButtonPanel(QWidget& form)
+TVistaGradPanel* NewDialogButtonPanel(QWidget& form, int height, bool topLine)
 {
   auto* panel = new TVistaGradPanel(&form);
-  panel->setGeometry(0, form.height() - 35, form.width(), 35);
+  panel->setGeometry(0, form.height() - height, form.width(), height);
   panel->SetCaption(QString());
   panel->SetGradStyle(TGradStyle::gsBLUE);
   panel->SetGradOrientation(TGradOrientation::goTopToBottom);
+  if (topLine)
+    panel->SetTopLine(true);
   return panel;
 }
 

@@ -17,7 +17,9 @@ void SetDialogLook(QWidget& form);
 // (none for empty text) at its left.
 TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QString& symbol,
                                 TColor textColor = 0xFFFFFF);
-TVistaGradPanel* NewDialogButtonPanel(QWidget& form);
+// Blue from top to bottom along the form's bottom edge, height pixels high; the clean-up
+// dialogs' bar is a pixel higher and has a line along its top.
+TVistaGradPanel* NewDialogButtonPanel(QWidget& form, int height = 35, bool topLine = false);
 // At left, top 6 of its panel.
 TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int left, int width);
 
