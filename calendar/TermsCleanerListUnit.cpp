@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "KVT_Utils.h"
 #include "MarlevioListbox.h"
+#include "ProgressUnit.h"
 #include "Services.h"
 #include "TermsCleanerUnit.h"
 #include "VistaCap.h"
@@ -58,15 +59,7 @@ TFormTermsCleanerList::TFormTermsCleanerList(QWidget* parent) : QDialog(parent)
   PanelProgress = new TVistaGradPanel(this);
   PanelProgress->setGeometry((CleanerListWidth - 313) / 2, 56 + (VBoxCleanerList->height() - 102) / 2, 313, 102);
   PanelProgress->SetCaption(QString());
-  PanelProgress->SetGradStyle(TGradStyle::gsBLUE);
-  PanelProgress->SetGradOrientation(TGradOrientation::goTopToBottom);
-  PanelProgress->SetStartColor(16771804); // red 220, green 234, blue 255
-  PanelProgress->SetEndColor(16765873);   // red 177, green 211, blue 255
-  PanelProgress->SetLineColor(8150603);   // red 75, green 94, blue 124
-  PanelProgress->SetLeftLine(true);
-  PanelProgress->SetRightLine(true);
-  PanelProgress->SetTopLine(true);
-  PanelProgress->SetButtomLine(true);
+  SetProgressPanelLook(*PanelProgress);
   VCapProgress = new TVistaCap(PanelProgress);
   VCapProgress->setGeometry(1, 1, 311, 20);
   VCapProgress->SetCaption(QStringLiteral("Vergangene Termine werden gesucht..."));

@@ -9,6 +9,19 @@
 
 TFormProgress* FormProgress = nullptr;
 
+void SetProgressPanelLook(TVistaGradPanel& panel)
+{
+  panel.SetGradStyle(TGradStyle::gsBLUE);
+  panel.SetGradOrientation(TGradOrientation::goTopToBottom);
+  panel.SetStartColor(16771804); // red 220, green 234, blue 255
+  panel.SetEndColor(16765873);   // red 177, green 211, blue 255
+  panel.SetLineColor(8150603);   // red 75, green 94, blue 124
+  panel.SetLeftLine(true);
+  panel.SetRightLine(true);
+  panel.SetTopLine(true);
+  panel.SetButtomLine(true);
+}
+
 TFormProgress::TFormProgress(QWidget* parent)
   : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -19,15 +32,7 @@ TFormProgress::TFormProgress(QWidget* parent)
   PanelProgress->SetCaption(QStringLiteral("Word-Tabelle wird erstellt..."));
   PanelProgress->SetOrientation(TOrientation::oCenter);
   PanelProgress->SetFont(MakeFont(QStringLiteral("Tahoma"), 8, true, 0x000000));
-  PanelProgress->SetGradStyle(TGradStyle::gsBLUE);
-  PanelProgress->SetGradOrientation(TGradOrientation::goTopToBottom);
-  PanelProgress->SetStartColor(16771804); // red 220, green 234, blue 255
-  PanelProgress->SetEndColor(16765873);   // red 177, green 211, blue 255
-  PanelProgress->SetLineColor(8150603);   // red 75, green 94, blue 124
-  PanelProgress->SetLeftLine(true);
-  PanelProgress->SetRightLine(true);
-  PanelProgress->SetTopLine(true);
-  PanelProgress->SetButtomLine(true);
+  SetProgressPanelLook(*PanelProgress);
   ProgressScale = new TVistaProgress(PanelProgress);
   ProgressScale->setGeometry(40, 62, 233, 17);
   ProgressScale->SetMin(0);

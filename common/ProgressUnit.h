@@ -22,5 +22,9 @@ public:
   TVistaProgress* ProgressScale = nullptr;
 };
 
+// The look of a progress panel, this window's and the one the clean-up list shows over its
+// list: light blue from top to bottom in a dark frame.
+void SetProgressPanelLook(TVistaGradPanel& panel);
+
 // Created by the program entry after the main window; lives until the program ends.
 extern TFormProgress* FormProgress;
