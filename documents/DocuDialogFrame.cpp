@@ -1,6 +1,7 @@
 #include "DocuDialogFrame.h"
 
 #include "DocuRules.h"
+#include "NameDialog.h"
 
 #include "VistaDefs.h"
 #include "VistaDraw.h"
@@ -104,6 +105,16 @@ private:
 };
 
 } // namespace
+
+TDocuDialogFrame BuildDocuNameDialog(TNameDialog& dialog, const QString& symbol)
+{
+  const TDocuDialogFrame f = BuildDocuDialog(dialog, 273, 140, symbol, QStringLiteral("OK"), 74,
+                                             QStringLiteral("Abbrechen"), 76);
+  dialog.btnHelp = f.Help;
+  dialog.btnOK = f.Default;
+  dialog.btnCancel = f.Cancel;
+  return f;
+}
 
 void InstallKeyFilter(QWidget* edit, TKeyFilter filter)
 {

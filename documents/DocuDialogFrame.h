@@ -7,6 +7,7 @@
 #include <QString>
 
 class QDialog;
+class TNameDialog;
 class QVBoxLayout;
 class QWidget;
 class TVistaGradPanel;
@@ -27,6 +28,10 @@ struct TDocuDialogFrame {
 TDocuDialogFrame BuildDocuDialog(QDialog& dialog, int width, int height, const QString& symbol,
                                  const QString& defaultCaption, int defaultWidth,
                                  const QString& cancelCaption, int cancelWidth);
+
+// The frame of the two name dialogs (a folder's, a file's name): 273 x 140, "OK" and
+// "Abbrechen"; the dialog's three buttons are the frame's.
+TDocuDialogFrame BuildDocuNameDialog(TNameDialog& dialog, const QString& symbol);
 
 enum class TKeyFilter;
 // Drops the filtered characters typed into an edit (or an editable combo box); pasted

@@ -15,12 +15,8 @@ TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : TNameDialog(parent)
 {
   setObjectName(QStringLiteral("FormDocuFileEdit"));
   SetHelpContext(this, 1028);
-  const TDocuDialogFrame f = BuildDocuDialog(*this, 273, 140, QStringLiteral("MB16_FOLDER_RENAME"),
-                                             QStringLiteral("OK"), 74, QStringLiteral("Abbrechen"), 76);
+  const TDocuDialogFrame f = BuildDocuNameDialog(*this, QStringLiteral("MB16_FOLDER_RENAME"));
   DocuFileTitle = f.Title;
-  btnHelp = f.Help;
-  btnOK = f.Default;
-  btnCancel = f.Cancel;
   LabelDocuFile = new QLabel(QStringLiteral("Geben Sie bitte einen Dateinamen ein."), f.Body);
   EditDocuFile = new QLineEdit(f.Body);
   EditDocuFile->setMaxLength(255);

@@ -16,12 +16,8 @@ TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : TNameDialog(parent)
   setObjectName(QStringLiteral("FormDocuRootEdit"));
   // The number follows the mode when the dialog shows.
   SetHelpContext(this, 1023);
-  const TDocuDialogFrame f = BuildDocuDialog(*this, 273, 140, QStringLiteral("MB16_FOLDER_NEW"),
-                                             QStringLiteral("OK"), 74, QStringLiteral("Abbrechen"), 76);
+  const TDocuDialogFrame f = BuildDocuNameDialog(*this, QStringLiteral("MB16_FOLDER_NEW"));
   DocuRootTitle = f.Title;
-  btnHelp = f.Help;
-  btnOK = f.Default;
-  btnCancel = f.Cancel;
   LabelDocuRoot = new QLabel(QStringLiteral("Geben Sie bitte einen Verzeichnisnamen ein."), f.Body);
   ComboDocuRoot = new QComboBox(f.Body);
   ComboDocuRoot->setEditable(true);
