@@ -113,6 +113,19 @@ void SwitchToNextWeek(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
+// The paint alone: a loaded week painted again as a whole (grid, header row, every box),
+// as after an expose; a box's text is laid out at its first paint, not at every one.
+void RepaintLoadedWeek(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  auto planner = ShownPlanner();
+  FillWeekPlanner(*planner);
+  QApplication::processEvents();
+  for (auto _ : state)
+    planner->repaint();
+  state.counters["boxes"] = planner->GetTermineCount();
+}
+
 #define PLANNER_SIZES ->Arg(1000)->Arg(10000)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(ReadTermFileOnce) PLANNER_SIZES;
@@ -121,6 +134,7 @@ BENCHMARK(FillWeekPlannerOneWeek) PLANNER_SIZES;
 BENCHMARK(SwitchToNextWeek) PLANNER_SIZES;
 BENCHMARK(ReadWeekRecords) PLANNER_SIZES;
 BENCHMARK(FillFromRecordsOneWeek) PLANNER_SIZES;
+BENCHMARK(RepaintLoadedWeek)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <QtMath>
 
 #include <algorithm>
 #include <map>
@@ -109,7 +113,100 @@ void FillBoxLines(QPainter& p, const QRect& area, const QColor& from, const QCol
 
 } // namespace
 
-void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool hovered, const QDateTime& now)
+void TBoxTextLayout::Clear()
+{
+  FValid = false;
+  FLayout.reset();
+  FDescription.clear();
+  FText.clear();
+}
+
+void TBoxTextLayout::Draw(QPainter& p, const QRect& rect, const TTerminData& d)
+{
+  const QFont& font = p.font();
+  if (!FValid || d.Termin_Date != FDate || d.Termin_Time != FTime || d.Period != FPeriod ||
+      d.Stamp != FStamp || d.Description != FDescription || rect.size() != FSize || font != FFont) {
+    const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
+    FDate = d.Termin_Date;
+    FTime = d.Termin_Time;
+    FPeriod = d.Period;
+    FStamp = d.Stamp;
+    FDescription = d.Description;
+    FSize = rect.size();
+    FFont = font;
+    Prepare(text.Text, text.Wrap, rect, font);
+    FValid = true;
+  }
+  if (FText.isEmpty() || p.pen().style() == Qt::NoPen)
+    return;
+  if (!FLayout || p.layoutDirection() != Qt::LeftToRight) {
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | (FWrap ? Qt::TextWordWrap : 0), FText);
+    return;
+  }
+  // As drawText: clipped to the rectangle only when the lines reach out of it.
+  const QRectF r(rect);
+  const bool clip = !r.contains(QRectF(r.x(), r.y(), FWidth, FHeight));
+  if (clip) {
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+  }
+  for (int i = 0; i < FLayout->lineCount(); ++i)
+    FLayout->lineAt(i).draw(&p, r.topLeft());
+  if (clip)
+    p.restore();
+}
+
+void TBoxTextLayout::Prepare(const QString& text, bool wrap, const QRect& rect, const QFont& font)
+{
+  ++FLayouts;
+  FText = text;
+  FWrap = wrap;
+  FLayout.reset();
+  FWidth = FHeight = 0;
+  // The characters drawText changes before its layout: a line feed breaks the line, a
+  // carriage return and a tab (without tab stops) become spaces. A text with the
+  // length-variant mark is left to drawText itself.
+  QString shown = text;
+  for (QChar& c : shown) {
+    if (c == u'\x9c')
+      return;
+    if (c == u'\r' || c == u'\t')
+      c = u' ';
+    else if (c == u'\n')
+      c = QChar::LineSeparator;
+  }
+  if (shown.isEmpty())
+    return;
+  QTextLayout& layout = FLayout.emplace(shown, font);
+  QTextOption option;
+  option.setTextDirection(Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  // Lines as drawText places them: each on a whole pixel below the one before with the
+  // font's leading between, and none after the first that reaches the rectangle's bottom.
+  const qreal lineWidth = wrap ? qMax<qreal>(0, rect.width()) : 0x01000000;
+  const qreal leading = QFontMetricsF(font).leading();
+  qreal height = -leading;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+      break;
+    line.setLineWidth(lineWidth);
+    height = qCeil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.ascent() + line.descent();
+    FWidth = qMax(FWidth, line.naturalTextWidth());
+    if (height >= rect.height())
+      break;
+  }
+  layout.endLayout();
+  FHeight = height;
+}
+
+void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool hovered, const QDateTime& now,
+                     TBoxTextLayout* prepared)
 {
   const int W = std::max(size.width(), 1);
   const int H = std::max(size.height(), 1);
@@ -135,11 +232,16 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
     DrawTransparent(p, QPoint(8, 2), ResImage(QStringLiteral("WP_REMIND")));
     textRect.setTop(14);
   }
-  const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
   p.setFont(TahomaFont(8));
   p.setPen(line);
-  if (textRect.width() > 0 && textRect.height() > 0)
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (text.Wrap ? Qt::TextWordWrap : 0), text.Text);
+  if (textRect.width() > 0 && textRect.height() > 0) {
+    if (prepared) {
+      prepared->Draw(p, textRect, d);
+    } else {
+      const TBoxText text = BoxText(d.Termin_Date, d.Termin_Time, d.Period, d.Description, d.Stamp);
+      p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | (text.Wrap ? Qt::TextWordWrap : 0), text.Text);
+    }
+  }
 
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -205,6 +307,7 @@ void TTerminItem::Reset()
   SetShown(false);
   FTerminData = TTerminData();
   FItemBitmap = QImage();
+  FTextLayout.Clear();
   FHint.clear();
   FHintStale = false;
   FEnter = FDragging = FResized = FIsDblClick = FPressed = false;
@@ -278,7 +381,7 @@ void TTerminItem::paintEvent(QPaintEvent*)
   // own per box cost an allocation and a fill for each of them at every switch.
   Guard([&] {
     QPainter p(this);
-    PaintTerminItem(p, size(), FTerminData, FEnter, ClockNow());
+    PaintTerminItem(p, size(), FTerminData, FEnter, ClockNow(), &FTextLayout);
   });
 }
 

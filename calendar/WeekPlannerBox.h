@@ -6,14 +6,17 @@
 #include "WeekPlannerLayout.h"
 
 #include <QDate>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class TTerminItem;
@@ -40,9 +43,45 @@ struct TBoxColors {
 };
 TBoxColors BoxColors(TBoxState state);
 
-// The drawing of one box (its paintEvent draws it so), and the same as a picture.
+// A box's text laid out once and drawn at every paint, as QPainter::drawText lays out
+// and draws a text in a rectangle (left, top, clipped to it, word wrap as asked): a week
+// shows hundreds of boxes, and drawText shaped and broke each text into lines again at
+// every paint. The layout is made again when the data the text is built from, the
+// rectangle's size or the font change; a painter that lays out right to left draws
+// with drawText itself.
+class TBoxTextLayout {
+public:
+  void Draw(QPainter& p, const QRect& rect, const TTerminData& data);
+  // How often the text was laid out (for tests: a paint with nothing changed lays out nothing).
+  int Layouts() const { return FLayouts; }
+  void Clear();
+
+private:
+  void Prepare(const QString& text, bool wrap, const QRect& rect, const QFont& font);
+
+  // What the layout was made for.
+  QDate FDate;
+  QTime FTime;
+  int FPeriod = 0;
+  QString FDescription;
+  bool FStamp = false;
+  QSize FSize;
+  QFont FFont;
+  bool FValid = false;
+  // The text as laid out; without a layout (a text drawText treats specially) it is drawn
+  // by drawText.
+  QString FText;
+  bool FWrap = false;
+  std::optional<QTextLayout> FLayout;
+  qreal FWidth = 0;
+  qreal FHeight = 0;
+  int FLayouts = 0;
+};
+
+// The drawing of one box (its paintEvent draws it so, with the box's prepared text), and
+// the same as a picture. Without `prepared` the text is laid out for this paint alone.
 void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& data, bool hovered,
-                     const QDateTime& now);
+                     const QDateTime& now, TBoxTextLayout* prepared = nullptr);
 QImage RenderTerminItem(const TTerminData& data, const QSize& size, bool hovered,
                         const QDateTime& now);
 
@@ -139,6 +178,7 @@ private:
   bool FEnter = false;
   TTerminData FTerminData;
   QImage FItemBitmap;
+  TBoxTextLayout FTextLayout;
   static inline int FShownBatch = 0; // GUI thread only
   bool FDragEnabled = true;
   bool FDragging = false;

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -200,6 +203,71 @@ TEST_F(WeekPlannerTest, BoxCornersShowThePageForEverySize)
       for (const QPoint beside : {QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, b), QPoint(r, b - 1)})
         EXPECT_EQ(qAlpha(img.pixel(beside)), 255) << beside.x() << "," << beside.y();
     }
+}
+
+// A box keeps its text laid out between paints; drawn from there it must be the picture
+// drawText gives, for the summary and for notes that wrap, break, run out of the box or
+// are cut at its right edge, and laid out again only when its text or size changes.
+TEST_F(WeekPlannerTest, PreparedBoxTextPaintsAsDrawTextAndFollowsItsData)
+{
+  const QDateTime now(Wed, QTime(12, 0));
+  auto paint = [&](const TTerminData& d, const QSize& size, TBoxTextLayout* prepared) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    PaintTerminItem(p, size, d, false, now, prepared);
+    p.end();
+    return img;
+  };
+  struct {
+    const char* note;
+    bool remind;
+  } notes[] = {{"", false},
+               {"", true},
+               {"Besprechung", false},
+               {"Angebot für die Müllers besprechen und die Unterlagen mitbringen", true},
+               {"Zeile eins\r\nZeile zwei\r\n\r\nZeile vier", false},
+               {"Tab\tgetrennt & Anführung „so“", false},
+               {"Einwortlangesdingohnejedemöglichkeitumzubrechen", false}};
+  for (const auto& n : notes)
+    for (const QSize size : {QSize(30, 20), QSize(76, 19), QSize(76, 76), QSize(151, 300), QSize(12, 8)}) {
+      SCOPED_TRACE(QStringLiteral("%1, %2 x %3").arg(QString::fromUtf8(n.note)).arg(size.width()).arg(size.height()).toStdString());
+      TTerminData d;
+      d.Termin_Date = Wed;
+      d.Termin_Time = QTime(11, 30);
+      d.Period = 90;
+      d.Description = QString::fromUtf8(n.note);
+      d.Remind = n.remind;
+      TBoxTextLayout prepared;
+      EXPECT_EQ(paint(d, size, &prepared), paint(d, size, nullptr));
+      const int layouts = prepared.Layouts();
+      EXPECT_EQ(paint(d, size, &prepared), paint(d, size, nullptr));
+      EXPECT_EQ(prepared.Layouts(), layouts); // the second paint reused the layout
+    }
+
+  // Each change of what the text is built from, or of the box's size, lays it out again.
+  TTerminData d;
+  d.Termin_Date = Wed;
+  d.Termin_Time = QTime(11, 30);
+  d.Period = 90;
+  TBoxTextLayout prepared;
+  QSize size(76, 76);
+  int layouts = 0;
+  const std::function<void(TTerminData&)> changes[] = {
+      [](TTerminData& t) { t.Termin_Time = QTime(9, 0); },
+      [](TTerminData& t) { t.Period = 30; },
+      [](TTerminData& t) { t.Stamp = true; },
+      [](TTerminData& t) { t.Termin_Date = Thu; },
+      [](TTerminData& t) { t.Description = QStringLiteral("Neue Notiz"); },
+      [&size](TTerminData&) { size = QSize(40, 60); },
+      [](TTerminData& t) { t.Remind = true; }};
+  paint(d, size, &prepared);
+  for (const auto& change : changes) {
+    layouts = prepared.Layouts();
+    change(d);
+    EXPECT_EQ(paint(d, size, &prepared), paint(d, size, nullptr));
+    EXPECT_EQ(prepared.Layouts(), layouts + 1);
+  }
 }
 
 TEST_F(WeekPlannerTest, TimeMarkerFollowsTheClockWithinTheCurrentWeekOnly)
