@@ -148,9 +148,3 @@ TStripColors StripColors(TTermState state)
   }
   return {TColorToQColor(UnknownFrom), TColorToQColor(UnknownTo)};
 }
-
-TStripColors SelectionColors(bool focused)
-{
-  const auto [from, to] = SelectionGradient(focused);
-  return {TColorToQColor(from), TColorToQColor(to)};
-}

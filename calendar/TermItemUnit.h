@@ -66,7 +66,3 @@ struct TStripColors {
   QColor To;
 };
 TStripColors StripColors(TTermState state);
-
-// The selection look shared by the self-drawn lists: a vertical gradient, orange while the
-// list has the focus, pale yellow otherwise.
-TStripColors SelectionColors(bool focused);
