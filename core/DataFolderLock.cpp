@@ -71,6 +71,22 @@ struct TLockResult {
   int Err = 0;         // why nothing could be locked
 };
 
+// Takes the lock (LOCK_EX or LOCK_SH) on fd without waiting. When it is not given the
+// descriptor is closed and the reason kept; held by another process means Busy.
+TLockResult FlockFolderFd(int fd, int operation)
+{
+  TLockResult r;
+  r.Shared = operation == LOCK_SH;
+  if (::flock(fd, operation | LOCK_NB) == 0) {
+    r.Fd = fd;
+    return r;
+  }
+  r.Err = errno;
+  r.Busy = r.Err == EWOULDBLOCK;
+  ::close(fd);
+  return r;
+}
+
 // The shared lock of a folder this process cannot write.
 TLockResult LockShared(const QByteArray& folder, const QByteArray& lockFile)
 {
@@ -83,14 +99,7 @@ TLockResult LockShared(const QByteArray& folder, const QByteArray& lockFile)
     r.Err = errno;
     return r;
   }
-  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-    r.Fd = fd;
-    return r;
-  }
-  r.Err = errno;
-  r.Busy = r.Err == EWOULDBLOCK;
-  ::close(fd);
-  return r;
+  return FlockFolderFd(fd, LOCK_SH);
 }
 
 TLockResult OpenAndLock(const QString& folder)
@@ -107,22 +116,15 @@ TLockResult OpenAndLock(const QString& folder)
     }
     return LockShared(dir, path);
   }
-  TLockResult r;
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     if (IsWriteProtection(errno))
       return LockShared(dir, path);
+    TLockResult r;
     r.Err = errno;
     return r;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    r.Fd = fd;
-    return r;
-  }
-  r.Err = errno;
-  r.Busy = r.Err == EWOULDBLOCK;
-  ::close(fd);
-  return r;
+  return FlockFolderFd(fd, LOCK_EX);
 }
 
 // A folder that is not there is a path the system cannot find, not a missing file.
