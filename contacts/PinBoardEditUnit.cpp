@@ -12,9 +12,8 @@
 #include "VistaQuadButton.h"
 
 #include <QPlainTextEdit>
-#include <QShowEvent>
 
-TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : QDialog(parent)
+TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : TNameDialog(parent)
 {
   setObjectName(QStringLiteral("FormPinBoardEdit"));
   SetHelpContext(this, 1038);
@@ -41,8 +40,6 @@ TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : QDialog(parent)
   btnCancel = NewDialogButton(*bar, QStringLiteral("Abbrechen"), 142, 75);
   btnCancel->SetCancel(true);
 
-  Timer1.setInterval(300);
-  GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   GuardedConnect(MemoPin, &QPlainTextEdit::textChanged, this, [this] {
     // The memo holds at most 200 characters, as typed.
     const QString text = MemoPin->toPlainText();
@@ -51,25 +48,10 @@ TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : QDialog(parent)
       MemoPin->moveCursor(QTextCursor::End);
     }
   });
-  GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
-  GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
-  GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
+  WireNameDialog();
 }
 
-void TFormPinBoardEdit::showEvent(QShowEvent* e)
-{
-  QDialog::showEvent(e);
-  if (!e->spontaneous())
-    Guard([this] { FormShow(); });
-}
-
-void TFormPinBoardEdit::hideEvent(QHideEvent* e)
-{
-  Timer1.stop();
-  QDialog::hideEvent(e);
-}
-
-void TFormPinBoardEdit::FormShow()
+void TFormPinBoardEdit::ShowInput()
 {
   if (PinBoardMode == 2) {
     VCapTitle->SetCaption(QStringLiteral(" Notiz bearbeiten"));
@@ -92,32 +74,17 @@ void TFormPinBoardEdit::FormShow()
     MarlevioPinBox1->SetItemIndex(1);
   }
   MemoPin->setFocus();
-  Timer1Timer();
-  Timer1.start();
 }
 
-void TFormPinBoardEdit::Timer1Timer()
+bool TFormPinBoardEdit::InputAcceptable() const
 {
-  btnOK->SetEnabled(!MemoPin->toPlainText().isEmpty());
+  return !MemoPin->toPlainText().isEmpty();
 }
 
-void TFormPinBoardEdit::btnOKClick()
+void TFormPinBoardEdit::TakeInput()
 {
-  if (MemoPin->toPlainText().isEmpty())
-    return;
   // The pin picker allows only 1 ... 4; a stored pin outside keeps its number.
   const int pin = MarlevioPinBox1->ItemIndex();
   TPinNote note{QString::number(pin), FLeft, FTop, SingleLineText(MemoPin->toPlainText())};
   PinBoardString = PinNoteLine(note);
-  done(MR::OK);
-}
-
-void TFormPinBoardEdit::btnCancelClick()
-{
-  done(MR::Cancel);
-}
-
-void TFormPinBoardEdit::btnHelpClick()
-{
-  ShowHelpTopic(1038);
 }

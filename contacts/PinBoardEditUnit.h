@@ -2,17 +2,16 @@
 
 // The note dialog of the pin board: the note's text and pin. PinBoardString carries the
 // note's line in (to edit) and out; the place of an edited note stays as it was. The
-// dialog writes no file and does not touch the board.
+// dialog writes no file and does not touch the board. OK needs a text (the rule's timer
+// and the buttons: NameDialog.h).
 
-#include <QDialog>
-#include <QTimer>
+#include "NameDialog.h"
 
 class QPlainTextEdit;
 class TMarlevioPinBox;
 class TVistaGradPanel;
-class TVistaQuadButton;
 
-class TFormPinBoardEdit : public QDialog {
+class TFormPinBoardEdit : public TNameDialog {
   Q_OBJECT
 
 public:
@@ -24,21 +23,12 @@ public:
   TVistaGradPanel* VCapTitle = nullptr;
   QPlainTextEdit* MemoPin = nullptr;
   TMarlevioPinBox* MarlevioPinBox1 = nullptr;
-  TVistaQuadButton* btnHelp = nullptr;
-  TVistaQuadButton* btnOK = nullptr;
-  TVistaQuadButton* btnCancel = nullptr;
-  QTimer Timer1;
   static constexpr int MaxNoteLength = 200;
 
-  void FormShow();
-  void Timer1Timer();
-  void btnOKClick();
-  void btnCancelClick();
-  void btnHelpClick();
-
 protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
+  void ShowInput() override;
+  bool InputAcceptable() const override;
+  void TakeInput() override;
 
 private:
   QString FPin, FLeft, FTop, FText;
