@@ -67,9 +67,10 @@ QList<TContactRow> FilterContactRows(const QList<TContactRow>& rows, const QStri
 QList<TContactRow> ContactRows(const QString& category)
 {
   QList<TContactRow> rows;
-  for (const TContactData& c : ReadContacts())
+  ScanContactListFields([&](const TContactData& c) {
     if (category.isEmpty() || c.Category == category)
       rows.append(ContactRow(c));
+  });
   return rows;
 }
 

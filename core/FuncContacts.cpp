@@ -200,15 +200,28 @@ QString ContactEntry(const QString& id, const QString& company, const QString& l
 QList<QStringList> ContactListRows(const QString& category)
 {
   QList<QStringList> rows;
-  for (TContactData c : DecodeAll<TContactData>(ContactFile())) {
-    ScrambleContact(c);
+  ScanContactListFields([&](const TContactData& c) {
     if (!category.isEmpty() && c.Category != category)
-      continue;
+      return;
     rows.append({c.IDNr, ContactDisplayName(c), c.Firma, c.LastName, c.FirstName,
                  c.PLZ + QLatin1Char(' ') + c.Place, c.Street, c.TelNumbers[0], c.Category,
                  c.Priority, c.Activ ? QStringLiteral("x") : QString()});
-  }
+  });
   return rows;
+}
+
+void ScanContactListFields(const std::function<void(const TContactData& contact)>& visit)
+{
+  // Decoding whole records and keeping them all was most of a fill of thousands of rows
+  // (some fifty texts per contact, a list of megabytes in fresh pages): one record at a
+  // time, and only the fields a row shows.
+  ContactFile().Scan([&](const char* record, qsizetype) {
+    TContactData c;
+    DecodeContactListFields(record, c);
+    ScrambleContact(c);
+    visit(c);
+    return true;
+  });
 }
 
 bool SeekContact(QIODevice& stream, const QString& id)

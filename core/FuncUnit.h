@@ -118,6 +118,10 @@ QString ContactEntry(const QString& id, const QString& company, const QString& l
 // Contact list rows: IDNr, display name, Firma, LastName, FirstName, "PLZ Place",
 // Street, first phone, Category, Priority, "x" when active. Empty category = all.
 QList<QStringList> ContactListRows(const QString& category);
+// Each contact in file order, plain, with only the fields the contact lists show read
+// (DecodeContactListFields: ID, Activ, Category, Priority, Firma, names, Street, PLZ,
+// Place, first phone); every other text is empty. One locked pass over the file.
+void ScanContactListFields(const std::function<void(const TContactData& contact)>& visit);
 bool SeekContact(QIODevice& stream, const QString& id);
 void SaveContact(const QString& id);
 void SaveContactRecord(const TContactData& contact, const QString& id);

@@ -2,6 +2,8 @@
 
 #include "RecordFields.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 // Each record is listed once as its fields with offset and capacity; the same list
@@ -22,6 +24,18 @@ struct TReader {
   void Bool(int offset, bool& b) { b = GetBool(In + offset); }
   void Int(int offset, std::int32_t& v) { v = GetInt32(In + offset); }
   void Memo(int offset, int size, QString& s) { s = GetMemo(In + offset, size); }
+};
+
+// Reads only the fields whose address is among Wanted; the others keep their value.
+template <std::size_t N>
+struct TSomeFieldsReader {
+  TReader All;
+  std::array<const void*, N> Wanted;
+  bool Wants(const void* field) const { return std::find(Wanted.begin(), Wanted.end(), field) != Wanted.end(); }
+  void Str(int offset, int capacity, QString& s) { if (Wants(&s)) All.Str(offset, capacity, s); }
+  void Bool(int offset, bool& b) { if (Wants(&b)) All.Bool(offset, b); }
+  void Int(int offset, std::int32_t& v) { if (Wants(&v)) All.Int(offset, v); }
+  void Memo(int offset, int size, QString& s) { if (Wants(&s)) All.Memo(offset, size, s); }
 };
 
 template <class V, class R>
@@ -158,6 +172,14 @@ void EncodeRecord(const TTermData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TTermData& r) { Decode(in, r); }
 void EncodeRecord(const TContactData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TContactData& r) { Decode(in, r); }
+
+void DecodeContactListFields(const char* in, TContactData& r)
+{
+  TSomeFieldsReader<11> rd{{in},
+                           {&r.IDNr, &r.Activ, &r.Category, &r.Priority, &r.Firma, &r.FirstName,
+                            &r.LastName, &r.Street, &r.PLZ, &r.Place, &r.TelNumbers[0]}};
+  Fields(rd, r, static_cast<TContactData*>(nullptr));
+}
 void EncodeRecord(const TPhotoData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TPhotoData& r) { Decode(in, r); }
 void EncodeRecord(const TMeetData& r, char* out) { Encode(r, out); }

@@ -136,6 +136,10 @@ void EncodeRecord(const TTermData& r, char* out);
 void DecodeRecord(const char* in, TTermData& r);
 void EncodeRecord(const TContactData& r, char* out);
 void DecodeRecord(const char* in, TContactData& r);
+// Only what the contact lists show: IDNr, Activ, Category, Priority, Firma, FirstName,
+// LastName, Street, PLZ, Place and the first phone number; the other fields keep their
+// value. A list of thousands reads the file for these eleven of some fifty fields.
+void DecodeContactListFields(const char* in, TContactData& r);
 void EncodeRecord(const TPhotoData& r, char* out);
 void DecodeRecord(const char* in, TPhotoData& r);
 void EncodeRecord(const TMeetData& r, char* out);

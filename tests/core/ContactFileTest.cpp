@@ -135,6 +135,49 @@ TEST_F(ContactFile, ListRowsFilterTheCategoryExactly)
   EXPECT_EQ(all[2].last(), QString());
 }
 
+TEST_F(ContactFile, ListFieldsScanReadsTheElevenShownFieldsAndNoOther)
+{
+  // Every text its own value, so a field read from a neighbour's place shows.
+  TContactData full = Contact("000007");
+  int n = 0;
+  const auto fill = [&n](QString& s) { s = QStringLiteral("F%1").arg(++n); };
+  for (QString* f : {&full.Category, &full.Priority, &full.Firma, &full.Salut, &full.Title, &full.Salutation,
+                     &full.FirstName, &full.LastName, &full.Street, &full.PLZ, &full.Place, &full.State,
+                     &full.Country, &full.BirthDate, &full.BirthName, &full.MariStat, &full.National,
+                     &full.Confession, &full.Job, &full.EMail, &full.Website, &full.BankHolder, &full.BankName,
+                     &full.BankCode, &full.BankNumber, &full.BankIBAN, &full.BankBIC, &full.Description,
+                     &full.Create, &full.Update})
+    fill(*f);
+  for (int i = 0; i < 5; ++i) {
+    fill(full.TelNames[i]);
+    fill(full.TelNumbers[i]);
+    fill(full.SelfDef[i]);
+  }
+  Store(full);
+  TContactData inactive = Contact("000008");
+  inactive.Activ = false;
+  Store(inactive);
+
+  QList<TContactData> seen;
+  ScanContactListFields([&](const TContactData& c) { seen << c; });
+  ASSERT_EQ(seen.size(), 2);
+  TContactData expected;
+  expected.IDNr = full.IDNr;
+  expected.Activ = full.Activ;
+  expected.Category = full.Category;
+  expected.Priority = full.Priority;
+  expected.Firma = full.Firma;
+  expected.FirstName = full.FirstName;
+  expected.LastName = full.LastName;
+  expected.Street = full.Street;
+  expected.PLZ = full.PLZ;
+  expected.Place = full.Place;
+  expected.TelNumbers[0] = full.TelNumbers[0];
+  EXPECT_EQ(seen[0], expected);
+  EXPECT_FALSE(seen[1].Activ);
+  EXPECT_EQ(seen[1].IDNr, "000008");
+}
+
 TEST_F(ContactFile, EmptyPasswordIsALengthZeroHeaderAndAsksNothing)
 {
   Store(Contact("000001"));
