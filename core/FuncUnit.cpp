@@ -73,7 +73,7 @@ constexpr TAlphabet MakeAlphabet(bool first)
 constexpr TAlphabet FirstAlphabet = MakeAlphabet(true);
 constexpr TAlphabet OtherAlphabet = MakeAlphabet(false);
 
-unsigned char ScrambleByte(unsigned char b, qsizetype position)
+constexpr unsigned char ScrambleByteByRule(unsigned char b, std::size_t position)
 {
   const TAlphabet& a = position == 1 ? FirstAlphabet : OtherAlphabet;
   const int i = a.Index[b];
@@ -81,6 +81,31 @@ unsigned char ScrambleByte(unsigned char b, qsizetype position)
     return b;
   const int k = Keys[(position - 1) % Keys.size()];
   return a.Chars[((k - i) % a.Size + a.Size) % a.Size];
+}
+
+// The rule above as tables, worked out when compiling: the list reads some 150 scrambled
+// characters per contact, and two divisions per character were most of the unscrambling.
+// Row 0 is position 1; row p (1..64) serves every position q >= 2 with (q - 1) % 64 == p % 64.
+struct TScrambleTables {
+  std::array<std::array<unsigned char, 256>, 65> Rows{};
+};
+
+constexpr TScrambleTables MakeScrambleTables()
+{
+  TScrambleTables t{};
+  for (std::size_t row = 0; row < t.Rows.size(); ++row)
+    for (int b = 0; b < 256; ++b)
+      t.Rows[row][b] = ScrambleByteByRule(static_cast<unsigned char>(b), row + 1);
+  return t;
+}
+
+constexpr TScrambleTables ScrambleTables = MakeScrambleTables();
+
+unsigned char ScrambleByte(unsigned char b, qsizetype position)
+{
+  // Position 65 has the key of position 1 but the full alphabet: rows 1..64 repeat.
+  const std::size_t row = position == 1 ? 0 : std::size_t(position - 2) % 64 + 1;
+  return ScrambleTables.Rows[row][b];
 }
 
 
