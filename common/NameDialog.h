@@ -2,12 +2,12 @@
 
 // What the small dialogs that ask for one name or note do alike (a group's name and
 // picture, a document file's new name, a documents folder's name, a note of the pin
-// board); each builds its own look and fields. OK follows the dialog's name rule every 300 ms and checks it again when
-// pressed, since the timer may lag behind the last key; OK closes with MR::OK once the
-// name is stored where the caller reads it, Cancel with MR::Cancel, Help opens the
-// window's help number (the one F1 opens). Only the first showing fills the fields: a
-// restore after minimising shows the window again and must keep what was typed. The
-// timer runs from then until the dialog closes.
+// board); each builds its own look and fields. OK follows the dialog's name rule every
+// 300 ms and checks it again when pressed, since the timer may lag behind the last key;
+// OK closes with MR::OK once the name is stored where the caller reads it, Cancel with
+// MR::Cancel, Help opens the window's help number (the one F1 opens). Only the first
+// showing fills the fields: a restore after minimising shows the window again and must
+// keep what was typed. The timer runs from then until the dialog closes.
 
 #include <QDialog>
 #include <QTimer>
