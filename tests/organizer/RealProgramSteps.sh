@@ -34,10 +34,23 @@ wait_window() {
 }
 
 # Without a window manager a window takes the keyboard only when it is given the focus.
+# `windowfocus --sync` waits for the focus to arrive and has no limit of its own: a focus
+# that goes elsewhere meanwhile would hold the walk until the test's timeout, so each try
+# is bounded and the focus is asked again.
+give_focus() {
+  local i
+  for i in 1 2 3; do
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+  done
+  echo "window $1 did not take the focus" >&2
+  return 0
+}
 press_return() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  give_focus "$1"
   xdotool key Return
 }
+# What a walk is doing, with the time, on the test's output: a walk that stops shows where.
+step() { echo "$(date +%T.%3N) $*" >&2; }
 
 # Whether the system has a printer; without one the notice is expected at the first start.
 has_printer() { command -v lpstat >/dev/null 2>&1 && lpstat -a 2>/dev/null | grep -q .; }

@@ -17,6 +17,7 @@ mkdir -p "$WORK/.config/Marlevio" "$BACKUP"
 printf '[PRINTER]\r\nNoticeShown=1\r\n[BACKUP]\r\nPath=%s\r\nName=Marlevio_Backup\r\n' "$WORK/Sicherung" \
   >"$WORK/.config/Marlevio/Marlevio.ini"
 
+step "first start"
 # A first start makes the data files; the backup is a copy of them with one task more.
 "$PROGRAM" & PIDS+=($!)
 FIRST_PID=$!
@@ -32,6 +33,7 @@ with open(sys.argv[1], 'wb') as f:
     f.write(s('000001', 6) + s('Aus der Sicherung', 255) + s('Normal', 25) + s('0 %', 5) + s('', 10) + s('', 10))
 PY
 
+step "second start, then the restore"
 "$PROGRAM" & PIDS+=($!)
 OLD_PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
@@ -43,14 +45,18 @@ xdotool mousemove --window "$BOX" 184 56 click 1
 sleep 0.3
 import -window "$BOX" "$SHOTS/restore-window.png"
 xdotool mousemove --window "$BOX" 248 311 click 1
+step "restore chosen"
 question=$(wait_window 'Bestätigung')
 press_return "$question"
+step "restore confirmed"
 done_box=$(wait_window 'Information')
 import -window "$done_box" "$SHOTS/restore-done.png"
 press_return "$done_box"
 
+step "restore done, waiting for the old instance to end"
 for _ in $(seq 1 500); do kill -0 "$OLD_PID" 2>/dev/null || break; sleep 0.01; done
 if kill -0 "$OLD_PID" 2>/dev/null; then echo "the old instance did not end" >&2; exit 1; fi
+step "old instance ended, waiting for the new one"
 NEW=$(wait_window 'Marlevio Organizer \(64-bit\)')
 NEW_PID=$(xprop -id "$NEW" _NET_WM_PID | awk '{print $3}')
 PIDS+=("$NEW_PID")

@@ -103,7 +103,7 @@ import -window root "$SHOTS/past-appointments-screen.png"
 brightness=$(convert "$SHOTS/past-appointments-notice.png" -colorspace Gray -format '%[fx:mean]' info:)
 awk -v b="$brightness" 'BEGIN { exit !(b > 0.5) }' ||
   { echo "the notice is not painted (mean brightness $brightness)" >&2; exit 1; }
-xdotool windowfocus --sync "$check" 2>/dev/null || true
+give_focus "$check"
 xdotool key Escape
 quit_program "$LAST" "$LAST_PID"
 

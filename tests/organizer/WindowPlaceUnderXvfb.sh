@@ -68,7 +68,7 @@ starts)
     read -r left top _ _ < <(frame_rect "$MAIN")
     if [ "$n" = 3 ]; then
       # F1 opens the help window, whole on the screen.
-      xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
+      give_focus "$MAIN"
       xdotool key F1
       HELP=$(wait_window '.* - Hilfe')
       sleep 0.5
