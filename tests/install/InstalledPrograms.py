@@ -91,7 +91,13 @@ def wait_for(check, seconds):
 
 
 def press(env, window, key):
-    run(["xdotool", "windowfocus", "--sync", window], env=env)
+    # `windowfocus --sync` has no limit of its own; each try is bounded, as in the walks.
+    for _ in range(3):
+        try:
+            if run(["xdotool", "windowfocus", "--sync", window], env=env, timeout=5).returncode == 0:
+                break
+        except subprocess.TimeoutExpired:
+            pass
     run(["xdotool", "key", "--window", window, key], env=env)
     run(["xdotool", "key", key], env=env)
 

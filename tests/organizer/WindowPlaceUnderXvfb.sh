@@ -78,7 +78,7 @@ starts)
       [ "$hl" -ge 0 ] && [ "$ht" -ge 0 ] && [ "$hr" -le "$sw" ] && [ "$hb" -le "$sh" ] ||
         fail "the help window is not whole on the screen"
       # Closed as a user does (openbox's Alt+F4 asks the window to close).
-      xdotool windowactivate --sync "$HELP" 2>/dev/null || true
+      timeout 5 xdotool windowactivate --sync "$HELP" 2>/dev/null || true
       xdotool key alt+F4
       for _ in $(seq 1 100); do [ -z "$(windows_named '.* - Hilfe')" ] && break; sleep 0.05; done
     fi
