@@ -1,21 +1,27 @@
 // The organizer's main window as a user meets it, timed under Xvfb (run it through
-// xvfb-run; it needs a real X display for the input events):
-//   - from process start to the first window on the screen and to the window with its
-//     appointment views filled (the past-appointment check off);
-//   - the week switch: a real click on "1 Woche vor" sent through the X server (XTest),
-//     from sending it to the end of the main window's update that painted the new week
-//     (handed to the X server then), and to the new week's pixels read back from the X
-//     server (the planner's area, polled every ~2 ms on a connection and thread of its
-//     own, as a screen reader or recorder sees the screen);
-//   - the resident memory at switch 10 and at the last switch.
+// tests/support/OwnXvfb.sh; it needs a real X display for the input events). This process
+// is the outside client: a second X client on its own connection (bench/XOutside.h) that
+// starts the program, clicks "1 Woche vor" through XTest and sees the planner's pixels
+// change as the X server holds them. Its own share is measured first on a window that
+// repaints the moment the click reaches it. Figures:
+//   - the start from outside: from the program's process start to its window's first
+//     pixels and to the window standing still with its views filled; the program's own
+//     copy (below) also reports its steps and the first and the filled update;
+//   - the week switch: from the click to the first new pixels of the planner and to its
+//     last new picture; the bench's copy adds the arrival of the press, the end of the
+//     main window's update that painted the new week and the main thread's CPU time;
+//   - the resident memory at switch 10 and at the last switch (the bench's copy).
 // The data folder is generated first (DataGenerator: appointments over three years
-// around today, contacts); then the program starts itself again on it, so the start-up
-// figures count from a fresh process.
+// around today, contacts), with a settings file; the program is then the bench's copy of
+// the organizer's start (this program again, with --run), or with --real the organizer
+// itself as a user starts it (the bench's copy then only tells where to click and read).
 //
-// bench_organizer_xvfb [appointments (50000)] [contacts (5000)] [switches (100)]
-// MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas);
-// MARLEVIO_BENCH_XGETIMAGE=1 reads the pixels with plain XGetImage instead of its shared
-// memory form.
+// bench_organizer_xvfb [--real PROGRAM] [--wm] [--bus] [appointments (50000)] [contacts (5000)] [switches (100)]
+// --wm: under openbox; --bus: with a session bus of its own (else none).
+// MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas), =start the
+// start's events that took time;
+// MARLEVIO_BENCH_XGETIMAGE=1 polls the pixels with plain XGetImage back to back instead of
+// reading them at each drawing the X server reports.
 #include "DataGenerator.h"
 
 #include "FuncUnit.h"
@@ -38,27 +44,22 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QMetaEnum>
 #include <QWindow>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/XTest.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <QTimer>
+
+#include "XOutside.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,141 +95,6 @@ double ResidentMB()
   return fields.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The pixels of one area of the screen as the X server holds them, read on a connection
-// and a thread of their own every ~2 ms while armed. Each picture that differs from the
-// one read before is kept with the time it was first read; the new week is on the
-// screen at the first reading of the last picture (the area does not change again once
-// the switch is done: the mouse rests on the button, outside the planner).
-class TPixelWatch {
-public:
-  ~TPixelWatch()
-  {
-    Disarm();
-    if (FImage) {
-      if (FShm) {
-        XShmDetach(FDisplay, &FShmInfo);
-        XDestroyImage(FImage);
-        ::shmdt(FShmInfo.shmaddr);
-      } else {
-        XDestroyImage(FImage);
-      }
-    }
-    if (FDisplay)
-      XCloseDisplay(FDisplay);
-  }
-
-  bool Open(const QRect& area)
-  {
-    FArea = area;
-    FDisplay = XOpenDisplay(nullptr);
-    if (!FDisplay)
-      return false;
-    const int screen = DefaultScreen(FDisplay);
-    FRoot = RootWindow(FDisplay, screen);
-    // The shared memory form (the server copies into our memory, not a megabyte through
-    // the socket per reading), where the server offers it; else, or with
-    // MARLEVIO_BENCH_XGETIMAGE=1, plain XGetImage.
-    if (XShmQueryExtension(FDisplay) && qEnvironmentVariableIntValue("MARLEVIO_BENCH_XGETIMAGE") == 0) {
-      FImage = XShmCreateImage(FDisplay, DefaultVisual(FDisplay, screen), DefaultDepth(FDisplay, screen), ZPixmap,
-                               nullptr, &FShmInfo, area.width(), area.height());
-      if (FImage) {
-        FShmInfo.shmid = ::shmget(IPC_PRIVATE, std::size_t(FImage->bytes_per_line) * FImage->height, IPC_CREAT | 0600);
-        FShmInfo.shmaddr = FImage->data = static_cast<char*>(::shmat(FShmInfo.shmid, nullptr, 0));
-        FShmInfo.readOnly = False;
-        FShm = FShmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(FDisplay, &FShmInfo);
-        XSync(FDisplay, False);
-        ::shmctl(FShmInfo.shmid, IPC_RMID, nullptr); // freed with the last detach
-        if (!FShm) {
-          FImage->data = nullptr;
-          XDestroyImage(FImage);
-          FImage = nullptr;
-        }
-      }
-    }
-    return Read();
-  }
-
-  const char* Method() const { return FShm ? "XShmGetImage" : "XGetImage"; }
-
-  // Polls from now on; times count from t0.
-  void Arm(qint64 t0)
-  {
-    Disarm();
-    FT0 = t0;
-    FKept.clear();
-    FLastChange = 0;
-    FStop = false;
-    FThread = std::thread([this] { Poll(); });
-  }
-
-  void Disarm()
-  {
-    FStop = true;
-    if (FThread.joinable())
-      FThread.join();
-  }
-
-  // Milliseconds since the area last changed (0 before any change since Arm).
-  double QuietMs() const
-  {
-    const qint64 last = FLastChange.load();
-    return last == 0 ? 0 : double(NowNs() - last) / 1e6;
-  }
-
-  // After Disarm: milliseconds from t0 to the first reading of the last picture, -1 when
-  // the area did not change; pictures = how many different ones were seen after t0.
-  double PixelsMs(int* pictures) const
-  {
-    *pictures = int(FKept.size());
-    return FKept.empty() ? -1 : double(FKept.back() - FT0) / 1e6;
-  }
-
-private:
-  bool Read()
-  {
-    if (FShm)
-      return XShmGetImage(FDisplay, FRoot, FImage, FArea.x(), FArea.y(), AllPlanes);
-    if (FImage)
-      XDestroyImage(FImage);
-    FImage = XGetImage(FDisplay, FRoot, FArea.x(), FArea.y(), unsigned(FArea.width()), unsigned(FArea.height()),
-                       AllPlanes, ZPixmap);
-    return FImage != nullptr;
-  }
-
-  void Poll()
-  {
-    const std::size_t bytes = std::size_t(FImage->bytes_per_line) * FImage->height;
-    std::string last(FImage->data, bytes);
-    auto next = std::chrono::steady_clock::now();
-    while (!FStop) {
-      next += std::chrono::milliseconds(2);
-      std::this_thread::sleep_until(next);
-      if (!Read())
-        break;
-      const qint64 at = NowNs();
-      if (std::memcmp(last.data(), FImage->data, bytes) != 0) {
-        last.assign(FImage->data, bytes);
-        FKept.push_back(at);
-        FLastChange = at;
-      }
-      if (std::chrono::steady_clock::now() > next + std::chrono::milliseconds(2))
-        next = std::chrono::steady_clock::now();
-    }
-  }
-
-  Display* FDisplay = nullptr;
-  Window FRoot = 0;
-  QRect FArea;
-  XImage* FImage = nullptr;
-  XShmSegmentInfo FShmInfo{};
-  bool FShm = false;
-  std::thread FThread;
-  std::atomic<bool> FStop{true};
-  std::atomic<qint64> FLastChange{0};
-  qint64 FT0 = 0;
-  std::vector<qint64> FKept; // first readings of each new picture; the thread's until Disarm
-};
-
 // Watches the paints: the end of an update of the main window (the backing store has
 // been flushed to the X server then) after the planner painted a given week.
 class TTimedApp : public QApplication {
@@ -237,10 +103,21 @@ public:
 
   QWidget* Main = nullptr;
   TWeekPlanner* Planner = nullptr;
+  QWidget* Button = nullptr; // "1 Woche vor": a press on it starts a switch
   QDate Awaited;           // the week whose paint is waited for
   bool PlannerPainted = false;
   bool Flushed = false;    // the main window's update after that paint has ended
   bool AnyFlush = false;
+  // Each switch the outside client clicked: the press's arrival, the end of the update
+  // that painted the new week (MonotonicNs) and the main thread's CPU time between.
+  struct TSwitch {
+    qint64 PressNs = 0;
+    qint64 EndNs = 0;
+    double CpuMs = 0;
+  };
+  std::vector<TSwitch> Switches;
+  qint64 PressCpuNs = 0;
+  std::function<void()> SwitchDone;
   // Milliseconds after process start of the first update of the main window and of the
   // first one after the views were filled, taken when that update has ended (a step
   // queued behind it does not count).
@@ -249,6 +126,10 @@ public:
   double FilledFlushMs = -1;
 
   // What the paints of one switch covered, by widget class (MARLEVIO_BENCH_TRACE).
+  int TraceSwitch = 0;
+  // The start's events that took time, and every expose and update of the main window
+  // (MARLEVIO_BENCH_TRACE=start), until the first switch.
+  bool StartTrace = false;
   bool Tracing = false;
   struct TPainted {
     int Paints = 0;
@@ -259,6 +140,17 @@ public:
   bool notify(QObject* receiver, QEvent* event) override
   {
     const QEvent::Type type = event->type();
+    // Two clicks close together reach the button as a press and a double click.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && Button && receiver == Button &&
+        Planner && !Awaited.isValid()) {
+      Switches.push_back({MonotonicNs(), 0, 0});
+      PressCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
+      Awaited = Planner->PlanDate().addDays(7);
+      PlannerPainted = false;
+      Flushed = false;
+      Tracing = TraceSwitch == int(Switches.size());
+      StartTrace = false;
+    }
     if (Tracing && type == QEvent::Paint) {
       TPainted& p = Painted[receiver->metaObject()->className() + std::string(" ") +
                             receiver->objectName().toStdString()];
@@ -268,7 +160,16 @@ public:
     }
     if (Tracing && type == QEvent::UpdateRequest && receiver != Main && receiver != Main->windowHandle())
       ++Painted[std::string("update of another window: ") + receiver->metaObject()->className()].Paints;
+    const qint64 before = StartTrace ? MonotonicNs() : 0;
     const bool result = QApplication::notify(receiver, event);
+    if (StartTrace) {
+      const double took = double(MonotonicNs() - before) / 1e6;
+      if (took > 2 || type == QEvent::Expose || (type == QEvent::UpdateRequest && receiver == Main))
+        std::printf("  %7.1f ms: %5.1f ms %s to %s %s\n", MsSinceProcessStart() - took, took,
+                    QEvent::staticMetaObject.enumerator(QEvent::staticMetaObject.indexOfEnumerator("Type"))
+                        .valueToKey(type),
+                    receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+    }
     if (type == QEvent::Paint && Planner && Awaited.isValid()) {
       auto* w = qobject_cast<QWidget*>(receiver);
       if (w && (w == Planner || Planner->isAncestorOf(w)) && Planner->PlanDate() == Awaited)
@@ -280,21 +181,17 @@ public:
         FirstFlushMs = MsSinceProcessStart();
       if (FilledFlushMs < 0 && ViewsFilled && ViewsFilled())
         FilledFlushMs = MsSinceProcessStart();
-      if (PlannerPainted)
+      if (PlannerPainted && Awaited.isValid() && !Switches.empty()) {
         Flushed = true;
+        Switches.back().EndNs = MonotonicNs();
+        Switches.back().CpuMs = double(NowNs(CLOCK_THREAD_CPUTIME_ID) - PressCpuNs) / 1e6;
+        Awaited = QDate();
+        if (SwitchDone)
+          SwitchDone();
+      }
     }
     return result;
   }
-};
-
-// A machine with one printer, as the timed user has: without one the start would stop
-// at the no-printer notice.
-class TOnePrinter final : public IPrinters {
-public:
-  QStringList PrinterNames() override { return {QStringLiteral("PDF")}; }
-  int DefaultPrinterIndex() override { return 0; }
-  QPagedPaintDevice* PrintTarget(const QString&, const QString&) override { return nullptr; }
-  bool EditPrinterProperties(QWidget*, const QString&) override { return false; }
 };
 
 int RunOrganizer(int switches)
@@ -306,17 +203,15 @@ int RunOrganizer(int switches)
   char* argv[] = {name, nullptr};
   // The program's own start (organizer/main.cpp), step by step with the times between.
   TTimedApp app(argc, argv);
+  app.StartTrace = qgetenv("MARLEVIO_BENCH_TRACE") == "start";
   InstallRealServices();
   SetHelpPrintRoute(PrintHelpPage);
   InstallGermanQtTranslation();
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitleText));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.marlevio.organizer"));
   TSingleInstance instance(QStringLiteral("Marlevio"));
   if (!TakeInstanceGuard(instance))
     return 1;
-  TOnePrinter printer;
-  TServices services = Services();
-  services.Printers = &printer;
-  const TScopedServices scope(services);
 
   const double atApp = MsSinceProcessStart();
   TFormMarlevio form(nullptr, TFormMarlevio::TTabBuild::AfterFirstPaint);
@@ -367,107 +262,177 @@ int RunOrganizer(int switches)
               contactsFilled);
   std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());
 
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return 2;
-  // Let the window settle, then point at the button once.
-  for (int i = 0; i < 20; ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const QPoint at = form.btnWeekNext->mapToGlobal(form.btnWeekNext->rect().center());
-  XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
-  XFlush(display);
-  for (int i = 0; i < 10; ++i)
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-
-  // The planner's area on the screen (no window manager: global = root coordinates).
-  const QRect plannerArea(form.TermWeekPlan->mapToGlobal(QPoint(0, 0)), form.TermWeekPlan->size());
-  TPixelWatch watch;
-  if (!watch.Open(plannerArea)) {
-    std::printf("the planner's pixels cannot be read back from the X server\n");
-    return 2;
+  // Let the window settle, then tell the outside client where to click and what to read
+  // (in the window's coordinates), in one step: it never sees half a file.
+  {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  const bool trace = qEnvironmentVariableIntValue("MARLEVIO_BENCH_TRACE") != 0;
+  const QByteArray layoutFile = qgetenv("MARLEVIO_BENCH_LAYOUT");
+  if (!layoutFile.isEmpty()) {
+    const QPoint click = form.btnWeekNext->mapTo(&form, form.btnWeekNext->rect().center());
+    const QPoint planner = form.TermWeekPlan->mapTo(&form, QPoint(0, 0));
+    const QByteArray layout = QStringLiteral("window %1 %2\nclick %3 %4\nplanner %5 %6 %7 %8\n")
+                                  .arg(form.width())
+                                  .arg(form.height())
+                                  .arg(click.x())
+                                  .arg(click.y())
+                                  .arg(planner.x())
+                                  .arg(planner.y())
+                                  .arg(form.TermWeekPlan->width())
+                                  .arg(form.TermWeekPlan->height())
+                                  .toLatin1();
+    QFile out(QString::fromLocal8Bit(layoutFile) + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(layout) != layout.size())
+      return 2;
+    out.close();
+    if (!QFile::rename(out.fileName(), QString::fromLocal8Bit(layoutFile)))
+      return 2;
+  }
+  if (switches <= 0) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
 
-  std::vector<double> ms;
-  std::vector<double> pixelMs;
-  std::vector<double> cpuMs; // the program's main thread, click to end of update
-  int unsteady = 0; // switches whose area showed more than one new picture
+  // The switches are clicked by the outside client; the program runs its own event loop
+  // meanwhile, as it does when a user starts it.
+  const bool trace = qEnvironmentVariableIntValue("MARLEVIO_BENCH_TRACE") != 0;
+  app.Button = form.btnWeekNext;
   double rssAt10 = 0;
-  for (int i = 1; i <= switches; ++i) {
-    app.Awaited = form.TermWeekPlan->PlanDate().addDays(7);
-    app.PlannerPainted = false;
-    app.Flushed = false;
-    app.Tracing = trace && i == 5;
-    const qint64 t0 = NowNs();
-    const qint64 cpu0 = NowNs(CLOCK_THREAD_CPUTIME_ID);
-    watch.Arm(t0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
-    QElapsedTimer limit;
-    limit.start();
-    while (!app.Flushed && limit.elapsed() < 5000)
-      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    const qint64 t1 = NowNs();
-    cpuMs.push_back(double(NowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0) / 1e6);
-    if (!app.Flushed) {
-      std::printf("switch %d: the new week was not painted within 5 s\n", i);
-      return 3;
-    }
-    app.Tracing = false;
-    ms.push_back(double(t1 - t0) / 1e6);
-    if (i == 10)
+  app.TraceSwitch = trace ? 5 : 0;
+  app.SwitchDone = [&] {
+    const int done = int(app.Switches.size());
+    if (done == 10)
       rssAt10 = ResidentMB();
-    // A pause as between two clicks of a user, so one switch does not queue behind
-    // another; it lasts until the planner's pixels have been still for 20 ms.
-    QElapsedTimer pause;
-    pause.start();
-    while ((pause.elapsed() < 30 || watch.QuietMs() < 20) && pause.elapsed() < 3000)
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-    watch.Disarm();
-    int pictures = 0;
-    const double pixels = watch.PixelsMs(&pictures);
-    if (pictures == 0) {
-      std::printf("switch %d: the planner's pixels did not change within 3 s\n", i);
-      return 3;
-    }
-    if (pictures > 1)
-      ++unsteady;
-    pixelMs.push_back(pixels);
-    if (trace && i == 5) {
-      std::printf("switch 5: end of update %.1f ms, pixels %.1f ms (%d pictures); painted:\n", ms.back(), pixels,
-                  pictures);
+    if (trace && done == 5) {
+      app.Tracing = false;
+      std::printf("switch 5 painted:\n");
       for (const auto& [what, p] : app.Painted)
         std::printf("  %-60s %4d paints %9lld pixels\n", what.c_str(), p.Paints, static_cast<long long>(p.Pixels));
     }
-  }
-  XCloseDisplay(display);
+    if (done == switches)
+      QTimer::singleShot(300, &app, [] { QCoreApplication::exit(0); });
+  };
+  // Ends a run whose clicks stopped coming (the outside client failed).
+  QTimer::singleShot(std::max(60000, switches * 3000), &app, [] { QCoreApplication::exit(0); });
+  // exit, not quit: quit closes the windows first, and the main window asks before it closes.
+  app.exec();
+  if (int(app.Switches.size()) < switches)
+    std::printf("the program saw %zu of %d switches (last: press %s, update %s)\n", app.Switches.size(), switches,
+                app.Switches.empty() ? "-" : "yes", !app.Switches.empty() && app.Switches.back().EndNs ? "yes" : "no");
   // A picture of the window after the last switch, to compare what two builds paint.
   if (const QByteArray shot = qgetenv("MARLEVIO_BENCH_SHOT"); !shot.isEmpty())
     form.grab().save(QString::fromLocal8Bit(shot));
-
-  // Both figures of the switch: to the end of the update (the pixels handed to the X
-  // server) and to the pixels read back from it, as the user sees them.
-  const auto report = [](const char* what, std::vector<double> all) {
-    std::vector<double> first(all.begin(), all.begin() + std::min<std::size_t>(40, all.size()));
-    std::sort(first.begin(), first.end());
-    std::sort(all.begin(), all.end());
-    std::printf("week switch, %s: first %zu median %.1f ms, slowest %.1f ms; all %zu median %.1f ms, slowest %.1f ms\n",
-                what, first.size(), first[first.size() / 2], first.back(), all.size(), all[all.size() / 2],
-                all.back());
-  };
-  report("click to end of update", ms);
-  report("click to pixels        ", pixelMs);
-  // On a loaded machine the wall times wait for the cores; the main thread's own CPU
-  // time is the figure two builds can be compared by then.
-  report("main thread CPU        ", cpuMs);
-  std::printf("pixels read by %s of the planner's %d x %d, every ~2 ms; %d switches showed an in-between picture\n",
-              watch.Method(), plannerArea.width(), plannerArea.height(), unsteady);
-  std::printf("resident memory: %.1f MB at switch 10, %.1f MB at switch %d\n", rssAt10, ResidentMB(), switches);
+  for (std::size_t i = 0; i < app.Switches.size(); ++i)
+    std::printf("@switch %zu %lld %lld %.3f\n", i + 1, static_cast<long long>(app.Switches[i].PressNs),
+                static_cast<long long>(app.Switches[i].EndNs), app.Switches[i].CpuMs);
+  std::printf("resident memory: %.1f MB at switch 10, %.1f MB at switch %zu\n", rssAt10, ResidentMB(),
+              app.Switches.size());
   FormProgress = nullptr;
   std::fflush(stdout);
   // The window asks before it closes; the timing is done, so the process ends here.
   std::_Exit(0);
+}
+
+} // namespace
+
+namespace {
+
+// Where the program's child says its button and planner are, in its window.
+struct TLayout {
+  int WindowW = 0;
+  int WindowH = 0;
+  int ClickX = 0;
+  int ClickY = 0;
+  TXArea Planner;
+};
+
+bool ReadLayout(const QString& fileName, TLayout* layout)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = file.readAll();
+  return std::sscanf(text.constData(), "window %d %d\nclick %d %d\nplanner %d %d %d %d", &layout->WindowW,
+                     &layout->WindowH, &layout->ClickX, &layout->ClickY, &layout->Planner.X, &layout->Planner.Y,
+                     &layout->Planner.W, &layout->Planner.H) == 8;
+}
+
+void SleepMsOrganizerXvfb(int ms)
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The title strip's clock, top right, changes every second: the start is watched below it.
+constexpr int ClockRowsOrganizerXvfb = 26;
+
+struct TOutsideStart {
+  XWindowId Id = 0;
+  double FirstMs = -1; // the window's first pixels
+  double StillMs = -1; // the last change before the window stood still for a second
+};
+
+TOutsideStart WatchStart(TXOutside& x, qint64 spawnNs, pid_t pid)
+{
+  TOutsideStart start;
+  const qint64 limit = spawnNs + 30'000'000'000LL;
+  while (!(start.Id = x.FindWindowOfPid(pid, 300))) {
+    if (MonotonicNs() > limit)
+      return start;
+    SleepMsOrganizerXvfb(1);
+  }
+  TXArea place;
+  if (!x.Place(start.Id, &place) ||
+      !x.Watch(start.Id, {0, ClockRowsOrganizerXvfb, place.W, place.H - ClockRowsOrganizerXvfb}))
+    return start;
+  const qint64 found = MonotonicNs();
+  // A window found already painted has had its first pixels before it was found.
+  const TXChange c = x.WaitForChange(1000, 30000, x.LastUniform() ? -1 : found);
+  if (c.Changed()) {
+    start.FirstMs = double(c.FirstNs - spawnNs) / 1e6;
+    start.StillMs = double(c.LastNs - spawnNs) / 1e6;
+  }
+  return start;
+}
+
+void ReportOrganizerXvfb(const char* what, std::vector<double> all)
+{
+  if (all.empty())
+    return;
+  std::vector<double> first(all.begin(), all.begin() + std::min<std::size_t>(40, all.size()));
+  std::sort(first.begin(), first.end());
+  std::sort(all.begin(), all.end());
+  std::printf("week switch, %s: first %zu median %.1f ms, slowest %.1f ms; all %zu median %.1f ms, slowest %.1f ms\n",
+              what, first.size(), first[first.size() / 2], first.back(), all.size(), all[all.size() / 2],
+              all.back());
+}
+
+// A helper the run needs beside the program (the window manager, the session bus),
+// ended by its own process when the run ends.
+struct THelperOrganizerXvfb {
+  QProcess Process;
+  ~THelperOrganizerXvfb()
+  {
+    if (Process.state() != QProcess::NotRunning) {
+      Process.terminate();
+      if (!Process.waitForFinished(3000))
+        Process.kill();
+      Process.waitForFinished(3000);
+    }
+  }
+};
+
+int Usage(const char* self)
+{
+  std::printf("%s [--real PROGRAM] [--wm] [--bus] [appointments (50000)] [contacts (5000)] [switches (100)]\n"
+              "  --real PROGRAM  times PROGRAM (the organizer as a user starts it) instead of the bench's own\n"
+              "                  copy of its start; the bench's copy only tells where to click and read\n"
+              "  --wm            with openbox as the window manager\n"
+              "  --bus           with a session bus of its own (else none)\n",
+              self);
+  return 2;
 }
 
 } // namespace
@@ -477,9 +442,26 @@ int main(int argc, char** argv)
   if (argc > 1 && QByteArray(argv[1]) == "--run")
     return RunOrganizer(argc > 2 ? std::atoi(argv[2]) : 100);
 
-  const int terms = argc > 1 ? std::atoi(argv[1]) : 50000;
-  const int contacts = argc > 2 ? std::atoi(argv[2]) : 5000;
-  const int switches = argc > 3 ? std::atoi(argv[3]) : 100;
+  QString real;
+  bool wm = false;
+  bool bus = false;
+  std::vector<int> numbers;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "--real" && i + 1 < argc)
+      real = QString::fromLocal8Bit(argv[++i]);
+    else if (arg == "--wm")
+      wm = true;
+    else if (arg == "--bus")
+      bus = true;
+    else if (!arg.isEmpty() && arg.front() != '-')
+      numbers.push_back(std::atoi(arg.constData()));
+    else
+      return Usage(argv[0]);
+  }
+  const int terms = numbers.size() > 0 ? numbers[0] : 50000;
+  const int contacts = numbers.size() > 1 ? numbers[1] : 5000;
+  const int switches = numbers.size() > 2 ? numbers[2] : 100;
 
   QCoreApplication app(argc, argv);
   QTemporaryDir home;
@@ -495,6 +477,7 @@ int main(int argc, char** argv)
   env.insert("XDG_CACHE_HOME", h + "/.cache");
   env.insert("XDG_RUNTIME_DIR", h + "/run");
   env.insert("TZ", "Europe/Berlin");
+  env.remove("DBUS_SESSION_BUS_ADDRESS");
 
   {
     TDataSetSize size;
@@ -503,20 +486,194 @@ int main(int argc, char** argv)
     GenerateDataFolder(h + "/Documents/Marlevio/Daten/", size, QDate::currentDate());
     // The past-appointment check off, as a user who declined it once has it; the birthday
     // reminder off too: with thousands of contacts someone has a birthday today, and its
-    // window would wait for the user in the middle of the timing.
+    // window would wait for the user in the middle of the timing. The no-printer notice
+    // has been seen (the bench's own copy has a printer, the program may have none).
     QDir().mkpath(h + "/.config/Marlevio");
     QFile ini(h + "/.config/Marlevio/Marlevio.ini");
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[TERMS]\r\nCheck=0\r\n[REMIND]\r\nBirthday=0\r\n") < 0)
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write("[TERMS]\r\nCheck=0\r\n[REMIND]\r\nBirthday=0\r\n[PRINTER]\r\nNoticeShown=1\r\n") < 0)
       return 2;
   }
-
-  std::printf("%d appointments, %d contacts\n", terms, contacts);
+  std::printf("%d appointments, %d contacts; %s, %s, %s\n", terms, contacts,
+              real.isEmpty() ? "the bench's copy of the program" : qPrintable(real),
+              wm ? "openbox" : "no window manager", bus ? "a session bus" : "no session bus");
   std::fflush(stdout);
-  QProcess self;
-  self.setProcessEnvironment(env);
-  self.setProcessChannelMode(QProcess::ForwardedChannels);
-  self.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--run"), QString::number(switches)});
-  if (!self.waitForFinished(300000))
+
+  THelperOrganizerXvfb busDaemon;
+  if (bus) {
+    busDaemon.Process.setProcessEnvironment(env);
+    busDaemon.Process.start(QStringLiteral("dbus-daemon"),
+                            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!busDaemon.Process.waitForReadyRead(10000)) {
+      std::printf("the session bus did not start\n");
+      return 2;
+    }
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(busDaemon.Process.readLine().trimmed()));
+  }
+
+  TXOutside x;
+  if (!x.Open()) {
+    std::printf("outside reader: %s\n", x.Error().c_str());
+    return 2;
+  }
+  THelperOrganizerXvfb windowManager;
+  if (wm) {
+    windowManager.Process.setProcessEnvironment(env);
+    windowManager.Process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    const qint64 limit = MonotonicNs() + 10'000'000'000LL;
+    while (!x.WindowManagerRunning() && MonotonicNs() < limit)
+      SleepMsOrganizerXvfb(20);
+    if (!x.WindowManagerRunning()) {
+      std::printf("openbox did not start\n");
+      return 2;
+    }
+  }
+
+  // The reader's own share, on a window of the planner's size.
+  const std::vector<double> own = CalibrateOutside(x, 40, {0, 0, 612, 506});
+  if (own.empty()) {
+    std::printf("the outside reader could not click and read its own window\n");
+    return 2;
+  }
+  const double ownMedian = MedianOf(own);
+  std::printf("outside reader (%s), its own share on a window that repaints at once, %zu clicks: median %.1f ms, "
+              "slowest %.1f ms\n",
+              x.Method(), own.size(), ownMedian, *std::max_element(own.begin(), own.end()));
+  std::fflush(stdout);
+
+  const QString layoutFile = h + "/layout";
+  TLayout layout;
+  if (!real.isEmpty()) {
+    // Where the real program's button and planner are: the bench's copy shows the same
+    // window with the same settings on the same screen, and says.
+    QProcess copy;
+    QProcessEnvironment copyEnv = env;
+    copyEnv.insert("MARLEVIO_BENCH_LAYOUT", layoutFile);
+    copy.setProcessEnvironment(copyEnv);
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--run"), QStringLiteral("0")});
+    if (!copy.waitForFinished(120000) || !ReadLayout(layoutFile, &layout)) {
+      std::printf("the bench's copy did not tell the window's layout\n");
+      return 2;
+    }
+  }
+
+  QProcess program;
+  QProcessEnvironment programEnv = env;
+  if (real.isEmpty())
+    programEnv.insert("MARLEVIO_BENCH_LAYOUT", layoutFile);
+  program.setProcessEnvironment(programEnv);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const qint64 spawnNs = MonotonicNs();
+  if (real.isEmpty())
+    program.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--run"), QString::number(switches)});
+  else
+    program.start(real, {});
+  if (!program.waitForStarted(10000)) {
+    std::printf("the program did not start\n");
     return 4;
-  return self.exitCode();
+  }
+  const auto endProgram = [&program] {
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished(5000);
+    }
+  };
+  const TOutsideStart start = WatchStart(x, spawnNs, pid_t(program.processId()));
+  if (!start.Id) {
+    std::printf("the program showed no window\n");
+    endProgram();
+    return 4;
+  }
+  std::printf("start from outside (process start to pixels): first window %.0f ms, window still with its views %.0f "
+              "ms\n",
+              start.FirstMs, start.StillMs);
+  std::fflush(stdout);
+  if (real.isEmpty()) {
+    const qint64 limit = MonotonicNs() + 60'000'000'000LL;
+    while (!ReadLayout(layoutFile, &layout) && MonotonicNs() < limit && program.state() == QProcess::Running)
+      SleepMsOrganizerXvfb(10);
+  }
+  TXArea place;
+  if (layout.WindowW == 0 || !x.Place(start.Id, &place)) {
+    std::printf("the window's layout is not known\n");
+    endProgram();
+    return 4;
+  }
+  if (place.W != layout.WindowW || place.H != layout.WindowH) {
+    std::printf("the program's window is %d x %d, the bench's copy's %d x %d: the layout does not fit\n", place.W,
+                place.H, layout.WindowW, layout.WindowH);
+    endProgram();
+    return 4;
+  }
+
+  x.Watch(start.Id, layout.Planner);
+  x.MovePointer(place.X + layout.ClickX, place.Y + layout.ClickY);
+  SleepMsOrganizerXvfb(300);
+  std::vector<std::int64_t> clicks;
+  std::vector<double> firstMs;
+  std::vector<double> lastMs;
+  int unsteady = 0; // switches whose planner showed more than one new picture
+  for (int i = 1; i <= switches; ++i) {
+    x.TakeReference();
+    const std::int64_t t0 = x.Click();
+    const TXChange c = x.WaitForChange(30, 5000);
+    if (!c.Changed()) {
+      std::printf("switch %d: the planner's pixels did not change within 5 s\n", i);
+      endProgram();
+      return 3;
+    }
+    clicks.push_back(t0);
+    firstMs.push_back(double(c.FirstNs - t0) / 1e6);
+    lastMs.push_back(double(c.LastNs - t0) / 1e6);
+    if (c.Pictures > 1)
+      ++unsteady;
+    // A pause as between two clicks of a user, so one switch does not queue behind the
+    // steps that follow the last one's paint.
+    SleepMsOrganizerXvfb(100);
+  }
+  ReportOrganizerXvfb("click to first new pixels (outside)", firstMs);
+  ReportOrganizerXvfb("click to last new picture (outside)", lastMs);
+  std::vector<double> net;
+  for (double ms : firstMs)
+    net.push_back(ms - ownMedian);
+  ReportOrganizerXvfb("first new pixels, net of the reader's share", net);
+  std::printf("planner %d x %d; %d switches showed an in-between picture\n", layout.Planner.W, layout.Planner.H,
+              unsteady);
+
+  if (!real.isEmpty()) {
+    endProgram();
+    std::fflush(stdout);
+    return 0;
+  }
+  // The bench's copy reports its side of each switch when the last has been painted.
+  program.setReadChannel(QProcess::StandardOutput);
+  if (!program.waitForFinished(30000)) {
+    endProgram();
+    return 4;
+  }
+  std::vector<double> pressMs;
+  std::vector<double> endMs;
+  std::vector<double> cpuMs;
+  for (const QByteArray& line : program.readAllStandardOutput().split('\n')) {
+    int n = 0;
+    long long press = 0, end = 0;
+    double cpu = 0;
+    if (std::sscanf(line.constData(), "@switch %d %lld %lld %lf", &n, &press, &end, &cpu) == 4) {
+      if (n >= 1 && std::size_t(n) <= clicks.size()) {
+        pressMs.push_back(double(press - clicks[std::size_t(n) - 1]) / 1e6);
+        endMs.push_back(double(end - clicks[std::size_t(n) - 1]) / 1e6);
+        cpuMs.push_back(cpu);
+      }
+    } else if (!line.isEmpty()) {
+      std::printf("%s\n", line.constData());
+    }
+  }
+  ReportOrganizerXvfb("click to the press in the program", pressMs);
+  ReportOrganizerXvfb("click to end of update           ", endMs);
+  // On a loaded machine the wall times wait for the cores; the main thread's own CPU
+  // time is the figure two builds can be compared by then.
+  ReportOrganizerXvfb("main thread CPU, press to update ", cpuMs);
+  std::fflush(stdout);
+  return program.exitCode();
 }
