@@ -175,7 +175,11 @@ public:
       if (w && (w == Planner || Planner->isAncestorOf(w)) && Planner->PlanDate() == Awaited)
         PlannerPainted = true;
     }
-    if (type == QEvent::UpdateRequest && Main && (receiver == Main || receiver == Main->windowHandle())) {
+    // An update before the window's first expose puts nothing on the screen.
+    const bool exposed = Main && Main->windowHandle() && Main->windowHandle()->isExposed();
+    if (exposed && type == QEvent::Expose && receiver == Main->windowHandle() && FirstFlushMs < 0)
+      FirstFlushMs = MsSinceProcessStart();
+    if (type == QEvent::UpdateRequest && exposed && (receiver == Main || receiver == Main->windowHandle())) {
       AnyFlush = true;
       if (FirstFlushMs < 0)
         FirstFlushMs = MsSinceProcessStart();
@@ -235,69 +239,62 @@ int RunOrganizer(int switches)
   form.show();
   form.activateWindow();
 
-  double firstWindow = -1;
-  double filled = -1;
-  QElapsedTimer wait;
-  wait.start();
-  while ((app.FirstFlushMs < 0 || app.FilledFlushMs < 0) && wait.elapsed() < 20000)
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  firstWindow = app.FirstFlushMs;
-  filled = app.FilledFlushMs;
-  // The tabs not shown first and the contact list follow the filled window.
+  // From here the program runs its own event loop, as it does when a user starts it; a
+  // timer looks at how far the start has come.
   double tabsBuilt = -1;
   double contactsFilled = -1;
-  while ((tabsBuilt < 0 || contactsFilled < 0) && wait.elapsed() < 20000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  double doneMs = -1;
+  const QByteArray layoutFile = qgetenv("MARLEVIO_BENCH_LAYOUT");
+  QTimer progressCheck;
+  progressCheck.setInterval(5);
+  QObject::connect(&progressCheck, &QTimer::timeout, &app, [&] {
+    // The tabs not shown first and the contact list follow the filled window.
     if (tabsBuilt < 0 && form.TabsBuilt())
       tabsBuilt = MsSinceProcessStart();
     if (contactsFilled < 0 && form.TabsBuilt() && !form.ContactListPending())
       contactsFilled = MsSinceProcessStart();
-  }
-  std::printf("start steps (ms after process start): main %.0f, application %.0f, window built %.0f, "
-              "FormCreate %.0f, FormShow %.0f\n",
-              atMain, atApp, atForm, atCreate, atShow);
-  std::printf("first window on screen: %.0f ms after process start\n", firstWindow);
-  std::printf("main window filled:     %.0f ms after process start\n", filled);
-  std::printf("other tabs built:       %.0f ms after process start (contact list %.0f ms)\n", tabsBuilt,
-              contactsFilled);
-  std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());
+    const bool done = app.FirstFlushMs >= 0 && app.FilledFlushMs >= 0 && tabsBuilt >= 0 && contactsFilled >= 0;
+    if (!done && MsSinceProcessStart() < 20000)
+      return;
+    // Let the window settle, then tell the outside client where to click and what to read.
+    if (doneMs < 0)
+      doneMs = MsSinceProcessStart();
+    if (MsSinceProcessStart() < doneMs + 200)
+      return;
+    progressCheck.stop();
+    std::printf("start steps (ms after process start): main %.0f, application %.0f, window built %.0f, "
+                "FormCreate %.0f, FormShow %.0f\n",
+                atMain, atApp, atForm, atCreate, atShow);
+    std::printf("first window on screen: %.0f ms after process start\n", app.FirstFlushMs);
+    std::printf("main window filled:     %.0f ms after process start\n", app.FilledFlushMs);
+    std::printf("other tabs built:       %.0f ms after process start (contact list %.0f ms)\n", tabsBuilt,
+                contactsFilled);
+    std::printf("boxes this week:        %d\n", form.TermWeekPlan->GetTermineCount());
+    if (!layoutFile.isEmpty()) {
+      // In the window's coordinates, written in one step: the client never reads half a file.
+      const QPoint click = form.btnWeekNext->mapTo(&form, form.btnWeekNext->rect().center());
+      const QPoint planner = form.TermWeekPlan->mapTo(&form, QPoint(0, 0));
+      const QByteArray layout = QStringLiteral("window %1 %2\nclick %3 %4\nplanner %5 %6 %7 %8\n")
+                                    .arg(form.width())
+                                    .arg(form.height())
+                                    .arg(click.x())
+                                    .arg(click.y())
+                                    .arg(planner.x())
+                                    .arg(planner.y())
+                                    .arg(form.TermWeekPlan->width())
+                                    .arg(form.TermWeekPlan->height())
+                                    .toLatin1();
+      QFile out(QString::fromLocal8Bit(layoutFile) + QStringLiteral(".part"));
+      if (!out.open(QIODevice::WriteOnly) || out.write(layout) != layout.size() || (out.close(), false) ||
+          !QFile::rename(out.fileName(), QString::fromLocal8Bit(layoutFile)))
+        std::printf("the layout file cannot be written\n");
+    }
+    if (switches <= 0)
+      QCoreApplication::exit(0);
+  });
+  progressCheck.start();
 
-  // Let the window settle, then tell the outside client where to click and what to read
-  // (in the window's coordinates), in one step: it never sees half a file.
-  {
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200)
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  const QByteArray layoutFile = qgetenv("MARLEVIO_BENCH_LAYOUT");
-  if (!layoutFile.isEmpty()) {
-    const QPoint click = form.btnWeekNext->mapTo(&form, form.btnWeekNext->rect().center());
-    const QPoint planner = form.TermWeekPlan->mapTo(&form, QPoint(0, 0));
-    const QByteArray layout = QStringLiteral("window %1 %2\nclick %3 %4\nplanner %5 %6 %7 %8\n")
-                                  .arg(form.width())
-                                  .arg(form.height())
-                                  .arg(click.x())
-                                  .arg(click.y())
-                                  .arg(planner.x())
-                                  .arg(planner.y())
-                                  .arg(form.TermWeekPlan->width())
-                                  .arg(form.TermWeekPlan->height())
-                                  .toLatin1();
-    QFile out(QString::fromLocal8Bit(layoutFile) + QStringLiteral(".part"));
-    if (!out.open(QIODevice::WriteOnly) || out.write(layout) != layout.size())
-      return 2;
-    out.close();
-    if (!QFile::rename(out.fileName(), QString::fromLocal8Bit(layoutFile)))
-      return 2;
-  }
-  if (switches <= 0) {
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-
-  // The switches are clicked by the outside client; the program runs its own event loop
-  // meanwhile, as it does when a user starts it.
+  // The switches are clicked by the outside client.
   const bool trace = qEnvironmentVariableIntValue("MARLEVIO_BENCH_TRACE") != 0;
   app.Button = form.btnWeekNext;
   double rssAt10 = 0;
@@ -319,6 +316,10 @@ int RunOrganizer(int switches)
   QTimer::singleShot(std::max(60000, switches * 3000), &app, [] { QCoreApplication::exit(0); });
   // exit, not quit: quit closes the windows first, and the main window asks before it closes.
   app.exec();
+  if (switches <= 0) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   if (int(app.Switches.size()) < switches)
     std::printf("the program saw %zu of %d switches (last: press %s, update %s)\n", app.Switches.size(), switches,
                 app.Switches.empty() ? "-" : "yes", !app.Switches.empty() && app.Switches.back().EndNs ? "yes" : "no");
@@ -372,11 +373,24 @@ struct TOutsideStart {
   XWindowId Id = 0;
   double FirstMs = -1; // the window's first pixels
   double StillMs = -1; // the last change before the window stood still for a second
+  TXChange Changes;
+  qint64 SpawnNs = 0;
+
+  // The last new picture drawn into area (the planner filled).
+  double LastInMs(const TXArea& area) const
+  {
+    double ms = -1;
+    for (const TXChange::TPicture& p : Changes.Seen)
+      if (p.Drawn.Intersects(area))
+        ms = double(p.Ns - SpawnNs) / 1e6;
+    return ms;
+  }
 };
 
 TOutsideStart WatchStart(TXOutside& x, qint64 spawnNs, pid_t pid)
 {
   TOutsideStart start;
+  start.SpawnNs = spawnNs;
   const qint64 limit = spawnNs + 30'000'000'000LL;
   while (!(start.Id = x.FindWindowOfPid(pid, 300))) {
     if (MonotonicNs() > limit)
@@ -389,7 +403,11 @@ TOutsideStart WatchStart(TXOutside& x, qint64 spawnNs, pid_t pid)
     return start;
   const qint64 found = MonotonicNs();
   // A window found already painted has had its first pixels before it was found.
-  const TXChange c = x.WaitForChange(1000, 30000, x.LastUniform() ? -1 : found);
+  const bool painted = !x.LastUniform();
+  const TXChange c = x.WaitForChange(1000, 30000, painted ? found : -1);
+  start.Changes = c;
+  if (painted)
+    start.Changes.Seen.insert(start.Changes.Seen.begin(), {found, {0, 0, place.W, place.H}});
   if (c.Changed()) {
     start.FirstMs = double(c.FirstNs - spawnNs) / 1e6;
     start.StillMs = double(c.LastNs - spawnNs) / 1e6;
@@ -585,10 +603,6 @@ int main(int argc, char** argv)
     endProgram();
     return 4;
   }
-  std::printf("start from outside (process start to pixels): first window %.0f ms, window still with its views %.0f "
-              "ms\n",
-              start.FirstMs, start.StillMs);
-  std::fflush(stdout);
   if (real.isEmpty()) {
     const qint64 limit = MonotonicNs() + 60'000'000'000LL;
     while (!ReadLayout(layoutFile, &layout) && MonotonicNs() < limit && program.state() == QProcess::Running)
@@ -606,6 +620,11 @@ int main(int argc, char** argv)
     endProgram();
     return 4;
   }
+
+  std::printf("start from outside (process start to pixels): first window %.0f ms, planner filled %.0f ms, window "
+              "still %.0f ms\n",
+              start.FirstMs, start.LastInMs(layout.Planner), start.StillMs);
+  std::fflush(stdout);
 
   x.Watch(start.Id, layout.Planner);
   x.MovePointer(place.X + layout.ClickX, place.Y + layout.ClickY);

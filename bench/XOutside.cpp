@@ -273,8 +273,20 @@ std::int64_t TXOutside::NextDamage(int ms)
       if (e.type != FDamageEvent + XDamageNotify)
         continue;
       const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-      if (hit < 0 && FArea.Intersects({d.area.x, d.area.y, d.area.width, d.area.height}))
+      const TXArea drawn{d.area.x, d.area.y, d.area.width, d.area.height};
+      if (!FArea.Intersects(drawn))
+        continue;
+      if (hit < 0) {
         hit = MonotonicNs();
+        FDrawn = drawn;
+      } else {
+        const int right = std::max(FDrawn.X + FDrawn.W, drawn.X + drawn.W);
+        const int bottom = std::max(FDrawn.Y + FDrawn.H, drawn.Y + drawn.H);
+        FDrawn.X = std::min(FDrawn.X, drawn.X);
+        FDrawn.Y = std::min(FDrawn.Y, drawn.Y);
+        FDrawn.W = right - FDrawn.X;
+        FDrawn.H = bottom - FDrawn.Y;
+      }
     }
     // A drawing comes as several requests: those already here are taken before the read.
     if (hit >= 0)
@@ -327,6 +339,7 @@ TXChange TXOutside::WaitForChange(int quietMs, int timeoutMs, std::int64_t chang
       if (!Read())
         return c;
       at = MonotonicNs();
+      FDrawn = FArea;
     } else {
       const std::int64_t wait = c.Changed() ? c.LastNs + quiet - now : deadline - now;
       at = NextDamage(int(std::max<std::int64_t>(1, wait / 1'000'000 + 1)));
@@ -340,6 +353,7 @@ TXChange TXOutside::WaitForChange(int quietMs, int timeoutMs, std::int64_t chang
         c.FirstNs = at;
       c.LastNs = at;
       ++c.Pictures;
+      c.Seen.push_back({at, FDrawn});
     }
   }
 }

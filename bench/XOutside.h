@@ -46,6 +46,13 @@ struct TXChange {
   std::int64_t LastNs = -1;
   int Pictures = 0;
   bool Changed() const { return Pictures > 0; }
+  // Each new picture: when it was seen and where in the window it was drawn (the
+  // drawings' bounding box; the whole area when polling).
+  struct TPicture {
+    std::int64_t Ns = 0;
+    TXArea Drawn;
+  };
+  std::vector<TPicture> Seen;
 };
 
 class TXOutside {
@@ -101,6 +108,7 @@ private:
   XWindowId FWindow = 0;
   TXArea FArea;
   XWindowId FDamage = 0;
+  TXArea FDrawn; // the bounding box of the drawings taken by the last NextDamage
   std::unique_ptr<TImage> FImage;
   std::vector<char> FLast;
 };
