@@ -12,6 +12,7 @@
 #include "ExportUnit.h"
 #include "FuncUnit.h"
 #include "ContactImport.h"
+#include "RecordFields.h"
 #include "RecordTypes.h"
 #include "Services.h"
 #include "VCardReader.h"
@@ -131,7 +132,8 @@ void BM_CompanionFirstRun(benchmark::State& state)
 }
 BENCHMARK(BM_CompanionFirstRun)->Arg(1000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A 50 MB data folder: the generated files plus a photo store grown to 50 MB.
+// A 50 MB data folder: the generated files plus a photo store grown to 50 MB by one
+// large entry (a restore takes only a store whose entries reach its end).
 QString FiftyMegabyteFolder()
 {
   static QTemporaryDir dir;
@@ -146,7 +148,10 @@ QString FiftyMegabyteFolder()
     qint64 total = 0;
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
       total += QFileInfo(dir.path() + "/" + name).size();
-    pcs.write(QByteArray(qMax<qint64>(0, 50LL * 1024 * 1024 - total), 'p'));
+    const qint64 entry = qMax<qint64>(TPhotoData::Size, 50LL * 1024 * 1024 - total - 4);
+    QByteArray length(4, '\0');
+    PutInt32(length.data(), std::int32_t(entry));
+    pcs.write(length + QByteArray(entry, 'p'));
   }
   return dir.path() + "/";
 }

@@ -281,8 +281,13 @@ void TFormBackup::Step()
 bool TFormBackup::BackupDataFiles()
 {
   FSteps = 0;
+  // The name is typed, not chosen: one that names no folder inside the chosen one would
+  // put the copies beside or above it.
+  const QString problem = BackupNameProblem(BackupPath, BackupName);
   const TBackupResult r =
-      ::BackupDataFiles(DataDir, BackupFolder(BackupPath, BackupName), Choice(VCheckBack), [this] { Step(); });
+      !problem.isEmpty()
+          ? TBackupResult{false, problem}
+          : ::BackupDataFiles(DataDir, BackupFolder(BackupPath, BackupName), Choice(VCheckBack), [this] { Step(); });
   if (!r.Ok) {
     QApplication::restoreOverrideCursor();
     ShowMessageBox(r.Message, MB::ICONSTOP, MB::OK);
@@ -298,8 +303,16 @@ bool TFormBackup::BackupDataFiles()
 bool TFormBackup::RestoreDataFiles()
 {
   FSteps = 0;
-  const TBackupResult r = ::RestoreDataFiles(EditRestorePath->text(), DataDir, Choice(VCheckRes), [this] { Step(); });
-  if (!r.Ok) {
+  const auto ask = [](const QString& question) {
+    QApplication::restoreOverrideCursor();
+    const bool yes = ShowMessageBox(question, MB::ICONQUESTION, MB::YESNO) == ID::YES;
+    QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    return yes;
+  };
+  const TBackupResult r =
+      ::RestoreDataFiles(EditRestorePath->text(), DataDir, Choice(VCheckRes), [this] { Step(); }, ask);
+  // No message when the user answered no.
+  if (!r.Ok && !r.Message.isEmpty()) {
     QApplication::restoreOverrideCursor();
     ShowMessageBox(r.Message, MB::ICONSTOP, MB::OK);
     QApplication::setOverrideCursor(Qt::PointingHandCursor);

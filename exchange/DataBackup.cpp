@@ -6,6 +6,8 @@
 #include "Errors.h"
 #include "FolderJournal.h"
 #include "FuncUnit.h"
+#include "RecordFields.h"
+#include "RecordTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -57,6 +61,21 @@ bool Present(const QString& file)
 {
   const QFileInfo info(file);
   return info.exists() || info.isSymLink();
+}
+
+// Every name of a run is built from one spelling of each folder: "Sich//", "./Sich" and a
+// relative path would otherwise give temporaries whose names the journal cannot match.
+QString CleanFolder(const QString& folder)
+{
+  return Slashed(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+// Where a file of the target is written: one the user linked to another place is replaced
+// there and the link stays, as every save of the record layer replaces it.
+QString WrittenAt(const QString& file)
+{
+  const QFileInfo info(file);
+  return info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
 }
 
 // The contact logs of folder: only the files named from a six-digit ID are logs.
@@ -105,7 +124,6 @@ std::vector<TPlanned> PlanKind(const QString& from, const QString& to, TBackupKi
 // backup of a few hundred contact logs; one commit does the same for all of them.
 void FlushFileSystem(const QString& folder)
 {
-  Fault("flush", folder);
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     throw EFCreateError(folder, SystemErrorText(errno));
@@ -121,7 +139,7 @@ void FlushFileSystem(const QString& folder)
 QByteArray EmptyTemporary(const QString& target)
 {
   Fault("copy", target);
-  const QByteArray target8 = QFile::encodeName(target);
+  const QByteArray target8 = QFile::encodeName(WrittenAt(target));
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QByteArray temp = ReplacementName(target8);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -135,20 +153,28 @@ QByteArray EmptyTemporary(const QString& target)
   throw EFCreateError(target, SystemErrorText(errno));
 }
 
-// Copies source to a new temporary beside target; the temporary's name.
-QByteArray CopyToTemporary(const QString& source, const QString& target)
+// A source file opened for reading: a link the user made is followed, as the record layer
+// follows it; anything but a regular file (a folder, a FIFO) is refused without waiting.
+int OpenSource(const QString& source, struct stat* st)
 {
-  Fault("copy", target);
-  const QByteArray src = QFile::encodeName(source);
-  const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0)
     throw EFOpenError(source, SystemErrorText(errno));
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(in, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(in);
     throw EFOpenError(source, S("Das ist keine Datei."));
   }
-  const QByteArray target8 = QFile::encodeName(target);
+  return in;
+}
+
+// Copies source to a new temporary beside target (beside the target's link target, when
+// it is a link); the temporary's name. *copied receives the bytes copied.
+QByteArray CopyToTemporary(const QString& source, const QString& target, qint64* copied)
+{
+  Fault("copy", target);
+  struct stat st {};
+  const int in = OpenSource(source, &st);
+  const QByteArray target8 = QFile::encodeName(WrittenAt(target));
   QByteArray temp;
   int out = -1;
   for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
@@ -168,11 +194,14 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
     ::unlink(temp.constData());
     throw EFCreateError(target, SystemErrorText(err));
   };
+  *copied = 0;
   // The kernel copies where it can; a file system that cannot takes the read loop.
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n > 0)
+    if (n > 0) {
+      *copied += n;
       continue;
+    }
     if (n == 0)
       break;
     if (errno == EINTR)
@@ -203,6 +232,7 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
         fail(w < 0 ? errno : ENOSPC);
       done += w;
     }
+    *copied += n;
   }
   // The flush to the disk comes once for all copies (FlushFileSystem) before any rename.
   if (::fchmod(out, st.st_mode & 0666) != 0)
@@ -216,33 +246,65 @@ QByteArray CopyToTemporary(const QString& source, const QString& target)
   return temp;
 }
 
-// Makes the chosen kinds of `to` equal to those of `from` in one step that neither a
-// failure nor a crash can split: every new file is copied under a temporary name and put
-// on the disk, then the journal of the renames and removals; only then is a file of `to`
-// touched (FolderJournal.h). A failure before the journal leaves `to` as it was.
-void CarryOutRun(const QString& from, const QString& to, const TBackupChoice& choice, const TBackupStep& step,
-                 bool restore)
+// What a run does, kind by kind in the order of the choice.
+using TRunPlan = std::vector<std::pair<TBackupKind, std::vector<TPlanned>>>;
+
+TRunPlan PlanRun(const QString& from, const QString& to, const TBackupChoice& choice, bool restore)
+{
+  TRunPlan plan;
+  for (int k = 0; k < 4; ++k)
+    if (choice.Kinds[k])
+      plan.push_back({BackupKindOrder[k], PlanKind(from, to, BackupKindOrder[k], restore)});
+  return plan;
+}
+
+QString FolderOf(const QByteArray& file)
+{
+  return QFileInfo(QFile::decodeName(file)).absolutePath();
+}
+
+// Carries the plan out in one step that neither a failure nor a crash can split: every new
+// file is copied under a temporary name and put on the disk, then the journal of the
+// renames and removals; only then is a file of `to` touched (FolderJournal.h). A failure
+// before the journal leaves `to` as it was. checked (a restore's) holds the size each
+// source had when it was looked at: a copy of another size read a file that changed since.
+void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
+                 const std::map<QString, qint64>* checked = nullptr)
 {
   TFolderChanges changes(to);
-  bool copied = false;
-  for (int k = 0; k < 4; ++k) {
-    if (!choice.Kinds[k])
-      continue;
+  // The folders holding temporaries: the target, and where its linked files lie.
+  std::set<QString> written;
+  for (const auto& [kind, files] : plan) {
     if (step)
       step();
-    for (const TPlanned& p : PlanKind(from, to, BackupKindOrder[k], restore)) {
+    for (const TPlanned& p : files) {
       switch (p.What) {
-      case TPlanned::Copy: changes.Replace(CopyToTemporary(from + p.Name, to + p.Name)); break;
-      case TPlanned::Empty: changes.Replace(EmptyTemporary(to + p.Name)); break;
+      case TPlanned::Copy: {
+        qint64 copied = 0;
+        const QByteArray temp = CopyToTemporary(from + p.Name, to + p.Name, &copied);
+        changes.Replace(temp);
+        written.insert(FolderOf(temp));
+        if (checked && checked->count(p.Name) && checked->at(p.Name) != copied)
+          throw EReadError(S("Datei %1 hat sich während des Kopierens geändert.").arg(from + p.Name));
+        break;
+      }
+      case TPlanned::Empty: {
+        const QByteArray temp = EmptyTemporary(to + p.Name);
+        changes.Replace(temp);
+        written.insert(FolderOf(temp));
+        break;
+      }
       case TPlanned::Remove: changes.Remove(p.Name); break;
       }
-      copied = copied || p.What != TPlanned::Remove;
     }
   }
-  if (copied)
-    FlushFileSystem(to);
-  for (int k = 0; k < 4; ++k)
-    if (choice.Kinds[k] && step)
+  if (!written.empty()) {
+    Fault("flush", to);
+    for (const QString& folder : written)
+      FlushFileSystem(folder);
+  }
+  for (std::size_t k = 0; k < plan.size(); ++k)
+    if (step)
       step();
   Fault("journal", to);
   changes.Commit();
@@ -295,7 +357,20 @@ QString TBackupChoice::ListText() const
 
 QString BackupFolder(const QString& path, const QString& name)
 {
-  return Slashed(Slashed(path) + name);
+  return CleanFolder(Slashed(path) + name);
+}
+
+QString BackupNameProblem(const QString& path, const QString& name)
+{
+  if (name.trimmed().isEmpty())
+    return S("Bitte geben Sie einen Namen für die Datensicherung ein.");
+  const QString base = CleanFolder(path);
+  const QString folder = BackupFolder(path, name);
+  if (folder.startsWith(base) && folder.size() > base.size())
+    return {};
+  return S("Der Name der Datensicherung \"%1\" bezeichnet keinen Ordner in %2.\n\nBitte geben Sie einen "
+           "Namen wie \"Marlevio_Backup\" ein.")
+      .arg(name, QDir::cleanPath(base));
 }
 
 bool SameFolder(const QString& a, const QString& b)
@@ -321,8 +396,8 @@ int RemoveBackupTemporaries(const QString& folder)
 TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolder, const TBackupChoice& choice,
                               const TBackupStep& step)
 {
-  const QString d = Slashed(dataDir);
-  const QString b = Slashed(backupFolder);
+  const QString d = CleanFolder(dataDir);
+  const QString b = CleanFolder(backupFolder);
   if (SameFolder(d, b))
     return {false, S("Das Backup- und Datenverzeichnis dürfen nicht identisch sein!")};
   if (!QFileInfo(d).isDir())
@@ -338,7 +413,7 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     if (!RollForwardJournal(b, &reason))
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
-    CarryOutRun(d, b, choice, step, false);
+    CarryOutRun(d, b, PlanRun(d, b, choice, false), step);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }
@@ -347,54 +422,196 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
 
 namespace {
 
-// One line per chosen kind whose main file the folder lacks. The own data are written at
-// their first save only, so a real backup may lack them: their file counts as missing only
-// in a folder that holds no main file of another kind (no backup at all).
-QStringList MissingMainFiles(const QString& restoreFolder, const TBackupChoice& choice)
+// How a data file is built, for the look a restore takes at a backup's file before it
+// copies it: a header and then whole records, or exactly one record.
+struct TFileShape {
+  qint64 Header = 0;
+  qint64 Record = 0;
+  bool Single = false;
+};
+
+// The photo store and the groups and pin-board line files have no fixed records.
+std::optional<TFileShape> ShapeOf(const QString& name)
 {
-  const QString r = Slashed(restoreFolder);
+  if (name == S("Marlevio.ter"))
+    return TFileShape{0, TTermData::Size, false};
+  if (name == S("Marlevio.con"))
+    return TFileShape{PasswordHeaderSize, TContactData::Size, false};
+  if (name == S("Marlevio.tas"))
+    return TFileShape{0, TTaskData::Size, false};
+  if (name == S("Marlevio.adm"))
+    return TFileShape{0, TOwnData::Size, true};
+  if (name.endsWith(S(".met")))
+    return TFileShape{0, TMeetData::Size, false};
+  return std::nullopt;
+}
+
+// Why size cannot be a whole file of this shape, or empty. An empty file is a whole one: the
+// record layer writes its header at the first save.
+QString ShapeProblem(qint64 size, const TFileShape& shape)
+{
+  if (shape.Single)
+    return size == shape.Record ? QString() : S("%1 Bytes statt der %2 Bytes ihres Datensatzes").arg(size).arg(shape.Record);
+  if (size == 0)
+    return {};
+  if (size < shape.Header)
+    return S("%1 Bytes sind kürzer als ihr Kopf von %2 Bytes").arg(size).arg(shape.Header);
+  if ((size - shape.Header) % shape.Record == 0)
+    return {};
+  if (shape.Header > 0)
+    return S("hinter ihrem Kopf von %1 Bytes stehen %2 Bytes, keine ganze Zahl von Datensätzen zu je %3 Bytes")
+        .arg(shape.Header)
+        .arg(size - shape.Header)
+        .arg(shape.Record);
+  return S("%1 Bytes sind keine ganze Zahl von Datensätzen zu je %2 Bytes").arg(size).arg(shape.Record);
+}
+
+// The photo store is a chain of entries, each a 32-bit length and that many bytes (the
+// photo's record, then the picture), up to the end of the file: a cut copy breaks the chain.
+QString PhotoStoreProblem(int fd, qint64 size)
+{
+  for (qint64 pos = 0; pos < size;) {
+    char length[4];
+    if (size - pos < 4)
+      return S("der Eintrag ab Byte %1 ist abgeschnitten").arg(pos);
+    if (::pread(fd, length, 4, pos) != 4)
+      return S("sie kann nicht gelesen werden. %1").arg(SystemErrorText(errno));
+    const qint64 l = GetInt32(length);
+    if (l < TPhotoData::Size)
+      return S("der Eintrag ab Byte %1 hat keine gültige Länge").arg(pos);
+    if (l > size - pos - 4)
+      return S("der Eintrag ab Byte %1 ist abgeschnitten").arg(pos);
+    pos += 4 + l;
+  }
+  return {};
+}
+
+// The line that refuses the backup's file `name` in folder, or empty when it can be
+// copied; *size receives its size.
+QString SourceProblem(const QString& folder, const QString& name, TBackupKind kind, qint64* size)
+{
+  const QString head = S("- %1: ").arg(BackupKindCaption(kind));
+  const int fd = ::open(QFile::encodeName(folder + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return head + S("die Datei %1 kann nicht gelesen werden. %2").arg(name, SystemErrorText(errno));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  QString problem;
+  if (regular) {
+    *size = st.st_size;
+    if (const auto shape = ShapeOf(name))
+      problem = ShapeProblem(st.st_size, *shape);
+    else if (name == S("Marlevio.pcs"))
+      problem = PhotoStoreProblem(fd, st.st_size);
+  }
+  ::close(fd);
+  if (!regular)
+    return head + S("%1 ist keine Datei").arg(name);
+  return problem.isEmpty() ? QString() : head + S("die Datei %1 ist beschädigt: %2").arg(name, problem);
+}
+
+// Every reason the chosen kinds cannot come from restoreFolder, one line each, in the order
+// of the kinds: a missing main file, a file that is no whole file of its kind. *sizes
+// receives the size of every file that passed. The own data are written at their first
+// save only, so a real backup may lack them: their file counts as missing only in a folder
+// that holds no main file of another kind (no backup at all).
+QStringList RestoreProblems(const QString& r, const TRunPlan& plan, std::map<QString, qint64>* sizes)
+{
   bool anyMain = false;
   for (const TBackupKind kind : {TBackupKind::Termine, TBackupKind::Kontakte, TBackupKind::Aufgaben})
     anyMain = anyMain || Present(r + MainFile(kind));
   QStringList lines;
-  for (int k = 0; k < 4; ++k) {
-    const TBackupKind kind = BackupKindOrder[k];
-    if (!choice.Kinds[k] || Present(r + MainFile(kind)) || (kind == TBackupKind::PersoenlicheDaten && anyMain))
+  for (const auto& [kind, files] : plan) {
+    if (!Present(r + MainFile(kind)) && (kind != TBackupKind::PersoenlicheDaten || !anyMain)) {
+      lines << S("- %1: die Datei %2 fehlt").arg(BackupKindCaption(kind), MainFile(kind));
       continue;
-    lines << S("- %1: die Datei %2 fehlt").arg(BackupKindCaption(kind), MainFile(kind));
+    }
+    for (const TPlanned& p : files) {
+      if (p.What != TPlanned::Copy)
+        continue;
+      qint64 size = 0;
+      if (const QString line = SourceProblem(r, p.Name, kind, &size); !line.isEmpty())
+        lines << line;
+      else
+        (*sizes)[p.Name] = size;
+    }
   }
   return lines;
 }
 
+// The chosen kinds whose main file in the backup holds no record while the data folder's
+// holds some: restoring them empties what the user has, which a cut copy of the old kind
+// did as well. The own data are one record or none (their file is then missing).
+std::vector<TBackupKind> EmptiedKinds(const QString& d, const TRunPlan& plan, const std::map<QString, qint64>& sizes)
+{
+  std::vector<TBackupKind> kinds;
+  for (const auto& [kind, files] : plan) {
+    const QString main = MainFile(kind);
+    const auto shape = ShapeOf(main);
+    if (kind == TBackupKind::PersoenlicheDaten || !shape || !sizes.count(main))
+      continue;
+    const qint64 whole = shape->Header + shape->Record;
+    const QFileInfo now(d + main);
+    if (sizes.at(main) < whole && now.exists() && now.size() >= whole)
+      kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+const char* const NotFromHere = "Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n";
+const char* const NothingChanged = "\n\nEs wurde nichts geändert.";
+
 } // namespace
 
 TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& dataDir, const TBackupChoice& choice,
-                               const TBackupStep& step)
+                               const TBackupStep& step, const TBackupConfirm& confirm)
 {
-  const QString r = Slashed(restoreFolder);
-  const QString d = Slashed(dataDir);
-  if (restoreFolder.trimmed().isEmpty() || !QFileInfo(r).isDir())
+  if (restoreFolder.trimmed().isEmpty() || !QFileInfo(Slashed(restoreFolder)).isDir())
     return {false, S("Backupverzeichnis wurde nicht gefunden!")};
+  const QString r = CleanFolder(restoreFolder);
+  const QString d = CleanFolder(dataDir);
   if (SameFolder(r, d))
     return {false, S("Das Backup- und Datenverzeichnis dürfen nicht identisch sein!")};
   if (!QFileInfo(d).isDir() && !QDir().mkpath(d))
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!")};
   try {
-    // A backup killed half way is finished first, so the files read are whole.
+    // Held to the end: the reminder waits instead of reading a half-restored folder, and a
+    // backup of this data folder, which holds the lock for its whole run, is not writing
+    // the files read here.
+    TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
+    // A backup killed half way is finished first, so the files read are whole; what it
+    // left before its journal goes, as the next backup would remove it.
     QString reason;
-    if (!RollForwardJournal(r, &reason))
+    if (!RollForwardJournal(r, &reason) || !RollForwardJournal(d, &reason))
       return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
+    RemoveLeftoverReplacements(r);
+    const TRunPlan plan = PlanRun(r, d, choice, true);
     // A folder without a kind's main file is no backup of that kind (a wrong folder, a
     // backup of other kinds): restoring from it would only remove what the data folder
-    // holds, the contact logs first of all.
-    if (const QStringList missing = MissingMainFiles(r, choice); !missing.isEmpty())
-      return {false, S("Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n") +
-                         missing.join(QLatin1Char('\n')) + S("\n\nEs wurde nichts geändert.")};
-    // Held to the end: the reminder waits instead of reading a half-restored folder.
-    TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
-    if (!RollForwardJournal(d, &reason))
-      return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
-    CarryOutRun(r, d, choice, step, true);
+    // holds, the contact logs first of all. A cut file would pass its damage on to every
+    // later step.
+    std::map<QString, qint64> sizes;
+    if (const QStringList problems = RestoreProblems(r, plan, &sizes); !problems.isEmpty())
+      return {false, S(NotFromHere) + problems.join(QLatin1Char('\n')) + S(NothingChanged)};
+    if (const auto emptied = EmptiedKinds(d, plan, sizes); !emptied.empty()) {
+      QStringList lines;
+      for (const TBackupKind kind : emptied)
+        lines << S("- %1 (%2)").arg(BackupKindCaption(kind), MainFile(kind));
+      const QString question = S("Die Sicherung in diesem Verzeichnis enthält keine Datensätze für:\n") +
+                               lines.join(QLatin1Char('\n')) +
+                               S("\n\nIhre vorhandenen Daten dieser Art gehen beim Wiederherstellen verloren.\n\n"
+                                 "Trotzdem wieder herstellen?");
+      if (!confirm) {
+        QStringList refused;
+        for (const TBackupKind kind : emptied)
+          refused << S("- %1: die Datei %2 enthält keinen Datensatz, die vorhandenen gingen verloren")
+                         .arg(BackupKindCaption(kind), MainFile(kind));
+        return {false, S(NotFromHere) + refused.join(QLatin1Char('\n')) + S(NothingChanged)};
+      }
+      if (!confirm(question))
+        return {false, {}};
+    }
+    CarryOutRun(r, d, plan, step, &sizes);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", e.Message())};
   }

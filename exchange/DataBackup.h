@@ -10,10 +10,16 @@
 // before that leaves the target exactly as it was; a crash after it is completed by the
 // next start (data folder) or the next backup or restore (backup folder).
 //
-// A restore refuses a kind whose main file the chosen folder lacks, before anything
-// changes. The data folder's lock is held throughout, so the reminder skips its ticks
-// instead of reading a half-restored folder, and no record is written while a backup
-// copies. Failures name the reason the system gave before the fixed list of causes.
+// A restore looks at every file it would copy before anything changes: a kind whose main
+// file the chosen folder lacks, or a file that cannot be a whole file of its kind (cut,
+// not a file, unreadable), is refused with the file's name and the reason, and a main file
+// without a single record where the data folder holds records is asked about first. The
+// data folder's lock is held throughout, so the reminder skips its ticks instead of
+// reading a half-restored folder, and no record is written while a backup copies.
+// Failures name the reason the system gave before the fixed list of causes.
+//
+// A data file the user linked to another place is read through the link, and a restore
+// writes it where the link points, as every save of the record layer does; the link stays.
 
 #include <QString>
 #include <QStringList>
@@ -37,15 +43,20 @@ struct TBackupChoice {
   QString ListText() const;
 };
 
-// The backup folder: path, the name, with a trailing "/".
+// The backup folder: path, the name, with a trailing "/"; absolute and cleaned, so
+// "./Sich" and "Sich//" name the same folder as "Sich" (every temporary and the journal of
+// a run are named from it).
 QString BackupFolder(const QString& path, const QString& name);
+// Why the name cannot name a backup folder in path (German), or empty: a blank name, or
+// one that names path itself or leads out of it ("..", "../Sich").
+QString BackupNameProblem(const QString& path, const QString& name);
 // True when both name the same folder after resolving links, "." and ".." and trailing
 // slashes (a folder that does not exist yet is compared by its cleaned absolute path).
 bool SameFolder(const QString& a, const QString& b);
 
 struct TBackupResult {
   bool Ok = false;
-  QString Message; // the German error text when !Ok
+  QString Message; // the German error text when !Ok; empty when the user said no
 };
 
 // Called before each kind's files (the progress window's step).
@@ -59,8 +70,12 @@ void SetBackupFaultHook(TBackupFault hook);
 
 TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolder, const TBackupChoice& choice,
                               const TBackupStep& step = {});
+// Asks a yes/no question (German text); true for yes.
+using TBackupConfirm = std::function<bool(const QString& question)>;
+// Without confirm, a question counts as answered no and the run is refused with the
+// question's reason.
 TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& dataDir, const TBackupChoice& choice,
-                               const TBackupStep& step = {});
+                               const TBackupStep& step = {}, const TBackupConfirm& confirm = {});
 
 // Leftover temporaries of an interrupted run ("*.~mlvbak*.tmp") in folder, removed.
 int RemoveBackupTemporaries(const QString& folder);

@@ -4,6 +4,7 @@
 #include "DataBackup.h"
 #include "RecordChildProcess.h"
 
+#include "ExchangeTestSupport.h"
 #include "FolderJournal.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -20,25 +21,23 @@ using TKillFiles = QMap<QString, QByteArray>;
 QString KillRoot() { return TestHome() + "/backup-kill/"; }
 QString KillData() { return KillRoot() + "Daten/"; }
 QString KillSaved() { return KillRoot() + "Sicherung/Marlevio_Backup/"; }
-
-// Recognisable bytes of a given size; a contact log holds whole 221-byte entries.
-QByteArray KillBytes(const QString& tag, qsizetype size)
-{
-  QByteArray b = tag.toUtf8().repeated(int(size / tag.size() + 1));
-  b.truncate(size);
-  return b;
-}
+QString KillPath() { return KillRoot() + "Sicherung"; }
 
 QString KillLog(int n) { return QStringLiteral("%1.met").arg(n, 6, 10, QLatin1Char('0')); }
 
-// The fixed files of all four kinds, each from tag, and the logs of the given numbers.
+// The fixed files of all four kinds, each from tag and whole (a restore takes nothing
+// else), the appointments about a megabyte; and the logs of the given numbers.
 TKillFiles KillFiles(const QString& tag, const QStringList& fixed, const QList<int>& logs)
 {
   TKillFiles files;
   for (const QString& name : fixed)
-    files[name] = KillBytes(tag + name, name == "Marlevio.ter" ? 1 << 20 : 64 * 1024);
+    files[name] = WholeDataFile(name, tag + name,
+                                name == "Marlevio.ter"   ? 2000
+                                : name == "Marlevio.tas" ? 200
+                                : name == "Marlevio.pcs" ? 50
+                                                         : 20);
   for (int n : logs)
-    files[KillLog(n)] = KillBytes(tag + KillLog(n), 221 * 3);
+    files[KillLog(n)] = WholeDataFile(KillLog(n), tag + KillLog(n), 3);
   return files;
 }
 
@@ -134,4 +133,47 @@ TEST_F(BackupKill, ABackupKilledAnywhereLeavesTheBackupOldOrNew)
             },
             tally);
   tally.ExpectNoHarm("backup");
+}
+
+TEST_F(BackupKill, ABackupUnderATypedNameKilledAnywhereRestoresOldOrNew)
+{
+  // Contact 3 was deleted since the last backup: its log must neither survive in the
+  // backup nor come back with a restore from it. The backup folder is named as the user
+  // typed it.
+  const TKillFiles before = KillFiles("alt ", KillFixed, {1, 2, 3});
+  const TKillFiles data = KillFiles("neu ", KillFixed, {1, 2});
+  for (const char* name : {"./Sich", "Sich//"}) {
+    SCOPED_TRACE(name);
+    const QString folder = BackupFolder(KillPath(), name);
+    ASSERT_EQ(folder, KillPath() + "/Sich/");
+    const auto prepare = [&] {
+      PutKillFolder(KillData(), data);
+      PutKillFolder(folder, before);
+    };
+    // What "Daten wieder herstellen" from that folder makes of the data folder.
+    const auto restoreFromIt = [&] {
+      const TBackupResult r = RestoreDataFiles(folder, KillData(), {{true, true, true, true}});
+      EXPECT_TRUE(r.Ok) << r.Message.toStdString();
+      return FolderBytes(KillData());
+    };
+
+    prepare();
+    {
+      TRecordChild second({"backup", folder, "journal-renamed#2"}, QStringLiteral(RECORD_CHILD));
+      ASSERT_TRUE(second.WaitFor("STOPPED")) << second.Output().constData();
+      second.Kill();
+    }
+    // The journal finishes the run: every kind from the new backup, no log of contact 3.
+    EXPECT_EQ(restoreFromIt(), data);
+    EXPECT_EQ(LeftoverCount(FolderBytes(folder)), 0);
+
+    TKillTally tally;
+    KillSweep({"backup", folder}, 8, QStringLiteral(RECORD_CHILD), prepare,
+              [&](TKillTally& t) {
+                t.Count(restoreFromIt(), before, data);
+                t.Temporaries += LeftoverCount(FolderBytes(folder));
+              },
+              tally);
+    tally.ExpectNoHarm(name);
+  }
 }

@@ -3,8 +3,10 @@
 #include "DataBackup.h"
 
 #include "DataFolderLock.h"
+#include "ExchangeTestSupport.h"
 #include "Errors.h"
 #include "FakeServices.h"
+#include "RecordFields.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
 
@@ -29,12 +31,14 @@ void Put(const QString& file, const QByteArray& bytes)
   f.write(bytes);
 }
 
-// Every file of a folder with its bytes.
+// Every file of a folder with its bytes; the empty lock file is left out (every start
+// makes it, and a restore takes the lock before it looks at the backup).
 QMap<QString, QByteArray> Snapshot(const QString& folder)
 {
   QMap<QString, QByteArray> files;
   for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-    files[name] = FileBytes(folder + name);
+    if (name != "Marlevio.lck" || !FileBytes(folder + name).isEmpty())
+      files[name] = FileBytes(folder + name);
   return files;
 }
 
@@ -53,7 +57,7 @@ protected:
     QDir(Root()).removeRecursively();
     for (const char* name : {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps", "Marlevio.tas",
                              "Marlevio.pns", "Marlevio.adm", "000001.met", "000002.met"})
-      Put(BackupData() + name, QByteArray("neu ") + name);
+      Put(BackupData() + name, WholeDataFile(name, "neu"));
     Put(BackupData() + "Marlevio.ini", "settings stay out");
   }
   void TearDown() override { SetBackupFaultHook({}); }
@@ -62,16 +66,16 @@ protected:
 
 TEST_F(Backup, CopiesTheChosenKindsAndKeepsTheRest)
 {
-  Put(Save() + "Marlevio.ter", "alt ter");
-  Put(Save() + "Marlevio.tas", "alt tas");
+  Put(Save() + "Marlevio.ter", WholeDataFile("Marlevio.ter", "alt"));
+  Put(Save() + "Marlevio.tas", WholeDataFile("Marlevio.tas", "alt"));
   int steps = 0;
   const TBackupResult r = BackupDataFiles(BackupData(), Save(), Only(2), [&] { ++steps; });
   ASSERT_TRUE(r.Ok) << r.Message.toStdString();
   EXPECT_EQ(steps, 2); // the bar's maximum is twice the number of kinds
   const auto saved = Snapshot(Save());
   EXPECT_EQ(saved.keys(), QStringList({"Marlevio.pns", "Marlevio.tas", "Marlevio.ter"}));
-  EXPECT_EQ(saved["Marlevio.tas"], "neu Marlevio.tas");
-  EXPECT_EQ(saved["Marlevio.ter"], "alt ter"); // not chosen: stays
+  EXPECT_EQ(saved["Marlevio.tas"], WholeDataFile("Marlevio.tas", "neu"));
+  EXPECT_EQ(saved["Marlevio.ter"], WholeDataFile("Marlevio.ter", "alt")); // not chosen: stays
 
   EXPECT_EQ(Only(2).ListText(), "\n- Aufgaben");
   EXPECT_EQ(All().ListText(), "- Termine\n- Kontakte\n- Aufgaben\n- Persönliche Daten");
@@ -82,12 +86,12 @@ TEST_F(Backup, ContactLogsOfDeletedContactsLeaveTheBackup)
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
   QFile::remove(BackupData() + "000002.met");
   QFile::remove(BackupData() + "Marlevio.gps");
-  Put(BackupData() + "000003.met", "neu 3");
+  Put(BackupData() + "000003.met", WholeDataFile("000003.met", "neu 3"));
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), Only(1)).Ok);
   const auto saved = Snapshot(Save());
   EXPECT_FALSE(saved.contains("000002.met"));
   EXPECT_FALSE(saved.contains("Marlevio.gps"));
-  EXPECT_EQ(saved["000003.met"], "neu 3");
+  EXPECT_EQ(saved["000003.met"], WholeDataFile("000003.met", "neu 3"));
   EXPECT_FALSE(saved.contains("Marlevio.ini"));
   for (const QString& name : saved.keys())
     EXPECT_FALSE(IsReplacementName(name)) << name.toStdString();
@@ -105,7 +109,7 @@ TEST_F(Backup, RestoreReplacesTheKindsAndDropsLogsTheBackupLacks)
   ASSERT_TRUE(r.Ok) << r.Message.toStdString();
   EXPECT_EQ(steps, 2);
   const auto data = Snapshot(BackupData());
-  EXPECT_EQ(data["Marlevio.con"], "neu Marlevio.con");
+  EXPECT_EQ(data["Marlevio.con"], WholeDataFile("Marlevio.con", "neu"));
   EXPECT_EQ(data["Marlevio.ter"], "geändert"); // not chosen
   EXPECT_FALSE(data.contains("000001.met"));    // a backup without logs removes them all
   EXPECT_FALSE(data.contains("000002.met"));
@@ -149,8 +153,8 @@ TEST_F(Backup, RefusalsChangeNothing)
 TEST_F(Backup, AFailureAtAnyStepLeavesTheTargetAsItWas)
 {
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
-  Put(BackupData() + "Marlevio.con", "neuer");
-  Put(BackupData() + "000003.met", "neu 3");
+  Put(BackupData() + "Marlevio.con", WholeDataFile("Marlevio.con", "neuer"));
+  Put(BackupData() + "000003.met", WholeDataFile("000003.met", "neu 3"));
   const auto savedBefore = Snapshot(Save());
   const auto dataBefore = Snapshot(BackupData());
   struct {
@@ -205,7 +209,7 @@ TEST_F(Backup, AFullDiskLeavesTheTargetByteIdenticalWithoutTemporariesAndSaysSo)
     SCOPED_TRACE("backup onto the full stick");
     const QString target = disk + "Marlevio_Backup/";
     ASSERT_TRUE(BackupDataFiles(BackupData(), target, All()).Ok);
-    Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x')); // more than the stick holds
+    Put(BackupData() + "Marlevio.con", WholeDataFile("Marlevio.con", "x", 64)); // more than the stick holds
     const auto before = Snapshot(target);
     const TBackupResult r = BackupDataFiles(BackupData(), target, All());
     EXPECT_FALSE(r.Ok);
@@ -218,9 +222,9 @@ TEST_F(Backup, AFullDiskLeavesTheTargetByteIdenticalWithoutTemporariesAndSaysSo)
   {
     SCOPED_TRACE("restore into a data folder on the full stick");
     const QString data = disk + "Daten/";
-    Put(BackupData() + "Marlevio.con", "klein");
+    Put(BackupData() + "Marlevio.con", WholeDataFile("Marlevio.con", "klein", 0));
     ASSERT_TRUE(RestoreDataFiles(BackupData(), data, All()).Ok);
-    Put(BackupData() + "Marlevio.con", QByteArray(200 * 1024, 'x'));
+    Put(BackupData() + "Marlevio.con", WholeDataFile("Marlevio.con", "x", 64));
     ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
     const auto before = Snapshot(data);
     const TBackupResult r = RestoreDataFiles(Save(), data, All());
@@ -236,7 +240,7 @@ TEST_F(Backup, AKindWhoseMainFileTheFolderLacksIsRefusedAndNothingChanges)
   // A folder that holds contact logs but no contacts file is no backup of the contacts:
   // restoring from it must not remove the data folder's logs.
   Put(Root() + "Fremd/000007.met", QByteArray(221, 'f'));
-  Put(Root() + "Fremd/Marlevio.ter", "fremde Termine");
+  Put(Root() + "Fremd/Marlevio.ter", WholeDataFile("Marlevio.ter", "fremde Termine"));
   Put(Root() + "Leer/Notiz.txt", "keine Sicherung");
   struct {
     const char* what;
@@ -262,7 +266,7 @@ TEST_F(Backup, AKindWhoseMainFileTheFolderLacksIsRefusedAndNothingChanges)
     EXPECT_EQ(Snapshot(BackupData()), before);
   }
   // With the contacts file there, the logs the backup lacks go, as the restore says.
-  Put(Root() + "Fremd/Marlevio.con", "Kontakte");
+  Put(Root() + "Fremd/Marlevio.con", WholeDataFile("Marlevio.con", "Kontakte"));
   ASSERT_TRUE(RestoreDataFiles(Root() + "Fremd", BackupData(), Only(1)).Ok);
   const auto data = Snapshot(BackupData());
   EXPECT_EQ(data["000007.met"], QByteArray(221, 'f'));
@@ -286,13 +290,181 @@ TEST_F(Backup, ARestoreMakesEachRestoredKindEqualToTheBackup)
   QFile::remove(Save() + "Marlevio.adm");
   ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
   const auto data = Snapshot(BackupData());
-  EXPECT_EQ(data["Marlevio.con"], "neu Marlevio.con");
+  EXPECT_EQ(data["Marlevio.con"], WholeDataFile("Marlevio.con", "neu"));
   EXPECT_FALSE(data.contains("Marlevio.gps")); // the default groups again
   EXPECT_FALSE(data.contains("Marlevio.pns")); // an empty pin board
   ASSERT_TRUE(data.contains("Marlevio.pcs"));  // the store a first start makes: empty
   EXPECT_EQ(data["Marlevio.pcs"], QByteArray());
   EXPECT_FALSE(data.contains("Marlevio.adm"));
   for (const QString& name : data.keys())
+    EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
+}
+
+TEST_F(Backup, TheTypedNameGivesOneCleanFolderInsideTheChosenOne)
+{
+  const QString path = Root() + "Sicherung";
+  const QString inside = QString::fromUtf8("\"%1\" bezeichnet keinen Ordner in ") + QDir::cleanPath(path);
+  struct {
+    const char* name;
+    QString folder;  // what BackupFolder gives
+    QString problem; // part of BackupNameProblem's text, empty when the name is taken
+  } cases[] = {
+      {"Sich", Root() + "Sicherung/Sich/", {}},
+      {"./Sich", Root() + "Sicherung/Sich/", {}},
+      {"Sich//", Root() + "Sicherung/Sich/", {}},
+      {"Sich/./2026", Root() + "Sicherung/Sich/2026/", {}},
+      {"../Sich", Root() + "Sich/", inside.arg("../Sich")},
+      {"Sich/../..", Root(), inside.arg("Sich/../..")},
+      {".", Root() + "Sicherung/", inside.arg(".")},
+      {"/", Root() + "Sicherung/", inside.arg("/")},
+      {"", Root() + "Sicherung/", QString::fromUtf8("Bitte geben Sie einen Namen für die Datensicherung ein.")},
+      {"   ", Root() + "Sicherung/   /", QString::fromUtf8("Bitte geben Sie einen Namen für die Datensicherung ein.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BackupFolder(path, c.name), c.folder);
+    EXPECT_EQ(BackupFolder(path + "/", c.name), c.folder);
+    const QString problem = BackupNameProblem(path, c.name);
+    if (c.problem.isEmpty())
+      EXPECT_EQ(problem, QString());
+    else
+      EXPECT_TRUE(problem.contains(c.problem)) << problem.toStdString();
+  }
+}
+
+TEST_F(Backup, ARestoreLooksAtEveryFileFirstAndRefusesWhatIsNoWholeFile)
+{
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  const auto dataBefore = Snapshot(BackupData());
+  const QByteArray store = WholeDataFile("Marlevio.pcs", "neu");
+  QByteArray shortEntry(4, '\0');
+  PutInt32(shortEntry.data(), TPhotoData::Size - 1);
+  struct {
+    const char* file;
+    QByteArray bytes;
+    const char* line;
+  } cases[] = {
+      {"Marlevio.con", "abc", "- Kontakte: die Datei Marlevio.con ist beschädigt: 3 Bytes sind kürzer als ihr Kopf von 21 Bytes"},
+      {"Marlevio.con", WholeDataFile("Marlevio.con", "cut", 1) + "12345",
+       "- Kontakte: die Datei Marlevio.con ist beschädigt: hinter ihrem Kopf von 21 Bytes stehen 3201 Bytes, keine "
+       "ganze Zahl von Datensätzen zu je 3196 Bytes"},
+      {"Marlevio.ter", WholeDataFile("Marlevio.ter", "cut").chopped(1),
+       "- Termine: die Datei Marlevio.ter ist beschädigt: 1007 Bytes sind keine ganze Zahl von Datensätzen zu je 504 Bytes"},
+      {"Marlevio.tas", WholeDataFile("Marlevio.tas", "cut", 1) + "x",
+       "- Aufgaben: die Datei Marlevio.tas ist beschädigt: 318 Bytes sind keine ganze Zahl von Datensätzen zu je 317 Bytes"},
+      {"000002.met", WholeDataFile("000002.met", "cut").chopped(7),
+       "- Kontakte: die Datei 000002.met ist beschädigt: 435 Bytes sind keine ganze Zahl von Datensätzen zu je 221 Bytes"},
+      {"Marlevio.adm", WholeDataFile("Marlevio.adm", "cut").chopped(1),
+       "- Persönliche Daten: die Datei Marlevio.adm ist beschädigt: 1780 Bytes statt der 1781 Bytes ihres Datensatzes"},
+      {"Marlevio.adm", "", "- Persönliche Daten: die Datei Marlevio.adm ist beschädigt: 0 Bytes statt der 1781 Bytes ihres Datensatzes"},
+      {"Marlevio.pcs", store.chopped(1), "- Kontakte: die Datei Marlevio.pcs ist beschädigt: der Eintrag ab Byte 1267 ist abgeschnitten"},
+      {"Marlevio.pcs", store + "ab", "- Kontakte: die Datei Marlevio.pcs ist beschädigt: der Eintrag ab Byte 2534 ist abgeschnitten"},
+      {"Marlevio.pcs", shortEntry + QByteArray(TPhotoData::Size - 1, 'p'),
+       "- Kontakte: die Datei Marlevio.pcs ist beschädigt: der Eintrag ab Byte 0 hat keine gültige Länge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.line);
+    const QByteArray good = FileBytes(Save() + c.file);
+    Put(Save() + c.file, c.bytes);
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, QString::fromUtf8("Die gewählten Daten können aus diesem Verzeichnis nicht wieder "
+                                           "hergestellt werden:\n") +
+                             QString::fromUtf8(c.line) + QString::fromUtf8("\n\nEs wurde nichts geändert."));
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+    Put(Save() + c.file, good);
+  }
+
+  // Something that is no file, and every damaged file at once, named in the kinds' order.
+  QFile::remove(Save() + "Marlevio.pns");
+  QDir().mkpath(Save() + "Marlevio.pns");
+  Put(Save() + "Marlevio.con", "abc");
+  const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+  EXPECT_EQ(r.Message, QString::fromUtf8("Die gewählten Daten können aus diesem Verzeichnis nicht wieder "
+                                         "hergestellt werden:\n- Kontakte: die Datei Marlevio.con ist beschädigt: 3 "
+                                         "Bytes sind kürzer als ihr Kopf von 21 Bytes\n- Aufgaben: Marlevio.pns ist "
+                                         "keine Datei\n\nEs wurde nichts geändert."));
+  EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+  // A kind that is not chosen is not looked at.
+  EXPECT_TRUE(RestoreDataFiles(Save(), BackupData(), Only(0)).Ok);
+}
+
+TEST_F(Backup, AnEmptyMainFileOverDataThatHoldRecordsIsAskedAbout)
+{
+  // The backup of a time without appointments and contacts, or a copy that lost them: the
+  // data folder holds some now.
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  Put(Save() + "Marlevio.ter", "");
+  Put(Save() + "Marlevio.con", WholeDataFile("Marlevio.con", "leer", 0)); // the header only
+  const auto dataBefore = Snapshot(BackupData());
+  const QString question = QString::fromUtf8(
+      "Die Sicherung in diesem Verzeichnis enthält keine Datensätze für:\n- Termine (Marlevio.ter)\n- Kontakte "
+      "(Marlevio.con)\n\nIhre vorhandenen Daten dieser Art gehen beim Wiederherstellen verloren.\n\nTrotzdem "
+      "wieder herstellen?");
+  {
+    SCOPED_TRACE("nobody to ask");
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, QString::fromUtf8("Die gewählten Daten können aus diesem Verzeichnis nicht wieder "
+                                           "hergestellt werden:\n- Termine: die Datei Marlevio.ter enthält keinen "
+                                           "Datensatz, die vorhandenen gingen verloren\n- Kontakte: die Datei "
+                                           "Marlevio.con enthält keinen Datensatz, die vorhandenen gingen "
+                                           "verloren\n\nEs wurde nichts geändert."));
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+  }
+  QStringList asked;
+  {
+    SCOPED_TRACE("answered no");
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All(), {}, [&](const QString& q) {
+      asked << q;
+      return false;
+    });
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, QString());
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+  }
+  {
+    SCOPED_TRACE("the tasks only: nothing to ask");
+    ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), Only(2), {}, [&](const QString& q) {
+                  asked << q;
+                  return false;
+                }).Ok);
+    EXPECT_EQ(asked.size(), 1);
+  }
+  {
+    SCOPED_TRACE("answered yes");
+    ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All(), {}, [](const QString&) { return true; }).Ok);
+    EXPECT_EQ(FileBytes(BackupData() + "Marlevio.ter"), QByteArray());
+    EXPECT_EQ(FileBytes(BackupData() + "Marlevio.con"), WholeDataFile("Marlevio.con", "leer", 0));
+  }
+  {
+    SCOPED_TRACE("empty over empty: nothing to ask");
+    ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
+  }
+}
+
+TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
+{
+  // The record layer writes a linked contacts file at the link's target; backup and
+  // restore do the same, and the link stays.
+  const QString elsewhere = Root() + "Anderswo/";
+  Put(elsewhere + "Marlevio.con", WholeDataFile("Marlevio.con", "verknüpft", 3));
+  QFile::remove(BackupData() + "Marlevio.con");
+  ASSERT_TRUE(QFile::link(elsewhere + "Marlevio.con", BackupData() + "Marlevio.con"));
+
+  const TBackupResult b = BackupDataFiles(BackupData(), Save(), All());
+  ASSERT_TRUE(b.Ok) << b.Message.toStdString();
+  EXPECT_FALSE(QFileInfo(Save() + "Marlevio.con").isSymLink());
+  EXPECT_EQ(FileBytes(Save() + "Marlevio.con"), WholeDataFile("Marlevio.con", "verknüpft", 3));
+
+  Put(Save() + "Marlevio.con", WholeDataFile("Marlevio.con", "gesichert", 4));
+  const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+  ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+  EXPECT_TRUE(QFileInfo(BackupData() + "Marlevio.con").isSymLink());
+  EXPECT_EQ(FileBytes(elsewhere + "Marlevio.con"), WholeDataFile("Marlevio.con", "gesichert", 4));
+  EXPECT_EQ(Snapshot(elsewhere).keys(), QStringList{"Marlevio.con"}); // no temporary left there
+  for (const QString& name : Snapshot(BackupData()).keys())
     EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
 }
 

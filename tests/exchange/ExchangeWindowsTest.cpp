@@ -6,6 +6,7 @@
 
 #include "ContactImport.h"
 #include "Errors.h"
+#include "ExchangeTestSupport.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "IniFile.h"
@@ -144,25 +145,75 @@ TEST_F(Windows, AFailedBackupKeepsTheLastDateAndTheWindow)
   EXPECT_FALSE(form.Running());
 }
 
-TEST_F(Windows, RestoreEndsThroughItsHook)
+// The window on its restore tab with the stick's backup and only the appointments ticked
+// (the folder holds no other kind); *ended tells whether the restore ended the program.
+void OpenAppointmentRestore(TFormBackup& form, bool* ended)
 {
-  Put(Data() + "Marlevio.ter", "old");
-  Put(TestHome() + "/Stick/Marlevio_Backup/Marlevio.ter", "restored");
-  TFormBackup form;
-  bool ended = false;
-  form.OnRestored = [&] { ended = true; };
+  form.OnRestored = [ended] { *ended = true; };
   form.show();
   form.VTabsBackup->SetTabIndex(1);
   form.EditRestorePath->setText(TestHome() + "/Stick/Marlevio_Backup");
-  // Only the appointments: the folder holds no other kind.
   for (int k = 1; k < 4; ++k)
     form.VCheckRes[k]->SetChecked(false);
+}
+
+TEST_F(Windows, RestoreEndsThroughItsHook)
+{
+  Put(Data() + "Marlevio.ter", WholeDataFile("Marlevio.ter", "old"));
+  Put(TestHome() + "/Stick/Marlevio_Backup/Marlevio.ter", WholeDataFile("Marlevio.ter", "restored"));
+  TFormBackup form;
+  bool ended = false;
+  OpenAppointmentRestore(form, &ended);
   fake.Messages.Answers = {ID::OK, ID::OK};
   form.btnOKClick();
   EXPECT_TRUE(ended);
-  EXPECT_EQ(FileBytes(Data() + "Marlevio.ter"), "restored");
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.ter"), WholeDataFile("Marlevio.ter", "restored"));
   EXPECT_EQ(fake.Messages.Last().Text,
             "Das Wiederherstellen der Daten ist abgeschlossen.\nZur Datenübernahme muss das Programm neu gestartet werden!");
+}
+
+TEST_F(Windows, ABackupNameThatNamesNoFolderInsideTheChosenOneIsRefused)
+{
+  QDir(TestHome() + "/Namen").removeRecursively();
+  TFormBackup form;
+  form.show();
+  form.EditBackupPath->setText(TestHome() + "/Namen/Stick");
+  for (const char* name : {"../Sich", "."}) {
+    SCOPED_TRACE(name);
+    form.EditBackupName->setText(name);
+    fake.Messages.Answers = {ID::OK, ID::OK};
+    form.btnOKClick();
+    EXPECT_EQ(fake.Messages.Last().Text,
+              QString::fromUtf8("Der Name der Datensicherung \"%1\" bezeichnet keinen Ordner in %2.\n\nBitte geben Sie "
+                                "einen Namen wie \"Marlevio_Backup\" ein.")
+                  .arg(name, TestHome() + "/Namen/Stick"));
+    EXPECT_EQ(LastBackup, "unbekannt");
+    EXPECT_FALSE(QFileInfo::exists(TestHome() + "/Namen"));
+    EXPECT_TRUE(form.isVisible());
+  }
+}
+
+TEST_F(Windows, RestoringAnEmptyMainFileOverRecordsAsksAndNoChangesNothing)
+{
+  Put(Data() + "Marlevio.ter", WholeDataFile("Marlevio.ter", "old"));
+  Put(TestHome() + "/Stick/Marlevio_Backup/Marlevio.ter", "");
+  TFormBackup form;
+  bool ended = false;
+  OpenAppointmentRestore(form, &ended);
+  fake.Messages.Answers = {ID::OK, ID::NO};
+  form.btnOKClick();
+  // The start question, then the one about the empty file, and no error box after a no.
+  ASSERT_EQ(fake.Messages.Texts().size(), 2);
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(
+      QString::fromUtf8("Die Sicherung in diesem Verzeichnis enthält keine Datensätze für:\n- Termine (Marlevio.ter)")));
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.ter"), WholeDataFile("Marlevio.ter", "old"));
+  EXPECT_TRUE(form.isVisible());
+
+  fake.Messages.Answers = {ID::OK, ID::YES, ID::OK};
+  form.btnOKClick();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(FileBytes(Data() + "Marlevio.ter"), QByteArray());
 }
 
 TEST_F(Windows, CompanionDialogWritesTheFileAndRestoresItsControls)
