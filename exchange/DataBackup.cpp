@@ -70,12 +70,14 @@ QString CleanFolder(const QString& folder)
   return Slashed(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
-// Where a file of the target is written: one the user linked to another place is replaced
-// there and the link stays, as every save of the record layer replaces it.
-QString WrittenAt(const QString& file)
+// Where a restore writes a file of the data folder: one the user linked to another place
+// is replaced there and the link stays, as every save of the record layer replaces it. A
+// backup replaces a link in the backup folder itself: a folder on a stick from elsewhere
+// must not make it write anywhere else.
+QString WrittenAt(const QString& file, bool restore)
 {
   const QFileInfo info(file);
-  return info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+  return restore && info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
 }
 
 // The contact logs of folder: only the files named from a six-digit ID are logs.
@@ -139,7 +141,7 @@ void FlushFileSystem(const QString& folder)
 QByteArray EmptyTemporary(const QString& target)
 {
   Fault("copy", target);
-  const QByteArray target8 = QFile::encodeName(WrittenAt(target));
+  const QByteArray target8 = QFile::encodeName(target);
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QByteArray temp = ReplacementName(target8);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -167,14 +169,14 @@ int OpenSource(const QString& source, struct stat* st)
   return in;
 }
 
-// Copies source to a new temporary beside target (beside the target's link target, when
-// it is a link); the temporary's name. *copied receives the bytes copied.
+// Copies source to a new temporary beside target; the temporary's name. *copied receives
+// the bytes copied.
 QByteArray CopyToTemporary(const QString& source, const QString& target, qint64* copied)
 {
   Fault("copy", target);
   struct stat st {};
   const int in = OpenSource(source, &st);
-  const QByteArray target8 = QFile::encodeName(WrittenAt(target));
+  const QByteArray target8 = QFile::encodeName(target);
   QByteArray temp;
   int out = -1;
   for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
@@ -269,7 +271,7 @@ QString FolderOf(const QByteArray& file)
 // before the journal leaves `to` as it was. checked (a restore's) holds the size each
 // source had when it was looked at: a copy of another size read a file that changed since.
 void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
-                 const std::map<QString, qint64>* checked = nullptr)
+                 bool restore, const std::map<QString, qint64>* checked = nullptr)
 {
   TFolderChanges changes(to);
   // The folders holding temporaries: the target, and where its linked files lie.
@@ -281,7 +283,7 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
       switch (p.What) {
       case TPlanned::Copy: {
         qint64 copied = 0;
-        const QByteArray temp = CopyToTemporary(from + p.Name, to + p.Name, &copied);
+        const QByteArray temp = CopyToTemporary(from + p.Name, WrittenAt(to + p.Name, restore), &copied);
         changes.Replace(temp);
         written.insert(FolderOf(temp));
         if (checked && checked->count(p.Name) && checked->at(p.Name) != copied)
@@ -289,7 +291,7 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
         break;
       }
       case TPlanned::Empty: {
-        const QByteArray temp = EmptyTemporary(to + p.Name);
+        const QByteArray temp = EmptyTemporary(WrittenAt(to + p.Name, restore));
         changes.Replace(temp);
         written.insert(FolderOf(temp));
         break;
@@ -413,7 +415,7 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     if (!RollForwardJournal(b, &reason))
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
-    CarryOutRun(d, b, PlanRun(d, b, choice, false), step);
+    CarryOutRun(d, b, PlanRun(d, b, choice, false), step, false);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }
@@ -611,7 +613,7 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
       if (!confirm(question))
         return {false, {}};
     }
-    CarryOutRun(r, d, plan, step, &sizes);
+    CarryOutRun(r, d, plan, step, true, &sizes);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", e.Message())};
   }

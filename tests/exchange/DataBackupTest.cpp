@@ -453,10 +453,19 @@ TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
   QFile::remove(BackupData() + "Marlevio.con");
   ASSERT_TRUE(QFile::link(elsewhere + "Marlevio.con", BackupData() + "Marlevio.con"));
 
+  // A link in the backup folder is replaced there: a stick from elsewhere must not make a
+  // backup write outside it.
+  Put(Root() + "Fremd/Marlevio.tas", "gehört nicht zur Sicherung");
+  QDir().mkpath(Save());
+  ASSERT_TRUE(QFile::link(Root() + "Fremd/Marlevio.tas", Save() + "Marlevio.tas"));
   const TBackupResult b = BackupDataFiles(BackupData(), Save(), All());
   ASSERT_TRUE(b.Ok) << b.Message.toStdString();
   EXPECT_FALSE(QFileInfo(Save() + "Marlevio.con").isSymLink());
   EXPECT_EQ(FileBytes(Save() + "Marlevio.con"), WholeDataFile("Marlevio.con", "verknüpft", 3));
+  EXPECT_FALSE(QFileInfo(Save() + "Marlevio.tas").isSymLink());
+  EXPECT_EQ(FileBytes(Save() + "Marlevio.tas"), WholeDataFile("Marlevio.tas", "neu"));
+  EXPECT_EQ(FileBytes(Root() + "Fremd/Marlevio.tas"), "gehört nicht zur Sicherung");
+  EXPECT_EQ(Snapshot(Root() + "Fremd/").keys(), QStringList{"Marlevio.tas"});
 
   Put(Save() + "Marlevio.con", WholeDataFile("Marlevio.con", "gesichert", 4));
   const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
