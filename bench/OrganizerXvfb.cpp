@@ -557,6 +557,14 @@ int main(int argc, char** argv)
   std::printf("outside reader (%s), its own share on a window that repaints at once, %zu clicks: median %.1f ms, "
               "slowest %.1f ms\n",
               x.Method(), own.size(), ownMedian, *std::max_element(own.begin(), own.end()));
+  // A poller keeps the X server busy: the one answer Qt's backing store waits for before
+  // it paints can wait for a whole read.
+  const std::vector<double> ownWait =
+      x.Polls() ? CalibrateOutside(x, 40, {0, 0, 612, 506}, true) : std::vector<double>();
+  if (!ownWait.empty())
+    std::printf("  the same window waiting for one answer of the X server before it paints: median %.1f ms, slowest "
+                "%.1f ms\n",
+                MedianOf(ownWait), *std::max_element(ownWait.begin(), ownWait.end()));
   std::fflush(stdout);
 
   const QString layoutFile = h + "/layout";

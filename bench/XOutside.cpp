@@ -374,8 +374,9 @@ TInstantWindow::~TInstantWindow()
   }
 }
 
-bool TInstantWindow::Open(const TXArea& place)
+bool TInstantWindow::Open(const TXArea& place, bool roundTrip)
 {
+  FRoundTrip = roundTrip;
   FDisplay = XOpenDisplay(nullptr);
   if (!FDisplay || ::pipe(FWake) != 0)
     return false;
@@ -415,6 +416,8 @@ void TInstantWindow::Run()
       XEvent e;
       XNextEvent(FDisplay, &e);
       if (e.type == ButtonPress) {
+        if (FRoundTrip)
+          XSync(FDisplay, False);
         colour ^= 0xFFFFFF;
         fill();
       } else if (e.type == Expose && e.xexpose.count == 0) {
@@ -427,11 +430,11 @@ void TInstantWindow::Run()
   XFreeGC(FDisplay, gc);
 }
 
-std::vector<double> CalibrateOutside(TXOutside& x, int clicks, const TXArea& place)
+std::vector<double> CalibrateOutside(TXOutside& x, int clicks, const TXArea& place, bool roundTrip)
 {
   std::vector<double> ms;
   TInstantWindow window;
-  if (!window.Open(place))
+  if (!window.Open(place, roundTrip))
     return ms;
   TXArea onScreen;
   if (!x.Place(window.Id(), &onScreen) || !x.Watch(window.Id(), {0, 0, place.W, place.H}))

@@ -65,6 +65,7 @@ public:
   // Connects to $DISPLAY; false (with the reason in Error()) without XTest or Damage.
   bool Open();
   const std::string& Error() const { return FError; }
+  bool Polls() const { return FPoll; }
   const char* Method() const { return FPoll ? "XGetImage, back to back" : "Damage events, XShmGetImage"; }
   // Whether a window manager has said it runs (_NET_SUPPORTING_WM_CHECK on the root).
   bool WindowManagerRunning();
@@ -114,11 +115,14 @@ private:
 };
 
 // A window that repaints the moment a click reaches it: a thread on its own connection
-// fills it with another colour at each button press.
+// fills it with another colour at each button press. With roundTrip it first waits for an
+// answer of the X server, as Qt's shared-memory backing store does before each paint (it
+// waits until the server has read the previous picture): behind a busy server, that wait
+// is part of what a reader's presence costs a program.
 class TInstantWindow {
 public:
   ~TInstantWindow();
-  bool Open(const TXArea& place);
+  bool Open(const TXArea& place, bool roundTrip = false);
   XWindowId Id() const { return FWindow; }
 
 private:
@@ -127,8 +131,9 @@ private:
   XWindowId FWindow = 0;
   std::thread FThread;
   std::atomic<bool> FStop{false};
+  bool FRoundTrip = false;
   int FWake[2] = {-1, -1};
 };
 
 // The reader's own share: clicks on an instant window, click to first new pixels in ms.
-std::vector<double> CalibrateOutside(TXOutside& x, int clicks, const TXArea& place);
+std::vector<double> CalibrateOutside(TXOutside& x, int clicks, const TXArea& place, bool roundTrip = false);
