@@ -165,10 +165,12 @@ public:
     if (StartTrace) {
       const double took = double(MonotonicNs() - before) / 1e6;
       if (took > 2 || type == QEvent::Expose || (type == QEvent::UpdateRequest && receiver == Main))
-        std::printf("  %7.1f ms: %5.1f ms %s to %s %s\n", MsSinceProcessStart() - took, took,
+        std::printf("  %7.1f ms: %5.1f ms %s to %s %s (in %s %s)\n", MsSinceProcessStart() - took, took,
                     QEvent::staticMetaObject.enumerator(QEvent::staticMetaObject.indexOfEnumerator("Type"))
                         .valueToKey(type),
-                    receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+                    receiver->metaObject()->className(), qPrintable(receiver->objectName()),
+                    receiver->parent() ? receiver->parent()->metaObject()->className() : "-",
+                    receiver->parent() ? qPrintable(receiver->parent()->objectName()) : "");
     }
     if (type == QEvent::Paint && Planner && Awaited.isValid()) {
       auto* w = qobject_cast<QWidget*>(receiver);
