@@ -488,14 +488,19 @@ int main(int argc, char** argv)
   const QString h = home.path();
   for (const char* dir : {"/Documents", "/.config", "/.local/share", "/.cache", "/run"})
     QDir().mkpath(h + QLatin1String(dir));
-  QFile::setPermissions(h + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // A desktop session's runtime folder is a tmpfs (/run/user/...): the lock files there are
+  // flushed at every start, and on the disk each flush would wait for whatever else the
+  // machine is writing.
+  QTemporaryDir runtimeOnTmpfs(QStringLiteral("/dev/shm/marlevio-bench-XXXXXX"));
+  const QString runtime = runtimeOnTmpfs.isValid() ? runtimeOnTmpfs.path() : h + "/run";
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", h);
   env.insert("XDG_DOCUMENTS_DIR", h + "/Documents");
   env.insert("XDG_CONFIG_HOME", h + "/.config");
   env.insert("XDG_DATA_HOME", h + "/.local/share");
   env.insert("XDG_CACHE_HOME", h + "/.cache");
-  env.insert("XDG_RUNTIME_DIR", h + "/run");
+  env.insert("XDG_RUNTIME_DIR", runtime);
   env.insert("TZ", "Europe/Berlin");
   env.remove("DBUS_SESSION_BUS_ADDRESS");
 
@@ -514,6 +519,9 @@ int main(int argc, char** argv)
         ini.write("[TERMS]\r\nCheck=0\r\n[REMIND]\r\nBirthday=0\r\n[PRINTER]\r\nNoticeShown=1\r\n") < 0)
       return 2;
   }
+  // The generated files on the disk before the program starts: else the program's first
+  // flush waits for the journal to write the 40 MB just generated.
+  ::sync();
   std::printf("%d appointments, %d contacts; %s, %s, %s\n", terms, contacts,
               real.isEmpty() ? "the bench's copy of the program" : qPrintable(real),
               wm ? "openbox" : "no window manager", bus ? "a session bus" : "no session bus");
