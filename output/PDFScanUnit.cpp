@@ -451,8 +451,17 @@ void TFormPDFScan::FormShow()
   FSource.CancelRequested = false;
   FSource.CloseAfterScan = false;
   Timer1->start();
-  // Without a scanner the dialog stays: picture files and projects need none.
-  LabelStatusSelect->SetCaption(FSource.FindDevices());
+  // The window comes at once and says that it looks; picture files and projects need no
+  // scanner and are at hand meanwhile. Without one the dialog stays.
+  LabelStatusSelect->SetCaption(TScanSource::SearchingStatus());
+  setCursor(Qt::BusyCursor);
+  FSource.FindDevices([this](const QString& status) {
+    Guard([&] {
+      unsetCursor();
+      LabelStatusSelect->SetCaption(status);
+      ApplyButtons();
+    });
+  });
   Timer1Timer();
 }
 
@@ -463,7 +472,10 @@ void TFormPDFScan::Timer1Timer()
 
 void TFormPDFScan::ApplyButtons()
 {
-  const TPDFScanButtons s = PDFScanButtonStates(FPagesCount, FSource.SourceIndex >= 0, FSource.ScanAction, FBusy > 0);
+  TPDFScanButtons s = PDFScanButtonStates(FPagesCount, FSource.SourceIndex >= 0, FSource.ScanAction, FBusy > 0);
+  // The chooser and the quick path list the devices themselves: not before the search is done.
+  if (FSource.Searching())
+    s.Select = s.WIAScan = false;
   const std::pair<TVistaQuadButton*, bool> states[] = {
       {btnScan, s.Scan},         {btnWIAScan, s.WIAScan},       {btnFile, s.File},
       {btnCreate, s.Create},     {btnSaveProject, s.SaveProject}, {btnOpenProject, s.OpenProject},
@@ -922,7 +934,7 @@ void TFormPDFScan::btnCreateClick()
 
 void TFormPDFScan::btnSelectClick()
 {
-  if (FBusy || FSource.ScanAction)
+  if (FBusy || FSource.ScanAction || FSource.Searching())
     return;
   LabelStatusSelect->SetCaption(FSource.ChooseSource(this));
   ApplyButtons();
@@ -937,7 +949,7 @@ void TFormPDFScan::btnScanClick()
 
 void TFormPDFScan::btnWIAScanClick()
 {
-  if (FBusy || FSource.ScanAction || FPagesCount >= MaxScanPages)
+  if (FBusy || FSource.ScanAction || FSource.Searching() || FPagesCount >= MaxScanPages)
     return;
   AfterScan(FSource.QuickScan(this, Running()));
 }
@@ -980,11 +992,15 @@ void TFormPDFScan::closeEvent(QCloseEvent* e)
     e->ignore();
     return;
   }
+  FSource.StopSearch();
+  unsetCursor();
   QDialog::closeEvent(e);
 }
 
 void TFormPDFScan::done(int result)
 {
+  FSource.StopSearch();
+  unsetCursor();
   Timer1->stop();
   VPopMenuPages->hide();
   ClearPages();

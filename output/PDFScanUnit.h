@@ -133,6 +133,7 @@ public:
   QLabel* ViewImage(int k) const { return FViewImage[size_t(k - 1)]; }
   QLabel* ViewLabel(int k) const { return FViewLabel[size_t(k - 1)]; }
   int Source() const { return FSource.SourceIndex; }
+  bool Searching() const { return FSource.Searching(); }
   bool Busy() const { return FBusy > 0; }
 
   void FormShow();

@@ -58,17 +58,40 @@ QLabel* NewSizeLabel(QWidget& box, const QString& caption, int left, int top)
 
 } // namespace
 
-QString TScanSource::FindDevices()
+TScanSource::TScanSource() = default;
+TScanSource::~TScanSource() = default;
+
+QString TScanSource::SearchingStatus() { return QStringLiteral(" Scanner werden gesucht ..."); }
+
+void TScanSource::FindDevices(std::function<void(const QString& status)> found)
 {
-  Devices = Services().Scanner ? Services().Scanner->Devices() : QList<TScanDevice>();
-  SourceIndex = Devices.isEmpty() ? -1 : 0;
-  return Devices.isEmpty() ? QString::fromUtf8(NoSourceText) : QStringLiteral(" Quellgerät: ") + Devices[0].Label;
+  Devices.clear();
+  SourceIndex = -1;
+  auto done = [this, found = std::move(found)](const QList<TScanDevice>& devices) {
+    Devices = devices;
+    SourceIndex = Devices.isEmpty() ? -1 : 0;
+    found(Devices.isEmpty() ? QString::fromUtf8(NoSourceText) : QStringLiteral(" Quellgerät: ") + Devices[0].Label);
+  };
+  FSearch.reset();
+  if (!Services().Scanner) {
+    done({});
+    return;
+  }
+  FSearch = std::make_unique<TScannerSearch>(*Services().Scanner, std::move(done));
 }
+
+bool TScanSource::Searching() const { return FSearch && FSearch->Running(); }
+
+void TScanSource::StopSearch() { FSearch.reset(); }
 
 QString TScanSource::ChooseSource(QWidget* parent)
 {
   if (Services().Scanner) {
-    Devices = Services().Scanner->Devices();
+    {
+      // The chooser lists what is attached now, which takes as long as the first search.
+      TWaitCursor wait;
+      Devices = Services().Scanner->Devices();
+    }
     SourceIndex = Services().Scanner->SelectDevice(parent, Devices, SourceIndex);
   }
   if (SourceIndex >= Devices.size())
@@ -104,7 +127,11 @@ QImage TScanSource::QuickScan(QWidget* parent, const TRunning& running)
 {
   if (ScanAction || !Services().Scanner)
     return {};
-  const QList<TScanDevice> devices = Services().Scanner->Devices();
+  QList<TScanDevice> devices;
+  {
+    TWaitCursor wait;
+    devices = Services().Scanner->Devices();
+  }
   if (devices.isEmpty()) {
     Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
     return {};
@@ -251,10 +278,29 @@ void TFormScan::FormShow()
   FSource.CloseAfterScan = false;
   ScanBitmap = QImage();
   Timer1->start();
-  // No scanner is no reason to close: the quick path stays at hand, and the status line
-  // says what is missing.
-  LabelStatusSelect->SetCaption(FSource.FindDevices());
+  // The window comes at once and says that it looks; the devices follow. No scanner is no
+  // reason to close: the quick path stays at hand, and the status line says what is missing.
+  LabelStatusSelect->SetCaption(TScanSource::SearchingStatus());
+  setCursor(Qt::BusyCursor);
+  btnSelect->SetEnabled(false);
+  btnWIAScan->SetEnabled(false);
+  FSource.FindDevices([this](const QString& status) {
+    Guard([&] {
+      unsetCursor();
+      LabelStatusSelect->SetCaption(status);
+      btnSelect->SetEnabled(!FSource.ScanAction);
+      btnWIAScan->SetEnabled(!FSource.ScanAction);
+      Timer1Timer();
+    });
+  });
   Timer1Timer();
+}
+
+void TFormScan::done(int result)
+{
+  FSource.StopSearch();
+  unsetCursor();
+  QDialog::done(result);
 }
 
 void TFormScan::Timer1Timer()
@@ -264,7 +310,7 @@ void TFormScan::Timer1Timer()
 
 void TFormScan::btnSelectClick()
 {
-  if (FSource.ScanAction)
+  if (FSource.ScanAction || FSource.Searching())
     return;
   LabelStatusSelect->SetCaption(FSource.ChooseSource(this));
   Timer1Timer();
@@ -279,7 +325,7 @@ void TFormScan::btnScanClick()
 
 void TFormScan::btnWIAScanClick()
 {
-  if (FSource.ScanAction)
+  if (FSource.ScanAction || FSource.Searching())
     return;
   AfterScan(FSource.QuickScan(this, Running()));
 }
@@ -430,6 +476,8 @@ void TFormScan::closeEvent(QCloseEvent* e)
     return;
   }
   Timer1->stop();
+  FSource.StopSearch();
+  unsetCursor();
   QDialog::closeEvent(e);
 }
 

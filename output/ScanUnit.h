@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -38,8 +39,19 @@ public:
   bool CancelRequested = false;
   bool CloseAfterScan = false; // the dialog was asked to close while a page was read
 
-  // Looks for devices; the first becomes the source.
-  QString FindDevices();
+  TScanSource();
+  ~TScanSource();
+  TScanSource(const TScanSource&) = delete;
+  TScanSource& operator=(const TScanSource&) = delete;
+
+  // Starts the search for devices off the window's thread; found runs on it with the status
+  // line's text once the search has ended, the first device then being the source. Until
+  // then there is no source and the status is SearchingStatus().
+  void FindDevices(std::function<void(const QString& status)> found);
+  bool Searching() const;
+  // Forgets a search still running: a closed dialog is not changed by its end.
+  void StopSearch();
+  static QString SearchingStatus();
   // "Quellgerät wählen".
   QString ChooseSource(QWidget* parent);
   QString SourceStatus() const;
@@ -56,6 +68,8 @@ public:
   bool StopForClose();
 
 private:
+  std::unique_ptr<TScannerSearch> FSearch;
+
   QImage Acquire(const TScanDevice& device, const TScanOptions& options, const TRunning& running);
 };
 
@@ -93,6 +107,7 @@ public:
   const QImage& Page() const { return ScanBitmap; }
   int Source() const { return FSource.SourceIndex; }
   bool Scanning() const { return FSource.ScanAction; }
+  bool Searching() const { return FSource.Searching(); }
 
   void FormShow();
   void btnSelectClick();
@@ -112,6 +127,7 @@ protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+  void done(int result) override;
 
 private:
   TScanSource FSource;

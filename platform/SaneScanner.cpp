@@ -13,6 +13,7 @@
 #include <sane/saneopts.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -204,16 +205,23 @@ void SetWholeBed(const TSaneHandle& h)
   }
 }
 
+// SANE is no thread-safe library: its calls are made from one thread at a time, under
+// FLock, as the device search runs on a thread of its own (TScannerSearch) while the
+// dialogs open devices on the GUI thread. Recursive, since a scan's keepGoing processes
+// the window's events, and nothing may wait there for the scan's own lock.
 class TSaneScanner final : public IScanner {
 public:
   ~TSaneScanner() override
   {
+    WaitForScannerSearches();
+    std::lock_guard lock(FLock);
     if (FStarted)
       SaneLib().sane_exit();
   }
 
   QList<TScanDevice> Devices() override
   {
+    std::lock_guard lock(FLock);
     QList<TScanDevice> result;
     if (!Start())
       return result;
@@ -258,12 +266,13 @@ public:
 
   bool EditOptions(QWidget* parent, const TScanDevice& device, TScanOptions& options) override
   {
-    if (!Start())
-      return false;
     QStringList modes;
     QList<int> resolutions;
     int current = 0;
     {
+      std::lock_guard lock(FLock);
+      if (!Start())
+        return false;
       TSaneHandle h(device.Name);
       if (!h.get())
         return false;
@@ -309,6 +318,7 @@ public:
   TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
                    const std::function<bool()>& keepGoing) override
   {
+    std::lock_guard lock(FLock);
     TScanResult result;
     if (!Start()) {
       result.Status = TScanStatus::NoDevice;
@@ -331,6 +341,7 @@ public:
   }
 
 private:
+  std::recursive_mutex FLock;
   bool FStarted = false;
 
   bool Start()

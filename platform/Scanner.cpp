@@ -2,7 +2,71 @@
 
 #include "Services.h"
 
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QThreadPool>
+#include <QWaitCondition>
+
 #include <cstring>
+
+namespace {
+
+// Searches inside a scanner, over all TScannerSearch objects.
+QMutex ScannerSearchLock;
+QWaitCondition ScannerSearchEnded;
+int ScannerSearchCount = 0;
+
+} // namespace
+
+struct TScannerSearch::TShared {
+  QMutex Lock;
+  bool Abandoned = false; // the owner is gone: nothing is handed back
+};
+
+TScannerSearch::TScannerSearch(IScanner& scanner, TFound found)
+    : FShared(std::make_shared<TShared>()), FReceiver(std::make_unique<QObject>()), FFound(std::move(found))
+{
+  {
+    QMutexLocker lock(&ScannerSearchLock);
+    ++ScannerSearchCount;
+  }
+  QThreadPool::globalInstance()->start([shared = FShared, receiver = FReceiver.get(), &scanner, this] {
+    const QList<TScanDevice> devices = scanner.Devices();
+    {
+      // Posted under the owner's lock: the owner marks itself abandoned under the same lock
+      // before its receiver goes, and a call posted before that is dropped with the receiver.
+      QMutexLocker lock(&shared->Lock);
+      if (!shared->Abandoned)
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, devices] {
+              FRunning = false;
+              if (FFound)
+                FFound(devices);
+            },
+            Qt::QueuedConnection);
+    }
+    QMutexLocker lock(&ScannerSearchLock);
+    if (--ScannerSearchCount == 0)
+      ScannerSearchEnded.wakeAll();
+  });
+}
+
+TScannerSearch::~TScannerSearch()
+{
+  QMutexLocker lock(&FShared->Lock);
+  FShared->Abandoned = true;
+  lock.unlock();
+  FReceiver.reset();
+}
+
+void WaitForScannerSearches()
+{
+  QMutexLocker lock(&ScannerSearchLock);
+  while (ScannerSearchCount > 0)
+    ScannerSearchEnded.wait(&ScannerSearchLock);
+}
 
 QString ScanStatusText(TScanStatus status)
 {

@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QObject;
 class QWidget;
 
 struct TScanDevice {
@@ -56,12 +60,43 @@ constexpr int MaxScanSide = 20000;
 QImage ImageFromScanLines(int format, int depth, int pixelsPerLine, int bytesPerLine, int lines,
                           const QByteArray& data);
 
+// The search for the devices of a scanner on a thread of the pool: with the desktop's
+// usual driver set the search asks every bus and the network and takes seconds, which the
+// window waiting for it would otherwise spend frozen. found runs on the thread that made
+// this object once the search has ended, and never after this object is gone, so a window
+// closed during the search is not touched by it. The scanner itself must outlive the
+// search: TScopedScanner and the real service wait for searches still running.
+class TScannerSearch {
+public:
+  using TFound = std::function<void(const QList<TScanDevice>& devices)>;
+  TScannerSearch(IScanner& scanner, TFound found);
+  ~TScannerSearch();
+  TScannerSearch(const TScannerSearch&) = delete;
+  TScannerSearch& operator=(const TScannerSearch&) = delete;
+
+  bool Running() const { return FRunning; }
+
+private:
+  struct TShared;
+  std::shared_ptr<TShared> FShared;
+  std::unique_ptr<QObject> FReceiver;
+  TFound FFound;
+  bool FRunning = true;
+};
+
+// Returns once no search of any TScannerSearch is inside a scanner any more.
+void WaitForScannerSearches();
+
 // Puts another scanner in place of the one in Services() for the lifetime of this object
 // and the previous one back after.
 class TScopedScanner {
 public:
   explicit TScopedScanner(IScanner* scanner) : FPrevious(Services().Scanner) { Services().Scanner = scanner; }
-  ~TScopedScanner() { Services().Scanner = FPrevious; }
+  ~TScopedScanner()
+  {
+    WaitForScannerSearches();
+    Services().Scanner = FPrevious;
+  }
   TScopedScanner(const TScopedScanner&) = delete;
   TScopedScanner& operator=(const TScopedScanner&) = delete;
 

@@ -293,6 +293,7 @@ TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)
     auto& scan = dynamic_cast<TFormScan&>(dialog);
     EXPECT_EQ(scan.ScanFilePath, Area() + "Bilder/");
     scan.show();
+    EXPECT_TRUE(ScannerSearchEnded(scan));
     scan.TakePage(TFakeScanner::MakePage(40, 30));
     scan.btnSaveClick();
     return scan.result();
@@ -313,6 +314,7 @@ TEST_F(DocumentsTab, SeveralPagesBecomeAProjectListedInTheFolder)
     auto& scan = dynamic_cast<TFormPDFScan&>(dialog);
     EXPECT_EQ(scan.PDFScanFilePath, Area() + "Bilder/");
     scan.show();
+    EXPECT_TRUE(ScannerSearchEnded(scan));
     EXPECT_EQ(scan.VScanTitle->Legende(), "Ordner: Bilder/");
     scan.btnScanClick();
     scan.btnScanClick();

@@ -93,6 +93,7 @@ protected:
     form->PDFScanFileRoot = QStringLiteral("Dokumente\\Post");
     form->PDFScanFilePath = folder;
     form->show();
+    ASSERT_TRUE(ScannerSearchEnded(*form));
   }
 
   // The PNG data of each colour number once it was held, so a page is known by its
@@ -383,6 +384,7 @@ TEST_F(PDFScanDialog, AProjectKeepsEveryPixelAndItsOrder)
 
   form = std::make_unique<TFormPDFScan>();
   form->show();
+  ASSERT_TRUE(ScannerSearchEnded(*form));
   Hold(1, 9);
   fake.FileDialogs.Answers.push_back(folder + "post.csp");
   fake.Messages.Answers = {ID::YES};
@@ -646,6 +648,7 @@ TEST_F(PDFScanDialog, WithoutAScannerFilesAndProjectsStayUsable)
   scanner.DeviceList.clear();
   form = std::make_unique<TFormPDFScan>();
   form->show();
+  ASSERT_TRUE(ScannerSearchEnded(*form));
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
   EXPECT_FALSE(form->btnScan->Enabled());
@@ -718,6 +721,7 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
   TFormPDFScan form;
   form.PDFScanFilePath = folder;
   form.show();
+  ASSERT_TRUE(ScannerSearchEnded(form));
   EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
   for (int i = 0; i < 3; ++i)
     form.btnScanClick();
@@ -751,6 +755,7 @@ TEST_F(PDFScanDialog, GalleryWithPages)
   form = std::make_unique<TFormPDFScan>();
   form->PDFScanFileRoot = QStringLiteral("Dokumente\\Rechnungen");
   form->show();
+  ASSERT_TRUE(ScannerSearchEnded(*form));
   for (int i = 1; i <= 3; ++i)
     ASSERT_TRUE(form->AddScannedPage(TFakeScanner::MakePage(2480, 3508, i)));
   form->PopImageMouseUp(2, QPoint(120, 60));

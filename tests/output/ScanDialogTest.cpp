@@ -45,6 +45,7 @@ protected:
   void Open()
   {
     form->show();
+    ASSERT_TRUE(ScannerSearchEnded(*form));
   }
 
   // A page through "Scanvorgang starten".
@@ -418,6 +419,7 @@ TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
   TFormScan form;
   form.ScanFilePath = folder;
   form.show();
+  ASSERT_TRUE(ScannerSearchEnded(form));
   EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
   form.btnScanClick();
   ASSERT_FALSE(form.Page().isNull());

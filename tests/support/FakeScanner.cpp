@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TFakeScanner::TFakeScanner()
 {
   DeviceList = {TScanDevice{QStringLiteral("fake:0"), QStringLiteral("Testhaus Flachbett 1")}};
@@ -18,6 +20,52 @@ QImage TFakeScanner::MakePage(int width, int height, int seed)
   p.fillRect(width / 2, height / 2, std::max(1, width / 4), std::max(1, height / 6), QColor(20, 90, 200));
   p.end();
   return page;
+}
+
+void TFakeScanner::HoldSearches()
+{
+  std::lock_guard lock(FSearchLock);
+  FHoldSearches = true;
+}
+
+void TFakeScanner::ReleaseSearches()
+{
+  {
+    std::lock_guard lock(FSearchLock);
+    FHoldSearches = false;
+  }
+  FSearchReleased.notify_all();
+}
+
+void TFakeScanner::ReleaseFirstSearches(int count)
+{
+  {
+    std::lock_guard lock(FSearchLock);
+    FReleasedSearches = std::max(FReleasedSearches, count);
+  }
+  FSearchReleased.notify_all();
+}
+
+int TFakeScanner::SearchesStarted() const
+{
+  std::lock_guard lock(FSearchLock);
+  return FSearchesStarted;
+}
+
+int TFakeScanner::SearchesEnded() const
+{
+  std::lock_guard lock(FSearchLock);
+  return FSearchesEnded;
+}
+
+QList<TScanDevice> TFakeScanner::Devices()
+{
+  std::unique_lock lock(FSearchLock);
+  const QList<TScanDevice> devices = DeviceList;
+  const int ticket = FSearchesStarted++;
+  FSearchReleased.wait(lock, [&] { return !FHoldSearches || ticket < FReleasedSearches; });
+  ++FSearchesEnded;
+  return devices;
 }
 
 int TFakeScanner::SelectDevice(QWidget*, const QList<TScanDevice>& devices, int)

@@ -5,9 +5,13 @@
 
 #include "Scanner.h"
 
+#include <QTest>
+
+#include <condition_variable>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class TFakeScanner final : public IScanner {
 public:
@@ -30,11 +34,31 @@ public:
   // A page of the given size with a pattern that shows turns and mirrors.
   static QImage MakePage(int width, int height, int seed = 0);
 
-  QList<TScanDevice> Devices() override { return DeviceList; }
+  // Holds every device search (on whichever thread it runs) until it is released: a
+  // search as slow as a desktop's with every driver. A search answers DeviceList as it was
+  // when the search reached the scanner.
+  void HoldSearches();
+  void ReleaseSearches();
+  // Lets go only the first count searches (counted from the first one ever).
+  void ReleaseFirstSearches(int count);
+  // Searches that have reached the scanner so far (held ones included), and that have
+  // returned.
+  int SearchesStarted() const;
+  int SearchesEnded() const;
+
+  QList<TScanDevice> Devices() override;
   int SelectDevice(QWidget*, const QList<TScanDevice>& devices, int) override;
   bool EditOptions(QWidget*, const TScanDevice&, TScanOptions& options) override;
   TScanResult Scan(const TScanDevice& device, const TScanOptions& options,
                    const std::function<bool()>& keepGoing) override;
+
+private:
+  mutable std::mutex FSearchLock;
+  std::condition_variable FSearchReleased;
+  bool FHoldSearches = false;
+  int FReleasedSearches = 0;
+  int FSearchesStarted = 0;
+  int FSearchesEnded = 0;
 };
 
 // The scanner of a test, installed for its scope (TFakeServices leaves Services().Scanner
@@ -42,6 +66,8 @@ public:
 class TFakeScanning {
 public:
   TFakeScanning() = default;
+  // A held search is let go before the scope waits for it.
+  ~TFakeScanning() { Scanner.ReleaseSearches(); }
   TFakeScanning(const TFakeScanning&) = delete;
   TFakeScanning& operator=(const TFakeScanning&) = delete;
 
@@ -50,3 +76,10 @@ public:
 private:
   TScopedScanner FScope{&Scanner};
 };
+
+// Lets the window's events run until the scan dialog's device search has ended.
+template <class TForm>
+bool ScannerSearchEnded(const TForm& form)
+{
+  return QTest::qWaitFor([&] { return !form.Searching(); }, 10000);
+}
