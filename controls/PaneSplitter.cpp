@@ -23,7 +23,7 @@ void TPaneSplitter::SetRange(int minimum, int maximum)
   FMaximum = std::max(minimum, maximum);
 }
 
-int TPaneSplitter::PaneSize() const
+int TPaneSplitter::ShownSize() const
 {
   if (!FPane)
     return 0;
@@ -34,16 +34,50 @@ int TPaneSplitter::PaneSize() const
   return Horizontal() ? FPane->height() : FPane->width();
 }
 
+int TPaneSplitter::PaneSize() const
+{
+  return FPane && FWanted >= 0 ? FWanted : ShownSize();
+}
+
+void TPaneSplitter::Apply(int size)
+{
+  if (Horizontal())
+    FPane->setFixedHeight(size);
+  else
+    FPane->setFixedWidth(size);
+}
+
 int TPaneSplitter::SetPaneSize(int size)
 {
   if (!FPane)
     return 0;
-  const int wanted = std::clamp(size, FMinimum, FMaximum);
-  if (Horizontal())
-    FPane->setFixedHeight(wanted);
-  else
-    FPane->setFixedWidth(wanted);
-  return wanted;
+  FWanted = std::clamp(size, FMinimum, FMaximum);
+  Apply(FWanted);
+  return FWanted;
+}
+
+void TPaneSplitter::GiveWay(int room)
+{
+  if (!FPane)
+    return;
+  const int size = std::clamp(std::min(PaneSize(), room), FMinimum, FMaximum);
+  if (size != ShownSize())
+    Apply(size);
+}
+
+TSidePaneSizes FitSidePanes(int room, int middleMinimum, TSidePane left, TSidePane right)
+{
+  TSidePaneSizes sizes{left.Wanted, right.Wanted};
+  const int lack = left.Wanted + right.Wanted + middleMinimum - room;
+  if (lack <= 0)
+    return sizes;
+  const int leftSpare = std::max(0, left.Wanted - left.Minimum);
+  const int rightSpare = std::max(0, right.Wanted - right.Minimum);
+  if (leftSpare + rightSpare <= lack)
+    return {std::min(left.Wanted, left.Minimum), std::min(right.Wanted, right.Minimum)};
+  // Rounded towards the left pane's giving more, so the two together give the whole lack.
+  const int fromRight = int(qint64(lack) * rightSpare / (leftSpare + rightSpare));
+  return {left.Wanted - (lack - fromRight), right.Wanted - fromRight};
 }
 
 void TPaneSplitter::paintEvent(QPaintEvent*)
@@ -59,7 +93,8 @@ void TPaneSplitter::mousePressEvent(QMouseEvent* e)
   }
   FDragging = true;
   FDragStart = Along(e->globalPosition().toPoint());
-  FSizeAtStart = PaneSize();
+  FSizeAtStart = ShownSize();
+  FGrowLimit = Spare ? FSizeAtStart + std::max(0, Spare()) : QWIDGETSIZE_MAX;
   e->accept();
 }
 
@@ -72,7 +107,7 @@ void TPaneSplitter::mouseMoveEvent(QMouseEvent* e)
   // The pane grows towards the bar: to the right of a pane on the left, and so on.
   const int delta = Along(e->globalPosition().toPoint()) - FDragStart;
   const bool towards = FSide == TAlign::alLeft || FSide == TAlign::alTop;
-  SetPaneSize(FSizeAtStart + (towards ? delta : -delta));
+  SetPaneSize(std::min(FSizeAtStart + (towards ? delta : -delta), FGrowLimit));
   e->accept();
 }
 
@@ -84,6 +119,6 @@ void TPaneSplitter::mouseReleaseEvent(QMouseEvent* e)
   }
   FDragging = false;
   e->accept();
-  if (PaneSize() != FSizeAtStart && OnMoved)
+  if (ShownSize() != FSizeAtStart && OnMoved)
     Guard([this] { OnMoved(this); });
 }

@@ -220,6 +220,17 @@ void TFormMarlevio::BuildKontakte()
   SplitterGroups = NewPaneBar(PanelContact, PanelGroups, TAlign::alRight, QStringLiteral("SplitterGroups"), 200, 400, 200);
   row->addWidget(SplitterGroups);
   row->addWidget(PanelGroups);
+  // The list's search row is as wide as its labels and boxes need: a side pane grows only
+  // into what the middle has beyond that, and gives it back on a narrower window.
+  FContactMiddle = middle;
+  const auto spare = [this] { return FContactMiddle->geometry().width() - FContactMiddle->minimumSize().width(); };
+  SplitterDetails->Spare = spare;
+  SplitterGroups->Spare = spare;
+  new TEventHook(PanelContact, [this](QEvent* e) {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+      FitContactPanes();
+    return false;
+  });
 
   VPopMenuGroups = new TVistaPopupMenu(PanelGroups);
   FMenuImages[VPopMenuGroups] = {Symbol("MB16_GROUP_NEW"), Symbol("MB16_GROUP_EDIT"), Symbol("MB16_GROUP_DELETE"),
@@ -800,6 +811,7 @@ void TFormMarlevio::ApplyPaneSettings()
   SplitterDetails->SetPaneSize(Settings.SplitterDetails);
   SplitterMeet->SetPaneSize(Settings.SplitterMeet);
   SplitterGroups->SetPaneSize(Settings.SplitterGroups);
+  FitContactPanes();
   SplitterDocus->SetPaneSize(Settings.SplitterDocus);
   SplitterFiles->SetPaneSize(Settings.SplitterFiles);
   SplitterDocuments->SetPaneSize(Settings.SplitterDocuments);
@@ -809,6 +821,18 @@ void TFormMarlevio::ApplyPaneSettings()
   if (Settings.PreviewFolded != SnapLine_PreView->IsSnapped())
     SnapLine_PreView->DoClick();
   VCheckPreView->SetChecked(Settings.PreviewOffset);
+}
+
+void TFormMarlevio::FitContactPanes()
+{
+  if (!FContactMiddle)
+    return;
+  const int room = PanelContact->width() - SplitterDetails->width() - SplitterGroups->width();
+  const TSidePaneSizes sizes =
+      FitSidePanes(room, FContactMiddle->minimumSize().width(), {SplitterDetails->PaneSize(), SplitterDetails->Minimum()},
+                   {SplitterGroups->PaneSize(), SplitterGroups->Minimum()});
+  SplitterDetails->GiveWay(sizes.Left);
+  SplitterGroups->GiveWay(sizes.Right);
 }
 
 void TFormMarlevio::ReadPaneSettings()

@@ -539,6 +539,9 @@ private:
   // The panes of the tabs built after the start: sizes, folds and the preview box.
   void ApplyPaneSettings();
   void ReadPaneSettings();
+  // The contact details and the groups give way where the list's search row would not
+  // fit whole between them.
+  void FitContactPanes();
   void BuildCommonToolBars();
   void BuildHiddenTabs();
   // Hides the pop-up menus of the tabs: they open on their button only.
@@ -579,6 +582,7 @@ private:
   bool FCloseConfirmed = false;
   bool FRestartWanted = false;
   bool FRelayout = false;
+  QLayout* FContactMiddle = nullptr; // the list and the contact log between the side panes
   int FStateWrites = 0;
   bool FTabsBuilt = false;
   bool FTabsQueued = false;

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -84,7 +86,8 @@ TEST_F(Panes, EachPaneStartsAtItsStoredSizeAndStoresWhatTheUserLeft)
 {
   using F = TFormMarlevio;
   const TPaneCase cases[] = {
-      {"Details", 1, [](F& f) { return f.SplitterDetails; }, [](F& f) { return f.PanelDetails; }, false, 260, 260, 30, 290},
+      // Beside the groups at their widest the list's search row leaves the details about 290.
+      {"Details", 1, [](F& f) { return f.SplitterDetails; }, [](F& f) { return f.PanelDetails; }, false, 250, 250, 30, 280},
       // The contact log lies under its bar: dragging down makes it lower.
       {"Meet", 1, [](F& f) { return f.SplitterMeet; }, [](F& f) { return f.PanelMeet; }, true, 150, 150, -40, 190},
       // The groups lie right of their bar: dragging right makes them narrower.
@@ -151,4 +154,104 @@ TEST_F(Panes, PinBoardAndPreviewFoldAndTheNoPreviewBoxIsKept)
   EXPECT_FALSE(stored.ReadBool("SPLITTER", "PinBoardFolded", true));
   EXPECT_TRUE(stored.ReadBool("SPLITTER", "PreviewFolded", false));
   EXPECT_FALSE(stored.ReadBool("PREVIEW", "Offset", true));
+}
+
+namespace {
+
+struct TSideCase {
+  const char* Name;
+  int Room;
+  int Middle;
+  TSidePane Left;
+  TSidePane Right;
+  TSidePaneSizes Expected;
+};
+
+} // namespace
+
+TEST(SidePanes, GiveWayToTheMiddleInProportionDownToTheirMinimums)
+{
+  const TSideCase cases[] = {
+      {"room for all: as wanted", 1000, 600, {200, 180}, {200, 200}, {200, 200}},
+      {"exactly enough", 1000, 600, {220, 180}, {180, 100}, {220, 180}},
+      {"only the left above its minimum gives", 1000, 600, {400, 180}, {200, 200}, {200, 200}},
+      {"both give in proportion to their spare", 1000, 600, {400, 180}, {400, 200}, {190, 210}},
+      {"odd lack: the two give it whole", 1001, 600, {301, 200}, {300, 200}, {200, 201}},
+      {"not even the minimums leave enough: at the minimums", 900, 600, {400, 180}, {400, 200}, {180, 200}},
+      {"a wanted size below its minimum stays", 500, 600, {100, 180}, {150, 200}, {100, 150}},
+  };
+  for (const TSideCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSidePaneSizes got = FitSidePanes(c.Room, c.Middle, c.Left, c.Right);
+    EXPECT_EQ(got.Left, c.Expected.Left);
+    EXPECT_EQ(got.Right, c.Expected.Right);
+  }
+}
+
+namespace {
+
+// Every control of the contact list's search row whole: the labels, boxes and the button
+// at least as wide as their text needs, the search field at least at its own minimum.
+void ExpectSearchRowWhole(TFormMarlevio& form)
+{
+  const QWidget* bar = form.PanelSearchBar;
+  for (const QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisibleTo(bar))
+      continue;
+    // A widget of a fixed size (the search button) needs that size.
+    const int needs = qobject_cast<const QLineEdit*>(w) ? w->minimumWidth()
+                                                         : std::min(w->sizeHint().width(), w->maximumWidth());
+    const QString name = qobject_cast<const QLabel*>(w) ? static_cast<const QLabel*>(w)->text() : w->metaObject()->className();
+    EXPECT_GE(w->width(), needs) << name.toStdString();
+    EXPECT_LE(w->geometry().right(), bar->contentsRect().right()) << name.toStdString();
+  }
+}
+
+} // namespace
+
+TEST_F(Panes, TheContactSearchRowStaysWholeBetweenWidenedPanes)
+{
+  auto form = Start("[SPLITTER]\nDetails=400\nGroups=400\n");
+  form->MarlevioMenu->SetTabIndex(1);
+  // The smallest window: the stored widths give way to the row.
+  form->resize(MainMinWidth, MainMinHeight);
+  QCoreApplication::processEvents();
+  {
+    SCOPED_TRACE("stored at their widest");
+    ExpectSearchRowWhole(*form);
+    EXPECT_LT(form->PanelDetails->width() + form->PanelGroups->width(), 800);
+  }
+  // Dragged to their extremes: the bars stop where the row still fits.
+  form->SplitterDetails->SetPaneSize(180);
+  form->SplitterGroups->SetPaneSize(200);
+  QCoreApplication::processEvents();
+  Drag(form->SplitterDetails, 400, false);
+  Drag(form->SplitterGroups, -400, false);
+  {
+    SCOPED_TRACE("dragged");
+    ExpectSearchRowWhole(*form);
+    EXPECT_GT(form->PanelDetails->width(), 180);
+  }
+  const int details = form->PanelDetails->width();
+  const int groups = form->PanelGroups->width();
+  // A wider window gives the panes nothing they were not dragged to; the user's widths are
+  // what the settings keep.
+  form->resize(1600, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PanelDetails->width(), details);
+  EXPECT_EQ(form->PanelGroups->width(), groups);
+  form->SplitterDetails->SetPaneSize(400);
+  form->SplitterGroups->SetPaneSize(400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PanelDetails->width(), 400);
+  form->resize(MainMinWidth, MainMinHeight);
+  QCoreApplication::processEvents();
+  ExpectSearchRowWhole(*form);
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form->grab().save(dir + "contacts-narrowed-panes.png"));
+  form->FormDestroy();
+  const TIniFile stored(IniPath());
+  EXPECT_EQ(stored.ReadInteger("SPLITTER", "Details", 0), 400);
+  EXPECT_EQ(stored.ReadInteger("SPLITTER", "Groups", 0), 400);
 }
