@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
+
+constexpr char NormalFrameProperty[] = "marlevioNormalFrame";
 
 // The offscreen platform's screen is a stand-in that shows nothing: windows there keep
 // their designed sizes.
@@ -26,18 +29,30 @@ QSize LimitMinimumToArea(QWidget& window, const QRect& area, const QMargins& fra
 
 } // namespace
 
+QMargins AssumedFrameMargins() { return QMargins(4, 30, 4, 4); }
+
 QMargins WindowFrameMargins(const QWidget& window)
 {
   const QWindow* handle = window.windowHandle();
-  if (handle && window.isVisible()) {
+  const bool normal = !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (handle && window.isVisible() && normal) {
     const QRect inner = window.geometry();
     const QRect outer = window.frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // Kept for the maximised state, whose own frame says nothing of the normal one.
+    const_cast<QWidget&>(window).setProperty(NormalFrameProperty,
+                                             QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), frame.bottom())));
+    return frame;
+  }
+  const QVariant seen = window.property(NormalFrameProperty);
+  if (seen.isValid()) {
+    const QRect r = seen.toRect();
+    return QMargins(r.left(), r.top(), r.right(), r.bottom());
   }
   if (OnOffscreenPlatform())
     return {}; // it draws no frame
-  return QMargins(4, 30, 4, 4);
+  return AssumedFrameMargins();
 }
 
 QRect FitWindowPlace(const QPoint& framePos, const QSize& client, const QMargins& frame, const QRect& area)
@@ -51,6 +66,14 @@ QRect FitWindowPlace(const QPoint& framePos, const QSize& client, const QMargins
   const int left = std::clamp(framePos.x(), area.left(), std::max(area.left(), area.right() + 1 - outerW));
   const int top = std::clamp(framePos.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outerH));
   return QRect(QPoint(left, top), inside);
+}
+
+QRect FitWindowPlaceBeforeShow(const QPoint& framePos, const QSize& client, const QMargins& assumed, const QRect& area)
+{
+  const QRect stored(framePos, client);
+  if (area.contains(stored))
+    return stored;
+  return FitWindowPlace(framePos, client, assumed, area);
 }
 
 QScreen* ScreenOfPlace(const QPoint& point)
@@ -91,7 +114,8 @@ void FitWindowIntoScreen(QWidget& window, const QSize& minimum)
   if (window.isMaximized() || window.isFullScreen())
     return;
   const QSize client = window.size();
-  const QRect place = FitWindowPlace(framePos, client, frame, area);
+  const QRect place = window.isVisible() ? FitWindowPlace(framePos, client, frame, area)
+                                         : FitWindowPlaceBeforeShow(framePos, client, frame, area);
   if (place.size() != client)
     window.resize(place.size());
   if (place.topLeft() != framePos)

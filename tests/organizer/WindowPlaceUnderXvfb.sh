@@ -4,11 +4,11 @@
 #   WindowPlaceUnderXvfb.sh starts <path of Marlevio> [screenshot folder]
 #     five starts and ends in a row: the window comes back each time exactly where it was
 #     closed (the same left and top on the screen and in Marlevio.ini); F1 opens the help
-#     window whole on the screen.
+#     window whole on the screen; a stored place that fits comes back exactly.
 #   WindowPlaceUnderXvfb.sh small <path of Marlevio> [screenshot folder]
 #     a screen of the designed window size itself (1000 x 700): the whole window with its
 #     frame lies on the screen, in the normal state and maximised, also when the stored
-#     place lies beyond the screen.
+#     place lies beyond the screen, and after it is restored from the maximised state.
 # The screen of each state goes to the screenshot folder as window-place-<state>.png.
 set -euo pipefail
 MODE=$1
@@ -89,6 +89,15 @@ starts)
     [ "$left,$top $stored" = "$first" ] || fail "start $n: the window moved ($left,$top $stored, first $first)"
   done
   [ "$first" = "2,8 2,8" ] || fail "the default place is left 2, top 8 (got $first)"
+  # A stored place that fits with the real frame, though not with the frame assumed before
+  # the first show, comes back exactly, and is stored so again.
+  settings "[WINDOW]" "Maximized=0" "Left=100" "Top=70" "Width=1000" "Height=700"
+  start_program
+  read -r left top _ _ < <(frame_rect "$MAIN")
+  quit_program "$MAIN" "$PID"
+  stored="$(ini_value Left),$(ini_value Top)"
+  echo "stored place 100,70: frame at $left,$top; stored Left,Top = $stored"
+  [ "$left,$top $stored" = "100,70 100,70" ] || fail "a stored place that fits moved ($left,$top $stored)"
   ;;
 small)
   settings
@@ -103,6 +112,16 @@ small)
   settings "[WINDOW]" "Maximized=1" "Left=2" "Top=8" "Width=1000" "Height=700"
   start_program
   on_screen "maximised"
+  # Restored as a user does it, by a double click on the title bar: the frame it gets back
+  # lies whole on the screen too.
+  xdotool mousemove 500 8 click --repeat 2 --delay 80 1
+  for _ in $(seq 1 100); do
+    xprop -id "$MAIN" _NET_WM_STATE | grep -q MAXIMIZED || break
+    sleep 0.05
+  done
+  xprop -id "$MAIN" _NET_WM_STATE | grep -q MAXIMIZED && fail "the double click did not restore the window"
+  sleep 0.5
+  on_screen "un-maximised"
   quit_program "$MAIN" "$PID"
   ;;
 *) echo "usage: WindowPlaceUnderXvfb.sh starts|small <path of Marlevio>" >&2; exit 2 ;;

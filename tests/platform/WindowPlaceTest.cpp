@@ -43,3 +43,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
+
+namespace {
+
+class WindowPlaceBeforeShow : public ::testing::TestWithParam<TPlaceCase> {};
+
+TEST_P(WindowPlaceBeforeShow, KeepsAPlaceThatFitsAndFitsOthersWithTheAssumedFrame)
+{
+  const TPlaceCase& c = GetParam();
+  EXPECT_EQ(FitWindowPlaceBeforeShow(c.FramePos, c.Client, AssumedFrameMargins(), c.Area), c.Expected);
+}
+
+// The assumed frame (a title bar of 30, borders of 4) is larger than openbox's: a place
+// stored under openbox that fits must not be moved by it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPlaceBeforeShow,
+    ::testing::Values(
+        TPlaceCase{"fits with openbox's frame, not with the assumed one: kept", {100, 70}, {1000, 700}, Screen1280,
+                   {100, 70, 1000, 700}},
+        TPlaceCase{"the inside touching the bottom: kept, the real frame decides after the show", {100, 100},
+                   {1000, 700}, Screen1280, {100, 100, 1000, 700}},
+        TPlaceCase{"the default place", {2, 8}, {1000, 700}, Screen1280, {2, 8, 1000, 700}},
+        TPlaceCase{"below the screen: fitted with the assumed frame", {100, 300}, {1000, 700}, Screen1280,
+                   {100, 66, 1000, 700}},
+        TPlaceCase{"on a screen gone to the right", {2000, 40}, {1000, 700}, Screen1280, {272, 40, 1000, 700}},
+        TPlaceCase{"as large as a 1000 x 700 screen: kept until the real frame is known", {0, 0}, {1000, 700},
+                   {0, 0, 1000, 700}, {0, 0, 1000, 700}},
+        TPlaceCase{"a screen of 1000 x 700, stored beyond it", {600, 500}, {1200, 900}, {0, 0, 1000, 700},
+                   {0, 0, 992, 666}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+} // namespace
