@@ -65,8 +65,8 @@ start_program() {
 # First start: the stored panes, then what the user changes.
 start_program
 shoot "$MAIN" 1
-# Places at 1000 x 700: the page starts 4 pixels in; the details pane (240 wide) has its
-# bar right of it; the folded pin board is its bar at the right edge; the preview (172
+# The page starts 4 pixels in; the details pane (240 wide at 1280 x 800) has its bar right
+# of it; at 1000 x 700: the folded pin board is its bar at the right edge; the preview (172
 # wide) has its bar on its left edge and the box under the picture.
 DETAILS_BAR_X=246
 PIN_BAR_X=992
@@ -74,7 +74,10 @@ PREVIEW_BAR_X=$((996 - 172 + 4))
 NO_PREVIEW_X=845
 NO_PREVIEW_Y=413
 # The details pane's bar is dragged 80 to the left; the pane stops at its smallest width,
-# 180.
+# 180. At 1000 x 700 the details and the groups give way to the list's search row, which
+# needs more than the two stored widths leave; at 1280 x 800 they have them.
+xdotool windowsize --sync "$MAIN" 1280 800 2>/dev/null || xdotool windowsize "$MAIN" 1280 800
+sleep 0.5
 tab "$MAIN" 120
 xdotool mousemove --window "$MAIN" "$DETAILS_BAR_X" 400 mousedown 1
 sleep 0.1
@@ -84,6 +87,8 @@ xdotool mousemove --window "$MAIN" $((DETAILS_BAR_X - 80)) 400
 sleep 0.1
 xdotool mouseup 1
 sleep 0.3
+xdotool windowsize --sync "$MAIN" 1000 700 2>/dev/null || xdotool windowsize "$MAIN" 1000 700
+sleep 0.5
 # A click on the pin board's bar unfolds it.
 tab "$MAIN" 199
 xdotool mousemove --window "$MAIN" "$PIN_BAR_X" 400 click 1
