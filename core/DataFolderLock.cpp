@@ -26,6 +26,7 @@ struct THeld {
   int Fd = -1;
   int Depth = 0;
   bool Shared = false;
+  QString Blocked; // the notice of an unfinished change that stops every write
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -48,6 +49,47 @@ TRecordStepObserver& StepObserver()
 {
   static TRecordStepObserver observer;
   return observer;
+}
+
+TFileFaultHook& FaultHook()
+{
+  static TFileFaultHook hook;
+  return hook;
+}
+
+// The notice of each folder's unfinished change as this process's last fresh lock found it.
+std::map<QString, QString>& WaitingNotices()
+{
+  static std::map<QString, QString> notices;
+  return notices;
+}
+
+[[noreturn]] void ThrowChangeWaiting(const QString& fileName, const QString& notice)
+{
+  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, notice));
+}
+
+// What a killed process committed to but did not finish comes first, at every fresh
+// lock: also a program that started before the crash (the reminder) then never reads the
+// folder half changed without being told. The notice when it cannot be finished now.
+QString RollForwardAtLock(const QString& folder, bool exclusive)
+{
+  QString notice;
+  if (exclusive) {
+    QString reason;
+    if (!RollForwardJournal(folder, &reason))
+      notice = reason + QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
+  } else if (QString change; JournalWaiting(folder, &change)) {
+    notice = QStringLiteral("Eine unvollendete Änderung (%1) wartet auf Schreibzugriff: Der Datenordner ist "
+                            "schreibgeschützt. Bis sie ausgeführt ist, zeigen die Programme die Daten, wie sie "
+                            "gerade sind, und schreiben nichts.")
+                 .arg(change);
+  }
+  if (notice.isEmpty())
+    WaitingNotices().erase(folder);
+  else
+    WaitingNotices()[folder] = notice;
+  return notice;
 }
 
 QString FolderOf(const QString& fileName)
@@ -154,8 +196,11 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   if (auto it = held.find(FFolder); it != held.end()) {
     if (access == TAccess::Write && it->second.Shared)
       ThrowWriteProtected(fileName);
+    if (access == TAccess::Write && !it->second.Blocked.isEmpty())
+      ThrowChangeWaiting(fileName, it->second.Blocked);
     ++it->second.Depth;
     FShared = it->second.Shared;
+    FBlocked = !it->second.Blocked.isEmpty();
     return;
   }
   for (int attempt = 1;; ++attempt) {
@@ -165,18 +210,18 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
         ::close(r.Fd);
         ThrowWriteProtected(fileName);
       }
-      held[FFolder] = THeld{r.Fd, 1, r.Shared};
-      FShared = r.Shared;
-      if (!r.Shared) {
-        // What a killed process committed to but did not finish comes first, at every
-        // fresh lock: also a program that started before the crash (the reminder) then
-        // never reads the folder half changed.
-        QString reason;
-        if (!RollForwardJournal(FFolder, &reason))
-          qWarning("%s", qPrintable(reason));
-        if (SweptFolders().insert(FFolder).second)
-          RemoveLeftoverReplacements(FFolder);
+      const QString waiting = RollForwardAtLock(FFolder, !r.Shared);
+      // A folder that is neither old nor new may be read (with the notice), never written.
+      if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write) {
+        ::close(r.Fd);
+        ThrowChangeWaiting(fileName, waiting);
       }
+      held[FFolder] = THeld{r.Fd, 1, r.Shared, r.Shared ? QString() : waiting};
+      FShared = r.Shared;
+      FBlocked = !r.Shared && !waiting.isEmpty();
+      // The temporaries of a change still waiting stay until it is carried out.
+      if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
+        RemoveLeftoverReplacements(FFolder);
       return;
     }
     if (!r.Busy)
@@ -217,8 +262,19 @@ bool TDataFolderLock::TryLockNow(const QString& fileName)
 void TDataFolderLock::RequireWritable(const QString& fileName)
 {
   const auto& held = HeldLocks();
-  if (auto it = held.find(FolderOf(fileName)); it != held.end() && it->second.Shared)
-    ThrowWriteProtected(fileName);
+  if (auto it = held.find(FolderOf(fileName)); it != held.end()) {
+    if (it->second.Shared)
+      ThrowWriteProtected(fileName);
+    if (!it->second.Blocked.isEmpty())
+      ThrowChangeWaiting(fileName, it->second.Blocked);
+  }
+}
+
+QString UnfinishedChangeNotice(const QString& fileName)
+{
+  const auto& notices = WaitingNotices();
+  const auto it = notices.find(FolderOf(fileName));
+  return it == notices.end() ? QString() : it->second;
 }
 
 void ThrowWriteProtected(const QString& fileName)
@@ -274,4 +330,33 @@ void RecordStep(const char* step)
 {
   if (StepObserver())
     StepObserver()(step);
+}
+
+void SetFileFaultHook(TFileFaultHook hook)
+{
+  FaultHook() = std::move(hook);
+}
+
+int FileFault(const char* call, const QByteArray& path)
+{
+  return FaultHook() ? FaultHook()(call, path) : 0;
+}
+
+void SyncFolder(const QByteArray& folder)
+{
+  int err = FileFault("fsync-folder", folder);
+  if (err == 0) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      if (::fsync(fd) != 0)
+        err = errno;
+      ::close(fd);
+    }
+  }
+  // A file system that cannot flush a folder at all has nothing to lose by it.
+  if (err != 0 && err != EINVAL && err != ENOTSUP)
+    throw EWriteError(QStringLiteral("Der Ordner %1 kann nicht auf den Datenträger geschrieben werden. %2")
+                          .arg(QFile::decodeName(folder), SystemErrorText(err)));
 }

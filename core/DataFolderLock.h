@@ -6,12 +6,18 @@
 // replaced by rename while it is held. flock belongs to the open file description: the
 // lock goes with the process, also when it is killed.
 //
+// A change over several files that a killed process left (FolderJournal) is carried out
+// at every fresh lock. When it cannot be now (a linked file's folder is away, a rename
+// fails), the folder is neither old nor new: it may be read, but every write refuses
+// with the notice that names the change and why it waits, until a later lock finishes it.
+//
 // A folder this process cannot write (a read-only medium, a folder without write
 // permission) can still be read: the lock falls back to a shared flock, which needs no
 // write access (on the lock file opened for reading, or on the folder itself when it has
 // no lock file), and every write refuses with the German notice that the folder is
 // write-protected, before anything is changed.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -31,8 +37,9 @@ public:
   TDataFolderLock(const TDataFolderLock&) = delete;
   TDataFolderLock& operator=(const TDataFolderLock&) = delete;
 
-  // True when this lock is the shared one of a write-protected folder.
-  bool ReadOnly() const { return FShared; }
+  // True when nothing may be written under this lock: the shared one of a
+  // write-protected folder, or a folder whose unfinished change could not be carried out.
+  bool ReadOnly() const { return FShared || FBlocked; }
 
   // One attempt, no waiting: false when another process holds the folder.
   static bool TryLockNow(const QString& fileName);
@@ -51,6 +58,7 @@ public:
 private:
   QString FFolder;
   bool FShared = false;
+  bool FBlocked = false;
 };
 
 // "Datei %1 kann nicht geschrieben werden. Der Datenordner ist schreibgeschützt ..."
@@ -72,3 +80,20 @@ int RemoveLeftoverReplacements(const QString& folder, const QString& target = {}
 using TRecordStepObserver = std::function<void(const char* step)>;
 void SetRecordStepObserver(TRecordStepObserver observer);
 void RecordStep(const char* step);
+
+// A disk that fails one call can only be had in a test: the hook answers, for the call
+// ("rename", "unlink", "fsync-folder") on path, the errno to fail it with, or 0 to let
+// it run. Nothing sets one in the programs.
+using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
+void SetFileFaultHook(TFileFaultHook hook);
+int FileFault(const char* call, const QByteArray& path);
+
+// Puts the folder's entries (renames, removals) on the disk; throws EWriteError naming
+// the folder when it cannot be opened or flushed, for a rename that is not on the disk is
+// one a power cut takes back.
+void SyncFolder(const QByteArray& folder);
+
+// What this process found at its last fresh lock of the data folder of fileName: a
+// change over several files that is not finished yet (the German notice, which names
+// it, the file and the reason), else empty. While one waits nothing is written there.
+QString UnfinishedChangeNotice(const QString& fileName);

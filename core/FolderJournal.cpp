@@ -5,25 +5,55 @@
 #include "Errors.h"
 #include "RecordFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using TStep = TFolderChanges::TStep;
 
-const QByteArray JournalHead = "Marlevio-Journal 1";
+// The first journals named a linked file's temporary by its whole path and had no kind;
+// they are still read.
+const QByteArray JournalHeadFirst = "Marlevio-Journal 1";
+const QByteArray JournalHead = "Marlevio-Journal 2";
 const QByteArray JournalEnd = "Ende";
+const QByteArray JournalKindTag = "Art ";
 // ".~mlv", eight characters, ".tmp" behind the replaced file's name.
 constexpr int ReplacementSuffix = 17;
+// A journal lists a few hundred names at most.
+constexpr qint64 JournalMaxBytes = 4 * 1024 * 1024;
+
+struct TJournalKindName {
+  TFolderChange Kind;
+  const char* Tag;  // in the journal
+  const char* Text; // in messages
+};
+
+const TJournalKindName JournalKinds[] = {
+    {TFolderChange::ContactDelete, "Kontakt", "das Löschen eines Kontakts"},
+    {TFolderChange::Backup, "Sicherung", "eine Datensicherung"},
+    {TFolderChange::Restore, "Wiederherstellung", "das Wiederherstellen von Daten"},
+};
+
+QString ChangeText(TFolderChange kind)
+{
+  for (const TJournalKindName& k : JournalKinds)
+    if (k.Kind == kind)
+      return QString::fromUtf8(k.Text);
+  return QStringLiteral("eine Änderung über mehrere Dateien");
+}
 
 bool IsDataFileName(const QString& name)
 {
@@ -38,106 +68,22 @@ QString BaseName(const QByteArray& path)
   return QFile::decodeName(slash < 0 ? path : path.mid(slash + 1));
 }
 
-bool IsDataReplacement(const QByteArray& path)
-{
-  const QString name = BaseName(path);
-  return IsReplacementName(name) && IsDataFileName(name.left(name.size() - ReplacementSuffix));
-}
-
 QByteArray ParentOf(const QByteArray& path)
 {
   return path.left(path.lastIndexOf('/'));
 }
 
-void SyncDirectory(const QByteArray& folder)
+QByteArray TargetOf(const QByteArray& temporary)
 {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  return temporary.left(temporary.size() - ReplacementSuffix);
 }
 
-// A temporary in the folder is named by its file name alone, so a backup on a medium that
-// is mounted elsewhere next time still rolls forward; one beside a linked data file's
-// target keeps its whole path.
-QByteArray JournalText(const QByteArray& folder, const std::vector<TStep>& steps)
+// The path as the journal names it: absolute and cleaned by its text alone, so that
+// reading it back does not depend on the disk.
+QByteArray CleanPath(const QByteArray& folder, const QByteArray& path)
 {
-  QByteArray text = JournalHead + '\n';
-  for (const TStep& s : steps) {
-    const QByteArray shown = ParentOf(s.Path) == folder ? s.Path.mid(folder.size() + 1) : s.Path;
-    text += (s.Rename ? "R " : "D ") + shown + '\n';
-  }
-  return text + JournalEnd + '\n';
-}
-
-bool InFolderOrLinkedThere(const QByteArray& folder, const QByteArray& temporary)
-{
-  if (ParentOf(temporary) == folder)
-    return true;
-  const QByteArray target = temporary.left(temporary.size() - ReplacementSuffix);
-  const QFileInfo link(QFile::decodeName(folder + '/') + BaseName(target));
-  return link.isSymLink() && link.canonicalFilePath() == QFile::decodeName(target);
-}
-
-// The steps of a journal, or nullopt when the text is none of ours.
-std::optional<std::vector<TStep>> ParseJournal(const QByteArray& folder, const QByteArray& text)
-{
-  QList<QByteArray> lines = text.split('\n');
-  if (lines.size() < 3 || lines.first() != JournalHead || !lines.last().isEmpty() ||
-      lines[lines.size() - 2] != JournalEnd)
-    return std::nullopt;
-  std::vector<TStep> steps;
-  for (qsizetype i = 1; i < lines.size() - 2; ++i) {
-    const QByteArray& line = lines[i];
-    if (line.size() < 3 || line[1] != ' ' || (line[0] != 'R' && line[0] != 'D'))
-      return std::nullopt;
-    TStep step;
-    step.Rename = line[0] == 'R';
-    QByteArray path = line.mid(2);
-    if (!path.startsWith('/'))
-      path = folder + '/' + path;
-    // Never a way out of the folder it names: no "." or ".." parts, no empty ones.
-    if (QDir::cleanPath(QFile::decodeName(path)) != QFile::decodeName(path))
-      return std::nullopt;
-    // Removals only in the journal's own folder; renames only of a data file's replacement,
-    // and outside the folder only at the target of a data file that is a link there.
-    if (step.Rename ? !IsDataReplacement(path) || !InFolderOrLinkedThere(folder, path)
-                    : (ParentOf(path) != folder || !IsDataFileName(BaseName(path))))
-      return std::nullopt;
-    step.Path = path;
-    steps.push_back(step);
-  }
-  return steps;
-}
-
-void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
-{
-  std::set<QByteArray> folders{folder};
-  for (const TStep& s : steps) {
-    if (s.Rename) {
-      const QByteArray target = s.Path.left(s.Path.size() - ReplacementSuffix);
-      if (::rename(s.Path.constData(), target.constData()) != 0 && errno != ENOENT)
-        throw EWriteError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2")
-                              .arg(QFile::decodeName(target), SystemErrorText(errno)));
-      folders.insert(ParentOf(target));
-      RecordStep("journal-renamed");
-    } else {
-      if (::unlink(s.Path.constData()) != 0 && errno != ENOENT)
-        throw EWriteError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2")
-                              .arg(QFile::decodeName(s.Path), SystemErrorText(errno)));
-      RecordStep("journal-removed");
-    }
-  }
-  // The changes are on the disk before the journal goes: a power cut in between repeats
-  // them, it never forgets them.
-  for (const QByteArray& f : folders)
-    SyncDirectory(f);
-  if (::unlink(journal.constData()) != 0 && errno != ENOENT)
-    throw EWriteError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2")
-                          .arg(QFile::decodeName(journal), SystemErrorText(errno)));
-  SyncDirectory(folder);
-  RecordStep("journal-done");
+  const QByteArray whole = path.startsWith('/') ? path : folder + '/' + path;
+  return QFile::encodeName(QDir::cleanPath(QFile::decodeName(whole)));
 }
 
 QByteArray FolderPath(const QString& folder)
@@ -145,50 +91,360 @@ QByteArray FolderPath(const QString& folder)
   return QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
-// The journal's text; empty when the file there is none that could be ours.
-std::optional<QByteArray> ReadJournal(const QByteArray& journal)
+[[noreturn]] void ThrowJournalError(const QString& text)
 {
-  QFile file(QFile::decodeName(journal));
-  if (!file.exists())
-    return std::nullopt;
-  try {
-    OpenRegularFile(file, QIODevice::ReadOnly);
-  } catch (const Exception&) {
-    return QByteArray();
+  throw EWriteError(text);
+}
+
+QString PathText(const QByteArray& path)
+{
+  return QFile::decodeName(path);
+}
+
+// The data file of folder that is a link to target (a linked file's replacement lies
+// beside the link's target, whose name may differ); empty when there is none.
+QString LinkedDataName(const QByteArray& folder, const QByteArray& target)
+{
+  const QString wanted = QFileInfo(PathText(target)).canonicalFilePath();
+  if (wanted.isEmpty())
+    return {};
+  QStringList names{QStringLiteral("Marlevio.ter"), QStringLiteral("Marlevio.con"), QStringLiteral("Marlevio.pcs"),
+                    QStringLiteral("Marlevio.gps"), QStringLiteral("Marlevio.tas"), QStringLiteral("Marlevio.pns"),
+                    QStringLiteral("Marlevio.adm")};
+  if (IsDataFileName(BaseName(target)))
+    names.prepend(BaseName(target));
+  for (const QString& name : names) {
+    const QFileInfo link(PathText(folder) + QLatin1Char('/') + name);
+    if (link.isSymLink() && link.canonicalFilePath() == wanted)
+      return name;
   }
-  // A journal lists a few hundred names at most.
-  if (file.size() > 4 * 1024 * 1024)
-    return QByteArray();
-  return file.readAll();
+  return {};
+}
+
+bool SameFolder(const QByteArray& a, const QByteArray& b)
+{
+  const QString ca = QFileInfo(PathText(a)).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(PathText(b)).canonicalFilePath();
+}
+
+QByteArray JournalText(TFolderChange kind, const std::vector<TStep>& steps)
+{
+  QByteArray text = JournalHead + '\n';
+  for (const TJournalKindName& k : JournalKinds)
+    if (k.Kind == kind)
+      text += JournalKindTag + k.Tag + '\n';
+  for (const TStep& s : steps) {
+    switch (s.Kind) {
+    case TStep::Rename: text += "R " + QFile::encodeName(BaseName(s.Path)) + '\n'; break;
+    case TStep::Linked: text += "L " + QFile::encodeName(s.Name) + ' ' + s.Path + '\n'; break;
+    case TStep::Remove: text += "D " + QFile::encodeName(s.Name) + '\n'; break;
+    }
+  }
+  return text + JournalEnd + '\n';
+}
+
+struct TJournal {
+  bool Ours = false; // the head line and the end line are there
+  TFolderChange Kind = TFolderChange::Unknown;
+  std::vector<TStep> Steps;
+  QString Refused; // why one of its lines may not be carried out; empty when all may
+};
+
+// One line of a journal (without its letter and blank) as a step, or nullopt when it
+// names something a journal may not touch.
+std::optional<TStep> ParseStep(const QByteArray& folder, char letter, const QByteArray& rest, bool first)
+{
+  TStep step;
+  if (letter == 'D') {
+    const QByteArray path = CleanPath(folder, rest);
+    step.Kind = TStep::Remove;
+    step.Name = BaseName(path);
+    step.Path = path;
+    if (ParentOf(path) != folder || !IsDataFileName(step.Name))
+      return std::nullopt;
+    return step;
+  }
+  if (letter == 'R') {
+    const QByteArray path = CleanPath(folder, rest);
+    step.Path = path;
+    step.Name = BaseName(TargetOf(path));
+    if (!IsReplacementName(BaseName(path)) || !IsDataFileName(step.Name))
+      return std::nullopt;
+    if (ParentOf(path) == folder)
+      return step;
+    // The first journals wrote a linked file's temporary by its whole path, beside a
+    // target of the same name.
+    if (!first || !rest.startsWith('/'))
+      return std::nullopt;
+    step.Kind = TStep::Linked;
+    return step;
+  }
+  if (letter == 'L' && !first) {
+    const qsizetype blank = rest.indexOf(' ');
+    if (blank < 0 || !rest.mid(blank + 1).startsWith('/'))
+      return std::nullopt;
+    step.Kind = TStep::Linked;
+    step.Name = QFile::decodeName(rest.left(blank));
+    step.Path = CleanPath(folder, rest.mid(blank + 1));
+    if (!IsDataFileName(step.Name) || !IsReplacementName(BaseName(step.Path)))
+      return std::nullopt;
+    return step;
+  }
+  return std::nullopt;
+}
+
+TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
+{
+  TJournal journal;
+  const QList<QByteArray> lines = text.split('\n');
+  if (lines.size() < 3 || (lines.first() != JournalHead && lines.first() != JournalHeadFirst) ||
+      !lines.last().isEmpty() || lines[lines.size() - 2] != JournalEnd)
+    return journal;
+  journal.Ours = true;
+  const bool first = lines.first() == JournalHeadFirst;
+  for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+    const QByteArray& line = lines[i];
+    if (!first && i == 1 && line.startsWith(JournalKindTag)) {
+      const QByteArray tag = line.mid(JournalKindTag.size());
+      for (const TJournalKindName& k : JournalKinds)
+        if (tag == k.Tag)
+          journal.Kind = k.Kind;
+      continue;
+    }
+    std::optional<TStep> step;
+    if (line.size() >= 3 && line[1] == ' ')
+      step = ParseStep(folder, line[0], line.mid(2), first);
+    if (!step) {
+      if (journal.Refused.isEmpty())
+        journal.Refused = QStringLiteral("Zeile %1 nennt keine Datendatei dieses Ordners: „%2“.")
+                              .arg(i + 1)
+                              .arg(QString::fromUtf8(line.left(200)));
+      continue;
+    }
+    journal.Steps.push_back(*step);
+  }
+  return journal;
+}
+
+int Renamed(const QByteArray& from, const QByteArray& to)
+{
+  if (const int fault = FileFault("rename", from))
+    return fault;
+  return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int Unlinked(const QByteArray& path)
+{
+  if (const int fault = FileFault("unlink", path))
+    return fault;
+  return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+// A linked data file's replacement is renamed over the link's target only while the link
+// in the folder still leads there; a target that is away now (a medium not mounted) waits.
+void CheckLink(const QByteArray& folder, const TStep& step, const QByteArray& target)
+{
+  const QByteArray link = folder + '/' + QFile::encodeName(step.Name);
+  struct stat st {};
+  if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Sie ist keine Verknüpfung auf %2.")
+                          .arg(PathText(link), PathText(target)));
+  char* resolved = ::realpath(link.constData(), nullptr);
+  if (!resolved) {
+    const int err = errno;
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Ziel %2 ist nicht erreichbar. %3")
+                          .arg(PathText(link), PathText(target), SystemErrorText(err)));
+  }
+  const QByteArray there(resolved);
+  std::free(resolved);
+  if (there != target)
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Sie ist keine Verknüpfung auf %2.")
+                          .arg(PathText(link), PathText(target)));
+}
+
+void CarryRename(const QByteArray& folder, const TStep& step)
+{
+  const QByteArray target = TargetOf(step.Path);
+  if (step.Kind == TStep::Linked)
+    CheckLink(folder, step, target);
+  struct stat st {};
+  if (::lstat(step.Path.constData(), &st) == 0) {
+    // Only a file of our own making: a link there would put its target in place.
+    if (!S_ISREG(st.st_mode))
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 ist keine "
+                                       "gewöhnliche Datei.")
+                            .arg(PathText(target), PathText(step.Path)));
+    if (const int err = Renamed(step.Path, target))
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(target), SystemErrorText(err)));
+    return;
+  }
+  const int err = errno;
+  if (err != ENOENT)
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(target), SystemErrorText(err)));
+  // The temporary is gone: done before, when its file is there. With neither there the
+  // rename cannot be told done from lost, and nothing is taken for done.
+  if (::lstat(target.constData(), &st) != 0) {
+    const int lost = errno;
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Weder sie noch ihre neue Fassung %2 ist "
+                                     "da. %3")
+                          .arg(PathText(target), PathText(step.Path), SystemErrorText(lost)));
+  }
+}
+
+void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
+{
+  std::set<QByteArray> folders{folder};
+  for (const TStep& s : steps) {
+    if (s.Kind == TStep::Remove) {
+      if (const int err = Unlinked(s.Path); err != 0 && err != ENOENT)
+        ThrowJournalError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(s.Path), SystemErrorText(err)));
+      RecordStep("journal-removed");
+    } else {
+      CarryRename(folder, s);
+      folders.insert(ParentOf(TargetOf(s.Path)));
+      RecordStep("journal-renamed");
+    }
+  }
+  // The changes are on the disk before the journal goes: a power cut in between repeats
+  // them, it never forgets them.
+  for (const QByteArray& f : folders)
+    SyncFolder(f);
+  if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
+  // Every change is done and on the disk; a journal that a power cut brought back now
+  // would only be carried out once more.
+  try {
+    SyncFolder(folder);
+  } catch (const Exception& e) {
+    qWarning("%s", qPrintable(e.Message()));
+  }
+  RecordStep("journal-done");
+}
+
+// What lies where the journal is expected.
+struct TJournalFile {
+  bool There = false;
+  QByteArray Text;     // when it is a regular file of a journal's size
+  QString NotRegular;  // why it is not read: a link, a folder, another kind of file
+  bool TooLarge = false;
+};
+
+TJournalFile ReadJournal(const QByteArray& journal)
+{
+  TJournalFile file;
+  struct stat st {};
+  if (::lstat(journal.constData(), &st) != 0) {
+    file.There = errno != ENOENT;
+    if (file.There)
+      file.NotRegular = SystemErrorText(errno);
+    return file;
+  }
+  file.There = true;
+  if (S_ISLNK(st.st_mode)) {
+    file.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+    return file;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    return file;
+  }
+  const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    file.NotRegular = SystemErrorText(errno);
+    return file;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    return file;
+  }
+  if (st.st_size > JournalMaxBytes) {
+    ::close(fd);
+    file.TooLarge = true;
+    return file;
+  }
+  file.Text.resize(qsizetype(st.st_size));
+  qsizetype done = 0;
+  while (done < file.Text.size()) {
+    const ssize_t r = ::read(fd, file.Text.data() + done, size_t(file.Text.size() - done));
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      break;
+    done += r;
+  }
+  ::close(fd);
+  file.Text.truncate(done);
+  return file;
+}
+
+// A file without the journal's head and end line is no change of ours: it goes aside,
+// kept for whoever wants to look at it, and the folder is free again.
+bool SetAside(const QByteArray& journal, QString* reason)
+{
+  const QByteArray aside =
+      journal + ".unbrauchbar-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
+  if (const int err = Renamed(journal, aside)) {
+    if (reason)
+      *reason = QStringLiteral("Datei %1 ist kein Journal von Marlevio und kann nicht beiseite gelegt werden. %2")
+                    .arg(PathText(journal), SystemErrorText(err));
+    return false;
+  }
+  qWarning("Datei %s ist kein Journal von Marlevio (Kopf- oder Schlusszeile fehlt); sie heißt jetzt %s.",
+           journal.constData(), aside.constData());
+  return true;
+}
+
+QString WaitingReason(TFolderChange kind, const QString& why)
+{
+  return QStringLiteral("Eine unvollendete Änderung (%1) kann jetzt nicht zu Ende geführt werden: %2")
+      .arg(ChangeText(kind), why);
 }
 
 } // namespace
 
-TFolderChanges::TFolderChanges(QString folder) : FFolder(std::move(folder)) {}
+TFolderChanges::TFolderChanges(QString folder, TFolderChange kind) : FFolder(std::move(folder)), FKind(kind) {}
 
 TFolderChanges::~TFolderChanges()
 {
   if (FCommitted)
     return;
   for (const TStep& s : FSteps)
-    if (s.Rename)
+    if (s.Kind != TStep::Remove)
       ::unlink(s.Path.constData());
 }
 
 void TFolderChanges::Replace(const QByteArray& temporary)
 {
-  if (!IsDataReplacement(temporary)) {
+  const QByteArray folder = FolderPath(FFolder);
+  const QByteArray path = CleanPath(folder, QFile::encodeName(QFileInfo(PathText(temporary)).absoluteFilePath()));
+  const QByteArray target = TargetOf(path);
+  const auto refuse = [&](const QString& text) {
     ::unlink(temporary.constData());
-    throw EWriteError(QStringLiteral("Datei %1 ist keine Datendatei.").arg(QFile::decodeName(temporary)));
+    ThrowJournalError(text);
+  };
+  if (!IsReplacementName(BaseName(path)))
+    refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
+  const QString name = BaseName(target);
+  if (IsDataFileName(name) && (ParentOf(path) == folder || SameFolder(ParentOf(path), folder))) {
+    FSteps.push_back({TStep::Rename, name, folder + '/' + QFile::encodeName(BaseName(path))});
+    return;
   }
-  FSteps.push_back({true, temporary});
+  const QString linked = LinkedDataName(folder, target);
+  if (linked.isEmpty())
+    refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
+  // One line per step: a path that breaks the line could not be read back.
+  if (path.contains('\n') || path.contains('\r'))
+    refuse(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Pfad enthält einen Zeilenumbruch.")
+               .arg(PathText(target)));
+  FSteps.push_back({TStep::Linked, linked, path});
 }
 
 void TFolderChanges::Remove(const QString& name)
 {
   if (!IsDataFileName(name))
-    throw EWriteError(QStringLiteral("Datei %1 ist keine Datendatei.").arg(name));
-  FSteps.push_back({false, FolderPath(FFolder) + '/' + QFile::encodeName(name)});
+    ThrowJournalError(QStringLiteral("Datei %1 ist keine Datendatei.").arg(name));
+  FSteps.push_back({TStep::Remove, name, FolderPath(FFolder) + '/' + QFile::encodeName(name)});
 }
 
 void TFolderChanges::Commit()
@@ -197,12 +453,28 @@ void TFolderChanges::Commit()
     return;
   const QByteArray folder = FolderPath(FFolder);
   const QString journal = JournalFileName(FFolder);
-  WriteFileAtomically(journal, JournalText(folder, FSteps));
+  const QByteArray journalPath = QFile::encodeName(journal);
+  struct stat st {};
+  // A journal there is a change not finished yet (or a link); it is neither overwritten
+  // nor written through.
+  if (::lstat(journalPath.constData(), &st) == 0)
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
+                                     "unvollendete Änderung.")
+                          .arg(journal));
+  try {
+    WriteFileAtomically(journal, JournalText(FKind, FSteps));
+  } catch (const Exception&) {
+    // Renamed into place with only the folder's flush failing, the journal is taken back;
+    // one that cannot be keeps its temporaries, for the next lock carries it out.
+    if (::lstat(journalPath.constData(), &st) == 0 && ::unlink(journalPath.constData()) != 0)
+      FCommitted = true;
+    throw;
+  }
   // From here on the changes belong to the journal: a failure leaves them to the roll
   // forward instead of throwing the temporaries away.
   FCommitted = true;
   RecordStep("journal-written");
-  Carry(folder, QFile::encodeName(journal), FSteps);
+  Carry(folder, journalPath, FSteps);
 }
 
 QString JournalFileName(const QString& folder)
@@ -214,23 +486,39 @@ bool RollForwardJournal(const QString& folder, QString* reason)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
-  const std::optional<QByteArray> text = ReadJournal(journal);
-  if (!text)
+  const TJournalFile file = ReadJournal(journal);
+  if (!file.There)
     return true;
-  const auto steps = ParseJournal(dir, *text);
-  try {
-    if (!steps) {
-      if (::unlink(journal.constData()) != 0 && errno != ENOENT)
-        throw EWriteError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2")
-                              .arg(QFile::decodeName(journal), SystemErrorText(errno)));
-      return true;
-    }
-    Carry(dir, journal, *steps);
-  } catch (const Exception& e) {
+  const auto refuse = [&](TFolderChange kind, const QString& why) {
     if (reason)
-      *reason = e.Message();
+      *reason = WaitingReason(kind, why);
     return false;
+  };
+  if (!file.NotRegular.isEmpty())
+    return refuse(TFolderChange::Unknown,
+                  QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(journal), file.NotRegular));
+  const TJournal parsed = file.TooLarge ? TJournal() : ParseJournal(dir, file.Text);
+  if (!parsed.Ours)
+    return SetAside(journal, reason);
+  if (!parsed.Refused.isEmpty())
+    return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt. %2").arg(PathText(journal), parsed.Refused));
+  try {
+    Carry(dir, journal, parsed.Steps);
+  } catch (const Exception& e) {
+    return refuse(parsed.Kind, e.Message());
   }
+  return true;
+}
+
+bool JournalWaiting(const QString& folder, QString* change)
+{
+  const TJournalFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  if (!file.There)
+    return false;
+  if (change)
+    *change = ChangeText(file.NotRegular.isEmpty() && !file.TooLarge
+                             ? ParseJournal(FolderPath(folder), file.Text).Kind
+                             : TFolderChange::Unknown);
   return true;
 }
 
@@ -238,12 +526,13 @@ QSet<QString> JournalTemporaries(const QString& folder)
 {
   QSet<QString> names;
   const QByteArray dir = FolderPath(folder);
-  const std::optional<QByteArray> text = ReadJournal(QFile::encodeName(JournalFileName(folder)));
-  if (!text)
+  const TJournalFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  if (!file.There || !file.NotRegular.isEmpty() || file.TooLarge)
     return names;
-  if (const auto steps = ParseJournal(dir, *text))
-    for (const TStep& s : *steps)
-      if (s.Rename && ParentOf(s.Path) == dir)
+  const TJournal parsed = ParseJournal(dir, file.Text);
+  if (parsed.Ours)
+    for (const TStep& s : parsed.Steps)
+      if (s.Kind != TStep::Remove && ParentOf(s.Path) == dir)
         names.insert(BaseName(s.Path));
   return names;
 }

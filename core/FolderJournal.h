@@ -8,12 +8,21 @@
 // and whoever takes the folder next carries the rest out (every fresh exclusive lock of a
 // data folder; the next backup or restore of a backup folder), so the folder holds the
 // old files or the new ones, never a mix. Each change may be done twice without harm: a
-// rename whose temporary is gone was done, a removal of a missing file was done.
+// rename whose temporary is gone while its file is there was done, a removal of a
+// missing file was done.
 //
-// A journal names data files only ("Marlevio.ter" ... "Marlevio.adm", "<six digits>.met")
-// and, for a rename, the replacement name of one of them; a journal naming anything else
-// (none of ours) is never carried out, so a folder from elsewhere cannot make a restore
-// rename or remove other files.
+// The names are checked when a step is written, against the disk as it is then; the
+// journal names them from one cleaned folder path, so reading it back never depends on
+// how the folder was spelled or on what is reachable at the next start. A journal with
+// the head line and the end line is ours and is never deleted before it is carried out:
+// one that cannot be carried out now (a linked file's folder is away, a rename fails, a
+// line names something it may not touch, a link where a temporary should be) stays, and
+// the reason goes to the caller. Only a file without both lines (cut, or none of ours)
+// is set aside under another name. A journal names data files only ("Marlevio.ter" ...
+// "Marlevio.adm", "<six digits>.met"), removals only in its own folder, and renames only
+// of a data file's replacement in the folder or beside the target of a data file that is
+// a link there; it is acted on through regular files only, so a folder from elsewhere
+// cannot make a restore rename or remove other files.
 
 #include <QByteArray>
 #include <QSet>
@@ -21,16 +30,21 @@
 
 #include <vector>
 
+// What a journal's change is, so that a change left waiting can be named.
+enum class TFolderChange { Unknown, ContactDelete, Backup, Restore };
+
 class TFolderChanges {
 public:
-  explicit TFolderChanges(QString folder);
+  explicit TFolderChanges(QString folder, TFolderChange kind = TFolderChange::Unknown);
   // The temporaries of changes never committed are removed.
   ~TFolderChanges();
   TFolderChanges(const TFolderChanges&) = delete;
   TFolderChanges& operator=(const TFolderChanges&) = delete;
 
   // The data file whose replacement name temporary is takes its content (the temporary
-  // is on the disk already). The set owns the temporary from now on.
+  // is on the disk already): a temporary in the folder, or one beside the target of a
+  // data file that is a link in the folder (its target may have another name). The set
+  // owns the temporary from now on; one that names no data file is removed and refused.
   void Replace(const QByteArray& temporary);
   // The data file name (in the folder) is removed.
   void Remove(const QString& name);
@@ -38,16 +52,18 @@ public:
 
   // Puts the journal on the disk, carries the changes out and removes the journal.
   // Throws when the journal cannot be written (nothing changed; the temporaries are
-  // removed) or a change fails (the journal stays; the next roll forward completes it).
+  // removed) or a change or a flush fails (the journal stays; the next lock completes it).
   void Commit();
 
   struct TStep {
-    bool Rename = false;
-    QByteArray Path; // the temporary of a rename, the file of a removal
+    enum TKind { Rename, Linked, Remove } Kind = Rename;
+    QString Name;    // the data file in the folder
+    QByteArray Path; // the temporary of a rename (cleaned, absolute), the file of a removal
   };
 
 private:
   QString FFolder;
+  TFolderChange FKind;
   std::vector<TStep> FSteps;
   bool FCommitted = false;
 };
@@ -55,9 +71,14 @@ private:
 // "Marlevio.jnl" in folder.
 QString JournalFileName(const QString& folder);
 // Carries out what a journal left in folder still names and removes it. True when the
-// folder holds no journal afterwards; false (and *reason, the German reason) when one
-// stays because a change failed. A journal that is not one of ours is removed unread.
+// folder holds no journal of ours afterwards; false (and *reason, the German reason,
+// which names the change, the file and the system's words) when one stays because it
+// cannot be carried out now. A file there without the journal's head and end line is
+// renamed aside and said so in the log.
 bool RollForwardJournal(const QString& folder, QString* reason = nullptr);
+// True when folder holds something where the journal lies (the write-protected folder
+// cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
+bool JournalWaiting(const QString& folder, QString* change = nullptr);
 // The temporaries in folder that its journal still needs (file names), which the sweep of
 // leftover replacements must keep.
 QSet<QString> JournalTemporaries(const QString& folder);

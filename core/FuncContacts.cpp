@@ -280,7 +280,7 @@ bool DeleteContact(const QString& id)
 bool DeleteContactWithData(const QString& id)
 {
   TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
-  TFolderChanges changes(DataDir);
+  TFolderChanges changes(DataDir, TFolderChange::ContactDelete);
   const QByteArray contacts = ContactFile().PrepareRemove(IdKey(id));
   if (contacts.isEmpty())
     return false;

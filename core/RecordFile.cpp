@@ -269,13 +269,9 @@ public:
     if (::rename(FTemp.constData(), FTarget.constData()) != 0)
       ThrowWriteError(FFileName, errno);
     FTemp.clear();
-    // The rename itself must survive a power cut, or the old content comes back.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    // The rename itself must survive a power cut, or the old content comes back: a
+    // folder that cannot be flushed fails the write, though the new content is in place.
+    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
     RecordStep("rewrite-committed");
   }
 

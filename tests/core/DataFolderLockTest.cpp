@@ -56,6 +56,7 @@ protected:
     OwnData = TOwnData();
     OwnData.Firma = QStringLiteral("Eigen GmbH");
     SaveOwnData();
+    BeforeProtection();
     // Root writes through chmod 555, so as root the folder becomes a read-only medium.
     if (Medium->Mounted())
       ASSERT_TRUE(Medium->MakeReadOnly());
@@ -69,7 +70,20 @@ protected:
     Medium.reset();
   }
 
+  virtual void BeforeProtection() {}
+
   std::unique_ptr<TScratchMount> Medium;
+};
+
+// Killed in the middle of a contact delete, then the medium turned read-only.
+class WriteProtectedFolderWithJournal : public WriteProtectedFolder {
+protected:
+  void BeforeProtection() override
+  {
+    WriteBytes(DataDir + "Marlevio.jnl", Journal);
+    WriteBytes(DataDir + "Marlevio.pcs.~mlvaaaaaaaa.tmp", QByteArray());
+  }
+  const QByteArray Journal = "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.pcs.~mlvaaaaaaaa.tmp\nD 000001.met\nEnde\n";
 };
 
 } // namespace
@@ -211,4 +225,19 @@ TEST_F(LeftoverReplacements, ARewriteRemovesThoseOfItsOwnFile)
   for (const char* name : Strangers)
     EXPECT_TRUE(QFile::exists(DataDir + QString::fromLatin1(name))) << name;
   EXPECT_EQ(ReadTerms().size(), 1);
+}
+
+TEST_F(WriteProtectedFolderWithJournal, OpensReadOnlyAndSaysTheChangeWaitsForWriteAccess)
+{
+  const auto before = FolderSnapshot();
+  {
+    TDataFolderLock lock(TermFileName);
+    EXPECT_TRUE(lock.ReadOnly());
+  }
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  EXPECT_TRUE(notice.contains("das Löschen eines Kontakts")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains("wartet auf Schreibzugriff")) << notice.toStdString();
+  EXPECT_EQ(ReadTerms().size(), 2);
+  EXPECT_THROW(StoreTerm(Term(QStringLiteral("000003"))), EWriteError);
+  EXPECT_EQ(FolderSnapshot(), before);
 }

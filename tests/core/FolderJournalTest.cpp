@@ -3,10 +3,16 @@
 #include "CoreTestSupport.h"
 
 #include "DataFolderLock.h"
+#include "ErrorReasons.h"
+#include "Errors.h"
 #include "FolderJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -15,27 +21,60 @@ QStringList FolderFiles(const QString& folder)
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-class FolderJournal : public TDataFolderTest {};
+class FolderJournal : public TDataFolderTest {
+protected:
+  void TearDown() override
+  {
+    SetFileFaultHook({});
+    SetRecordStepObserver({});
+  }
+};
+
+// The German text a write refused with; empty when it was not refused.
+QString WriteRefusal(const std::function<void()>& write)
+{
+  try {
+    write();
+  } catch (const EWriteError& e) {
+    return e.Message().section(QStringLiteral("kann nicht geschrieben werden. "), 1);
+  }
+  return {};
+}
 
 } // namespace
 
 TEST_F(FolderJournal, ALeftJournalIsCarriedOutByTheNextLockAndOneNotOursChangesNothing)
 {
   const QString other = TestHome() + "/Anderswo/";
+  const QByteArray data = QFile::encodeName(DataDir);
+  enum TOutcome {
+    Carried,  // the changes done, the journal gone
+    Waits,    // ours but not to be carried out: it stays, nothing changes, writes refused
+    SetAside, // none of ours: renamed aside, nothing changes
+  };
   struct {
     const char* what;
     QByteArray journal;
-    bool carried; // else the journal is dropped and the files stay
+    TOutcome outcome;
   } cases[] = {
-      {"renames and a removal", "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n", true},
+      {"renames and a removal", "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n", Carried},
       {"one rename was done already",
        "Marlevio-Journal 1\nR Marlevio.gps.~mlvbbbbbbbb.tmp\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n",
-       true},
-      {"cut short", "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\n", false},
-      {"a file that is no data file", "Marlevio-Journal 1\nD Notiz.txt\nEnde\n", false},
-      {"a way out of the folder", "Marlevio-Journal 1\nD ../Anderswo/000007.met\nEnde\n", false},
+       Carried},
+      {"with the change's kind", "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n",
+       Carried},
+      // A backup into "./Sich" wrote its temporaries so; it names the same files.
+      {"the folder spelled unclean",
+       "Marlevio-Journal 1\nR " + data + "./Marlevio.tas.~mlvaaaaaaaa.tmp\nD " + data + "/000007.met\nEnde\n", Carried},
+      {"cut short", "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\n", SetAside},
+      {"no head line", "R Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n", SetAside},
+      {"a file that is no data file", "Marlevio-Journal 1\nD Notiz.txt\nEnde\n", Waits},
+      {"a way out of the folder", "Marlevio-Journal 2\nD ../Anderswo/000007.met\nEnde\n", Waits},
       {"a temporary elsewhere without a link to it",
-       "Marlevio-Journal 1\nR " + QFile::encodeName(other) + "Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n", false},
+       "Marlevio-Journal 1\nR " + QFile::encodeName(other) + "Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n", Waits},
+      // Neither the temporary nor its file: the rename cannot be told done from lost.
+      {"a rename neither done nor to be done",
+       "Marlevio-Journal 1\nR Marlevio.pns.~mlvcccccccc.tmp\nD 000007.met\nEnde\n", Waits},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -43,38 +82,178 @@ TEST_F(FolderJournal, ALeftJournalIsCarriedOutByTheNextLockAndOneNotOursChangesN
     QDir(other).removeRecursively();
     QDir().mkpath(other);
     WriteBytes(TaskFileName, "alte Aufgaben");
+    WriteBytes(DataDir + "Marlevio.gps", "Gruppen");
     WriteBytes(DataDir + "Marlevio.tas.~mlvaaaaaaaa.tmp", "neue Aufgaben");
     WriteBytes(other + "Marlevio.tas.~mlvaaaaaaaa.tmp", "fremd");
     WriteBytes(DataDir + "000007.met", QByteArray(221, 'x'));
     WriteBytes(DataDir + "Notiz.txt", "bleibt");
     WriteBytes(JournalFileName(DataDir), c.journal);
     // A fresh lock of the folder, as any start or any record operation takes it.
-    { TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Write); }
-    EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
-    EXPECT_EQ(FileBytes(TaskFileName), c.carried ? "neue Aufgaben" : "alte Aufgaben");
-    EXPECT_EQ(QFileInfo::exists(DataDir + "000007.met"), !c.carried);
+    { TDataFolderLock lock(TermFileName); }
+    const bool carried = c.outcome == Carried;
+    EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), c.outcome == Waits);
+    if (c.outcome == Waits)
+      EXPECT_EQ(FileBytes(JournalFileName(DataDir)), c.journal);
+    const QStringList aside = FolderFiles(DataDir).filter("Marlevio.jnl.unbrauchbar-");
+    ASSERT_EQ(aside.size(), c.outcome == SetAside ? 1 : 0);
+    if (c.outcome == SetAside)
+      EXPECT_EQ(FileBytes(DataDir + aside[0]), c.journal);
+    EXPECT_EQ(FileBytes(TaskFileName), carried ? "neue Aufgaben" : "alte Aufgaben");
+    EXPECT_EQ(QFileInfo::exists(DataDir + "000007.met"), !carried);
     EXPECT_EQ(FileBytes(DataDir + "Notiz.txt"), "bleibt");
     EXPECT_EQ(FileBytes(other + "Marlevio.tas.~mlvaaaaaaaa.tmp"), "fremd");
+    // While one waits its temporaries stay, and nothing is written to the folder.
+    const QString notice = UnfinishedChangeNotice(TermFileName);
+    EXPECT_EQ(notice.isEmpty(), c.outcome != Waits) << notice.toStdString();
+    if (c.outcome == Waits) {
+      EXPECT_TRUE(QFileInfo::exists(DataDir + "Marlevio.tas.~mlvaaaaaaaa.tmp"));
+      EXPECT_TRUE(notice.contains(DataDir)) << notice.toStdString();
+      EXPECT_EQ(WriteRefusal([] { StoreTerm(Term("000009")); }), notice);
+      EXPECT_EQ(ReadTerms().size(), 0) << "reading goes on";
+    } else {
+      EXPECT_NO_THROW(StoreTerm(Term("000009")));
+    }
   }
+}
+
+TEST_F(FolderJournal, ALinkWhereATemporaryOrTheJournalShouldBeIsRefusedAndNothingOutsideChanges)
+{
+  const QString outside = TestHome() + "/Draussen/";
+  struct {
+    const char* what;
+    QString link;     // made a link to the file outside
+    QByteArray there; // the outside file's bytes
+  } cases[] = {
+      {"a temporary", DataDir + "Marlevio.tas.~mlvaaaaaaaa.tmp", "fremde Aufgaben"},
+      {"the journal", JournalFileName(DataDir), "Marlevio-Journal 1\nD 000007.met\nEnde\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    QDir(outside).removeRecursively();
+    QDir().mkpath(outside);
+    WriteBytes(outside + "Datei", c.there);
+    WriteBytes(TaskFileName, "alte Aufgaben");
+    WriteBytes(DataDir + "000007.met", QByteArray(221, 'x'));
+    if (!QFileInfo::exists(JournalFileName(DataDir)) && c.link != JournalFileName(DataDir))
+      WriteBytes(JournalFileName(DataDir), "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n");
+    ASSERT_TRUE(QFile::link(outside + "Datei", c.link));
+    { TDataFolderLock lock(TermFileName); }
+    const QString notice = UnfinishedChangeNotice(TermFileName);
+    EXPECT_TRUE(notice.contains(c.link)) << notice.toStdString();
+    EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+    EXPECT_FALSE(QFileInfo(TaskFileName).isSymLink());
+    EXPECT_EQ(FileBytes(TaskFileName), "alte Aufgaben");
+    EXPECT_TRUE(QFileInfo::exists(DataDir + "000007.met"));
+    // The ordinary save that would have written through a link put in place.
+    EXPECT_FALSE(WriteRefusal([] { CurrentTask = TTaskData(); CurrentTask.TaskID = "000001"; SaveTask("000001"); })
+                     .isEmpty());
+    EXPECT_EQ(FileBytes(outside + "Datei"), c.there);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"Datei"});
+  }
+}
+
+TEST_F(FolderJournal, ARenameThatFailsStopsEveryWriteUntilItIsDoneAndNoSaveIsLost)
+{
+  for (const QString id : {"000001", "000002"}) {
+    TContactData c;
+    c.IDNr = id;
+    c.LastName = "Alt " + id;
+    SaveContactRecord(c, id);
+  }
+  for (const QString id : {"000001", "000002"})
+    SavePhoto(id, QImage(8, 8, QImage::Format_RGB32));
+  // The disk refuses the contacts file's rename, as a failing medium would.
+  bool failing = true;
+  SetFileFaultHook([&](const char* call, const QByteArray& path) {
+    return failing && QByteArray(call) == "rename" && path.contains("Marlevio.con.~mlv") ? EIO : 0;
+  });
+  EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+  ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+
+  TContactData changed;
+  changed.IDNr = "000002";
+  changed.LastName = "Neu";
+  const QString refusal = WriteRefusal([&] { SaveContactRecord(changed, changed.IDNr); });
+  EXPECT_TRUE(refusal.contains("das Löschen eines Kontakts")) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains("Marlevio.con")) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(SystemErrorText(EIO))) << refusal.toStdString();
+  // Reading goes on, on the folder as it is.
+  EXPECT_EQ(FindContact("000002")->LastName, "Alt 000002");
+
+  failing = false;
+  SetFileFaultHook({});
+  { TDataFolderLock lock(ContactFileName); }
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty());
+  EXPECT_FALSE(ContactExists("000001"));
+  EXPECT_EQ(FindContact("000002")->LastName, "Alt 000002");
+  SaveContactRecord(changed, changed.IDNr);
+  EXPECT_EQ(FindContact("000002")->LastName, "Neu");
+}
+
+TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)
+{
+  TContactData c;
+  c.IDNr = "000001";
+  SaveContactRecord(c, c.IDNr);
+  bool failing = true;
+  SetFileFaultHook([&](const char* call, const QByteArray&) { return failing && QByteArray(call) == "fsync-folder" ? EIO : 0; });
+  // A single rewrite: its rename may not be on the disk, so the save is no success.
+  OwnData = TOwnData();
+  OwnData.Firma = "Neu GmbH";
+  try {
+    SaveOwnData();
+    ADD_FAILURE() << "a failed folder flush was taken for a save";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().contains(SystemErrorText(EIO))) << e.Message().toStdString();
+  }
+  // A step over several files: the journal stays for the next lock.
+  failing = false;
+  SetFileFaultHook([&](const char* call, const QByteArray& path) {
+    return failing && QByteArray(call) == "fsync-folder" && !path.isEmpty() ? EIO : 0;
+  });
+  bool journalWritten = false;
+  SetRecordStepObserver([&](const char* step) {
+    if (QByteArray(step) == "journal-written") {
+      journalWritten = true;
+      failing = true;
+    }
+  });
+  EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+  SetRecordStepObserver({});
+  EXPECT_TRUE(journalWritten);
+  EXPECT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+  failing = false;
+  SetFileFaultHook({});
+  { TDataFolderLock lock(ContactFileName); }
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_FALSE(ContactExists("000001"));
 }
 
 TEST_F(FolderJournal, AContactFileLinkedElsewhereIsReplacedAtItsTargetAndTheLinkStays)
 {
   const QString other = TestHome() + "/Verknuepft/";
-  QDir(other).removeRecursively();
-  QDir().mkpath(other);
-  for (const QString id : {"000001", "000002"}) {
-    TContactData c;
-    c.IDNr = id;
-    SaveContactRecord(c, id);
+  // The link's target may have a name of its own: the step names the file by its name in
+  // the data folder.
+  for (const QString target : {"Marlevio.con", "Kontakte.dat"}) {
+    SCOPED_TRACE(target.toStdString());
+    SetUp();
+    QDir(other).removeRecursively();
+    QDir().mkpath(other);
+    for (const QString id : {"000001", "000002"}) {
+      TContactData c;
+      c.IDNr = id;
+      SaveContactRecord(c, id);
+    }
+    ASSERT_TRUE(QFile::rename(ContactFileName, other + target));
+    ASSERT_TRUE(QFile::link(other + target, ContactFileName));
+    ASSERT_TRUE(DeleteContactWithData("000001"));
+    EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
+    EXPECT_EQ(QFileInfo(other + target).size(), PasswordHeaderSize + TContactData::Size);
+    EXPECT_FALSE(ContactExists("000001"));
+    EXPECT_TRUE(ContactExists("000002"));
+    for (const QString& name : FolderFiles(DataDir) + FolderFiles(other))
+      EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
   }
-  ASSERT_TRUE(QFile::rename(ContactFileName, other + "Marlevio.con"));
-  ASSERT_TRUE(QFile::link(other + "Marlevio.con", ContactFileName));
-  ASSERT_TRUE(DeleteContactWithData("000001"));
-  EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
-  EXPECT_EQ(QFileInfo(other + "Marlevio.con").size(), PasswordHeaderSize + TContactData::Size);
-  EXPECT_FALSE(ContactExists("000001"));
-  EXPECT_TRUE(ContactExists("000002"));
-  for (const QString& name : FolderFiles(DataDir) + FolderFiles(other))
-    EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
 }

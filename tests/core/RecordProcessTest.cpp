@@ -5,6 +5,7 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FolderJournal.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
@@ -326,4 +327,60 @@ TEST_F(KillTest, ADeleteThatFailsKeepsTheContactWithItsPhotoAndLog)
       ASSERT_TRUE(QFile::rename(moved, f.blocker));
     EXPECT_EQ(FolderBytes(DataDir), before);
   }
+}
+
+TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAwayAndEndsWhenItIsBack)
+{
+  const QString other = TestHome() + "/Verknuepft";
+  const QString away = TestHome() + "/Verknuepft.weg";
+  QDir(other).removeRecursively();
+  QDir(away).removeRecursively();
+  QDir().mkpath(other);
+  for (const QString id : {"000001", "000002"}) {
+    TContactData c;
+    c.IDNr = id;
+    SaveContactRecord(c, id);
+    ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("01.03.2016"), id)));
+  }
+  WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002"));
+  // A link into another folder, to a file of another name.
+  ASSERT_TRUE(QFile::rename(ContactFileName, other + "/Kontakte.dat"));
+  ASSERT_TRUE(QFile::link(other + "/Kontakte.dat", ContactFileName));
+  {
+    TRecordChild child({"delete-contact", "000001", "journal-renamed#1"});
+    ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
+    child.Kill();
+  }
+  ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+  const QStringList temporaries = FolderBytes(DataDir).keys().filter(".~mlv");
+  ASSERT_EQ(temporaries.size(), 1) << "the photo store's";
+
+  // The linked folder away (a medium not mounted) when the next lock comes: Chimewell's
+  // first poll, or a start.
+  ASSERT_TRUE(QDir().rename(other, away));
+  { TDataFolderLock lock(TermFileName); }
+  EXPECT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_EQ(FolderBytes(DataDir).keys().filter(".~mlv"), temporaries);
+  EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met"));
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  EXPECT_TRUE(notice.contains("das Löschen eines Kontakts")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains(ContactFileName)) << notice.toStdString();
+  EXPECT_THROW(StoreTerm(Term("000009")), EWriteError);
+  EXPECT_THROW(AddMeet("000002", LogEntry(QStringLiteral("02.03.2016"), "neu")), EWriteError);
+
+  // Back again: the next lock finishes the delete.
+  ASSERT_TRUE(QDir().rename(away, other));
+  { TDataFolderLock lock(TermFileName); }
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty());
+  const auto now = FolderBytes(DataDir);
+  EXPECT_EQ(LeftoverCount(now), 0);
+  EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
+  EXPECT_EQ(RawContactIDs(FileBytes(other + "/Kontakte.dat")), QStringList{"000002"});
+  EXPECT_EQ(RawPhotoIDs(now["Marlevio.pcs"]), QStringList{"000002"});
+  EXPECT_FALSE(now.contains("000001.met"));
+  EXPECT_TRUE(now.contains("000002.met"));
+  const QString fresh = NewContactID();
+  EXPECT_FALSE(RawPhotoIDs(now["Marlevio.pcs"]).contains(fresh) || now.contains(fresh + ".met")) << fresh.toStdString();
+  EXPECT_NO_THROW(StoreTerm(Term("000009")));
 }
