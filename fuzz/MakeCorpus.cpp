@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include "DataFolderLock.h"
+#include "Errors.h"
 #include "FuncUnit.h"
 #include "IniFile.h"
 #include "SettingsUnit.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -302,6 +305,42 @@ void ScanProjectSeeds()
   Seed("fuzz_scanproject", "cut-second-page", two.left(two.size() - 10));
 }
 
+// A contact delete's journal as the program writes it: the disk refuses the first rename,
+// so the journal stays; then journals of the first version and the ways a bad one looks.
+void JournalSeeds()
+{
+  FreshDataFolder();
+  for (const QString id : {QStringLiteral("000001"), QStringLiteral("000002")}) {
+    CurrentContact = TContactData();
+    CurrentContact.IDNr = id;
+    SaveContact(id);
+    SavePhoto(id, QImage(4, 4, QImage::Format_RGB32));
+    CurrentMeet = TMeetData();
+    CurrentMeet.Date = QStringLiteral("15.12.2026");
+    CurrentMeet.Time = QStringLiteral("09:00");
+    SaveMeet(id);
+  }
+  SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "rename" ? EIO : 0; });
+  try {
+    DeleteContactWithData(QStringLiteral("000001"));
+  } catch (const Exception&) {
+  }
+  SetFileFaultHook({});
+  Seed("fuzz_journal", "contact-delete", FuzzReadFile(DataDir + QStringLiteral("Marlevio.jnl")));
+  Seed("fuzz_journal", "first-version",
+       "Marlevio-Journal 1\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nR $ORT/Daten/./Marlevio.pcs.~mlvdddddddd.tmp\n"
+       "D 000007.met\nEnde\n");
+  Seed("fuzz_journal", "linked-other-name",
+       "Marlevio-Journal 2\nArt Kontakt\nL Marlevio.con $ORT/Verknuepft/Kontakte.dat.~mlvcccccccc.tmp\n"
+       "R Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n");
+  Seed("fuzz_journal", "link-as-temporary",
+       "Marlevio-Journal 2\nArt Wiederherstellung\nR Marlevio.ter.~mlvbbbbbbbb.tmp\nEnde\n");
+  Seed("fuzz_journal", "ways-out",
+       "Marlevio-Journal 2\nArt Sicherung\nD ../Draussen/000007.met\nR $ORT/Draussen/Marlevio.tas.~mlvaaaaaaaa.tmp\n"
+       "L Marlevio.tas $ORT/Draussen/Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n");
+  Seed("fuzz_journal", "cut", "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 0000");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -324,5 +363,6 @@ int main(int argc, char** argv)
   RtfSeeds();
   GroupAndPinSeeds();
   ScanProjectSeeds();
+  JournalSeeds();
   return 0;
 }
