@@ -5,6 +5,7 @@
 #include "VistaCheckBox.h"
 
 #include "ContactRules.h"
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -404,6 +405,10 @@ bool TFormMarlevio::FormCreate()
     EndStart(e.Message());
     return false;
   }
+  // A change over several files that a killed run left and that cannot be finished now:
+  // the folder is shown as it is, and the user learns once why nothing can be saved.
+  if (const QString waiting = UnfinishedChangeNotice(TermFileName); !waiting.isEmpty())
+    Services().Messages->MessageDlg(waiting, TMsgDlgType::mtWarning, MB::OK);
 
   LoadLinkCursor();
   LoadHandCursor();

@@ -2,6 +2,7 @@
 
 #include "AlarmUnit.h"
 #include "ChimewellTermEditUnit.h"
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -147,6 +148,12 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   ListboxTerms = new TMarlevioListbox(this);
   ListboxTerms->SetDrawMods(true);
   ListboxTerms->installEventFilter(this);
+  FWaitingLabel = new QLabel(this);
+  FWaitingLabel->setObjectName(QStringLiteral("LabelWaitingChange"));
+  FWaitingLabel->setWordWrap(true);
+  FWaitingLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FWaitingLabel->setStyleSheet(QStringLiteral("color: #A01010;"));
+  FWaitingLabel->hide();
   FButtonBar = ButtonBar(this, QRect(0, 409, 569, 35));
   FSettingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
   FCloseButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
@@ -220,6 +227,7 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   // The list at once; what is due rings at the first tick of the poll.
   FWatch.Rebuild();
   UpdateLegend();
+  UpdateWaitingNotice();
   StartPoll();
 
   // With a notification area the program starts hidden behind its icon; without one it
@@ -248,6 +256,24 @@ QString TFormChimewell::Legend() const
 void TFormChimewell::UpdateLegend()
 {
   FTitleBar->SetLegende(Legend());
+}
+
+QString TFormChimewell::WaitingNotice() const
+{
+  return FWaitingLabel->isHidden() ? QString() : FWaitingLabel->text();
+}
+
+void TFormChimewell::UpdateWaitingNotice()
+{
+  // What the last lock of the folder found: every tick takes one, so the notice goes
+  // with the tick that finished the change.
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  if (notice == WaitingNotice())
+    return;
+  FWaitingLabel->setText(notice);
+  FWaitingLabel->setToolTip(notice);
+  FWaitingLabel->setVisible(!notice.isEmpty());
+  LayoutControls();
 }
 
 void TFormChimewell::RefreshMenuChecks()
@@ -331,6 +357,7 @@ TTermWatch::TTickResult TFormChimewell::PollTick()
   }};
   FTimer.stop();
   result = FWatch.Tick();
+  UpdateWaitingNotice();
   CheckTrayHost();
   return result;
 }
@@ -465,7 +492,13 @@ void TFormChimewell::LayoutControls()
   const int h = height();
   FDatePanel->setGeometry(0, 0, 569, 17);
   FTitleBar->setGeometry(0, 17, 569, 38);
-  ListboxTerms->setGeometry(8, 61, 553, h - 61 - 6 - 35);
+  // The notice above the list while a change waits, as high as its lines need (the
+  // whole text is its tooltip too).
+  const int notice =
+      !FWaitingLabel || FWaitingLabel->isHidden() ? 0 : std::min(FWaitingLabel->heightForWidth(553), 110) + 6;
+  if (FWaitingLabel)
+    FWaitingLabel->setGeometry(8, 61, 553, std::max(notice - 4, 0));
+  ListboxTerms->setGeometry(8, 61 + notice, 553, h - 61 - notice - 6 - 35);
   FButtonBar->setGeometry(0, h - 35, 569, 35);
 }
 

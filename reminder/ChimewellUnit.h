@@ -70,6 +70,9 @@ public:
   TVistaDatePanel* DatePanel() const { return FDatePanel; }
   TVistaTitleBar* TitleBar() const { return FTitleBar; }
   QString Legend() const;
+  // The notice of an unfinished change in the data folder that keeps Chimewell from
+  // writing there, shown above the list while it waits; empty when none waits.
+  QString WaitingNotice() const;
   // The poll runs (it is stopped while an alarm, the editor or a question is open).
   bool Polling() const { return FTimer.isActive(); }
 
@@ -110,6 +113,7 @@ public:
   void LayoutControls();
   void UpdateTrayIcon();
   void UpdateLegend();
+  void UpdateWaitingNotice();
   void ShowAlarmWindow(const TTermData& term);
   void RefreshMenuChecks();
   // "Chimewell öffnen" and a click on the tray icon.
@@ -155,6 +159,7 @@ private:
   TVistaDatePanel* FDatePanel = nullptr;
   TVistaTitleBar* FTitleBar = nullptr;
   TMarlevioListbox* ListboxTerms = nullptr;
+  QLabel* FWaitingLabel = nullptr;
   TVistaGradPanel* FButtonBar = nullptr;
   TVistaQuadButton* FSettingsButton = nullptr;
   TVistaQuadButton* FCloseButton = nullptr;

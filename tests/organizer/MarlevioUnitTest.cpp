@@ -6,6 +6,7 @@
 #include "MarlevioUnit.h"
 #include "PaneSplitter.h"
 #include "PassUnit.h"
+#include "ScratchMount.h"
 #include "SetPassUnit.h"
 #include "SingleInstance.h"
 #include "TestMain.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -615,3 +617,53 @@ TEST_F(MainWindowTest, HotKeysReachOnlyTheToolBarsOfTheTabShown)
 }
 
 } // namespace
+
+// A change over several files that a killed run left and that cannot be finished now: the
+// start shows the folder as it is and says once why nothing will be saved, writing nothing.
+TEST_F(MainWindowTest, AnUnfinishedChangeThatCannotBeFinishedIsToldOnceAtTheStart)
+{
+  struct {
+    const char* what;
+    bool protect; // the folder write-protected
+    const char* says;
+  } cases[] = {
+      {"a journal line that may not be carried out", false, "kann jetzt nicht zu Ende geführt werden"},
+      {"a write-protected folder", true, "wartet auf Schreibzugriff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Documents()).removeRecursively();
+    QDir().mkpath(Documents());
+    TScratchMount medium(UnitData(), 1 << 20);
+    {
+      TFormMarlevio first;
+      ASSERT_TRUE(first.FormCreate());
+      first.FormDestroy();
+    }
+    QFile journal(UnitData() + "Marlevio.jnl");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("Marlevio-Journal 2\nArt Kontakt\nD Notiz.txt\nEnde\n");
+    journal.close();
+    if (c.protect && !medium.MakeUnwritable()) {
+      std::printf("[ skipped  ] %s: root without a medium of its own writes everywhere\n", c.what);
+      continue;
+    }
+    fake.Messages.Boxes.clear();
+    const auto before = Snapshot(UnitData());
+    {
+      TFormMarlevio form;
+      ASSERT_TRUE(form.FormCreate());
+      QStringList told;
+      for (const auto& box : fake.Messages.Boxes)
+        if (box.Text.contains(QString::fromUtf8("unvollendete Änderung"))) {
+          told << box.Text;
+          EXPECT_EQ(box.Type, TMsgDlgType::mtWarning);
+        }
+      ASSERT_EQ(told.size(), 1) << fake.Messages.Texts().join(" | ").toStdString();
+      EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.says))) << told[0].toStdString();
+      EXPECT_TRUE(told[0].contains(QString::fromUtf8("das Löschen eines Kontakts"))) << told[0].toStdString();
+      form.FormDestroy();
+    }
+    EXPECT_EQ(Snapshot(UnitData()), before);
+  }
+}

@@ -667,3 +667,33 @@ TEST_F(TTermWatchFixture, AFailedAcknowledgementShowsOneBoxAndTheNextAlarmRings)
   EXPECT_EQ(Fake.Dialogs.Shown.size(), 2);
   form.Settings() = TAlarmSettings{};
 }
+
+// A change over several files that cannot be finished now: the window says so above the
+// list (reading goes on), and the tick that finishes the change takes the notice away.
+TEST_F(TTermWatchFixture, AnUnfinishedChangeIsShownAboveTheListUntilATickFinishesIt)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:00"));
+  // Neither the temporary nor its file: the rename cannot be told done until the file is there.
+  QFile journal(Folder + "Marlevio.jnl");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  journal.write("Marlevio-Journal 2\nArt Wiederherstellung\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n");
+  journal.close();
+  TFormChimewell form;
+  const auto* label = form.findChild<QLabel*>("LabelWaitingChange");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(form.WaitingNotice().contains("das Wiederherstellen von Daten")) << form.WaitingNotice().toStdString();
+  EXPECT_TRUE(label->isVisibleTo(&form));
+  EXPECT_GE(form.List()->geometry().top(), label->geometry().bottom());
+  EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of the notice shows";
+  EXPECT_EQ(form.List()->count(), 1);
+
+  QFile tasks(Folder + "Marlevio.tas");
+  ASSERT_TRUE(tasks.open(QIODevice::WriteOnly));
+  tasks.close();
+  form.PollTick();
+  EXPECT_TRUE(form.WaitingNotice().isEmpty());
+  EXPECT_FALSE(label->isVisibleTo(&form));
+  EXPECT_EQ(form.List()->geometry().top(), 61);
+  EXPECT_FALSE(QFileInfo::exists(Folder + "Marlevio.jnl"));
+}
