@@ -39,7 +39,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
 #include <QProcess>
