@@ -46,14 +46,6 @@ QImage DrawnGlyph(const std::function<void(QPainter&)>& draw)
   return image;
 }
 
-QImage LetterGlyph(const QString& letters)
-{
-  return DrawnGlyph([&](QPainter& p) {
-    p.setFont(TahomaFont(8, true));
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letters);
-  });
-}
-
 QImage CloseGlyph()
 {
   return DrawnGlyph([](QPainter& p) {

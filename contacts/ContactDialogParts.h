@@ -24,8 +24,6 @@ QVBoxLayout* SetUpContactDialog(QDialog* dialog, TVistaTitleBar*& title, const Q
 
 // A 16 x 16 symbol on a transparent ground, drawn by `draw` with antialiasing.
 QImage DrawnGlyph(const std::function<void(QPainter&)>& draw);
-// A symbol made of one or two letters, in the buttons' blue.
-QImage LetterGlyph(const QString& letters);
 // The red cross of the closing buttons.
 QImage CloseGlyph();
 // A button that shows only a symbol, with its hint, at the given size.

@@ -78,9 +78,10 @@ QComboBox* FixedCombo(QWidget* parent, const QStringList& items)
   return c;
 }
 
-TVistaQuadButton* SmallButton(QWidget* parent, const QString& letters, const QString& hint)
+// The field buttons stand beside a line edit and keep its height; the photo's are square.
+TVistaQuadButton* SmallButton(QWidget* parent, const char* picture, const QString& hint, int height = 22)
 {
-  return GlyphButton(parent, LetterGlyph(letters), hint, 24, 22);
+  return GlyphButton(parent, LoadResImage(QString::fromLatin1(picture)), hint, 24, height);
 }
 
 // Record text cut to its field's capacity, as the record layer would store it.
@@ -246,7 +247,7 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
     sd->addWidget(EditSelfDefNames[i], int(i), 0);
     sd->addWidget(EditSelfDefStrings[i], int(i), 1);
   }
-  btnSelfDef = SmallButton(PanelSelfDef, QStringLiteral("…"), QStringLiteral("Datenfelder anpassen"));
+  btnSelfDef = SmallButton(PanelSelfDef, "CONTBTN_FIELDS", QStringLiteral("Datenfelder anpassen"));
   sd->addWidget(btnSelfDef, 0, 2);
   g0->addWidget(PanelSelfDef, r, 0, 1, 4);
   ++r;
@@ -267,7 +268,7 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   for (size_t i = 0; i < 5; ++i) {
     ComboTelNames[i] = Combo(page1, 30, telNames);
     EditTelNumbers[i] = Edit(page1, 30);
-    btnTel[i] = SmallButton(page1, QStringLiteral("☎"), QStringLiteral("Telefonnummer wählen"));
+    btnTel[i] = SmallButton(page1, "CONTBTN_PHONE", QStringLiteral("Telefonnummer wählen"));
     g1->addWidget(ComboTelNames[i], int(i), 0);
     g1->addWidget(EditTelNumbers[i], int(i), 1);
     g1->addWidget(btnTel[i], int(i), 2);
@@ -277,12 +278,12 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   g1->addWidget(new QLabel(QStringLiteral("E-Mail:"), page1), 5, 0);
   EditEMail = Edit(page1, 60);
   g1->addWidget(EditEMail, 5, 1);
-  btnEMail = SmallButton(page1, QStringLiteral("@"), QStringLiteral("E-Mail senden"));
+  btnEMail = SmallButton(page1, "CONTBTN_MAIL", QStringLiteral("E-Mail senden"));
   g1->addWidget(btnEMail, 5, 2);
   g1->addWidget(new QLabel(QStringLiteral("Webseite:"), page1), 6, 0);
   EditWebsite = Edit(page1, 100);
   g1->addWidget(EditWebsite, 6, 1);
-  btnWebsite = SmallButton(page1, QStringLiteral("W"), QStringLiteral("Webseite öffnen"));
+  btnWebsite = SmallButton(page1, "CONTBTN_WEB", QStringLiteral("Webseite öffnen"));
   g1->addWidget(btnWebsite, 6, 2);
   g1->setColumnStretch(1, 1);
   g1->setRowStretch(7, 1);
@@ -335,10 +336,10 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   ImagePhoto->setFixedSize(PhotoSize, PhotoSize);
   pl->addWidget(ImagePhoto, 0, Qt::AlignHCenter);
   auto* photoButtons = new QHBoxLayout;
-  btnPhotoAdd = SmallButton(photoBox, QStringLiteral("+"), QStringLiteral("Foto öffnen"));
-  btnPhotoPaste = SmallButton(photoBox, QStringLiteral("E"), QStringLiteral("Foto einfügen"));
-  btnPhotoCopy = SmallButton(photoBox, QStringLiteral("K"), QStringLiteral("Foto kopieren"));
-  btnPhotoDelete = SmallButton(photoBox, QStringLiteral("–"), QStringLiteral("Foto entfernen"));
+  btnPhotoAdd = SmallButton(photoBox, "CONTBTN_PHOTO_OPEN", QStringLiteral("Foto öffnen"), 24);
+  btnPhotoPaste = SmallButton(photoBox, "CONTBTN_PHOTO_PASTE", QStringLiteral("Foto einfügen"), 24);
+  btnPhotoCopy = SmallButton(photoBox, "CONTBTN_PHOTO_COPY", QStringLiteral("Foto kopieren"), 24);
+  btnPhotoDelete = SmallButton(photoBox, "CONTBTN_PHOTO_DELETE", QStringLiteral("Foto entfernen"), 24);
   for (TVistaQuadButton* b : {btnPhotoAdd, btnPhotoPaste, btnPhotoCopy, btnPhotoDelete})
     photoButtons->addWidget(b);
   pl->addLayout(photoButtons);

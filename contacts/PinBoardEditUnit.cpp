@@ -8,6 +8,7 @@
 #include "MarlevioPinBox.h"
 #include "PinRules.h"
 #include "Services.h"
+#include "VistaDraw.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 
@@ -33,7 +34,7 @@ TFormPinBoardEdit::TFormPinBoardEdit(QWidget* parent) : TNameDialog(parent)
   MarlevioPinBox1->setPalette(pal);
 
   TVistaGradPanel* bar = NewDialogButtonPanel(*this);
-  btnHelp = GlyphButton(bar, LetterGlyph(QStringLiteral("?")), QStringLiteral("Hilfe"), 24, 24);
+  btnHelp = GlyphButton(bar, LoadResImage(QStringLiteral("BTN_HELP")), QStringLiteral("Hilfe"), 24, 24);
   btnHelp->move(8, 6);
   btnOK = NewDialogButton(*bar, QStringLiteral("Speichern"), 61, 75);
   btnOK->SetDefault(true);

@@ -6,6 +6,7 @@
 #include "Guard.h"
 #include "KVT_Utils.h"
 #include "PreviewRules.h"
+#include "PrintDialogLook.h"
 #include "PrinterChangeUnit.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -34,38 +35,6 @@ constexpr QRgb FormColor = qRgb(235, 233, 226);
 constexpr QRgb ViewColor = qRgb(148, 172, 197);
 constexpr QRgb StatusColor = qRgb(111, 157, 217);
 constexpr int ButtonSize = 24;
-
-enum class TViewGlyph { FitWidth, FitHeight, NoFit, Print, Help };
-
-// The title bar buttons' symbols.
-QImage ViewGlyph(TViewGlyph kind)
-{
-  return DrawnGlyph([kind](QPainter& p) {
-    switch (kind) {
-    case TViewGlyph::FitWidth:
-      p.drawRect(QRectF(2.5, 4.5, 11, 7));
-      p.drawLine(QPointF(4, 8), QPointF(12, 8));
-      break;
-    case TViewGlyph::FitHeight:
-      p.drawRect(QRectF(4.5, 2.5, 7, 11));
-      p.drawLine(QPointF(8, 4), QPointF(8, 12));
-      break;
-    case TViewGlyph::NoFit:
-      p.drawRect(QRectF(3.5, 3.5, 9, 9));
-      p.drawText(QRectF(3, 3, 10, 10), Qt::AlignCenter, QStringLiteral("1"));
-      break;
-    case TViewGlyph::Print:
-      p.drawRect(QRectF(2.5, 6.5, 11, 5));
-      p.drawRect(QRectF(4.5, 2.5, 7, 4));
-      p.drawRect(QRectF(4.5, 10.5, 7, 3));
-      break;
-    case TViewGlyph::Help:
-      p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-      p.drawText(QRectF(2, 2, 12, 12), Qt::AlignCenter, QStringLiteral("?"));
-      break;
-    }
-  });
-}
 
 void FillColor(QWidget* w, QRgb color)
 {
@@ -107,12 +76,12 @@ TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent)
   auto button = [this](const QImage& glyph, const QString& hint) {
     return GlyphButton(VTitleView, glyph, hint, ButtonSize, ButtonSize);
   };
-  btnFitToWin1 = button(ViewGlyph(TViewGlyph::FitWidth), QStringLiteral("An Fensterbreite anpassen"));
-  btnFitToWin2 = button(ViewGlyph(TViewGlyph::FitHeight), QStringLiteral("An Fensterhöhe anpassen"));
-  btnFitToWin3 = button(ViewGlyph(TViewGlyph::NoFit), QStringLiteral("Keine Anpassung"));
-  btnPrint = button(ViewGlyph(TViewGlyph::Print), QStringLiteral("Bild drucken"));
-  btnHelp = button(ViewGlyph(TViewGlyph::Help), QStringLiteral("Hilfe"));
-  btnClose = button(CloseGlyph(), QStringLiteral("Schließen"));
+  btnFitToWin1 = button(PrintButtonPicture(QStringLiteral("FITWIDTH")), QStringLiteral("An Fensterbreite anpassen"));
+  btnFitToWin2 = button(PrintButtonPicture(QStringLiteral("FITHEIGHT")), QStringLiteral("An Fensterhöhe anpassen"));
+  btnFitToWin3 = button(PrintButtonPicture(QStringLiteral("NOFIT")), QStringLiteral("Keine Anpassung"));
+  btnPrint = button(PrintButtonPicture(QStringLiteral("PRINT")), QStringLiteral("Bild drucken"));
+  btnHelp = button(PrintButtonPicture(QStringLiteral("HELP")), QStringLiteral("Hilfe"));
+  btnClose = button(PrintButtonPicture(QStringLiteral("CLOSE")), QStringLiteral("Schließen"));
   btnClose->SetCancel(true);
 
   ScrollBoxView = new TWheelScrollBox(this);

@@ -84,10 +84,11 @@ TVistaCheckBox* CrossBox(QWidget* parent, const QString& caption)
   return box;
 }
 
-TVistaQuadButton* SmallButton(QWidget* parent, const QString& letters, const QString& hint)
+TVistaQuadButton* SmallButton(QWidget* parent, const char* picture, const QString& hint)
 {
   auto* b = new TVistaQuadButton(parent);
-  b->SetCaption(letters);
+  b->SetCaption(QString());
+  b->SetPicIdle(LoadResImage(QString::fromLatin1(picture)));
   b->setToolTip(hint);
   b->setFixedSize(24, 24);
   return b;
@@ -264,8 +265,8 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     ListBoxTo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     h->addWidget(ListBoxTo, 1);
     auto* buttons = new QVBoxLayout;
-    btnToListAdd = SmallButton(PanelMailTo, QStringLiteral("+"), QStringLiteral("Empfänger hinzufügen"));
-    btnToListDelete = SmallButton(PanelMailTo, QStringLiteral("–"), QStringLiteral("Empfänger entfernen"));
+    btnToListAdd = SmallButton(PanelMailTo, "MAILBTN_RECIPIENT_ADD", QStringLiteral("Empfänger hinzufügen"));
+    btnToListDelete = SmallButton(PanelMailTo, "MAILBTN_RECIPIENT_DELETE", QStringLiteral("Empfänger entfernen"));
     buttons->addWidget(btnToListAdd);
     buttons->addWidget(btnToListDelete);
     buttons->addStretch(1);
@@ -291,8 +292,8 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     MemoBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     h->addWidget(MemoBody, 1);
     auto* b1 = new QVBoxLayout;
-    btnBodyOpen = SmallButton(PanelMailBody, QStringLiteral("Ö"), QStringLiteral("Textdatei öffnen"));
-    btnBodySave = SmallButton(PanelMailBody, QStringLiteral("S"), QStringLiteral("Text speichern"));
+    btnBodyOpen = SmallButton(PanelMailBody, "BTN_OPEN", QStringLiteral("Textdatei öffnen"));
+    btnBodySave = SmallButton(PanelMailBody, "BTN_SAVE", QStringLiteral("Text speichern"));
     b1->addWidget(btnBodyOpen);
     b1->addWidget(btnBodySave);
     b1->addStretch(1);
@@ -313,8 +314,8 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     ListBoxAttach->setSelectionMode(QAbstractItemView::ExtendedSelection);
     h2->addWidget(ListBoxAttach, 1);
     auto* b2 = new QVBoxLayout;
-    btnAttachAdd = SmallButton(PanelMailBody, QStringLiteral("+"), QStringLiteral("Dateianhang wählen"));
-    btnAttachDelete = SmallButton(PanelMailBody, QStringLiteral("–"), QStringLiteral("Dateianhang entfernen"));
+    btnAttachAdd = SmallButton(PanelMailBody, "MAILBTN_ATTACH_ADD", QStringLiteral("Dateianhang wählen"));
+    btnAttachDelete = SmallButton(PanelMailBody, "MAILBTN_ATTACH_DELETE", QStringLiteral("Dateianhang entfernen"));
     b2->addWidget(btnAttachAdd);
     b2->addWidget(btnAttachDelete);
     b2->addStretch(1);
@@ -366,9 +367,9 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
     TreeViewProtocol->viewport()->installEventFilter(this);
     h->addWidget(TreeViewProtocol, 1);
     auto* b = new QVBoxLayout;
-    btnCopyProtocol = SmallButton(PanelProtocol, QStringLiteral("K"), QStringLiteral("Gewählten Eintrag kopieren"));
-    btnDeleteProtocol = SmallButton(PanelProtocol, QStringLiteral("–"), QStringLiteral("Gewählten Eintag löschen"));
-    btnClearProtocol = SmallButton(PanelProtocol, QStringLiteral("X"), QStringLiteral("Gesamtes Protokoll löschen"));
+    btnCopyProtocol = SmallButton(PanelProtocol, "BTN_COPY", QStringLiteral("Gewählten Eintrag kopieren"));
+    btnDeleteProtocol = SmallButton(PanelProtocol, "BTN_DELETE", QStringLiteral("Gewählten Eintag löschen"));
+    btnClearProtocol = SmallButton(PanelProtocol, "MAILBTN_CLEAR", QStringLiteral("Gesamtes Protokoll löschen"));
     b->addWidget(btnCopyProtocol);
     b->addWidget(btnDeleteProtocol);
     b->addWidget(btnClearProtocol);

@@ -136,13 +136,13 @@ TFormLetterEditor::TFormLetterEditor(QWidget* AOwner) : QDialog(AOwner)
     b->setGeometry(x, 7, w, 24);
     return b;
   };
-  btnOpen = tool("btnOpen", "Textdatei öffnen", "LETTER_OPEN", 8, 24);
-  btnSave = tool("btnSave", "Als Textdatei speichern", "LETTER_SAVE", 34, 24);
+  btnOpen = tool("btnOpen", "Textdatei öffnen", "BTN_OPEN", 8, 24);
+  btnSave = tool("btnSave", "Als Textdatei speichern", "BTN_SAVE", 34, 24);
   btnUndo = tool("btnUndo", "Rückgängig", "LETTER_UNDO", 68, 24);
   btnCut = tool("btnCut", "Ausschneiden", "LETTER_CUT", 94, 24);
-  btnCopy = tool("btnCopy", "Kopieren", "LETTER_COPY", 120, 24);
+  btnCopy = tool("btnCopy", "Kopieren", "BTN_COPY", 120, 24);
   btnPaste = tool("btnPaste", "Einfügen", "LETTER_PASTE", 146, 24);
-  btnDelete = tool("btnDelete", "Löschen", "LETTER_DELETE", 172, 24);
+  btnDelete = tool("btnDelete", "Löschen", "BTN_DELETE", 172, 24);
   btnSelAll = tool("btnSelAll", "Alles markieren", "LETTER_SELALL", 198, 24);
   btnDateTime = tool("btnDateTime", "Datum/Uhrzeit", "LETTER_DATETIME", 232, 32);
   btnSpecial = tool("btnSpecial", "Sonderzeichen", "LETTER_SPECIAL", 266, 32);

@@ -360,8 +360,8 @@ TFormLetter::TFormLetter(QWidget* AOwner) : QDialog(AOwner)
       return b;
     };
     btnLetterEditor = tool("btnLetterEditor", "Texteditor", "LETTER_EDITOR", 290);
-    btnLetterOpen = tool("btnLetterOpen", "Textdatei öffnen", "LETTER_OPEN", 320);
-    btnLetterSave = tool("btnLetterSave", "Als Textdatei speichern", "LETTER_SAVE", 350);
+    btnLetterOpen = tool("btnLetterOpen", "Textdatei öffnen", "BTN_OPEN", 320);
+    btnLetterSave = tool("btnLetterSave", "Als Textdatei speichern", "BTN_SAVE", 350);
     GuardedConnect(ComboGreeting, &QComboBox::activated, this, [this] { ComboGreetingClick(); });
     GuardedConnect(btnLetterEditor, &TVistaQuadButton::OnClick, this, [this] { btnLetterEditorClick(); });
     GuardedConnect(btnLetterOpen, &TVistaQuadButton::OnClick, this, [this] { btnLetterOpenClick(); });

@@ -1,7 +1,8 @@
 // The organizer's help as a user meets it: every help number the code asks for has a
 // page, the built contents leads to every page, every caption a page names is on its
 // window and every button of a dialog is on its page, F1 and "Hilfe" open the right page,
-// and the real help window opens offscreen at a given number.
+// and the real help window opens offscreen at a given number. The same walk over the
+// windows finds buttons that show a letter where their picture belongs.
 #include "AdminUnit.h"
 #include "BackupUnit.h"
 #include "BirthdayUnit.h"
@@ -25,16 +26,22 @@
 #include "LetterUnit.h"
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
+#include "OExImportUnit.h"
 #include "OutlookImportUnit.h"
 #include "PDFScanUnit.h"
 #include "PassUnit.h"
+#include "PictureButtonCheck.h"
 #include "PinBoardEditUnit.h"
 #include "PreviewUnit.h"
 #include "PrintOptionUnit.h"
+#include "PrinterChangeUnit.h"
 #include "PrintTermsUnit.h"
 #include "PrintUnit.h"
+#include "ProgressUnit.h"
 #include "RealServices.h"
+#include "SQLiteExportUnit.h"
 #include "ScanUnit.h"
+#include "SelfDefUnit.h"
 #include "SetPassUnit.h"
 #include "TasksEditUnit.h"
 #include "TermEditUnit.h"
@@ -59,6 +66,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -352,4 +360,46 @@ TEST_F(HelpPagesTest, TheHelpWindowOpensOffscreenAtAGivenNumber)
   EXPECT_TRUE(viewer->grab().save(shots + "help-1002-offscreen.png"));
   viewer->hide();
   SetHelpFolder(QString());
+}
+
+// A picture button shows its picture: a letter typed in its place ("Ö", "+", "K", "?")
+// reads as a fault, and a picture that failed to load leaves an empty face. The windows
+// without a help number of their own are walked as well.
+TEST_F(HelpPagesTest, EveryButtonShowsAPictureOrAWordNeverASingleLetter)
+{
+  // The picture buttons that showed letters (typed as captions or drawn in one colour), by
+  // the window's help number; each now shows a drawing.
+  const std::map<int, QStringList> named = {
+      {1015,
+       {"Empfänger hinzufügen", "Empfänger entfernen", "Textdatei öffnen", "Text speichern", "Dateianhang wählen",
+        "Dateianhang entfernen", "Gewählten Eintrag kopieren", "Gesamtes Protokoll löschen"}},
+      {1009,
+       {"Datenfelder anpassen", "Telefonnummer wählen", "E-Mail senden", "Webseite öffnen", "Foto öffnen",
+        "Foto einfügen", "Foto kopieren", "Foto entfernen"}},
+      {1038, {"Hilfe"}},
+      // the letter's own, whose pictures the mail window shares now
+      {1035, {"Textdatei öffnen", "Als Textdatei speichern", "Kopieren"}},
+  };
+  std::vector<TWindowRow> rows = WindowRows();
+  std::erase_if(rows, [](const TWindowRow& row) { return row.Context == 0; }); // the help viewer
+  rows.push_back({-1, Make<TFormSelfDef, TFormOExImport, TFormSQLiteExport, TFormProgress>, false});
+  rows.push_back({-2, [] {
+                    TWindows w;
+                    w.push_back(std::make_unique<TFormPrinterChange>(nullptr, 0));
+                    return w;
+                  },
+                  false});
+  for (const TWindowRow& row : rows) {
+    SCOPED_TRACE(row.Context);
+    const TWindows windows = row.Make();
+    QStringList pictures;
+    for (const auto& w : windows) {
+      const QStringList letters = LetterButtons(*w);
+      EXPECT_TRUE(letters.isEmpty()) << w->objectName().toStdString() << ": " << letters.join(" | ").toStdString();
+      pictures += DrawnPictureButtonHints(*w);
+    }
+    if (const auto it = named.find(row.Context); it != named.end())
+      for (const QString& hint : it->second)
+        EXPECT_TRUE(pictures.contains(hint)) << "no drawn picture: " << hint.toStdString();
+  }
 }

@@ -1,6 +1,7 @@
 // Chimewell's own help: every help number of the reminder has a page of its own set, the
 // built contents leads to every page, the pages name only captions of their windows, and
-// the tray menu's "Hilfe zu Chimewell" and F1 open the right page (or say it is missing).
+// the tray menu's "Hilfe zu Chimewell" and F1 open the right page (or say it is missing);
+// no button shows a letter in place of its picture.
 #include "TermWatchFixture.h"
 
 #include "AlarmUnit.h"
@@ -11,6 +12,7 @@
 #include "HelpPages.h"
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
+#include "PictureButtonCheck.h"
 
 #include <QAction>
 #include <QMenu>
@@ -31,6 +33,32 @@ QAction* TrayAction(TFormChimewell& form, const QString& caption)
     if (a->text() == caption)
       return a;
   return nullptr;
+}
+
+struct TChimewellWindowRow {
+  int Context;
+  std::vector<std::unique_ptr<QWidget>> Windows;
+  bool Dialog;
+};
+
+// Every window of the reminder with its help number (the help viewer's is 0); the alarm
+// window shows `term`.
+std::vector<TChimewellWindowRow> ChimewellWindows(const TTermData& term)
+{
+  auto main = std::make_unique<TFormChimewell>();
+  std::vector<TChimewellWindowRow> rows;
+  rows.push_back({1, {}, false});
+  rows.back().Windows.push_back(std::move(main));
+  rows.push_back({2, {}, true});
+  rows.back().Windows.push_back(std::make_unique<TFormAlarm>(term, true, true));
+  rows.push_back({3, {}, true});
+  rows.back().Windows.push_back(std::make_unique<Chimewell::TFormTermEdit>());
+  rows.back().Windows.push_back(std::make_unique<TFormAttention>());
+  rows.push_back({4, {}, true});
+  rows.back().Windows.push_back(std::make_unique<TFormConfig>());
+  rows.push_back({0, {}, false});
+  rows.back().Windows.push_back(std::make_unique<THelpViewer>(Built(), "Chimewell"));
+  return rows;
 }
 
 } // namespace
@@ -72,26 +100,8 @@ TEST(ChimewellHelp, PagesKeepTheFormAndEveryBuiltPageIsReachableFromTheContents)
 TEST_F(TTermWatchFixture, ChimewellPagesNameOnlyCaptionsOfTheirWindows)
 {
   IniFileName = Folder + "Chimewell.ini";
-  auto main = std::make_unique<TFormChimewell>();
-  TTermData term = Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:00");
-  struct TRow {
-    int Context;
-    std::vector<std::unique_ptr<QWidget>> Windows;
-    bool Dialog;
-  };
-  std::vector<TRow> rows;
-  rows.push_back({1, {}, false});
-  rows.back().Windows.push_back(std::move(main));
-  rows.push_back({2, {}, true});
-  rows.back().Windows.push_back(std::make_unique<TFormAlarm>(term, true, true));
-  rows.push_back({3, {}, true});
-  rows.back().Windows.push_back(std::make_unique<Chimewell::TFormTermEdit>());
-  rows.back().Windows.push_back(std::make_unique<TFormAttention>());
-  rows.push_back({4, {}, true});
-  rows.back().Windows.push_back(std::make_unique<TFormConfig>());
-  rows.push_back({0, {}, false});
-  rows.back().Windows.push_back(std::make_unique<THelpViewer>(Built(), "Chimewell"));
-  for (const TRow& row : rows) {
+  const std::vector<TChimewellWindowRow> rows = ChimewellWindows(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:00"));
+  for (const TChimewellWindowRow& row : rows) {
     SCOPED_TRACE(row.Context);
     std::vector<const QWidget*> windows;
     for (const auto& w : row.Windows)
@@ -105,6 +115,17 @@ TEST_F(TTermWatchFixture, ChimewellPagesNameOnlyCaptionsOfTheirWindows)
     for (const QWidget* w : windows)
       EXPECT_EQ(HelpContextOf(w), row.Context) << w->objectName().toStdString();
   }
+}
+
+// No button of the reminder shows a letter where its picture belongs, or an empty face.
+TEST_F(TTermWatchFixture, ChimewellButtonsShowPicturesOrWordsNeverASingleLetter)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  for (const TChimewellWindowRow& row : ChimewellWindows(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:00")))
+    for (const auto& w : row.Windows) {
+      const QStringList letters = LetterButtons(*w);
+      EXPECT_TRUE(letters.isEmpty()) << row.Context << " " << letters.join(" | ").toStdString();
+    }
 }
 
 TEST_F(TTermWatchFixture, TrayHelpOpensTheContentsAndF1TheWindowsPage)
