@@ -5,6 +5,7 @@
 #include "LateLibrary.h"
 #include "SoundModule.h"
 
+#include "GermanFormats.h"
 #include "HelpViewer.h"
 #include "Services.h"
 
@@ -17,6 +18,12 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QScreen>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
@@ -161,26 +168,80 @@ public:
   int RunModal(QDialog& form) override { return form.exec(); }
 };
 
+// The dialog's list with dates and sizes as the program writes them: Qt's file list
+// formats both in the desktop's language (QLocale::system), not the program's, so on an
+// English desktop it showed "16 Dec 2026 20:05" and "5.18 KiB" under German headings.
+class TGermanFileList final : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override
+  {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == 3)
+      return FormatDateTime(QStringLiteral("dd.MM.yyyy hh:mm"), files->lastModified(source));
+    if (files->isDir(source))
+      return QString();
+    return QLocale(QLocale::German, QLocale::Germany).formattedDataSize(files->size(source));
+  }
+};
+
+// Size, type and date as wide as their heading and what the folder shows (Qt makes them as
+// wide as "mp3Folder" and "10/29/81 02:02PM", which cut "Verzeichnis" and
+// "Änderungsdatum"); a very long type name does not push the date out of sight. A shown
+// dialog grows (within its screen) until the list's columns fit beside the side bar.
+void FitFileListColumns(QTreeView& view, QWidget& dialog)
+{
+  constexpr int widest = 220;
+  QHeaderView* header = view.header();
+  for (int column = 1; column < header->count(); ++column) {
+    view.resizeColumnToContents(column);
+    header->resizeSection(column, std::min(header->sectionSize(column), widest));
+  }
+  if (!view.isVisible())
+    return;
+  const int hidden = header->length() - view.viewport()->width();
+  const QScreen* screen = dialog.screen();
+  const int room = screen ? screen->availableGeometry().width() - dialog.frameGeometry().width() + dialog.width()
+                          : dialog.width() + hidden;
+  if (hidden > 0 && dialog.width() < room)
+    dialog.resize(std::min(dialog.width() + hidden, room), dialog.height());
+}
+
+// Runs the dialog on the filter entry `selected` (the first when empty); the chosen names,
+// none when cancelled, and in `selected` the entry the user left it on.
+QStringList RunFileDialog(QFileDialog& dialog, QString* selected = nullptr)
+{
+  if (selected && !selected->isEmpty())
+    dialog.selectNameFilter(*selected);
+  if (dialog.exec() != QDialog::Accepted)
+    return {};
+  if (selected)
+    *selected = dialog.selectedNameFilter();
+  return dialog.selectedFiles();
+}
+
 class TRealFileDialogs final : public IFileDialogs {
 public:
   QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
-    return QFileDialog::getOpenFileName(parent, caption, dir, QtFileFilter(filter));
+    return RunFileDialog(*MakeFileDialog(parent, caption, dir, QtFileFilter(filter), TFileDialogKind::Open)).value(0);
   }
   QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
     QString selected;
-    // Asked here, the overwrite question would be about the name before its extension:
-    // every caller asks it for the final name.
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, QtFileFilter(filter), &selected,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const auto dialog = MakeFileDialog(parent, caption, dir, QtFileFilter(filter), TFileDialogKind::Save);
+    const QString name = RunFileDialog(*dialog, &selected).value(0);
     return WithFilterSuffix(name, selected);
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
   {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return RunFileDialog(*MakeFileDialog(parent, caption, dir, QString(), TFileDialogKind::Folder)).value(0);
   }
 };
 
@@ -192,7 +253,7 @@ public:
     const QString filters = QtFileFilter(filter);
     // Given in, the selected filter is the entry the dialog starts on.
     QString selected = filters.split(QStringLiteral(";;")).value(filterIndex - 1);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filters, &selected);
+    return RunFileDialog(*MakeFileDialog(parent, caption, dir, filters, TFileDialogKind::Open), &selected).value(0);
   }
 };
 
@@ -204,8 +265,9 @@ public:
     const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
     QString chosen = filters.value(0);
     // As with the plain save dialog: the caller asks for the name its extension makes.
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filters.join(QStringLiteral(";;")), &chosen,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const auto dialog =
+        MakeFileDialog(parent, caption, dir, filters.join(QStringLiteral(";;")), TFileDialogKind::Save);
+    const QString name = RunFileDialog(*dialog, &chosen).value(0);
     filterIndex = std::max<int>(1, int(filters.indexOf(chosen)) + 1);
     return name;
   }
@@ -216,7 +278,7 @@ public:
   QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) override
   {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, QtFileFilter(filter));
+    return RunFileDialog(*MakeFileDialog(parent, caption, dir, QtFileFilter(filter), TFileDialogKind::OpenMany));
   }
 };
 
@@ -470,4 +532,41 @@ QString WithFilterSuffix(const QString& name, const QString& selectedFilter)
       || first.mid(2).contains(QLatin1Char('?')) || first.size() <= 2)
     return name;
   return name + first.mid(1);
+}
+
+// Options shared by every file dialog of the programs: the widget dialog of Qt, never the
+// desktop's own, because only Qt's speaks the program's German whatever language the
+// desktop runs in (its texts come from Qt's translation, its list from TGermanFileList).
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filters, TFileDialogKind kind)
+{
+  auto dialog = std::make_unique<QFileDialog>(parent, caption, dir, filters);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  switch (kind) {
+  case TFileDialogKind::Open: dialog->setFileMode(QFileDialog::ExistingFile); break;
+  case TFileDialogKind::OpenMany: dialog->setFileMode(QFileDialog::ExistingFiles); break;
+  case TFileDialogKind::Save:
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Asked here, the overwrite question would be about the name before its extension:
+    // every caller asks it for the final name.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    break;
+  case TFileDialogKind::Folder:
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    break;
+  }
+  dialog->setProxyModel(new TGermanFileList(dialog.get()));
+  if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QFileDialog* shown = dialog.get();
+    FitFileListColumns(*view, *shown);
+    // Before the first folder is read the columns are as wide as their headings.
+    const QList<QWidget*> sideBar = dialog->findChildren<QWidget*>(QStringLiteral("sidebar"));
+    const int sideWidth = sideBar.isEmpty() ? 0 : sideBar.front()->sizeHint().width();
+    dialog->resize(std::max(dialog->width(), view->header()->length() + sideWidth + 60), dialog->height());
+    if (auto* files = qobject_cast<QFileSystemModel*>(dialog->proxyModel()->sourceModel()))
+      QObject::connect(files, &QFileSystemModel::directoryLoaded, view,
+                       [view, shown] { FitFileListColumns(*view, *shown); });
+  }
+  return dialog;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 
 // The real implementations, whatever is installed (for a test that checks one of them).
@@ -30,3 +31,10 @@ bool AnyInterfaceUp();
 // user pressed. flags: MB:: icon + buttons, as MessageBox takes them.
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, const QString& caption, int flags);
 int MessageBoxAnswer(const QMessageBox& box, int buttons);
+
+// The file dialogs behind the services, made but not yet shown: Qt's own dialog in the
+// program's German (with the list's dates, sizes and column widths), whatever the
+// desktop's language. `filters` in Qt's form ("Textdatei (*.txt);;Alle Dateien (*.*)").
+enum class TFileDialogKind { Open, OpenMany, Save, Folder };
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const QString& caption, const QString& dir,
+                                            const QString& filters, TFileDialogKind kind);

@@ -1,5 +1,6 @@
 // The real services, where they can run without a person in front of the screen.
 #include "FakeServices.h"
+#include "GermanFormats.h"
 #include "HelpPages.h"
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
@@ -13,11 +14,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtEndian>
 
 #include <functional>
@@ -449,4 +455,79 @@ TEST(FileDialogs, TheSaveDialogsLeaveTheOverwriteQuestionToTheCaller)
                                                                    "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png", index);
             }),
             0);
+}
+
+// On a desktop in another language (the tests run with LANG=C) the open and save dialogs
+// speak the program's German: their buttons, labels and headings, the list's dates and
+// sizes; and no heading or text of the size, type and date columns is cut or out of sight.
+TEST(FileDialogs, OpenAndSaveSpeakGermanOnAnEnglishDesktopWithWholeColumns)
+{
+  ASSERT_NE(QLocale::system().language(), QLocale::German) << "the case needs a desktop in another language";
+  ASSERT_TRUE(InstallGermanQtTranslation());
+  const QLocale before;
+  SetGermanFormatSettings(); // as both programs do at their start
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Vorlagen"));
+  QFile file(dir.filePath("Brief.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1536, 'x'));
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)); // closing a written file would stamp it anew
+  ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 16), QTime(20, 5)), QFileDevice::FileModificationTime));
+  file.close();
+
+  const struct {
+    TFileDialogKind Kind;
+    const char* Accept;
+    const char* Shot;
+  } cases[] = {{TFileDialogKind::Open, "Öffnen", "file-dialog-open.png"},
+               {TFileDialogKind::Save, "Speichern", "file-dialog-save.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Accept);
+    const auto dialog = MakeFileDialog(nullptr, "Textdatei wählen", dir.path(), "Textdatei (*.txt)", c.Kind);
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_TRUE(view);
+    const QAbstractItemModel* list = view->model();
+    const auto row = [&](const QString& name) {
+      for (int r = 0; r < list->rowCount(view->rootIndex()); ++r)
+        if (list->index(r, 0, view->rootIndex()).data().toString() == name)
+          return r;
+      return -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(row("Brief.txt") >= 0 && row("Vorlagen") >= 0, 10000);
+    const auto cell = [&](const QString& name, int column) {
+      return list->index(row(name), column, view->rootIndex()).data().toString().toStdString();
+    };
+    EXPECT_EQ(cell("Brief.txt", 3), "16.12.2026 20:05");
+    EXPECT_EQ(cell("Brief.txt", 1), "1,50 KiB");
+    EXPECT_EQ(cell("Vorlagen", 2), "Verzeichnis");
+
+    QStringList headings;
+    for (int column = 0; column < 4; ++column)
+      headings << list->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headings, QStringList({"Name", "Größe", "Typ", "Änderungsdatum"}));
+    QHeaderView* header = view->header();
+    for (int column = 1; column < 4; ++column) {
+      SCOPED_TRACE(headings.value(column).toStdString());
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "heading cut";
+      EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column)) << "a text of the column cut";
+    }
+    EXPECT_LE(header->length(), view->viewport()->width()) << "a column out of sight";
+
+    QStringList buttons;
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons())
+      buttons << b->text().remove('&');
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8(c.Accept))) << buttons.join(" | ").toStdString();
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(" | ").toStdString();
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+      const auto* label = dialog->findChild<QLabel*>(name);
+      ASSERT_TRUE(label) << name;
+      for (const char* english : {"Look in", "File name", "Files of type", "Save as"})
+        EXPECT_FALSE(label->text().contains(english)) << label->text().toStdString();
+    }
+    QDir().mkpath(TestBinaryDir() + "/screenshots");
+    EXPECT_TRUE(dialog->grab().save(TestBinaryDir() + "/screenshots/" + c.Shot));
+  }
+  QLocale::setDefault(before);
 }
