@@ -355,7 +355,12 @@ bool TCompanionExport::Commit()
     return false;
   }
   FOpen = false;
-  SyncFolder(QFileInfo(FExportFile).absolutePath());
+  // The file is whole and in place; a folder that cannot be flushed risks only the rename
+  // at a power cut, after which the former export stands and can be made again.
+  try {
+    SyncFolder(QFile::encodeName(QFileInfo(FExportFile).absolutePath()));
+  } catch (const Exception&) {
+  }
   return true;
 }
 

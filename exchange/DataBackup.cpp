@@ -273,7 +273,7 @@ QString FolderOf(const QByteArray& file)
 void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
                  bool restore, const std::map<QString, qint64>* checked = nullptr)
 {
-  TFolderChanges changes(to);
+  TFolderChanges changes(to, restore ? TFolderChange::Restore : TFolderChange::Backup);
   // The folders holding temporaries: the target, and where its linked files lie.
   std::set<QString> written;
   for (const auto& [kind, files] : plan) {
@@ -409,6 +409,9 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
   try {
     // No record may change while the copies are taken.
     TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Read);
+    // A data folder with a change left waiting is neither old nor new: no state to keep.
+    if (const QString waiting = UnfinishedChangeNotice(d + S("Marlevio.ter")); !waiting.isEmpty())
+      return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + waiting + S("\n\nEs wurde nichts gesichert.")};
     // A backup that was killed half way is finished first, so this one starts from whole
     // files.
     QString reason;
@@ -618,13 +621,4 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", e.Message())};
   }
   return {true, {}};
-}
-
-void SyncFolder(const QString& folder)
-{
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }

@@ -79,6 +79,3 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
 
 // Leftover temporaries of an interrupted run ("*.~mlvbak*.tmp") in folder, removed.
 int RemoveBackupTemporaries(const QString& folder);
-
-// Makes the renames and removals inside folder survive a power cut.
-void SyncFolder(const QString& folder);

@@ -475,6 +475,38 @@ TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
   EXPECT_EQ(Snapshot(elsewhere).keys(), QStringList{"Marlevio.con"}); // no temporary left there
   for (const QString& name : Snapshot(BackupData()).keys())
     EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
+
+  // The link's target named otherwise: the restore writes it all the same.
+  QFile::remove(BackupData() + "Marlevio.con");
+  QFile::rename(elsewhere + "Marlevio.con", elsewhere + "kontakte.dat");
+  ASSERT_TRUE(QFile::link(elsewhere + "kontakte.dat", BackupData() + "Marlevio.con"));
+  Put(Save() + "Marlevio.con", WholeDataFile("Marlevio.con", "zurück", 2));
+  const TBackupResult other = RestoreDataFiles(Save(), BackupData(), All());
+  ASSERT_TRUE(other.Ok) << other.Message.toStdString();
+  EXPECT_TRUE(QFileInfo(BackupData() + "Marlevio.con").isSymLink());
+  EXPECT_EQ(FileBytes(elsewhere + "kontakte.dat"), WholeDataFile("Marlevio.con", "zurück", 2));
+  EXPECT_EQ(Snapshot(elsewhere).keys(), QStringList{"kontakte.dat"});
+}
+
+TEST_F(Backup, AChangeLeftWaitingInTheDataFolderStopsBackupAndRestore)
+{
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  const auto savedBefore = Snapshot(Save());
+  // A journal of ours that cannot be carried out now: the file to be replaced and its
+  // temporary are both gone. The folder is neither old nor new.
+  QFile::remove(BackupData() + "Marlevio.tas");
+  Put(BackupData() + "Marlevio.jnl", "Marlevio-Journal 1\nR Marlevio.tas.~mlvabcdefgh.tmp\nEnde\n");
+  const auto dataBefore = Snapshot(BackupData());
+  const TBackupResult b = BackupDataFiles(BackupData(), Save(), All());
+  EXPECT_FALSE(b.Ok);
+  EXPECT_TRUE(b.Message.startsWith("Fehler beim Kopieren der Sicherungsdaten!\n\nEine unvollendete Änderung"))
+      << b.Message.toStdString();
+  EXPECT_TRUE(b.Message.endsWith("Es wurde nichts gesichert.")) << b.Message.toStdString();
+  EXPECT_EQ(Snapshot(Save()), savedBefore);
+  const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Message.contains("Eine unvollendete Änderung")) << r.Message.toStdString();
+  EXPECT_EQ(Snapshot(BackupData()), dataBefore);
 }
 
 TEST_F(Backup, RestoreWaitsForNobodyButHoldsTheLock)
