@@ -49,8 +49,8 @@ constexpr int DescriptionChars = 1023;
 
 const char PhotoFilter[] =
     "BMP - Windows Bitmaps|*.bmp|JPG - JPG/JPEG Images|*.jpg;*.jpeg|PNG - Portable Network Graphics|*.png|"
-    "GIF - Compuserve GIF|*.gif|WMF - Windows Metafiles|*.wmf|"
-    "Alle unterstützten Formate|*.bmp;*.jpeg;*.jpg;*.png;*.gif;*.wmf";
+    "GIF - Compuserve GIF|*.gif|"
+    "Alle unterstützten Formate|*.bmp;*.jpeg;*.jpg;*.png;*.gif";
 
 QLineEdit* Edit(QWidget* parent, int maxLength)
 {
@@ -660,6 +660,12 @@ void TFormContact::btnPhotoAddClick()
                                          QString::fromUtf8(PhotoFilter), QStringLiteral("Alle unterstützten Formate"));
   if (file.isEmpty())
     return;
+  // A name typed into the dialog can be any file; one of no picture kind would become a
+  // blank photo without a word.
+  if (!IsPictureExtension(UpperExtension(file))) {
+    ShowMessageBox(QStringLiteral("Die Datei \"%1\" ist kein lesbares Bild.").arg(file), MB::ICONEXCLAMATION, MB::OK);
+    return;
+  }
   SetPhoto(PhotoFromFile(file));
   ChangePhotoData.Link = file.left(255);
   PhotoChange = true;

@@ -71,6 +71,52 @@ const char* const CreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS Sectors (Sector_ID TEXT PRIMARY KEY,Title TEXT,Color TEXT)",
 };
 
+// Whether a JPEG decoder could read the picture's header: the start marker, then marker
+// segments that fit the bytes up to a frame header with a size and its components, and
+// the start of the picture data after it. Walking the markers costs nothing beside the
+// insert, where a decoder per photo would.
+bool CompanionJpegHeaderReadable(QByteArrayView jpeg)
+{
+  const auto* b = reinterpret_cast<const unsigned char*>(jpeg.data());
+  const qsizetype n = jpeg.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+    return false;
+  bool frame = false;
+  qsizetype pos = 2;
+  while (pos + 1 < n) {
+    if (b[pos] != 0xFF)
+      return false;
+    while (pos + 1 < n && b[pos + 1] == 0xFF) // fill bytes before a marker
+      ++pos;
+    if (pos + 1 >= n)
+      return false;
+    const unsigned char marker = b[pos + 1];
+    pos += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+      continue; // no segment follows these
+    if (marker == 0xD8 || marker == 0xD9 || pos + 2 > n)
+      return false;
+    const qsizetype length = (qsizetype(b[pos]) << 8) | b[pos + 1];
+    if (length < 2 || pos + length > n)
+      return false;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      if (length < 8)
+        return false;
+      const int height = (b[pos + 3] << 8) | b[pos + 4];
+      const int width = (b[pos + 5] << 8) | b[pos + 6];
+      const int components = b[pos + 7];
+      if (height == 0 || width == 0 || components < 1 || components > 4 || length < 8 + 3 * components)
+        return false;
+      frame = true;
+    }
+    if (marker == 0xDA)
+      return frame;
+    pos += length;
+  }
+  return false;
+}
+
 struct TFixedRow {
   const char* Title;
   const char* Color;
@@ -481,10 +527,14 @@ bool TCompanionExport::ExportPhotos()
   // The pictures are bound where they lie in the store's bytes: five thousand copies cost
   // more than the inserts.
   ForEachPhotoEntry([&](const TPhotoData& photo, QByteArrayView jpeg) {
-    // The store only takes entries whose picture starts like a JPEG; the bytes go over
-    // unchanged.
-    if (!ok || jpeg.size() < 3 || static_cast<unsigned char>(jpeg[2]) != 0xFF)
+    if (!ok)
       return;
+    // The bytes go over unchanged, so the phone must be able to read them: a damaged
+    // picture ends the step with its reason instead of vanishing from the export.
+    if (!CompanionJpegHeaderReadable(jpeg))
+      throw Exception(S("Das Foto des Kontakts %1 kann nicht übernommen werden: "
+                        "der Kopf des JPEG-Bildes ist nicht lesbar.")
+                          .arg(photo.IDNr));
     const QString key = keys.Next();
     if (key.isEmpty()) {
       ok = false;

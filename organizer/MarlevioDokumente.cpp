@@ -17,6 +17,7 @@
 #include "KVTSnapLine.h"
 #include "KVT_Utils.h"
 #include "MarlevioDocuTree.h"
+#include "MarlevioListView.h"
 #include "MarlevioPreView.h"
 #include "PDFScanUnit.h"
 #include "PaneSplitter.h"
@@ -322,9 +323,19 @@ void TFormMarlevio::TreeViewFilesCollapsed(QTreeWidgetItem* node)
   }
 }
 
-QStringList TFormMarlevio::DocuContactEntries() const
+QStringList TFormMarlevio::DocuContactEntries()
 {
+  // The contacts as the contact list shows them, filtered and sorted, as the appointment
+  // dialogs offer them; before the tabs are built only the file can say.
   QStringList entries;
+  if (FTabsBuilt && ListViewContact) {
+    EnsureContactList();
+    for (int i = 0; i < ListViewContact->RowCount(); ++i) {
+      const QStringList c = TMarlevioListView::RowCells(ListViewContact->Row(i));
+      entries.append(ContactEntry(c.value(0), c.value(2), c.value(3), c.value(4)));
+    }
+    return entries;
+  }
   try {
     for (const QStringList& r : ContactListRows(QString()))
       entries.append(ContactEntry(r.value(0), r.value(2), r.value(3), r.value(4)));

@@ -132,6 +132,11 @@ void TFormMarlevio::mContactImportClick()
 
 void TFormMarlevio::mSQLiteExportClick()
 {
+  // The export list would stay open over the dialog and after it.
+  if (VPopMenuContactExport) {
+    VPopMenuContactExport->hide();
+    mContactExport->SetDowned(false);
+  }
   TFormSQLiteExport form(this);
   Services().Dialogs->RunModal(form);
 }

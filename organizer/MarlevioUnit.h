@@ -484,7 +484,7 @@ public:
 private:
   void WireDokumente();
   void DeleteSelectedFiles(TVistaFilesListView& list);
-  QStringList DocuContactEntries() const;
+  QStringList DocuContactEntries();
 
 public:
 

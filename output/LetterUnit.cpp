@@ -856,9 +856,10 @@ QString LogoPathProblem(const QString& path)
 
 void TFormLetter::ChooseLogo(bool fax)
 {
-  const QString path = Services().FileDialogs->GetOpenFileName(
+  // Opens on the entry that shows every picture a logo can be, not on JPG alone.
+  const QString path = GetOpenFileNameOn(
       this, fax ? QStringLiteral("Fax-Logo einfügen...") : QStringLiteral("Firmenlogo einfügen..."), QString(),
-      QString::fromUtf8(LogoFilter));
+      QString::fromUtf8(LogoFilter), QStringLiteral("Alle unterstützten Formate"));
   if (path.isEmpty())
     return;
   if (const QString problem = LogoPathProblem(path); !problem.isEmpty()) {

@@ -24,8 +24,10 @@ QString GetSpecialFolderPath(int folder);
 QString FormatFileSize(std::int64_t bytes);
 
 // The extensions that count as pictures: an extension (upper case, with its dot) is one
-// when it occurs anywhere in this text, so a partial ".JP" counts too.
-inline constexpr char PictureExtensions[] = ".BMP.DIB.GIF.ICO.JPG.JPEG.PCD.PCX.PNG.PSD.PSP.TIF.TIFF.EMF.WMF";
+// when it occurs anywhere in this text, so a partial ".JP" counts too. Only kinds a reader
+// here decodes: PCD, PCX, PSD, PSP, EMF and WMF have none for Qt 6 on this desktop, and
+// offering them only led to an error box (docs/DECISIONS.md).
+inline constexpr char PictureExtensions[] = ".BMP.DIB.GIF.ICO.JPG.JPEG.PNG.TIF.TIFF";
 bool IsPictureExtension(const QString& upperExtWithDot);
 // The upper-case extension with its dot of a file name ("" when it has none).
 QString UpperExtension(const QString& fileName);

@@ -14,6 +14,7 @@
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
 #include "KVT_Utils.h"
+#include "PictureSamples.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -335,6 +336,70 @@ TEST_F(ContactEditor, PastedPhotoIsStoredWithAnEmptyLink)
   EXPECT_GT(qRed(stored.pixel(62, 62)), 200); // the picture, centred
   EXPECT_EQ(stored.pixel(62, 2), qRgb(255, 255, 255)); // white above the wide picture
   QApplication::clipboard()->clear();
+}
+
+// Every kind the photo dialog offers opens as the photo; a kind no reader here decodes is
+// not offered, and a name of another kind typed into the dialog is refused with a word.
+TEST_F(ContactEditor, EveryPhotoKindOfferedOpens)
+{
+  const QString dir = TestHome() + "/fotoarten/";
+  QDir(dir).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(dir));
+  TFormContact form;
+  form.DataMode = 1;
+  fake.FilterOpen.Answers = {QString()};
+  Run(form, [](TFormContact& f) {
+    f.btnPhotoAddClick();
+    f.done(MR::Cancel);
+  });
+  ASSERT_EQ(fake.FilterOpen.Calls.size(), 1u);
+  QStringList patterns;
+  const QStringList parts = fake.FilterOpen.Calls[0].Filter.split('|');
+  for (qsizetype i = 1; i < parts.size(); i += 2)
+    patterns << parts[i].split(';');
+  patterns.removeDuplicates();
+  ASSERT_FALSE(patterns.isEmpty());
+
+  for (const QString& pattern : patterns) {
+    SCOPED_TRACE(pattern.toStdString());
+    ASSERT_TRUE(pattern.startsWith("*."));
+    const QString file = dir + "foto" + pattern.mid(1);
+    ASSERT_TRUE(WritePictureSample(file).isValid()) << "an offered kind without a sample here";
+    fake.Messages.Boxes.clear();
+    TFormContact editor;
+    editor.DataMode = 1;
+    fake.FilterOpen.Answers = {file};
+    QImage photo;
+    Run(editor, [&](TFormContact& f) {
+      f.btnPhotoAddClick();
+      photo = f.Photo();
+      f.done(MR::Cancel);
+    });
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+    ASSERT_FALSE(photo.isNull());
+    // The middle of the photo is the picture, not the white ground of an empty one.
+    EXPECT_NE(photo.pixel(photo.width() / 2, photo.height() / 2), qRgb(255, 255, 255));
+  }
+
+  const QString metafile = dir + "zeichnung.wmf";
+  {
+    QFile f(metafile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xD7\xCD\xC6\x9A", 4);
+  }
+  fake.Messages.Boxes.clear();
+  TFormContact editor;
+  editor.DataMode = 1;
+  fake.FilterOpen.Answers = {metafile};
+  QImage before, after;
+  Run(editor, [&](TFormContact& f) {
+    before = f.Photo();
+    f.btnPhotoAddClick();
+    after = f.Photo();
+    f.done(MR::Cancel);
+  });
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({"Die Datei \"" + metafile + "\" ist kein lesbares Bild."}));
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)

@@ -5,6 +5,7 @@
 #include "FakeServices.h"
 #include "MarlevioPreView.h"
 #include "KVT_Utils.h"
+#include "PictureSamples.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -89,19 +90,52 @@ TEST_F(PreView, TextsOtherFilesAndMissingOnes)
   ::close(holder);
 }
 
-TEST_F(PreView, APictureWithoutReaderIsReportedOncePerChoice)
+TEST_F(PreView, ADamagedPictureIsReportedOncePerChoice)
 {
-  WriteFile(Dir() + "scan.pcx", "PCX data");
+  WriteFile(Dir() + "scan.png", "no png inside");
   WriteFile(Dir() + "brief.txt", "Text");
-  EXPECT_THROW(view.SetPreFile(Dir() + "scan.pcx"), EInvalidGraphic);
+  EXPECT_THROW(view.SetPreFile(Dir() + "scan.png"), EInvalidGraphic);
   EXPECT_FALSE(view.PreViewOK());
   // The focus leaves the list and comes back: no second error.
   view.SetPreFile("");
-  EXPECT_NO_THROW(view.SetPreFile(Dir() + "scan.pcx"));
-  EXPECT_NO_THROW(view.SetPreFile(Dir() + "scan.pcx"));
+  EXPECT_NO_THROW(view.SetPreFile(Dir() + "scan.png"));
+  EXPECT_NO_THROW(view.SetPreFile(Dir() + "scan.png"));
   // Another file chosen in between: choosing the picture again reports it again.
   view.SetPreFile(Dir() + "brief.txt");
-  EXPECT_THROW(view.SetPreFile(Dir() + "scan.pcx"), EInvalidGraphic);
+  EXPECT_THROW(view.SetPreFile(Dir() + "scan.png"), EInvalidGraphic);
+}
+
+// Every kind the picture list names opens in the preview; the kinds no reader here
+// decodes are no pictures to it: "Keine Vorschau möglich" instead of an error box.
+TEST_F(PreView, EveryPictureKindOfTheListOpens)
+{
+  const QStringList kinds = QString::fromLatin1(PictureExtensions).split('.', Qt::SkipEmptyParts);
+  ASSERT_FALSE(kinds.isEmpty());
+  for (const QString& kind : kinds) {
+    SCOPED_TRACE(kind.toStdString());
+    const QString file = Dir() + "bild." + kind.toLower();
+    const QSize size = WritePictureSample(file);
+    ASSERT_TRUE(size.isValid()) << "a listed kind without a sample here";
+    view.SetPreFile("");
+    EXPECT_NO_THROW(view.SetPreFile(file));
+    EXPECT_TRUE(view.PreViewOK());
+    const QRect drawn = TMarlevioPreView::PictureRect(size);
+    const QColor shown = view.AreaImage().pixelColor(drawn.center());
+    const QColor sample = PictureSampleColor();
+    // JPEG may shift a channel by a step or two.
+    EXPECT_NEAR(shown.red(), sample.red(), 6);
+    EXPECT_NEAR(shown.green(), sample.green(), 6);
+    EXPECT_NEAR(shown.blue(), sample.blue(), 6);
+  }
+  for (const char* kind : {"pcd", "pcx", "psd", "psp", "emf", "wmf"}) {
+    SCOPED_TRACE(kind);
+    const QString file = Dir() + "bild." + kind;
+    WriteFile(file, "a picture no reader here decodes");
+    view.SetPreFile("");
+    EXPECT_NO_THROW(view.SetPreFile(file));
+    EXPECT_FALSE(view.PreViewOK());
+    EXPECT_TRUE(HasGreyText(view.AreaImage())); // "Keine Vorschau möglich"
+  }
 }
 
 TEST_F(PreView, HighlightAndClick)

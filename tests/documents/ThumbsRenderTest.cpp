@@ -91,13 +91,17 @@ TEST(ThumbsRender, PictureFormats)
     LoadImageFileToBitmap(dir + name, bitmap);
     EXPECT_EQ(bitmap.size(), QSize(30, 20));
   }
-  // No reader on this system: an error, and no thumbnail.
+  // No reader on this system: an error from the loader; to the grid they are no pictures,
+  // so it lists them only with every file, under their type's symbol.
   for (const char* name : {"f.pcx", "g.psd", "h.emf", "i.wmf", "j.pcd", "k.psp"}) {
     SCOPED_TRACE(name);
     WriteFile(dir + name, "not a picture we can read");
     QImage bitmap;
     EXPECT_THROW(LoadImageFileToBitmap(dir + name, bitmap), EInvalidGraphic);
-    EXPECT_TRUE(RenderThumb(dir + name, 150, 208).isNull());
+    EXPECT_FALSE(IsPictureFile(dir + name));
+    EXPECT_EQ(RenderThumb(dir + name, 150, 208).size(), QSize(32, 32));
+    EXPECT_FALSE(ThumbsFileList(dir, true, false).contains(QString::fromLatin1(name)));
+    EXPECT_TRUE(ThumbsFileList(dir, false, true).contains(QString::fromLatin1(name)));
   }
   WriteFile(dir + "kaputt.png", "no png inside");
   QImage bitmap;

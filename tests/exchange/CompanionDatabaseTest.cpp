@@ -7,6 +7,7 @@
 #include "FuncUnit.h"
 #include "FolderHolder.h"
 #include "PhotoEntries.h"
+#include "RecordFields.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 
@@ -20,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -333,6 +336,60 @@ TEST_F(Companion, AFailedRunKeepsTheOldFileAsItWas)
     holder.kill();
     holder.waitForFinished();
     expectOldFile(5);
+  }
+}
+
+// A picture the phone could not read ends the photo step with its reason, for the
+// default error box; the photos before it stay in the file, as every step's rows do.
+// Each case damages the second of two photos in a way a JPEG decoder stops at.
+TEST_F(Companion, APhotoWhoseJpegHeaderDoesNotReadEndsThePhotoStep)
+{
+  Fixture();
+  const QByteArray good = FileBytes(PhotoFileName);
+  const qsizetype second = 4 + GetInt32(good.constData()); // the first entry's length
+  const qsizetype jpeg = second + 4 + TPhotoData::Size;
+  ASSERT_LT(jpeg + 20, good.size());
+  ASSERT_EQ(good.mid(jpeg, 2), QByteArray("\xFF\xD8"));
+  const struct {
+    const char* Name;
+    std::function<void(QByteArray&)> Damage;
+  } cases[] = {
+      {"no marker after the start", [&](QByteArray& b) { b[jpeg + 2] = 0x00; }},
+      {"no frame header before the picture data",
+       [&](QByteArray& b) {
+         const qsizetype sof = b.indexOf(QByteArrayView("\xFF\xC0", 2), jpeg);
+         ASSERT_GT(sof, jpeg);
+         b[sof + 1] = char(0xFE); // the frame header becomes a comment
+       }},
+      {"a segment longer than the picture",
+       [&](QByteArray& b) {
+         b[jpeg + 4] = char(0xFF);
+         b[jpeg + 5] = char(0xF0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QByteArray damaged = good;
+    c.Damage(damaged);
+    {
+      QFile store(PhotoFileName);
+      ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(store.write(damaged), damaged.size());
+    }
+    ASSERT_EQ(ReadPhotoEntries().size(), 2) << "the store's walk still takes the entry";
+    ASSERT_TRUE(Export.CreateExportDatabase());
+    ASSERT_TRUE(Export.ExportContacts());
+    QString error;
+    try {
+      Export.ExportPhotos();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, "Das Foto des Kontakts 000099 kann nicht übernommen werden: "
+                     "der Kopf des JPEG-Bildes ist nicht lesbar.");
+    ASSERT_TRUE(Export.Commit());
+    EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Shell("SELECT Photo_ID, Contact_ID FROM Photos"), "PT000001|CT000002");
   }
 }
 

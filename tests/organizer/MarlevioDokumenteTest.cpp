@@ -267,13 +267,13 @@ TEST_F(DocumentsTab, NoPreviewWhileTheBoxIsTicked)
   EXPECT_EQ(form->DocumentsPreView->PreFile(), Area() + "Korrespondenz/brief.txt");
 }
 
-TEST_F(DocumentsTab, OneErrorBoxForAPictureWithoutReaderWhileTheFocusMoves)
+TEST_F(DocumentsTab, OneErrorBoxForADamagedPictureWhileTheFocusMoves)
 {
-  Write(Area() + "Bilder/scan.pcx", "PCX");
+  Write(Area() + "Bilder/scan.png", "PCX");
   Choose("Bilder");
-  SelectDocument("scan.pcx");
+  SelectDocument("scan.png");
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_TRUE(fake.Messages.Last().Text.contains("scan.pcx"));
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("scan.png"));
   for (int i = 0; i < 3; ++i) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(form->ListViewDocuments, &out);
@@ -283,6 +283,17 @@ TEST_F(DocumentsTab, OneErrorBoxForAPictureWithoutReaderWhileTheFocusMoves)
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
   // "Betrachten" offers it (a picture extension).
   EXPECT_TRUE(MainCommandEnabled(TMainCommand::DocuFilesView, form->CurrentState()));
+}
+
+// A kind no reader here decodes is no picture to the tab: no error box, no "Betrachten".
+TEST_F(DocumentsTab, APictureKindWithoutReaderIsNoPicture)
+{
+  Write(Area() + "Bilder/scan.pcx", "PCX");
+  Choose("Bilder");
+  SelectDocument("scan.pcx");
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  EXPECT_FALSE(form->DocumentsPreView->PreViewOK());
+  EXPECT_FALSE(MainCommandEnabled(TMainCommand::DocuFilesView, form->CurrentState()));
 }
 
 TEST_F(DocumentsTab, AScannedPageIsListedAndSelected)

@@ -6,6 +6,8 @@
 #include "ContactRules.h"
 #include "ContactUnit.h"
 #include "DataFolderLock.h"
+#include "DocuRootEditUnit.h"
+#include "DocuRootSearchUnit.h"
 #include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FolderHolder.h"
@@ -22,6 +24,7 @@
 #include "PrintUnit.h"
 #include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
+#include "SQLiteExportUnit.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadToolBar.h"
 #include "VistaToolBar.h"
@@ -84,6 +87,23 @@ QStringList StoredIds()
   for (const TContactData& c : ReadContacts())
     ids << c.IDNr;
   return ids;
+}
+
+// The entries of a documents dialog's name list as it shows them, the dialog then cancelled.
+template <typename TForm>
+QStringList OfferedInDocuDialog(TFakeDialogs& dialogs, QComboBox* TForm::*combo, const std::function<void()>& open)
+{
+  QStringList texts;
+  dialogs.Push([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TForm&>(d);
+    dlg.show();
+    for (int i = 0; i < (dlg.*combo)->count(); ++i)
+      texts << (dlg.*combo)->itemText(i);
+    dlg.hide();
+    return MR::Cancel;
+  });
+  open();
+  return texts;
 }
 
 class ContactsTab : public ::testing::Test {
@@ -514,6 +534,43 @@ TEST_F(ContactsTab, AppointmentDialogsOfferTheContactsAsTheListShowsThem)
   EXPECT_EQ(chosen, QString()) << "no contact selected, none chosen";
 }
 
+// The documents' folder name and search dialogs offer the contacts as the list shows
+// them, filtered and sorted, as the appointment dialogs do; the file's order would put
+// the entries somewhere else than the user sees them.
+TEST_F(ContactsTab, DocumentDialogsOfferTheContactsAsTheListShowsThem)
+{
+  TContactData firm = Contact("000002", "Adler", "Hans");
+  firm.Firma = " Adler & Söhne ";
+  auto form = Start({Contact("000001", "Zander"), firm, Contact("000003", "Berger", "  "),
+                     Contact("000004", "Ohm", "Anna", "Allgemein")});
+  form->ComboSortContact->setCurrentIndex(3); // Name
+  form->ComboSortContactClick();
+  form->ComboFilterContact->setCurrentIndex(1); // Privat
+  form->ComboFilterContactClick();
+  ASSERT_EQ(Ids(*form), QStringList({"000002", "000003", "000001"}));
+  const QStringList expected = {"ID 000002 - Adler & Söhne", "ID 000003 - Berger ", "ID 000001 - Zander Anna"};
+
+  const struct {
+    const char* Name;
+    std::function<QStringList()> Offered;
+  } dialogs[] = {
+      {"folder name",
+       [&] {
+         return OfferedInDocuDialog<TFormDocuRootEdit>(fake.Dialogs, &TFormDocuRootEdit::ComboDocuRoot,
+                                                       [&] { form->mDocuRootAddClick(); });
+       }},
+      {"folder search",
+       [&] {
+         return OfferedInDocuDialog<TFormDocuRootSearch>(fake.Dialogs, &TFormDocuRootSearch::ComboSearchRoot,
+                                                         [&] { form->mDocuRootSearchClick(); });
+       }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.Name);
+    EXPECT_EQ(dialog.Offered(), expected);
+  }
+}
+
 TEST_F(ContactsTab, WebCommandOpensOnlyWebAddresses)
 {
   struct {
@@ -568,6 +625,25 @@ TEST_F(ContactsTab, PrintShowsTheSheetOfTheSelectedContact)
   EXPECT_EQ(preview.Pages, 1);
   EXPECT_EQ(CurrentContact.LastName, shown) << "the sheet is of the contact the selection loaded";
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+// The companion database closes the export list as the list's own entries do; it stood
+// open over the dialog and after it.
+TEST_F(ContactsTab, CompanionDatabaseClosesTheExportList)
+{
+  auto form = Start({Contact("000001", "Berger")});
+  form->mContactExportClick();
+  ASSERT_TRUE(form->VPopMenuContactExport->isVisible());
+  bool listOpenUnderTheDialog = true;
+  fake.Dialogs.Push([&](QDialog& d) {
+    EXPECT_TRUE(dynamic_cast<TFormSQLiteExport*>(&d));
+    listOpenUnderTheDialog = form->VPopMenuContactExport->isVisible();
+    return MR::Cancel;
+  });
+  form->mSQLiteExportClick();
+  EXPECT_FALSE(listOpenUnderTheDialog);
+  EXPECT_FALSE(form->VPopMenuContactExport->isVisible());
+  EXPECT_FALSE(form->CurrentState().ContactExportMenuVisible);
 }
 
 TEST_F(ContactsTab, FileExportsTakeTheExtensionAndAskBeforeOverwriting)

@@ -329,15 +329,49 @@ TEST_F(Letters, LogoPathsThatTheRecordCannotHoldAreRefused)
     SCOPED_TRACE(c.Path.toStdString());
     fake.Messages.Boxes.clear();
     OwnData.Logo.clear();
-    fake.FileDialogs.Answers.push_back(c.Path);
+    fake.FilterOpen.Answers.push_back(c.Path);
     form->btnOpenLogoClick();
-    EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Firmenlogo einfügen..."));
+    EXPECT_EQ(fake.FilterOpen.Calls.back().Caption, QStringLiteral("Firmenlogo einfügen..."));
     EXPECT_EQ(OwnData.Logo, c.Taken ? c.Path : QString());
     EXPECT_EQ(fake.Messages.Boxes.size(), c.Taken ? 0u : 1u);
   }
   EXPECT_EQ(RecordPage(form->CVLetterPreView->PageRecording(1)).Images.size(), 1);
   form->btnClearLogoClick();
   EXPECT_TRUE(OwnData.Logo.isEmpty());
+}
+
+// Both logo dialogs open on the entry that lists every picture a logo can be; a JPG
+// entry first would hide the user's PNG and BMP logos.
+TEST_F(Letters, LogoDialogsOpenOnAllSupportedFormats)
+{
+  const QString dir = Folder(QStringLiteral("logodialog"));
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::darkRed);
+  const QString file = dir + QStringLiteral("fax.bmp");
+  ASSERT_TRUE(logo.save(file));
+  auto form = Wizard();
+  const struct {
+    void (TFormLetter::*Click)();
+    const char* Caption;
+    QString TOwnData::*Logo;
+  } cases[] = {{&TFormLetter::btnOpenLogoClick, "Firmenlogo einfügen...", &TOwnData::Logo},
+               {&TFormLetter::btnOpenFaxLogoClick, "Fax-Logo einfügen...", &TOwnData::FaxLogo}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    OwnData.Logo.clear();
+    OwnData.FaxLogo.clear();
+    fake.FilterOpen.Calls.clear();
+    fake.FilterOpen.Answers.push_back(file);
+    (form.get()->*c.Click)();
+    ASSERT_EQ(fake.FilterOpen.Calls.size(), 1u);
+    const TFakeFilterOpen::TCall& call = fake.FilterOpen.Calls[0];
+    EXPECT_EQ(call.Caption, QString::fromUtf8(c.Caption));
+    const QStringList entries = QtFileFilter(call.Filter).split(QStringLiteral(";;"));
+    EXPECT_TRUE(entries.value(call.FilterIndex - 1).startsWith(QStringLiteral("Alle unterstützten Formate")))
+        << entries.value(call.FilterIndex - 1).toStdString();
+    EXPECT_EQ(OwnData.*c.Logo, file);
+  }
+  EXPECT_TRUE(fake.FileDialogs.Calls.empty());
 }
 
 TEST_F(Letters, TextFileIsWindows1252WithCrLf)
