@@ -338,6 +338,17 @@ bool IsValidDate(const QString& text)
   return TryStrToDate(text, date);
 }
 
+bool TryStrToBirthDate(const QString& text, QDate& date)
+{
+  return TryStrToDate(text, date, TTwoDigitYear::NotAfterToday);
+}
+
+bool IsValidBirthDate(const QString& text)
+{
+  QDate date;
+  return TryStrToBirthDate(text, date) && date <= ClockToday();
+}
+
 QDate BirthdayInYear(const QDate& birth, int year)
 {
   if (birth.month() == 2 && birth.day() == 29 && !QDate::isLeapYear(year))
@@ -361,7 +372,7 @@ bool HasBirthdayToday(const QDate& today)
 {
   for (const TContactData& contact : ReadContacts()) {
     QDate birth;
-    if (contact.BirthDate.isEmpty() || !TryStrToDate(contact.BirthDate, birth))
+    if (contact.BirthDate.isEmpty() || !TryStrToBirthDate(contact.BirthDate, birth))
       continue;
     if (BirthdayInYear(birth, today.year()) == today)
       return true;
@@ -377,7 +388,7 @@ bool HasBirthdayToday()
 QString AgeText(const QString& dateText, bool withParens, const QDate& today)
 {
   QDate birth;
-  if (!TryStrToDate(dateText, birth))
+  if (!TryStrToBirthDate(dateText, birth))
     return {};
   const QString n = QString::number(CalendarAge(birth, today));
   return withParens ? QStringLiteral("(") + n + QStringLiteral(" Jahre)") : n;
