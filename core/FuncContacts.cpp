@@ -182,6 +182,23 @@ QString ContactDisplayName(const TContactData& c)
   return name + c.Place;
 }
 
+QString JoinShownParts(const QStringList& parts, const QString& separator)
+{
+  QStringList kept;
+  for (const QString& part : parts)
+    if (!part.trimmed().isEmpty())
+      kept << part;
+  return kept.join(separator);
+}
+
+QString ContactShownName(const TContactData& c)
+{
+  const QString firma = c.Firma.trimmed();
+  if (!firma.isEmpty())
+    return JoinShownParts({firma, c.Place}, QStringLiteral(", "));
+  return JoinShownParts({c.LastName, c.FirstName, c.Place}, QStringLiteral(", "));
+}
+
 QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
                      const QString& firstName)
 {

@@ -108,8 +108,16 @@ QString NewContactID();
 // must not take one of them).
 QSet<int> ContactNumbersWithPhotoOrLog();
 bool ContactExists(const QString& id);
-// Company (trimmed) + ", " + place; else last name, first name, place.
+// Company (trimmed) + ", " + place; else last name, first name, place. The appointments
+// store it as their contact and find the contact's appointments by it, so its form stays
+// as it is, with a separator also before an empty place.
 QString ContactDisplayName(const TContactData& contact);
+// The parts that hold more than blanks, joined by the separator: a text that is only shown
+// has no separator for an empty part ("Neumann, Hans" for a contact without a place).
+QString JoinShownParts(const QStringList& parts, const QString& separator);
+// The display name as shown (titles, legends, questions, print): its parts without the
+// empty ones.
+QString ContactShownName(const TContactData& contact);
 // "ID 000012 - Firma" or "ID 000012 - Last First" (the parts as stored, each only when
 // its trimmed form is not empty; the company trimmed): how the documents area names a
 // contact, in its folder list and in the contact's Word document.

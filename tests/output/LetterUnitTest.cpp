@@ -156,6 +156,20 @@ TEST_F(Letters, ContactChosenFillsAddressSalutationAndFaxNumber)
   EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
+TEST_F(Letters, TheContactChoiceShowsNamesWithoutEmptyParts)
+{
+  TContactData placeless = LetterContact("000004", "Neumann", {});
+  placeless.FirstName = QStringLiteral("Hans");
+  placeless.Place.clear();
+  SaveContactRecord(placeless, "000004");
+  auto form = Wizard();
+  QStringList items;
+  for (int i = 0; i < form->ComboContact->count(); ++i)
+    items << form->ComboContact->itemText(i);
+  EXPECT_TRUE(items.contains(QStringLiteral("000004 - Neumann, Hans"))) << items.join(" | ").toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("000001 - Berg, Jens, Hamburg"))) << items.join(" | ").toStdString();
+}
+
 TEST_F(Letters, AGoneContactLeavesTheRecipientEmpty)
 {
   auto form = Wizard(QStringLiteral("000002"));
