@@ -5,6 +5,7 @@
 #include "KVTDateEdit.h"
 #include "KVTMaskEdit.h"
 #include "Services.h"
+#include "TermView.h"
 #include "VistaCheckBox.h"
 
 #include <QComboBox>
@@ -35,7 +36,10 @@ void TTermEditBase::ShowTermRecord(const TTermData& t)
   EditTermDate->setDate(TryStrToDate(t.Termin_Date, date) ? date : ClockToday());
   EditStartTime->setText(t.Termin_Time);
   QTime start;
-  EditEndTime->setText(ParseTermTime(t.Termin_Time, start)
+  // A stored duration outside what the program writes has no end to show: the field stays
+  // empty for the user to fill, rather than showing a time wrapped around the clock.
+  const bool periodOk = t.Period >= 0 && t.Period <= MaxTermPeriod;
+  EditEndTime->setText(periodOk && ParseTermTime(t.Termin_Time, start)
                            ? start.addSecs(qint64(t.Period) * 60).toString(QStringLiteral("hh:mm"))
                            : QString());
   MemoNotiz->setPlainText(QString(t.Description).replace(QLatin1String("\r\n"), QLatin1String("\n")));

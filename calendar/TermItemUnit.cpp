@@ -1,6 +1,7 @@
 #include "TermItemUnit.h"
 
 #include "GermanFormats.h"
+#include "TermView.h"
 #include "VistaDefs.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ TTermItem ParseTermItem(const QString& item, int fieldCount)
   int period = 0;
   const bool dateOk = TryStrToDate(result.Field(0), result.Date);
   const bool startOk = TryStrToMinutes(result.Field(1), start);
-  const bool periodOk = TryStrToInt(result.Field(2), period);
+  // A duration the program never stores (a damaged record) gives no end: the item shows
+  // its start as stored and claims no state, instead of an end wrapped around the clock.
+  const bool periodOk = TryStrToInt(result.Field(2), period) && period >= 0 && period <= MaxTermPeriod;
   result.Valid = dateOk && startOk && periodOk;
   if (result.Valid) {
     result.StartMinutes = start;

@@ -47,7 +47,7 @@ QList<TBirthdayEntry> BirthdayEntries(const QList<TContactData>& contacts, const
   QList<TBirthdayEntry> entries;
   for (const TContactData& c : contacts) {
     QDate birth;
-    if (c.BirthDate.isEmpty() || !TryStrToDate(c.BirthDate, birth))
+    if (c.BirthDate.isEmpty() || !TryStrToBirthDate(c.BirthDate, birth))
       continue;
     const QDate next = NextBirthday(birth, period.Start);
     if (next > period.End)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -104,12 +105,12 @@ QString ContactDisplayText(const TContactData& c)
 
 QString ContactEditCaption(const TContactData& c)
 {
-  return QStringLiteral("Kontaktdaten bearbeiten (") + ContactDisplayText(c) + QLatin1Char(')');
+  return QStringLiteral("Kontaktdaten bearbeiten (") + ContactShownName(c) + QLatin1Char(')');
 }
 
 QString ContactPreviewLegend(const TContactData& c)
 {
-  return QStringLiteral("Kontakt: ") + ContactDisplayText(c);
+  return QStringLiteral("Kontakt: ") + ContactShownName(c);
 }
 
 QString ContactDetailsLegend(const TContactData& c)
@@ -123,17 +124,21 @@ QString ContactDetailsLegend(const TContactData& c)
 
 QString ContactStatusText(const TContactData& c)
 {
+  const QString blank = QStringLiteral(" ");
+  // Each part brings the separator that follows it; it is written only before a next part
+  // that holds something.
+  const std::pair<QString, QString> parts[] = {
+      {c.Firma, Comma},    {c.Salut, blank},     {c.Title, blank}, {c.LastName, Comma},
+      {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma}, {c.Street, QString()}};
   QString text = QStringLiteral(" Kontakt: ") + c.IDNr + QStringLiteral(" - ");
-  auto part = [&](const QString& value, const QString& separator) {
-    if (!Blank(value))
-      text += value + separator;
-  };
-  part(c.Firma, Comma);
-  part(c.Salut, QStringLiteral(" "));
-  part(c.Title, QStringLiteral(" "));
-  part(c.LastName, Comma);
-  part(c.FirstName, Comma);
-  return text + c.PLZ + QLatin1Char(' ') + c.Place + Comma + c.Street;
+  QString separator;
+  for (const auto& [value, next] : parts) {
+    if (Blank(value))
+      continue;
+    text += separator + value;
+    separator = next;
+  }
+  return text;
 }
 
 QString ContactDeleteQuestion1(const QString& id, const QString& displayName)

@@ -50,21 +50,22 @@ QList<int> ContactColumnWidths();
 
 // --- The names a contact is shown by ---
 
-// The list's name column, the editor's caption and the viewer's legend: the trimmed
-// company and ", ", else the last name and ", " and the first name and ", " (each when
-// it holds more than blanks, as stored), then the place.
+// The list's name column, which the appointment dialogs take as an appointment's contact
+// and find its appointments by: the trimmed company and ", ", else the last name and ", "
+// and the first name and ", " (each when it holds more than blanks, as stored), then the
+// place, also when that is empty.
 QString ContactDisplayText(const TContactData& contact);
-// "Kontaktdaten bearbeiten (" + display text + ")".
+// "Kontaktdaten bearbeiten (" + shown name + ")" (ContactShownName: no empty parts).
 QString ContactEditCaption(const TContactData& contact);
-// "Kontakt: " + display text.
+// "Kontakt: " + shown name.
 QString ContactPreviewLegend(const TContactData& contact);
 // The details pane's legend: the company as stored when not blank; else last name, ", "
 // and first name when both are not blank; else the last name as stored.
 QString ContactDetailsLegend(const TContactData& contact);
-// The status line: " Kontakt: " + ID + " - " + company, salutation, title, names, then
-// "PLZ Place, Street" always.
+// The status line: " Kontakt: " + ID + " - " + company, salutation, title and last
+// name, first name, "PLZ Place", street, each part only when it holds something.
 QString ContactStatusText(const TContactData& contact);
-// The question lines of a delete name the contact as "ID-Nr. <id> - <display text>".
+// The question lines of a delete name the contact as "ID-Nr. <id> - <shown name>".
 QString ContactDeleteQuestion1(const QString& id, const QString& displayName);
 QString ContactDeleteQuestion2(const QString& id, const QString& displayName);
 // The editor's mail recipient: the display name's parts ending in "#", "Unbekannt" when

@@ -563,7 +563,8 @@ void TFormContact::btnOKClick()
   if (!btnOK->Enabled())
     return;
   const QString birth = EditBirthDate->text();
-  if (!birth.isEmpty() && !IsValidDate(birth)) {
+  // A birth date lies in the past: a day after today is refused as one that does not exist.
+  if (!birth.isEmpty() && !IsValidBirthDate(birth)) {
     PlayWarningSound();
     if (Services().Messages->MessageBox(BadBirthDateText(), QStringLiteral("Fehlermeldung"),
                                         MB::OKCANCEL | MB::ICONSTOP) != ID::OK)
@@ -572,7 +573,7 @@ void TFormContact::btnOKClick()
   }
   // "1.2.70" and "01.02.1970" are one birthday; the file keeps it in one form.
   QDate born;
-  if (!birth.isEmpty() && TryStrToDate(birth, born))
+  if (!EditBirthDate->text().isEmpty() && TryStrToBirthDate(birth, born))
     EditBirthDate->setText(DateToStr(born));
   const bool isNew = DataMode == 1;
   if (isNew && ContactExists(EditIDNr->text())) {

@@ -63,11 +63,12 @@ QString MeetTitleLegend(const TContactData& c)
     legend += c.Salutation + QStringLiteral("  ");
   if (HasText(c.Title))
     legend += c.Title + QLatin1Char(' ');
+  QStringList names;
   if (HasText(c.LastName))
-    legend += c.LastName + QStringLiteral(", ");
+    names << c.LastName;
   if (HasText(c.FirstName))
-    legend += c.FirstName;
-  return legend;
+    names << c.FirstName;
+  return legend + names.join(QStringLiteral(", "));
 }
 
 QString MeetKeyTakenText(const QString& date, const QString& time)

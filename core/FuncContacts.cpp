@@ -182,6 +182,23 @@ QString ContactDisplayName(const TContactData& c)
   return name + c.Place;
 }
 
+QString JoinShownParts(const QStringList& parts, const QString& separator)
+{
+  QStringList kept;
+  for (const QString& part : parts)
+    if (!part.trimmed().isEmpty())
+      kept << part;
+  return kept.join(separator);
+}
+
+QString ContactShownName(const TContactData& c)
+{
+  const QString firma = c.Firma.trimmed();
+  if (!firma.isEmpty())
+    return JoinShownParts({firma, c.Place}, QStringLiteral(", "));
+  return JoinShownParts({c.LastName, c.FirstName, c.Place}, QStringLiteral(", "));
+}
+
 QString ContactEntry(const QString& id, const QString& company, const QString& lastName,
                      const QString& firstName)
 {
@@ -338,6 +355,17 @@ bool IsValidDate(const QString& text)
   return TryStrToDate(text, date);
 }
 
+bool TryStrToBirthDate(const QString& text, QDate& date)
+{
+  return TryStrToDate(text, date, TTwoDigitYear::NotAfterToday);
+}
+
+bool IsValidBirthDate(const QString& text)
+{
+  QDate date;
+  return TryStrToBirthDate(text, date) && date <= ClockToday();
+}
+
 QDate BirthdayInYear(const QDate& birth, int year)
 {
   if (birth.month() == 2 && birth.day() == 29 && !QDate::isLeapYear(year))
@@ -361,7 +389,7 @@ bool HasBirthdayToday(const QDate& today)
 {
   for (const TContactData& contact : ReadContacts()) {
     QDate birth;
-    if (contact.BirthDate.isEmpty() || !TryStrToDate(contact.BirthDate, birth))
+    if (contact.BirthDate.isEmpty() || !TryStrToBirthDate(contact.BirthDate, birth))
       continue;
     if (BirthdayInYear(birth, today.year()) == today)
       return true;
@@ -377,7 +405,7 @@ bool HasBirthdayToday()
 QString AgeText(const QString& dateText, bool withParens, const QDate& today)
 {
   QDate birth;
-  if (!TryStrToDate(dateText, birth))
+  if (!TryStrToBirthDate(dateText, birth))
     return {};
   const QString n = QString::number(CalendarAge(birth, today));
   return withParens ? QStringLiteral("(") + n + QStringLiteral(" Jahre)") : n;

@@ -108,8 +108,16 @@ QString NewContactID();
 // must not take one of them).
 QSet<int> ContactNumbersWithPhotoOrLog();
 bool ContactExists(const QString& id);
-// Company (trimmed) + ", " + place; else last name, first name, place.
+// Company (trimmed) + ", " + place; else last name, first name, place. The appointments
+// store it as their contact and find the contact's appointments by it, so its form stays
+// as it is, with a separator also before an empty place.
 QString ContactDisplayName(const TContactData& contact);
+// The parts that hold more than blanks, joined by the separator: a text that is only shown
+// has no separator for an empty part ("Neumann, Hans" for a contact without a place).
+QString JoinShownParts(const QStringList& parts, const QString& separator);
+// The display name as shown (titles, legends, questions, print): its parts without the
+// empty ones.
+QString ContactShownName(const TContactData& contact);
 // "ID 000012 - Firma" or "ID 000012 - Last First" (the parts as stored, each only when
 // its trimmed form is not empty; the company trimmed): how the documents area names a
 // contact, in its folder list and in the contact's Word document.
@@ -203,6 +211,11 @@ bool LoadOwnData();  // false without a file: every field but FaxLogo emptied
 QString SingleLineText(const QString& text);
 // True when the text reads as a date ("dd.mm.yyyy", leniently).
 bool IsValidDate(const QString& text);
+// A birth date as typed or stored, a two-digit year on the latest such day not after
+// today ("1.2.70" is 1970).
+bool TryStrToBirthDate(const QString& text, QDate& date);
+// True when the text reads as a birth date and that day is not after today.
+bool IsValidBirthDate(const QString& text);
 // The day a birthday falls on in a year: 29 February counts on 28 February in years
 // without that day.
 QDate BirthdayInYear(const QDate& birth, int year);
@@ -212,7 +225,8 @@ int CalendarAge(const QDate& birth, const QDate& today);
 // True when some contact (inactive ones too) has birthday today.
 bool HasBirthdayToday(const QDate& today);
 bool HasBirthdayToday(); // today by the clock service
-// The age as text, "(n Jahre)" with parentheses; empty text when dateText is no date.
+// The age as text, "(n Jahre)" with parentheses; empty text when dateText is no birth
+// date (read as TryStrToBirthDate does).
 QString AgeText(const QString& dateText, bool withParens, const QDate& today);
 QString AgeText(const QString& dateText, bool withParens);
 // The map search address; the query is percent-encoded as a whole.

@@ -11,7 +11,6 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <limits>
 
@@ -62,18 +61,6 @@ QString OneLine(QString s)
   s.replace(u'\r', u' ');
   s.replace(u'\n', u' ');
   return s;
-}
-
-// A settings file written by the original program is in the Windows code page; anything
-// that is not valid UTF-8 is read that way instead of turning umlauts into replacement marks.
-QString DecodeText(const QByteArray& bytes)
-{
-  // The byte-order mark is taken off by the caller; a second one is text.
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError())
-    return text;
-  return FromWin1252(bytes);
 }
 
 bool ParseInt(const QString& text, int& result)
@@ -166,7 +153,8 @@ void TIniFile::Load(QIODevice& device)
   }
   TIniFile parsed;
   parsed.FBom = bytes.startsWith("\xEF\xBB\xBF");
-  parsed.ParseText(DecodeText(parsed.FBom ? bytes.mid(3) : bytes));
+  // A settings file written by the original program is in the Windows code page.
+  parsed.ParseText(DecodeTextFile(bytes));
   FSections = std::move(parsed.FSections);
   FLineBreak = parsed.FLineBreak;
   FTrailingBreak = parsed.FTrailingBreak;

@@ -1,5 +1,6 @@
 #include "Win1252.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
@@ -64,6 +65,17 @@ QString FromWin1252(const char* data, qsizetype size)
   for (qsizetype i = 0; i < size; ++i)
     dst[i] = QChar(Table[static_cast<unsigned char>(data[i])]);
   return out;
+}
+
+QString DecodeTextFile(const QByteArray& bytes)
+{
+  const QByteArray bom("\xEF\xBB\xBF");
+  const QByteArrayView body = bytes.startsWith(bom) ? QByteArrayView(bytes).sliced(bom.size()) : QByteArrayView(bytes);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8.decode(body);
+  if (!utf8.hasError())
+    return text;
+  return FromWin1252(body.data(), body.size());
 }
 
 namespace {

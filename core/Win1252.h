@@ -23,6 +23,12 @@ QByteArray ToWin1252(QStringView text);
 QString FromWin1252(const char* data, qsizetype size);
 inline QString FromWin1252(const QByteArray& bytes) { return FromWin1252(bytes.constData(), bytes.size()); }
 
+// The text of a text file, whoever wrote it: the desktop's editors write UTF-8, the
+// original program and older tools Windows-1252. Bytes that are valid UTF-8 are read as
+// UTF-8 (a leading byte-order mark taken off; a second one is text), anything else as
+// Windows-1252, which every byte sequence is.
+QString DecodeTextFile(const QByteArray& bytes);
+
 // What fitting a text into the code page changed: how many characters had no byte of
 // their own, and the first few of them with what they became ("Ł" -> "L").
 struct TWin1252Fit {

@@ -25,7 +25,7 @@ TRecordFile Contacts()
 bool IsPastOrToday(const QString& text, const QDate& today)
 {
   QDate d;
-  return !text.trimmed().isEmpty() && TryStrToDate(text, d) && d.isValid() && d <= today;
+  return !text.trimmed().isEmpty() && TryStrToBirthDate(text, d) && d.isValid() && d <= today;
 }
 
 bool IsPastOrToday(const QString& text)
@@ -58,7 +58,9 @@ TContactData ImportRecord(const TVCardContact& card, const QString& id, const QD
   r.TelNumbers[0] = put(card.Telefon, 30);
   r.TelNumbers[1] = put(card.Fax, 30);
   r.Job = put(card.Beruf, 60);
-  r.BirthDate = IsPastOrToday(card.Geboren, today) ? put(card.Geboren, 10) : QString();
+  // Stored with its full year: every later reader of the record then finds one day.
+  QDate born;
+  r.BirthDate = IsPastOrToday(card.Geboren, today) && TryStrToBirthDate(card.Geboren, born) ? DateToStr(born) : QString();
   r.National = put(card.Sprache, 60);
   r.Create = DateToStr(today);
   r.Update = r.Create;

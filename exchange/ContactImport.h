@@ -12,7 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-// True when text reads as a date that is not after today.
+// True when text reads as a birth date (a two-digit year on the latest such day not after
+// today) that is not after today.
 bool IsPastOrToday(const QString& text, const QDate& today);
 bool IsPastOrToday(const QString& text);
 

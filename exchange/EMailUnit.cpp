@@ -723,7 +723,7 @@ void TFormEMail::btnBodyOpenClick()
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly))
     throw EFOpenError(file, f.errorString());
-  QString text = FromWin1252(f.readAll());
+  QString text = DecodeTextFile(f.readAll());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   MemoBody->setPlainText(text);
 }

@@ -632,7 +632,7 @@ void TFormMarlevio::mContactDeleteClick()
       return;
   }
   const QString id = CurrentContact.IDNr;
-  const QString name = ContactDisplayText(CurrentContact);
+  const QString name = ContactShownName(CurrentContact);
   PlayWarningSound();
   if (ShowMessageBox(ContactDeleteQuestion1(id, name), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;

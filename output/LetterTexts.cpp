@@ -81,7 +81,7 @@ QByteArray LetterTextBytes(const QString& text)
 
 QString LetterTextFromBytes(const QByteArray& bytes)
 {
-  QString text = FromWin1252(bytes);
+  QString text = DecodeTextFile(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }

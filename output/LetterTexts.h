@@ -32,7 +32,8 @@ extern const char* const LetterTextFilter;
 QString LetterTextFileName(const QString& chosen);
 // The text as the file holds it: Windows-1252, CR LF line ends.
 QByteArray LetterTextBytes(const QString& text);
-// A text file read back: Windows-1252, CR LF or LF; the text with "\n".
+// A text file read back: UTF-8 when it is valid UTF-8, otherwise Windows-1252 (as
+// DecodeTextFile reads); CR LF or LF; the text with "\n".
 QString LetterTextFromBytes(const QByteArray& bytes);
 // Writes the text through a temporary file that replaces fileName only when complete;
 // reads a text file. False with a German reason in *errorText.

@@ -499,7 +499,9 @@ void TFormLetter::LoadContactRows()
   for (const QStringList& row : rows) {
     if (row.value(0) == SelectedContactID)
       selected = ComboContact->count();
-    ComboContact->addItem(row.value(0) + QStringLiteral(" - ") + row.value(1));
+    // The list's name as shown: without the separator before an empty place.
+    const QString comma = QStringLiteral(", ");
+    ComboContact->addItem(row.value(0) + QStringLiteral(" - ") + JoinShownParts(row.value(1).split(comma), comma));
   }
   ComboContact->setCurrentIndex(selected);
 }

@@ -16,7 +16,7 @@ TPrintRowList TPrintRowList::FromColumns(const QList<QStringList>& rows)
   return list;
 }
 
-QString PrintNameLine(const TContactData& contact) { return ContactDisplayName(contact); }
+QString PrintNameLine(const TContactData& contact) { return ContactShownName(contact); }
 
 void DrawContactPhoto(const QString& idNr, TPrintCanvas& canvas, int x, int y)
 {

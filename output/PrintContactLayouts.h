@@ -15,8 +15,8 @@
 class TPrintCanvas;
 class TPrintPages;
 
-// Company (trimmed) + ", " + place; else "Last, " and "First, " for each not blank, then
-// the place.
+// Company (trimmed), place; else last name, first name, place, joined by ", " where they
+// hold something (ContactShownName).
 QString PrintNameLine(const TContactData& contact);
 
 // The contact's photo (the placeholder without one) stretched into the 410 x 410 square

@@ -16,7 +16,7 @@ bool TermStart(const TTermData& term, QDate& date, QTime& time)
 
 QString EndTimeText(const QTime& start, int period)
 {
-  return MinutesToStr(start.hour() * 60 + start.minute() + period);
+  return MinutesToStr(int((qint64(start.hour()) * 60 + start.minute() + period) % (24 * 60)));
 }
 
 QString TimeSpanText(const TTermData& term)
@@ -64,8 +64,10 @@ void DrawTodayHeader(TPrintCanvas& p, const QDate& today, int count, int& y)
 
 const TTermData* FindPrintTerm(const QList<TTermData>& terms, const QString& id)
 {
+  // The list's items come from the undamaged records only; a damaged record that shares
+  // the number is not the one the item stands for.
   for (const TTermData& t : terms)
-    if (t.Termin_ID == id)
+    if (t.Termin_ID == id && !IsDamagedTerm(t))
       return &t;
   return nullptr;
 }

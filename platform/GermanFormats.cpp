@@ -65,6 +65,22 @@ int ExpandTwoDigitYear(int yy)
   return year;
 }
 
+// The latest day.month. of a year ending in yy that is not after today: this century's,
+// or the one before when that lies after today or lacks the day (a 29 February).
+bool PastDateOfTwoDigitYear(int day, int month, int yy, QDate& date)
+{
+  const QDate today = ClockToday();
+  int year = today.year() - ((today.year() - yy) % 100 + 100) % 100;
+  for (int tries = 0; tries < 2 && year >= 1; ++tries, year -= 100) {
+    const QDate candidate(year, month, day);
+    if (candidate.isValid() && candidate <= today) {
+      date = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
 QString FormatParts(const QString& format, const QDate& d, const QTime& t);
 
 QString Quoted(const QString& text)
@@ -228,6 +244,11 @@ QString FormatParts(const QString& format, const QDate& d, const QTime& t)
 
 bool TryStrToDate(const QString& text, QDate& date)
 {
+  return TryStrToDate(text, date, TTwoDigitYear::AroundToday);
+}
+
+bool TryStrToDate(const QString& text, QDate& date, TTwoDigitYear years)
+{
   const QString s = text.trimmed();
   static const int maxDigits[3] = {2, 2, 4};
   int v[3] = {0, 0, 0};
@@ -245,6 +266,8 @@ bool TryStrToDate(const QString& text, QDate& date)
     const qsizetype digits = body.size() - body.lastIndexOf(GSettings.DateSeparator) - 1;
     if (digits == 4)
       year = v[2];
+    else if (digits == 2 && years == TTwoDigitYear::NotAfterToday)
+      return PastDateOfTwoDigitYear(v[0], v[1], v[2], date);
     else if (digits == 2)
       year = ExpandTwoDigitYear(v[2]);
     else

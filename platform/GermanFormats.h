@@ -69,6 +69,12 @@ QString FormatDateTime(const QString& format, const QDate& date);
 // (this year). Blanks around the text are ignored. Anything else, or a day that does not
 // exist (31.02.), is not a date.
 bool TryStrToDate(const QString& text, QDate& date);
+// Where a two-digit year is placed: within the century window around today (a meeting, a
+// deadline, the end of a series), or on the latest such date not after today, for a date
+// that can only lie in the past ("1.2.70" is a birthday in 1970, not in 2070). A full
+// year is taken as it stands either way.
+enum class TTwoDigitYear { AroundToday, NotAfterToday };
+bool TryStrToDate(const QString& text, QDate& date, TTwoDigitYear years);
 // Hours with one or two digits, then optionally ":" minutes and ":" seconds: "9", "9:5",
 // "09:05:30". 0:00 ... 23:59:59.
 bool TryStrToTime(const QString& text, QTime& time);

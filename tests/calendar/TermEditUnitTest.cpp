@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TTermData EditTerm(const QString& id, const QString& date, const QString& time, int minutes)
@@ -79,6 +81,26 @@ protected:
 
   TFakeServices fake;
 };
+
+TEST_F(TermEditDialog, AStoredDurationOutsideADayShowsNoEnd)
+{
+  const struct {
+    int Minutes;
+    const char* End;
+  } rows[] = {{60, "10:00"}, {1440, "09:00"}, {1441, ":"}, {std::numeric_limits<int>::max(), ":"}, {-1, ":"}};
+  // ":" is the empty time field: its mask's separator alone.
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Minutes);
+    AppendTerms({EditTerm("000009", "10.06.2024", "09:00", r.Minutes)});
+    TFormTermEdit form;
+    Run(form, "000009", [&](TFormTermEdit& f) {
+      EXPECT_EQ(f.EditStartTime->text(), "09:00");
+      EXPECT_EQ(f.EditEndTime->text(), r.End);
+      f.reject();
+    });
+    ASSERT_TRUE(DeleteTerm("000009"));
+  }
+}
 
 TEST_F(TermEditDialog, SaveIsOneReplaceThatMovesTheRecordLast)
 {

@@ -108,13 +108,21 @@ TEST(TermItem, ItemsThatDoNotReadHaveNoState)
     "000001#03.01.2017#25:00#30#-#-#-",
     "000001#03.01.2017#10:00#dreißig#-#-#-",
     "0001#03.01.2017#10:00#30#-#-#-", // a short ID shifts every field
+    // A duration the program never writes (a damaged record, as the search lists it):
+    // no end wrapped around the clock, no state.
+    "000001#03.01.2017#10:00#2147483647#-#-#-",
+    "000001#03.01.2017#10:00#1441#-#-#-",
+    "000001#03.01.2017#10:00#-1#-#-#-",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
     const TTermItem item = ParseTermItem(QString::fromUtf8(row), 6);
     EXPECT_FALSE(item.Valid);
     EXPECT_EQ(TermState(item, QDateTime(Day, QTime(10, 0))), TTermState::tsUnknown);
+    EXPECT_EQ(item.SpanText(), item.Field(1)) << "the start as stored, no end";
   }
+  // A whole day is the longest duration that is stored.
+  EXPECT_EQ(ParseTermItem("000001#03.01.2017#10:00#1440#-#-#-", 6).SpanText(), "10:00-10:00 Uhr");
 }
 
 TEST(TermItem, FieldsAfterTheLastOneAreDropped)

@@ -24,28 +24,43 @@ TContactData Contact(const QString& firma, const QString& last, const QString& f
   return c;
 }
 
-TEST(ContactNames, EveryBuilderOverTheFourShapesOfAContact)
+TEST(ContactNames, EveryBuilderOverTheShapesOfAContact)
 {
+  // A contact without a place (or without PLZ and street): the stored name keeps its
+  // separator before the empty place, since appointments hold it and are found by it; the
+  // texts that are only shown leave the empty parts out.
+  TContactData placeless = Contact("", "Neumann", "Hans", "");
+  placeless.IDNr = "000018";
+  placeless.PLZ.clear();
+  placeless.Street.clear();
+  TContactData firmOnly = Contact("Nordlicht GmbH", "", "", "");
+  firmOnly.Street.clear();
   struct {
     const char* shape;
     TContactData c;
-    QString display, details, status;
+    QString display, shown, details, status;
   } rows[] = {
-      {"blank firm", Contact("   ", "Berger", "Anna", "Kiel"), "Berger, Anna, Kiel", "Berger, Anna",
-       " Kontakt: 000001 - Berger, Anna, 24103 Kiel, Holstenstraße 1"},
-      {"firm", Contact(" Nordlicht GmbH ", "Berger", "Anna", "Kiel"), "Nordlicht GmbH, Kiel", " Nordlicht GmbH ",
+      {"blank firm", Contact("   ", "Berger", "Anna", "Kiel"), "Berger, Anna, Kiel", "Berger, Anna, Kiel",
+       "Berger, Anna", " Kontakt: 000001 - Berger, Anna, 24103 Kiel, Holstenstraße 1"},
+      {"firm", Contact(" Nordlicht GmbH ", "Berger", "Anna", "Kiel"), "Nordlicht GmbH, Kiel",
+       "Nordlicht GmbH, Kiel", " Nordlicht GmbH ",
        " Kontakt: 000001 -  Nordlicht GmbH , Berger, Anna, 24103 Kiel, Holstenstraße 1"},
-      {"last name only", Contact("", "Berger", "", "Kiel"), "Berger, Kiel", "Berger",
+      {"last name only", Contact("", "Berger", "", "Kiel"), "Berger, Kiel", "Berger, Kiel", "Berger",
        " Kontakt: 000001 - Berger, 24103 Kiel, Holstenstraße 1"},
-      {"nothing", Contact("", "", "", ""), "", "", " Kontakt: 000001 - 24103 , Holstenstraße 1"},
+      {"no place", placeless, "Neumann, Hans, ", "Neumann, Hans", "Neumann, Hans",
+       " Kontakt: 000018 - Neumann, Hans"},
+      {"firm, PLZ only", firmOnly, "Nordlicht GmbH, ", "Nordlicht GmbH", "Nordlicht GmbH",
+       " Kontakt: 000001 - Nordlicht GmbH, 24103"},
+      {"nothing", Contact("", "", "", ""), "", "", "", " Kontakt: 000001 - 24103, Holstenstraße 1"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.shape);
     EXPECT_EQ(ContactDisplayText(r.c), r.display);
     EXPECT_EQ(ContactDisplayName(r.c), r.display); // the list's and the record layer's agree
     EXPECT_EQ(ContactRow(r.c).Name, r.display);
-    EXPECT_EQ(ContactEditCaption(r.c), "Kontaktdaten bearbeiten (" + r.display + ")");
-    EXPECT_EQ(ContactPreviewLegend(r.c), "Kontakt: " + r.display);
+    EXPECT_EQ(ContactShownName(r.c), r.shown);
+    EXPECT_EQ(ContactEditCaption(r.c), "Kontaktdaten bearbeiten (" + r.shown + ")");
+    EXPECT_EQ(ContactPreviewLegend(r.c), "Kontakt: " + r.shown);
     EXPECT_EQ(ContactDetailsLegend(r.c), r.details);
     EXPECT_EQ(ContactStatusText(r.c), r.status);
   }

@@ -855,3 +855,27 @@ TEST_F(Windows, RowListCellsTooNarrowEndInDots)
     EXPECT_LT(lastInk, c.right - 1);
   }
 }
+
+TEST(MeetTitleLegend, NamesWithoutADanglingComma)
+{
+  const struct {
+    const char* Shape;
+    const char *Firma, *Salutation, *Title, *Last, *First, *Want;
+  } rows[] = {
+      {"firm", "Nordlicht GmbH", "", "", "Berger", "Anna", "Nordlicht GmbH"},
+      {"person", "", "Frau", "Dr.", "Berger", "Anna", "Frau  Dr. Berger, Anna"},
+      {"last name only", "", "", "", "Berger", "", "Berger"},
+      {"first name only", "", "", "", "", "Anna", "Anna"},
+      {"nothing", "", "", "", "", "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Shape);
+    TContactData c;
+    c.Firma = QString::fromUtf8(r.Firma);
+    c.Salutation = QString::fromUtf8(r.Salutation);
+    c.Title = QString::fromUtf8(r.Title);
+    c.LastName = QString::fromUtf8(r.Last);
+    c.FirstName = QString::fromUtf8(r.First);
+    EXPECT_EQ(MeetTitleLegend(c), QString::fromUtf8(r.Want));
+  }
+}

@@ -1,5 +1,7 @@
 #include "Win1252.h"
 
+#include "TextFileCases.h"
+
 #include <gtest/gtest.h>
 
 TEST(Win1252, CharactersOfTheHighBlockAndUnmappableOnes)
@@ -85,4 +87,34 @@ TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
   EXPECT_EQ(FitToWin1252(u"q\u0301x\u0301", &marks), QStringLiteral("qx"));
   EXPECT_EQ(Win1252FitNotice(marks),
             QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden weggelassen."));
+}
+
+TEST(Win1252, ATextFileReadsAsUtf8WhereItIsOtherwiseAsTheCodePage)
+{
+  for (const TextFile::TCase& c : TextFile::Cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(DecodeTextFile(c.Bytes), QString(TextFile::Text()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+  }
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    QString Want;
+  } rows[] = {
+      {"leer", "", ""},
+      {"nur BOM", "\xEF\xBB\xBF", ""},
+      {"ASCII", "Hallo\r\n", "Hallo\r\n"},
+      // UTF-8 keeps what the code page lacks; whoever stores the text fits it.
+      {"UTF-8 jenseits der Codepage", "\xC5\x81\xC3\xB3\x64\xC5\xBA", QString::fromUtf8("Łódź")},
+      // A second mark is text, as in the settings files.
+      {"zwei BOM", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", QString(QChar(0xFEFF)) + "a"},
+      // One byte that is no UTF-8 makes the whole file the code page's, also behind a mark.
+      {"BOM vor Codepage", "\xEF\xBB\xBF" "Gr\xFC\xDF" "e", QString::fromUtf8("Grüße")},
+      {"UTF-8 mit einem Codepage-Byte", "Gr\xC3\xBC\xDF" "e", QString::fromUtf8("GrÃ¼ße")},
+      {"abgeschnittenes UTF-8", "Preis 3 \xE2\x82", QString::fromUtf8("Preis 3 â‚")},
+      {"Nullbyte", QByteArray("a\0b", 3), QString::fromLatin1("a\0b", 3)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(DecodeTextFile(r.Bytes), r.Want);
+  }
 }

@@ -10,6 +10,7 @@
 #include "MarlevioMailList.h"
 #include "SmtpTestServer.h"
 #include "TestMain.h"
+#include "TextFileCases.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaListView.h"
@@ -749,6 +750,21 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   EXPECT_EQ(FileBytes(Dir + "polnisch.txt"), "Dzien dobry, Lukasz");
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen")));
+  f.close();
+}
+
+TEST_F(EMailDialog, TextFilesOfTheDesktopAndOfOldOpenUngarbled)
+{
+  TFormEMail f;
+  f.show();
+  for (const TextFile::TCase& c : TextFile::Cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = Dir + QString::fromLatin1(c.Name) + ".txt";
+    WriteFile(name, c.Bytes);
+    fake.FileDialogs.Answers = {name};
+    f.btnBodyOpenClick();
+    EXPECT_EQ(f.MemoBody->toPlainText(), TextFile::Text());
+  }
   f.close();
 }
 

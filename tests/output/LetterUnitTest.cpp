@@ -11,6 +11,7 @@
 #include "PrintTestSupport.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
+#include "TextFileCases.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaPanel.h"
@@ -153,6 +154,20 @@ TEST_F(Letters, ContactChosenFillsAddressSalutationAndFaxNumber)
   }
   EXPECT_TRUE(form->Panel2Cap->Caption().startsWith(QStringLiteral(" Empfänger: Dr. Jens Dahl")));
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(Letters, TheContactChoiceShowsNamesWithoutEmptyParts)
+{
+  TContactData placeless = LetterContact("000004", "Neumann", {});
+  placeless.FirstName = QStringLiteral("Hans");
+  placeless.Place.clear();
+  SaveContactRecord(placeless, "000004");
+  auto form = Wizard();
+  QStringList items;
+  for (int i = 0; i < form->ComboContact->count(); ++i)
+    items << form->ComboContact->itemText(i);
+  EXPECT_TRUE(items.contains(QStringLiteral("000004 - Neumann, Hans"))) << items.join(" | ").toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("000001 - Berg, Jens, Hamburg"))) << items.join(" | ").toStdString();
 }
 
 TEST_F(Letters, AGoneContactLeavesTheRecipientEmpty)
@@ -409,6 +424,29 @@ TEST_F(Letters, TextFileIsWindows1252WithCrLf)
   EXPECT_EQ(fake.Messages.Last().Text,
             QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
                               "zum Beispiel „Ł“ durch „L“ und „ź“ durch „z“."));
+}
+
+TEST_F(Letters, TextFilesOfTheDesktopAndOfOldOpenUngarbled)
+{
+  const QString dir = Folder(QStringLiteral("coding"));
+  auto form = Wizard();
+  TFormLetterEditor editor;
+  editor.show();
+  for (const TextFile::TCase& c : TextFile::Cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = dir + QString::fromLatin1(c.Name) + QStringLiteral(".txt");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.Bytes) == c.Bytes.size());
+    file.close();
+    fake.FileDialogs.Answers.push_back(name);
+    form->btnLetterOpenClick();
+    EXPECT_EQ(form->MemoLetter->toPlainText(), TextFile::Text());
+    fake.FileDialogs.Answers.push_back(name);
+    editor.btnOpenClick();
+    EXPECT_EQ(editor.MemoEditor->toPlainText(), TextFile::Text());
+  }
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  editor.hide();
 }
 
 TEST_F(Letters, WritingAidsInsertAtTheCaret)

@@ -65,6 +65,11 @@ TEST(PrintContactSheet, NameLine)
        QStringLiteral("Köln"), QStringLiteral("Müller, Köln")},
       {"person", QString(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QStringLiteral("Köln"),
        QStringLiteral("Müller, Jörg, Köln")},
+      // Without a place the printed line ends with the name, not with a comma.
+      {"person without place", QString(), QStringLiteral("Müller"), QStringLiteral("Jörg"), QString(),
+       QStringLiteral("Müller, Jörg")},
+      {"company without place", QStringLiteral("Bäckerei Sonne"), QString(), QString(), QString(),
+       QStringLiteral("Bäckerei Sonne")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);

@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace PrintTest;
 
@@ -54,6 +55,29 @@ TEST(PrintTodayTerms, SummaryCountsTheListAndLeavesOutARecordThatIsGone)
     if (row.Drawn == 0)
       EXPECT_EQ(page.Texts.size(), 3); // title, summary, footer
   }
+}
+
+TEST(PrintTodayTerms, ADamagedRecordOfTheSameNumberIsNotTheOnePrinted)
+{
+  // The today list leaves damaged records out; a damaged one stored first under the same
+  // number (a duration of 2^31 - 1 minutes) must not take the listed one's place.
+  TFakeServices fake;
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  TTermData damaged;
+  damaged.Termin_ID = QStringLiteral("000001");
+  damaged.Termin_Date = QStringLiteral("15.12.2026");
+  damaged.Termin_Time = QStringLiteral("09:30");
+  damaged.Period = std::numeric_limits<int>::max();
+  damaged.Contact = QStringLiteral("Beschädigt");
+  TTermData listed = damaged;
+  listed.Period = 60;
+  listed.Contact = QStringLiteral("Frau Kühn");
+  PrintTodayTerms(pages, {Item("000001")}, Today, {damaged, listed});
+  const TPageRecording page = Recorded(pages, 1);
+  EXPECT_NE(page.Find(QStringLiteral("09:30-10:30 Uhr")), nullptr);
+  EXPECT_NE(page.Find(QStringLiteral("Kontakt: Frau Kühn")), nullptr);
+  EXPECT_EQ(page.Find(QStringLiteral("Kontakt: Beschädigt")), nullptr);
 }
 
 TEST(PrintTodayTerms, AnEntryWithoutNoteTakesOneLineBeforeItsSeparator)

@@ -1,6 +1,7 @@
 #include "Errors.h"
 #include "FakeServices.h"
 #include "GermanFormats.h"
+#include "TwoDigitYearCases.h"
 
 #include <QLocale>
 
@@ -83,6 +84,38 @@ TEST_F(GermanFormatsTest, FormatDateTimePatterns)
     SCOPED_TRACE(row.Format);
     EXPECT_EQ(FormatDateTime(QString::fromUtf8(row.Format), at), QString::fromUtf8(row.Want));
   }
+}
+
+TEST_F(GermanFormatsTest, PlacesTwoDigitYearsAroundTodayOrInThePast)
+{
+  Fake.Clock.Set(TwoDigitYear::Today());
+  for (const TwoDigitYear::TCase& c : TwoDigitYear::Cases) {
+    SCOPED_TRACE(c.Typed);
+    const QString typed = QString::fromLatin1(c.Typed);
+    QDate around;
+    EXPECT_EQ(TryStrToDate(typed, around), c.AroundToday.isValid());
+    EXPECT_EQ(TryStrToDate(typed, around, TTwoDigitYear::AroundToday), c.AroundToday.isValid());
+    if (c.AroundToday.isValid())
+      EXPECT_EQ(around, c.AroundToday);
+    // The parser places the year only; that a full year after today is no birth date is
+    // the birth date's own rule.
+    QDate past;
+    const bool read = TryStrToDate(typed, past, TTwoDigitYear::NotAfterToday);
+    if (c.InThePast.isValid()) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(past, c.InThePast);
+    }
+  }
+  // The clock moves the window: the same text a day later is this year's day.
+  Fake.Clock.Set(QDate(2026, 12, 17));
+  QDate d;
+  ASSERT_TRUE(TryStrToDate("17.12.26", d, TTwoDigitYear::NotAfterToday));
+  EXPECT_EQ(d, QDate(2026, 12, 17));
+  // In January 2000 the 29 February of "00" is still to come, and 1900 has none.
+  Fake.Clock.Set(QDate(2000, 1, 10));
+  EXPECT_FALSE(TryStrToDate("29.2.00", d, TTwoDigitYear::NotAfterToday));
+  ASSERT_TRUE(TryStrToDate("9.1.00", d, TTwoDigitYear::NotAfterToday));
+  EXPECT_EQ(d, QDate(2000, 1, 9));
 }
 
 TEST_F(GermanFormatsTest, ReadsDatesLeniently)

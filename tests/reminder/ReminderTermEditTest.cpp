@@ -4,6 +4,7 @@
 #include "ChimewellTermEditUnit.h"
 #include "KVTMaskEdit.h"
 #include "SingleInstance.h"
+#include "DateFieldTyping.h"
 #include "VistaCheckBox.h"
 #include "VistaQuadButton.h"
 
@@ -340,3 +341,17 @@ TEST_F(TReminderEditFixture, NoteTakesNoMoreThanTheRecordStores)
 }
 
 } // namespace
+
+TEST_F(TReminderEditFixture, DatesWithTwoDigitYearsLieAroundToday)
+{
+  Fake.Clock.Set(QDateTime(TwoDigitYear::Today(), QTime(10, 0)));
+  TFormTermEdit& ed = Open("000002");
+  ed.show();
+  for (TKVTDateEdit* field : {ed.EditTermDate, ed.EditRemindDate}) {
+    for (const TwoDigitYear::TCase& c : TwoDigitYear::Cases) {
+      SCOPED_TRACE(std::string(field == ed.EditTermDate ? "Datum" : "Erinnerung") + ": " + c.Typed);
+      EXPECT_EQ(TwoDigitYear::TypedInto(field, c.Typed), c.AroundToday);
+    }
+  }
+  ed.hide();
+}

@@ -1,0 +1,144 @@
+// Every date field of the organizer's dialogs against one table of typed dates: the birth
+// date of the contact editor as a day in the past, the others around today.
+#include "ContactRules.h"
+#include "ContactUnit.h"
+#include "FakeServices.h"
+#include "FuncUnit.h"
+#include "KVTDateEdit.h"
+#include "MeetEditUnit.h"
+#include "Services.h"
+#include "TasksEditUnit.h"
+#include "TermEditUnit.h"
+#include "TermNewUnit.h"
+#include "TestMain.h"
+#include "DateFieldTyping.h"
+#include "VarUnit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class DateFields : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    SetDataFolder(dir);
+    StartPassword.clear();
+    CreateMissingDataFiles();
+    Fake.Clock.Set(TwoDigitYear::Today(), QTime(10, 0));
+    CurrentContact = TContactData();
+  }
+
+  TFakeServices Fake;
+};
+
+} // namespace
+
+TEST_F(DateFields, TheBirthDateLiesInThePast)
+{
+  for (const TwoDigitYear::TCase& c : TwoDigitYear::Cases) {
+    SCOPED_TRACE(c.Typed);
+    Fake.Messages.Boxes.clear();
+    Fake.Messages.Answers = {ID::CANCEL};
+    CurrentContact = TContactData();
+    TFormContact form;
+    form.DataMode = 1;
+    int result = 0;
+    QString age;
+    Fake.Dialogs.Push([&](QDialog&) {
+      form.show();
+      form.EditLastName->setText("Neumann");
+      form.EditFirstName->setText("Hans");
+      form.EditBirthDate->setText(QString::fromLatin1(c.Typed));
+      age = form.LabelAge->text();
+      form.Timer1Timer();
+      form.btnOKClick();
+      result = form.result();
+      form.hide();
+      return result;
+    });
+    Services().Dialogs->RunModal(form);
+    if (c.InThePast.isValid()) {
+      EXPECT_EQ(result, MR::OK);
+      EXPECT_TRUE(Fake.Messages.Boxes.empty());
+      EXPECT_EQ(CurrentContact.BirthDate, DateToStr(c.InThePast));
+      EXPECT_EQ(age, AgeText(DateToStr(c.InThePast), true));
+    } else {
+      // Refused with the dialog's date message; "Abbrechen" keeps the dialog and the text.
+      EXPECT_EQ(result, 0);
+      ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(Fake.Messages.Last().Text, BadBirthDateText());
+      EXPECT_EQ(form.EditBirthDate->text(), QString::fromLatin1(c.Typed));
+      EXPECT_EQ(CurrentContact, TContactData());
+    }
+  }
+}
+
+TEST_F(DateFields, TheOtherDatesLieAroundToday)
+{
+  struct TField {
+    const char* Name;
+    std::function<TKVTDateEdit*(std::unique_ptr<QWidget>&)> Open;
+  };
+  const TField fields[] = {
+      {"Neuer Termin: Datum",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormTermNew;
+         w.reset(f);
+         return f->EditTermDate;
+       }},
+      {"Neuer Termin: Serienende",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormTermNew;
+         w.reset(f);
+         return f->EditTermRepeatDate;
+       }},
+      {"Termin bearbeiten: Datum",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormTermEdit;
+         w.reset(f);
+         return f->EditTermDate;
+       }},
+      {"Aufgabe: Datum",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormTasksEdit;
+         w.reset(f);
+         return f->EditTaskDate;
+       }},
+      {"Aufgabe: Erledigt am",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormTasksEdit;
+         w.reset(f);
+         return f->EditCloseDate;
+       }},
+      {"Kontaktprotokoll: Datum",
+       [](std::unique_ptr<QWidget>& w) {
+         auto* f = new TFormMeetEdit;
+         w.reset(f);
+         return f->EditMeetDate;
+       }},
+  };
+  for (const TField& field : fields) {
+    std::unique_ptr<QWidget> dialog;
+    TKVTDateEdit* edit = field.Open(dialog);
+    ASSERT_NE(edit, nullptr) << field.Name;
+    dialog->show();
+    // The series end and the task's dates take input once their check box is set.
+    edit->setEnabled(true);
+    for (const TwoDigitYear::TCase& c : TwoDigitYear::Cases) {
+      SCOPED_TRACE(std::string(field.Name) + ": " + c.Typed);
+      EXPECT_EQ(TwoDigitYear::TypedInto(edit, c.Typed), c.AroundToday);
+    }
+    dialog->hide();
+  }
+}
