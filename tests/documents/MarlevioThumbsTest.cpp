@@ -182,6 +182,27 @@ TEST_F(Thumbs, ANewFolderCancelsARunningBuild)
   EXPECT_EQ(grid.ThumbsCount(), 0);
 }
 
+// A folder within the limit is handed to the workers as the grid's own list, and every
+// build starts its workers together on it; builds started one after the other, each
+// cancelling the one before, give them many starts to meet on that list. (Once the workers
+// wrote to it, two of them copying it at the same moment freed the grid's list under it.)
+TEST_F(Thumbs, BuildsStartedInARowLeaveTheListsWhole)
+{
+  const QString first = OutsideRoot() + "erste/";
+  const QString second = OutsideRoot() + "zweite/";
+  WriteSmallPngs(first, 120);
+  WriteSmallPngs(second, 100);
+  for (int i = 0; i < 60; ++i) {
+    grid.SetDirectory(i % 2 ? second : first);
+    ASSERT_TRUE(grid.Building());
+  }
+  Build(first);
+  EXPECT_EQ(grid.ThumbsCount(), 120);
+  EXPECT_EQ(grid.ThumbsList().size(), 120);
+  EXPECT_EQ(grid.ThumbsList().last(), "bild0119.png");
+  EXPECT_EQ(grid.Items().last()->ThumbName(), "bild0119.png");
+}
+
 TEST_F(Thumbs, KeysAtTheEnds)
 {
   const QString dir = OutsideRoot() + "tasten/";
@@ -313,7 +334,7 @@ TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)
   elsewhere.show();
   auto activate = [](QWidget& w) {
     w.activateWindow();
-    return QTest::qWaitForWindowActive(&w, 2000);
+    return QTest::qWaitForWindowActive(&w, StateDeadlineMs);
   };
   // The user closes the box: the window under it becomes active again.
   TClosedBoxes boxes(fake.Messages, [&] { QTimer::singleShot(0, &form, [&] { activate(form); }); });
