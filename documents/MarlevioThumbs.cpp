@@ -44,11 +44,18 @@ struct TItemColors {
 // One build: workers render the names into slots by index, the window takes the slots
 // in list order and in slices.
 struct TThumbJob {
+  TThumbJob(const QString& folder, const QStringList& names, const QSize& box)
+      : Folder(folder), Names(names), Box(box), Slots(names.size())
+  {
+  }
+  // Read by every worker at once, so never written after the start. The names may share
+  // their data with the grid's list (a folder within the limit is taken whole), and a
+  // non-const access would detach that copy on several threads together.
+  const QString Folder;
+  const QStringList Names;
+  const QSize Box;
   std::atomic<bool> Cancel{false};
   std::atomic<int> Next{0};
-  QString Folder;
-  QStringList Names;
-  QSize Box;
   struct TResult {
     bool Done = false;
     QImage Picture;
@@ -367,12 +374,9 @@ void TMarlevioThumbs::BuildThumbs()
   FProgressBox->show();
   FProgressBox->raise();
 
-  auto job = std::make_shared<TThumbJob>();
-  job->Folder = FDirectory;
-  job->Names = FThumbsList.mid(0, n);
-  job->Box = QSize(FItemSize.width() - 10, FItemSize.height() - 26);
+  auto job = std::make_shared<TThumbJob>(FDirectory, FThumbsList.mid(0, n),
+                                         QSize(FItemSize.width() - 10, FItemSize.height() - 26));
   FJob = job;
-  job->Slots.resize(n);
   // Several workers on a machine with cores to spare; the window takes their results in
   // list order.
   const int workers = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);

@@ -2,6 +2,7 @@
 
 #include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
@@ -216,8 +217,7 @@ TEST_F(TermEditDialog, LockedFolderLeavesTheFileUnchanged)
   holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
                            TDataFolderLock::LockFileName(TermFileName)});
   ASSERT_TRUE(holder.waitForStarted());
-  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
-    QThread::msleep(10);
+  ASSERT_TRUE(WaitUntilFolderHeld(TermFileName));
   const bool saved = Guard([&] { form.btnOKClick(); });
   holder.kill();
   holder.waitForFinished();

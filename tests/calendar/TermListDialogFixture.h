@@ -4,6 +4,7 @@
 
 #include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -74,9 +75,7 @@ public:
                                TDataFolderLock::LockFileName(TermFileName)});
     if (!FProcess.waitForStarted())
       return false;
-    for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
-      QThread::msleep(10);
-    return !TDataFolderLock::TryLockNow(TermFileName);
+    return WaitUntilFolderHeld(TermFileName);
   }
   ~TLockHolder()
   {

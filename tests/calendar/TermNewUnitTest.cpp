@@ -2,6 +2,7 @@
 
 #include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "KVTMaskEdit.h"
 #include "Services.h"
@@ -260,9 +261,7 @@ TEST_F(TermNewDialog, LockedFolderLeavesTheFileUnchangedAndSaysSo)
   holder.start("/bin/sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 20",
                            TDataFolderLock::LockFileName(TermFileName)});
   ASSERT_TRUE(holder.waitForStarted());
-  for (int i = 0; i < 200 && TDataFolderLock::TryLockNow(TermFileName); ++i)
-    QThread::msleep(10);
-  ASSERT_FALSE(TDataFolderLock::TryLockNow(TermFileName));
+  ASSERT_TRUE(WaitUntilFolderHeld(TermFileName));
 
   form.btnOKClick();
   holder.kill();

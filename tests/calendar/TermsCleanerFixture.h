@@ -5,6 +5,7 @@
 
 #include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 
@@ -110,9 +111,7 @@ public:
                     TDataFolderLock::LockFileName(TermFileName)});
     if (!FProcess.waitForStarted())
       return;
-    for (int i = 0; i < 300 && TDataFolderLock::TryLockNow(TermFileName); ++i)
-      QThread::msleep(10);
-    FHolding = !TDataFolderLock::TryLockNow(TermFileName);
+    FHolding = WaitUntilFolderHeld(TermFileName);
   }
   ~TCleanerLockHolder()
   {

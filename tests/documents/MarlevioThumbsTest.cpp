@@ -26,6 +26,10 @@
 
 namespace {
 
+// A build of a thousand pictures took 27 s under the sanitizers with the machine busy; the
+// wait ends with the build, so the deadline is only the safety net.
+constexpr int ThumbsTestBuildDeadlineMs = 4 * StateDeadlineMs;
+
 void WritePng(const QString& path, int w = 40, int h = 30)
 {
   QDir().mkpath(QFileInfo(path).path());
@@ -65,7 +69,7 @@ protected:
   void Build(const QString& dir)
   {
     grid.SetDirectory(dir);
-    ASSERT_TRUE(grid.WaitForBuild(20000));
+    ASSERT_TRUE(grid.WaitForBuild(ThumbsTestBuildDeadlineMs));
   }
   TFakeServices fake;
   TMarlevioThumbs grid;
@@ -182,6 +186,27 @@ TEST_F(Thumbs, ANewFolderCancelsARunningBuild)
   EXPECT_EQ(grid.ThumbsCount(), 0);
 }
 
+// A folder within the limit is handed to the workers as the grid's own list, and every
+// build starts its workers together on it; builds started one after the other, each
+// cancelling the one before, give them many starts to meet on that list. (Once the workers
+// wrote to it, two of them copying it at the same moment freed the grid's list under it.)
+TEST_F(Thumbs, BuildsStartedInARowLeaveTheListsWhole)
+{
+  const QString first = OutsideRoot() + "erste/";
+  const QString second = OutsideRoot() + "zweite/";
+  WriteSmallPngs(first, 120);
+  WriteSmallPngs(second, 100);
+  for (int i = 0; i < 60; ++i) {
+    grid.SetDirectory(i % 2 ? second : first);
+    ASSERT_TRUE(grid.Building());
+  }
+  Build(first);
+  EXPECT_EQ(grid.ThumbsCount(), 120);
+  EXPECT_EQ(grid.ThumbsList().size(), 120);
+  EXPECT_EQ(grid.ThumbsList().last(), "bild0119.png");
+  EXPECT_EQ(grid.Items().last()->ThumbName(), "bild0119.png");
+}
+
 TEST_F(Thumbs, KeysAtTheEnds)
 {
   const QString dir = OutsideRoot() + "tasten/";
@@ -236,7 +261,7 @@ TEST_F(Thumbs, TheWheelTakesTheFocus)
   edit->move(520, 10);
   window.show();
   wheelGrid->SetDirectory(dir);
-  ASSERT_TRUE(wheelGrid->WaitForBuild(20000));
+  ASSERT_TRUE(wheelGrid->WaitForBuild(ThumbsTestBuildDeadlineMs));
   edit->setFocus();
   wheelGrid->ActivateMouseScroll();
   ASSERT_TRUE(wheelGrid->MouseScrollActive());
@@ -294,7 +319,7 @@ TEST_F(ThumbsWindow, CountCaptionAndTheNoticeComesOnce)
   form.show();
   form.FormActivate();
   form.FormActivate(); // closing the notice activates the window again
-  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(5000));
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(ThumbsTestBuildDeadlineMs));
   EXPECT_EQ(fake.Messages.Texts(), QStringList({"Es wurden keine Dateien für die Vorschau gefunden."}));
   EXPECT_EQ(form.VCapThumbsPath->Caption(), " 0 Dateien");
   form.reject();
@@ -313,7 +338,7 @@ TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)
   elsewhere.show();
   auto activate = [](QWidget& w) {
     w.activateWindow();
-    return QTest::qWaitForWindowActive(&w, 2000);
+    return QTest::qWaitForWindowActive(&w, StateDeadlineMs);
   };
   // The user closes the box: the window under it becomes active again.
   TClosedBoxes boxes(fake.Messages, [&] { QTimer::singleShot(0, &form, [&] { activate(form); }); });
@@ -326,7 +351,7 @@ TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)
   form.show();
   ASSERT_TRUE(activate(form));
   QTest::qWait(100);
-  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(60000));
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(ThumbsTestBuildDeadlineMs));
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
   ASSERT_EQ(form.CVThumbsView->ThumbsCount(), 1000);
   const QList<TThumbItem*> built = form.CVThumbsView->Items();
@@ -345,7 +370,7 @@ TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)
   QFile::remove(dir + "bild1000.png");
   ASSERT_TRUE(activate(elsewhere));
   ASSERT_TRUE(activate(form));
-  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(60000));
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(ThumbsTestBuildDeadlineMs));
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_EQ(builds, 2);
   EXPECT_EQ(form.CVThumbsView->ThumbsCount(), 1000);
@@ -360,7 +385,7 @@ TEST_F(ThumbsWindow, APictureOpensInTheViewer)
   form.ThumbsDirectory = dir;
   form.show();
   form.FormActivate();
-  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(5000));
+  ASSERT_TRUE(form.CVThumbsView->WaitForBuild(ThumbsTestBuildDeadlineMs));
   EXPECT_EQ(form.VCapThumbsPath->Caption(), " 1 Datei");
   EXPECT_TRUE(fake.Messages.Boxes.empty());
   // Without the viewer of the contacts part: the notice.

@@ -119,7 +119,7 @@ TEST_F(DocumentsEndToEnd, PreviewAJpegAndAnRtfThenTheThumbnails)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&thumbs));
     thumbs.activateWindow();
     QTest::qWait(50);
-    built = thumbs.CVThumbsView->WaitForBuild(20000);
+    built = thumbs.CVThumbsView->WaitForBuild(StateDeadlineMs);
     EXPECT_EQ(thumbs.CVThumbsView->ThumbsCount(), 6);
     QTest::keyClick(thumbs.CVThumbsView, Qt::Key_Right);
     QTest::keyClick(thumbs.CVThumbsView, Qt::Key_Right);

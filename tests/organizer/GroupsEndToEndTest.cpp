@@ -39,13 +39,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 // A real mouse drag on the X server from one global point to another; events flow
-// while xdotool runs (Qt's drag loop reads them).
-void XDrag(const QPoint& from, const QPoint& to)
+// while xdotool runs (Qt's drag loop reads them). Returns once dropped() says the drop has
+// been handled: on a busy machine the last events arrive well after xdotool has ended.
+void XDrag(const QPoint& from, const QPoint& to, const std::function<bool()>& dropped)
 {
   const QPoint step = from + QPoint(12, 4);
   QProcess xdotool;
@@ -58,10 +60,10 @@ void XDrag(const QPoint& from, const QPoint& to)
   ASSERT_TRUE(xdotool.waitForStarted(5000));
   QElapsedTimer t;
   t.start();
-  while (xdotool.state() != QProcess::NotRunning && t.elapsed() < 15000)
+  while (xdotool.state() != QProcess::NotRunning && t.elapsed() < StateDeadlineMs)
     QTest::qWait(20);
-  QTest::qWait(200);
   EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(dropped, StateDeadlineMs)) << "the drop did not arrive";
 }
 
 QString ReadWithPython(const QString& kind, const QString& file)
@@ -121,7 +123,7 @@ TEST_F(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
       form->ListViewContact->viewport()->mapToGlobal(form->ListViewContact->visualItemRect(row).center());
   QTreeWidgetItem* group = form->TreeViewGroups->GroupNode(5);
   const QPoint to = form->TreeViewGroups->viewport()->mapToGlobal(form->TreeViewGroups->visualItemRect(group).center());
-  XDrag(from, to);
+  XDrag(from, to, [&] { return form->TreeViewGroups->GroupNode(5)->childCount() == 1; });
   ASSERT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->child(0)->text(0),
             "000001#Nordlicht Segelmacherei#24105 Kiel#hauke@nordlicht.example");
@@ -178,8 +180,9 @@ TEST_F(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   ASSERT_TRUE(card);
   QTest::qWait(100);
   const QPoint cardFrom = card->mapToGlobal(QPoint(60, 12));
-  XDrag(cardFrom, cardFrom + QPoint(70, 120));
-  EXPECT_EQ(form->PinBoard->PinItems().first(), QString::fromUtf8("3#80#130#Rückruf Hauke #2"));
+  const QString dropped = QString::fromUtf8("3#80#130#Rückruf Hauke #2");
+  XDrag(cardFrom, cardFrom + QPoint(70, 120), [&] { return form->PinBoard->PinItems().first() == dropped; });
+  EXPECT_EQ(form->PinBoard->PinItems().first(), dropped);
   form->Timer1Timer();
   SnapWidget(*form, "groups-tasks-tab.png");
   form->FormDestroy();
@@ -280,8 +283,7 @@ TEST_F(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
     return b.result();
   });
   form->mBackupClick();
-  QTest::qWait(100);
-  EXPECT_FALSE(form->isVisible()) << "the program ends after a restore";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, StateDeadlineMs)) << "the program ends after a restore";
   EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("Das Wiederherstellen der Daten ist abgeschlossen.")));
   form.reset(); // the window's end, as when the program quits
 

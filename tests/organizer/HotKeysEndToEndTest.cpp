@@ -102,10 +102,10 @@ protected:
         d.show();
         // Without a window manager nothing gives a new window the keyboard by itself.
         d.activateWindow();
-        if (!QTest::qWaitForWindowActive(&d, 3000))
+        if (!QTest::qWaitForWindowActive(&d, StateDeadlineMs))
           ADD_FAILURE() << d.objectName().toStdString() << " did not become active";
         SendKeys(&d, QStringLiteral("Escape"));
-        if (!QTest::qWaitFor([&] { return !d.isVisible(); }, 3000)) {
+        if (!QTest::qWaitFor([&] { return !d.isVisible(); }, StateDeadlineMs)) {
           ADD_FAILURE() << "Escape did not close " << d.objectName().toStdString();
           d.reject();
         }
@@ -162,8 +162,8 @@ protected:
     const size_t boxesBefore = fake.Messages.Boxes.size();
     const size_t choosersBefore = fake.FileDialogs.Calls.size();
     SendKeys(form.get(), QStringLiteral("alt+") + key);
-    if (expectsOne && !QTest::qWaitFor([&] { return seen.Count() > before; }, 3000))
-      ADD_FAILURE() << "Alt+" << key.toStdString() << " showed nothing within 3 s";
+    if (expectsOne && !QTest::qWaitFor([&] { return seen.Count() > before; }, StateDeadlineMs))
+      ADD_FAILURE() << "Alt+" << key.toStdString() << " showed nothing";
     // Looked at before the marker, which could close a list that has the keyboard.
     QStringList menus = DroppedMenus();
     WaitForTheKeysHandled();

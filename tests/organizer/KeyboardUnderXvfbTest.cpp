@@ -24,6 +24,7 @@
 #include "TermNewUnit.h"
 #include "TermSearchUnit.h"
 #include "TermsConfigUnit.h"
+#include "TestMain.h"
 #include "UnderXvfb.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -110,7 +111,7 @@ bool ShowOnX(QWidget* dialog)
 {
   dialog->show();
   dialog->activateWindow();
-  if (!QTest::qWaitForWindowActive(dialog, 3000))
+  if (!QTest::qWaitForWindowActive(dialog, StateDeadlineMs))
     return false;
   QTest::qWait(30);
   return true;
@@ -178,7 +179,7 @@ protected:
     const size_t boxes = fake.Messages.Boxes.size();
     Xdo(dialog, commands);
     Xdo(dialog, {QStringLiteral("key"), QStringLiteral("Return")});
-    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || fake.Messages.Boxes.size() > boxes; }, 3000))
+    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || fake.Messages.Boxes.size() > boxes; }, StateDeadlineMs))
       ADD_FAILURE() << "Return neither saved nor said why; the field shows "
                     << (qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field)->displayText().toStdString() : "")
                     << ", the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
@@ -317,21 +318,21 @@ TEST_F(KeyboardUnderX, ArrowKeysAndTheCalendarStillWork)
   ASSERT_TRUE(ShowNewTerm(dlg));
   TKVTDateEdit* date = dlg.EditTermDate;
   Xdo(&dlg, ClickInto(&dlg, date, 8) << "key" << "Up" << "Up");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return date->date() == QDate(2026, 12, 18); }, 2000)) << date->text().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return date->date() == QDate(2026, 12, 18); }, StateDeadlineMs)) << date->text().toStdString();
   const QPoint month = date->mapTo(&dlg, QPoint(date->fontMetrics().horizontalAdvance("00.0") + 4, date->height() / 2));
   Xdo(&dlg, {"mousemove", "--window", QString::number(dlg.winId()), QString::number(month.x()),
              QString::number(month.y()), "click", "1", "key", "Down"});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return date->date() == QDate(2026, 11, 18); }, 2000)) << date->text().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return date->date() == QDate(2026, 11, 18); }, StateDeadlineMs)) << date->text().toStdString();
   Xdo(&dlg, {"key", "alt+Down"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return date->CalendarShown(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return date->CalendarShown(); }, StateDeadlineMs));
   QWidget* popup = date->Calendar()->window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
   SnapScreen(QStringLiteral("keyboard-date-calendar.png"));
   Xdo(popup, {"key", "Right", "Return"});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !date->CalendarShown(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !date->CalendarShown(); }, StateDeadlineMs));
   EXPECT_EQ(date->date(), QDate(2026, 11, 19));
   Xdo(&dlg, {"key", "Return"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, StateDeadlineMs));
   const QList<TTermData> terms = ReadTerms();
   ASSERT_EQ(terms.size(), 1);
   EXPECT_EQ(terms[0].Termin_Date, "19.11.2026");
@@ -423,7 +424,7 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
     if (!start) {
       // Nothing to type into: the walk starts where Tab first lands.
       Xdo(dlg.get(), {"key", "Tab"});
-      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 2000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, StateDeadlineMs));
       start = QApplication::focusWidget();
     }
     const int stops = TabStops(dlg.get());
@@ -437,7 +438,7 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
     for (int i = 0; i < stops; ++i)
       keys << "Tab";
     Xdo(dlg.get(), keys);
-    QTest::qWaitFor([&] { return walk.size() > stops; }, 3000);
+    QTest::qWaitFor([&] { return walk.size() > stops; }, StateDeadlineMs);
     QObject::disconnect(connection);
     QStringList seen;
     for (QWidget* w : walk)
@@ -479,7 +480,7 @@ TEST_F(KeyboardUnderX, MainTabsSwitchWithCtrlTabAndCtrlPage)
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Key);
     Xdo(&form, {"key", s.Key});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.MarlevioMenu->TabIndex() == s.Tab; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.MarlevioMenu->TabIndex() == s.Tab; }, StateDeadlineMs))
         << form.MarlevioMenu->TabIndex();
     ASSERT_TRUE(pages[s.Tab]);
     EXPECT_TRUE(pages[s.Tab]->isVisible());

@@ -16,12 +16,16 @@ chmod 700 "$WORK/runtime"
 unset QT_QPA_PLATFORM
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# Waits up to 10 s for a visible window whose name matches; prints its id.
+# How long a walk waits for a window or for a program's end before that counts as failed.
+# Each wait ends the moment its state is there, so this is only a safety net: on a machine
+# busy with other programs a step took five times as long as alone.
+DEADLINE_S=60
+# Waits for a visible window whose name matches; prints its id.
 # One xwininfo call per round keeps the polling cheap, so the measured times are the
 # program's and not the script's.
 wait_window() {
-  local pattern=$1 i id
-  for i in $(seq 1 2000); do
+  local pattern=$1 id end=$((EPOCHSECONDS + DEADLINE_S))
+  while [ "$EPOCHSECONDS" -lt "$end" ]; do
     for id in $(xwininfo -root -tree 2>/dev/null | grep -E "^ +0x[0-9a-f]+ \"($pattern)\": \(" | awk '{print $1}' || true); do
       if [[ "$(xwininfo -id "$id" 2>/dev/null)" == *"Map State: IsViewable"* ]]; then
         echo "$id"; return 0
@@ -31,6 +35,15 @@ wait_window() {
   done
   echo "no window matching '$pattern'" >&2
   return 1
+}
+# Waits for the process to end; false when it still runs at the deadline.
+wait_exit() {
+  local pid=$1 end=$((EPOCHSECONDS + DEADLINE_S))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$EPOCHSECONDS" -lt "$end" ] || return 1
+    sleep 0.01
+  done
+  return 0
 }
 
 # Without a window manager a window takes the keyboard only when it is given the focus.
@@ -79,7 +92,7 @@ quit_program() {
   xdotool mousemove --window "$main" $((width - 35)) 60 click 1
   local question; question=$(wait_window 'Bestätigung|Marlevio Organizer')
   press_return "$question"
-  for _ in $(seq 1 500); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.01; done
+  wait_exit "$pid" && return 0
   echo "the program did not end" >&2
   exit 1
 }

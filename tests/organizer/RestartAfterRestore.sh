@@ -54,8 +54,7 @@ import -window "$done_box" "$SHOTS/restore-done.png"
 press_return "$done_box"
 
 step "restore done, waiting for the old instance to end"
-for _ in $(seq 1 500); do kill -0 "$OLD_PID" 2>/dev/null || break; sleep 0.01; done
-if kill -0 "$OLD_PID" 2>/dev/null; then echo "the old instance did not end" >&2; exit 1; fi
+wait_exit "$OLD_PID" || { echo "the old instance did not end" >&2; exit 1; }
 step "old instance ended, waiting for the new one"
 NEW=$(wait_window 'Marlevio Organizer \(64-bit\)')
 NEW_PID=$(xprop -id "$NEW" _NET_WM_PID | awk '{print $3}')

@@ -5,7 +5,7 @@
 # size (1000 x 700) and of the appointments tab at 1280 x 800, and checks that a second
 # start is told off and ends while the first runs on. Without a printer the no-printer
 # notice comes once the window is up, at the first start only. Last, a start on 120 past
-# appointments shows the start-up notice painted (not black) two seconds after it came.
+# appointments shows the start-up notice painted (not black) while it waits for the user.
 #   RunRealProgram.sh <path of Marlevio> <screenshot folder>
 set -euo pipefail
 PROGRAM=$1
@@ -65,8 +65,7 @@ PIDS+=($SECOND)
 box=$(wait_window 'Marlevio Organizer|Information|Hinweis')
 import -window "$box" "$SHOTS/second-start.png"
 press_return "$box"
-for _ in $(seq 1 300); do kill -0 "$SECOND" 2>/dev/null || break; sleep 0.01; done
-if kill -0 "$SECOND" 2>/dev/null; then echo "second start still runs" >&2; exit 1; fi
+wait_exit "$SECOND" || { echo "second start still runs" >&2; exit 1; }
 kill -0 "$MAIN_PID" || { echo "first instance ended" >&2; exit 1; }
 quit_program "$MAIN" "$MAIN_PID"
 
@@ -97,12 +96,16 @@ PY
 LAST_PID=$!
 LAST=$(wait_window 'Marlevio Organizer \(64-bit\)')
 check=$(wait_window 'Marlevio Organizer')
-sleep 2
-import -window "$check" "$SHOTS/past-appointments-notice.png"
+# Looked at until it is painted (a bright box, not the black of an unpainted window).
+end=$((EPOCHSECONDS + DEADLINE_S))
+while :; do
+  import -window "$check" "$SHOTS/past-appointments-notice.png"
+  brightness=$(convert "$SHOTS/past-appointments-notice.png" -colorspace Gray -format '%[fx:mean]' info:)
+  awk -v b="$brightness" 'BEGIN { exit !(b > 0.5) }' && break
+  [ "$EPOCHSECONDS" -lt "$end" ] || { echo "the notice is not painted (mean brightness $brightness)" >&2; exit 1; }
+  sleep 0.1
+done
 import -window root "$SHOTS/past-appointments-screen.png"
-brightness=$(convert "$SHOTS/past-appointments-notice.png" -colorspace Gray -format '%[fx:mean]' info:)
-awk -v b="$brightness" 'BEGIN { exit !(b > 0.5) }' ||
-  { echo "the notice is not painted (mean brightness $brightness)" >&2; exit 1; }
 give_focus "$check"
 xdotool key Escape
 quit_program "$LAST" "$LAST_PID"

@@ -7,9 +7,12 @@ WM=""
 if command -v openbox >/dev/null 2>&1; then
   openbox --sm-disable >/dev/null 2>&1 &
   WM=$!
-  # Wait until it has taken the screen: its check window appears.
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  # Wait until it has taken the screen: its check window appears. A fixed five seconds
+  # could pass on a busy machine, and the walk then ran without a window manager; the
+  # minute is only the safety net.
+  end=$((EPOCHSECONDS + 60))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$EPOCHSECONDS" -lt "$end" ] || { echo "openbox did not take the screen" >&2; break; }
     sleep 0.05
   done
 fi

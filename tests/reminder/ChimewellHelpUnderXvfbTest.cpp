@@ -6,6 +6,7 @@
 #include "ChimewellUnit.h"
 #include "HelpViewer.h"
 #include "PrintHelpUnit.h"
+#include "TestMain.h"
 #include "UnderXvfb.h"
 
 #include <QAction>
@@ -38,8 +39,9 @@ TEST_F(TTermWatchFixture, ChimewellHelpUnderXvfb)
   EXPECT_EQ(viewer->ShownContext(), 0);
   EXPECT_EQ(viewer->windowTitle(), "Chimewell - Hilfe");
 
+  // F1 shows the page of the window that is active: the help window was until now.
   form.activateWindow();
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
   QTest::keyClick(form.windowHandle(), Qt::Key_F1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->ShownContext() == 1; }));
   viewer->move(320, 140);

@@ -35,6 +35,13 @@ import tempfile
 import time
 
 SCREEN = (1024, 768)
+# How long a wait for a window or a state may last before it counts as failed. Each wait
+# ends the moment its state is there; the deadline is only a safety net for a machine
+# that is busy with other programs (a test that waited a fixed time failed there).
+DEADLINE = 60.0
+# The alarm mode's bound on an alarm's lateness: far above the poll's second even on a
+# busy machine, far below the 25 s a call to the hung notification service would hold it.
+HUNG_BOUND_MS = 12000
 
 
 def now_ms():
@@ -79,22 +86,21 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         self.env["DISPLAY"] = self.display
-        for _ in range(200):
-            if self.run(["xdpyinfo"], check=False).returncode == 0:
-                return
-            time.sleep(0.05)
-        raise RuntimeError("Xvfb did not start")
+        if not self.wait(lambda: self.run(["xdpyinfo"], check=False).returncode == 0, step=0.05):
+            raise RuntimeError("Xvfb did not start")
 
     def run(self, args, check=True):
         return subprocess.run(args, env=self.env, check=check, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True)
 
     def window_manager(self):
+        """Starts openbox and answers once it has taken the screen (its check window is
+        announced on the root window): a window mapped before that is not managed, and
+        activating one fails."""
         self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
-        # Until it has taken the screen: its check window is announced on the root window
-        # (at the most the half second that was waited before).
-        self.wait(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
-                  timeout=0.5, step=0.02)
+        return bool(self.wait(
+            lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
+            step=0.02))
 
     def tray(self):
         self.trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
@@ -113,7 +119,7 @@ class Session:
         out = self.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name], check=False).stdout
         return [w for w in out.split() if w]
 
-    def wait(self, predicate, timeout=10.0, step=0.005):
+    def wait(self, predicate, timeout=DEADLINE, step=0.005):
         end = time.time() + timeout
         while time.time() < end:
             value = predicate()
@@ -126,6 +132,31 @@ class Session:
         out = self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
         values = dict(line.split("=") for line in out.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def settled_geometry(self, window, still=0.3):
+        """The window's geometry once it has stopped changing (the window manager's
+        placing, a slide): the same value read for `still` seconds."""
+        last, since = None, time.time()
+        end = time.time() + DEADLINE
+        while time.time() < end:
+            now = self.geometry(window)
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= still:
+                break
+            time.sleep(0.02)
+        return last
+
+    def active_window(self):
+        """The active window's id as xdotool prints it (decimal), or ""."""
+        return self.run(["xdotool", "getactivewindow"], check=False).stdout.strip()
+
+    def activate(self, window):
+        """Asks the window manager to activate the window and answers once it is active.
+        (xdotool's own --sync waits without an end.)"""
+        want = str(int(window, 0))
+        self.run(["xdotool", "windowactivate", window], check=False)
+        return bool(self.wait(lambda: self.active_window() == want, step=0.02))
 
     def shot(self, name):
         path = os.path.join(self.shots, name)
@@ -153,21 +184,20 @@ def tray_mode(s):
 
     open(s.term_file, "wb").close()
     s.xserver()
-    s.window_manager()
+    expect(s.window_manager(), "the window manager has taken the screen")
     s.chimewell()
     main = s.wait(lambda: s.windows("Chimewell"))
     expect(bool(main), "without a notification area the window shows")
     if not main:
         return 1
     main = main[0]
-    time.sleep(0.5)
-    x, y, w, h = s.geometry(main)
+    x, y, w, h = s.settled_geometry(main)
     expect(x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1],
            "the window lies whole on the 1024 x 768 screen (%d,%d %dx%d)" % (x, y, w, h))
     s.shot("chimewell-1-no-tray.png")
 
     s.tray()
-    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    gone = s.wait(lambda: not s.windows("Chimewell"))
     expect(bool(gone), "a notification area that comes later: the window moves into it")
     time.sleep(0.5)
     s.shot("chimewell-2-tray-came.png")
@@ -176,33 +206,33 @@ def tray_mode(s):
     def click_icon():
         s.run(["xdotool", "mousemove", str(SCREEN[0] - 12), "12", "click", "1"])
     click_icon()
-    shown = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    shown = s.wait(lambda: s.windows("Chimewell"))
     expect(bool(shown), "a click on the tray icon shows the window")
     time.sleep(0.5)
     s.shot("chimewell-3-tray-click.png")
 
     other = s.start(["xmessage", "-geometry", "+20+500", "Ein anderes Programm"])
-    xm = s.wait(lambda: s.windows("xmessage"), timeout=5)
+    xm = s.wait(lambda: s.windows("xmessage"))
     if xm:
         s.run(["xdotool", "windowactivate", xm[0]], check=False)
-    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    gone = s.wait(lambda: not s.windows("Chimewell"))
     expect(bool(gone), "another program takes the focus: the window goes into the tray")
     time.sleep(0.3)
     s.shot("chimewell-4-deactivated.png")
     other.kill()
 
     click_icon()
-    shown = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    shown = s.wait(lambda: s.windows("Chimewell"))
     expect(bool(shown), "the tray icon again shows the window")
     if shown:
         s.run(["xdotool", "windowminimize", shown[0]], check=False)
-    gone = s.wait(lambda: not s.windows("Chimewell"), timeout=5)
+    gone = s.wait(lambda: not s.windows("Chimewell"))
     expect(bool(gone), "minimized: the window goes into the tray")
     time.sleep(0.3)
     s.shot("chimewell-5-minimized.png")
 
     s.trayer.kill()
-    back = s.wait(lambda: s.windows("Chimewell"), timeout=5)
+    back = s.wait(lambda: s.windows("Chimewell"))
     expect(bool(back), "the notification area goes away: the window comes back")
     s.shot("chimewell-6-tray-gone.png")
     return 1 if failures else 0
@@ -229,12 +259,12 @@ def alarm_mode(s):
 
     open(s.term_file, "wb").close()
     s.xserver()
-    s.window_manager()
+    expect(s.window_manager(), "the window manager has taken the screen")
     service, ready = session_bus(s)
     expect(ready, "the notification service that never answers owns its name on the bus")
     # The program the user is typing into.
     xm = s.start(["xmessage", "-geometry", "+20+200", "Ein anderes Programm"], stderr=subprocess.PIPE, text=True)
-    other = s.wait(lambda: s.windows("xmessage"), timeout=20)
+    other = s.wait(lambda: s.windows("xmessage"))
     expect(bool(other), "another program is on the screen")
     if not other:
         print("xmessage:", "running" if xm.poll() is None else "ended %s" % xm.returncode, flush=True)
@@ -242,27 +272,43 @@ def alarm_mode(s):
         return 1
     other = other[0]
     s.chimewell()
-    s.wait(lambda: s.windows("Chimewell"), timeout=5)
-    time.sleep(1.0)
-    s.run(["xdotool", "windowactivate", "--sync", other], check=False)
+    # Shown means polling: the program reads the file and arms its poll before its
+    # window comes up.
+    main = s.wait(lambda: s.windows("Chimewell"))
+    expect(bool(main), "Chimewell is up")
+    if not main:
+        return 1
+    # The window manager gives the new window the focus; the user goes back to typing.
+    s.wait(lambda: s.active_window() == str(int(main[0], 0)), timeout=5, step=0.02)
+    if not s.activate(other):
+        expect(False, "the other program has the focus again")
+        return 1
 
     due = float(s.writer("--due", s.data, "000001").stdout.strip())
-    card = s.wait(lambda: s.windows("Terminerinnerung"), timeout=30, step=0.002)
+    card = s.wait(lambda: s.windows("Terminerinnerung"), step=0.002)
     late = now_ms() - due
     expect(bool(card), "the alarm comes")
     if not card:
         return 1
     card = card[0]
-    # The poll's second and the way to the screen; a call that waited for the hung
-    # service held it for the bus's timeout (25 s).
-    expect(late < 2500, "the alarm window is up %.0f ms after the reminder became due" % late)
-    # Return typed into the other program while the card appears and slides in.
+    # The alarm rings at the first poll after it fell due (how soon is measured by the
+    # latency mode on a quiet machine). Here it only must not wait for the hung service:
+    # a call that waited for it would hold the poll for the bus's timeout (25 s).
+    expect(late < HUNG_BOUND_MS, "the alarm window is up %.0f ms after the reminder became due" % late)
+    # Return typed into the other program while the card appears and slides in: at
+    # least the time a user takes for it, and until the card rests in its place.
     focused = set()
-    end = time.time() + 1.5
-    while time.time() < end:
+    started, last, still_since = time.time(), None, time.time()
+    while time.time() - started < DEADLINE:
         focused.add(s.run(["xdotool", "getwindowfocus"], check=False).stdout.strip())
         s.run(["xdotool", "key", "Return"], check=False)
+        place = s.run(["xdotool", "getwindowgeometry", card], check=False).stdout
+        if place != last:
+            last, still_since = place, time.time()
+        if time.time() - started >= 1.5 and time.time() - still_since >= 0.3:
+            break
         time.sleep(0.03)
+    # The last key on its way through the X server to whichever window has the focus.
     time.sleep(0.3)
     expect(str(int(card)) not in focused and card not in focused, "the card never had the keyboard focus")
     expect(bool(s.windows("Terminerinnerung")), "Return typed into another program leaves the alarm open")
@@ -270,21 +316,28 @@ def alarm_mode(s):
     s.shot("chimewell-alarm-unfocused.png")
 
     # The user switches to the card: now Return is for it.
-    s.run(["xdotool", "windowactivate", card], check=False)
-    s.wait(lambda: s.run(["xdotool", "getactivewindow"], check=False).stdout.strip() == str(int(card, 0)), timeout=3)
+    switched = s.activate(card)
+    expect(switched, "the user switches to the card")
+    if not switched:
+        return 1
+    typed = now_ms()
     s.run(["xdotool", "key", "Return"], check=False)
-    closed = s.wait(lambda: not s.windows("Terminerinnerung"), timeout=5)
-    expect(bool(closed), "switched to, the card takes Return and closes")
-    expect(bool(s.wait(lambda: remind("000001") == "0", timeout=3)), "the acknowledgement clears the reminder")
+    closed = s.wait(lambda: not s.windows("Terminerinnerung"))
+    # The notice of this alarm is still held by the service: a program waiting for it
+    # would take the key only when the bus gives up.
+    took = now_ms() - typed
+    expect(bool(closed) and took < HUNG_BOUND_MS,
+           "switched to, the card takes Return and closes (%.0f ms)" % took)
+    expect(bool(s.wait(lambda: remind("000001") == "0")), "the acknowledgement clears the reminder")
 
     # The next alarm is not held up by the first notice the service still holds.
     due = float(s.writer("--due", s.data, "000002").stdout.strip())
-    card = s.wait(lambda: s.windows("Terminerinnerung"), timeout=30, step=0.002)
+    card = s.wait(lambda: s.windows("Terminerinnerung"), step=0.002)
     late = now_ms() - due
-    expect(bool(card) and late < 2500, "the next alarm is up %.0f ms after it became due" % late)
+    expect(bool(card) and late < HUNG_BOUND_MS, "the next alarm is up %.0f ms after it became due" % late)
     calls = 0
     service.terminate()
-    out = service.communicate(timeout=5)[0]
+    out = service.communicate(timeout=DEADLINE)[0]
     calls = out.count("Notify")
     expect(calls >= 2, "each alarm sent its notice (%d calls taken, none answered)" % calls)
     return 1 if failures else 0

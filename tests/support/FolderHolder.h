@@ -4,20 +4,24 @@
 // writes. Header only: for the test programs that link the record layer.
 
 #include "DataFolderLock.h"
+#include "TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QThread>
 
-// Waits (about 2 s at the most) until another process holds the folder of fileName.
+// Waits until another process holds the folder of fileName; false when none does within
+// StateDeadlineMs (a shell started on a busy machine took seconds to get there).
 inline bool WaitUntilFolderHeld(const QString& fileName)
 {
-  for (int i = 0; i < 200; ++i) {
-    if (!TDataFolderLock::TryLockNow(fileName))
-      return true;
+  QDeadlineTimer deadline(StateDeadlineMs);
+  while (TDataFolderLock::TryLockNow(fileName)) {
+    if (deadline.hasExpired())
+      return false;
     QThread::msleep(10);
   }
-  return false;
+  return true;
 }
 
 // Starts holder on the folder of fileName (any file of it) and returns once it holds the

@@ -20,3 +20,9 @@ inline QByteArray FileBytes(const QString& name)
     return QByteArray("<missing>");
   return f.readAll();
 }
+
+// How long a test waits for a state it expects (a window active, a key handled, a build
+// ended) before the wait counts as failed. Each such wait ends the moment its state is
+// there, so this is only a safety net: on a machine busy with other programs a step that
+// takes a second alone took five.
+constexpr int StateDeadlineMs = 30000;
