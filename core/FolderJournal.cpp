@@ -325,7 +325,7 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
 struct TJournalFile {
   bool There = false;
   QByteArray Text;     // when it is a regular file of a journal's size
-  QString NotRegular;  // why it is not read: a link, a folder, another kind of file
+  QString NotRegular;  // why it is not read: a link, a folder, another kind of file, a read error
   bool TooLarge = false;
 };
 
@@ -366,10 +366,21 @@ TJournalFile ReadJournal(const QByteArray& journal)
   file.Text.resize(qsizetype(st.st_size));
   qsizetype done = 0;
   while (done < file.Text.size()) {
-    const ssize_t r = ::read(fd, file.Text.data() + done, size_t(file.Text.size() - done));
-    if (r < 0 && errno == EINTR)
+    int err = FileFault("read", journal);
+    const ssize_t r = err ? -1 : ::read(fd, file.Text.data() + done, size_t(file.Text.size() - done));
+    if (r < 0 && !err)
+      err = errno;
+    if (r < 0 && err == EINTR)
       continue;
-    if (r <= 0)
+    // A journal of ours that the disk fails to give back whole must wait, not be taken
+    // for a cut one and set aside: its change would then never be finished.
+    if (r < 0) {
+      ::close(fd);
+      file.Text.clear();
+      file.NotRegular = SystemErrorText(err);
+      return file;
+    }
+    if (r == 0)
       break;
     done += r;
   }

@@ -192,6 +192,36 @@ TEST_F(FolderJournal, ARenameThatFailsStopsEveryWriteUntilItIsDoneAndNoSaveIsLos
   EXPECT_EQ(FindContact("000002")->LastName, "Neu");
 }
 
+TEST_F(FolderJournal, AJournalTheDiskFailsToReadWaitsAndIsNeverSetAside)
+{
+  for (const QString id : {"000001", "000002"}) {
+    TContactData c;
+    c.IDNr = id;
+    SaveContactRecord(c, id);
+  }
+  SetFileFaultHook([](const char* call, const QByteArray& path) {
+    return QByteArray(call) == "rename" && path.contains("Marlevio.con.~mlv") ? EIO : 0;
+  });
+  EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+  const QString journal = JournalFileName(DataDir);
+  ASSERT_TRUE(QFileInfo::exists(journal));
+  const QByteArray written = FileBytes(journal);
+
+  // The next lock cannot read the journal back: it waits, whole, and nothing is written.
+  SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "read" ? EIO : 0; });
+  { TDataFolderLock lock(ContactFileName); }
+  SetFileFaultHook({});
+  EXPECT_EQ(FileBytes(journal), written);
+  EXPECT_EQ(FolderFiles(DataDir).filter("unbrauchbar"), QStringList());
+  const QString notice = UnfinishedChangeNotice(ContactFileName);
+  EXPECT_TRUE(notice.contains(SystemErrorText(EIO))) << notice.toStdString();
+
+  { TDataFolderLock lock(ContactFileName); }
+  EXPECT_FALSE(QFileInfo::exists(journal));
+  EXPECT_FALSE(ContactExists("000001"));
+  EXPECT_TRUE(ContactExists("000002"));
+}
+
 TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)
 {
   TContactData c;
