@@ -472,6 +472,15 @@ void TFolderChanges::Commit()
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
                                      "unvollendete Änderung.")
                           .arg(journal));
+  // A linked file's temporary lies in another folder, which the journal's flush of its own
+  // folder does not cover: a power cut could lose its name, and the rename would be taken
+  // for done while the other files change.
+  std::set<QByteArray> elsewhere;
+  for (const TStep& s : FSteps)
+    if (s.Kind == TStep::Linked)
+      elsewhere.insert(ParentOf(s.Path));
+  for (const QByteArray& f : elsewhere)
+    SyncFolder(f);
   try {
     WriteFileAtomically(journal, JournalText(FKind, FSteps));
   } catch (const Exception&) {

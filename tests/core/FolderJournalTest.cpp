@@ -222,6 +222,32 @@ TEST_F(FolderJournal, AJournalTheDiskFailsToReadWaitsAndIsNeverSetAside)
   EXPECT_TRUE(ContactExists("000002"));
 }
 
+TEST_F(FolderJournal, ALinkedFilesTemporaryIsOnTheDiskBeforeTheJournalCountsOnIt)
+{
+  const QString other = TestHome() + "/VerknuepftFlush/";
+  QDir(other).removeRecursively();
+  QDir().mkpath(other);
+  for (const QString id : {"000001", "000002"}) {
+    TContactData c;
+    c.IDNr = id;
+    SaveContactRecord(c, id);
+  }
+  ASSERT_TRUE(QFile::rename(ContactFileName, other + "Kontakte.dat"));
+  ASSERT_TRUE(QFile::link(other + "Kontakte.dat", ContactFileName));
+  const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
+  bool journalWritten = false;
+  bool flushedBefore = false;
+  SetFileFaultHook([&](const char* call, const QByteArray& path) {
+    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten)
+      flushedBefore = true;
+    return 0;
+  });
+  SetRecordStepObserver([&](const char* step) { journalWritten = journalWritten || QByteArray(step) == "journal-written"; });
+  ASSERT_TRUE(DeleteContactWithData("000001"));
+  EXPECT_TRUE(journalWritten);
+  EXPECT_TRUE(flushedBefore);
+}
+
 TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)
 {
   TContactData c;
