@@ -13,6 +13,7 @@ SHOTS=$2
 mkdir -p "$SHOTS"
 . "$(dirname "$0")/RealProgramSteps.sh"
 
+step "first start"
 start=$(now_ms)
 "$PROGRAM" & PIDS+=($!)
 MAIN_PID=$!
@@ -26,6 +27,7 @@ for f in Marlevio.pcs Marlevio.ter Marlevio.tas Marlevio.con; do
   [ -f "$WORK/Documents/Marlevio/Daten/$f" ] || { echo "$f missing" >&2; exit 1; }
 done
 
+step "main window up after ${t_main} ms"
 # The no-printer notice comes after the window and its files, so it never holds up a start.
 notice=$(maybe_window 'Information' 5)
 if has_printer; then
@@ -36,6 +38,7 @@ else
   press_return "$notice"
 fi
 
+step "the four tabs"
 # Tab centres in the window (Tahoma 8 bold captions from x = 14, 10 pixels apart).
 size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$size" = "1000x700" ] || { echo "the window opened at $size" >&2; exit 1; }
@@ -59,6 +62,7 @@ import -window "$MAIN" "$SHOTS/termine-1280x800.png"
 xdotool windowsize "$MAIN" 1000 700
 sleep 0.5
 
+step "a second start"
 # A second start shows its message and ends; the first keeps running.
 "$PROGRAM" & SECOND=$!
 PIDS+=($SECOND)
@@ -69,6 +73,7 @@ wait_exit "$SECOND" || { echo "second start still runs" >&2; exit 1; }
 kill -0 "$MAIN_PID" || { echo "first instance ended" >&2; exit 1; }
 quit_program "$MAIN" "$MAIN_PID"
 
+step "the next start"
 # The next start without a printer shows no notice: the settings remember it.
 "$PROGRAM" & PIDS+=($!)
 NEXT_PID=$!
@@ -79,6 +84,7 @@ grep -qi '^NoticeShown=1' "$WORK/.config/Marlevio/Marlevio.ini" || has_printer |
   { echo "the settings do not remember the notice" >&2; exit 1; }
 quit_program "$NEXT" "$NEXT_PID"
 
+step "a start on 120 past appointments"
 # 120 past appointments: the start-up notice is painted while the organizer waits on it.
 /usr/bin/python3 - "$WORK/Documents/Marlevio/Daten/Marlevio.ter" <<'PY'
 import struct, sys
