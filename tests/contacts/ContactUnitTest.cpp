@@ -4,6 +4,7 @@
 
 #include "ContactRules.h"
 #include "FakeServices.h"
+#include "FreshDataFolder.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
 #include "SelfDefUnit.h"
@@ -34,12 +35,7 @@ class ContactEditor : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
-    QDir(dir).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(dir));
-    SetDataFolder(dir);
-    StartPassword.clear();
-    CreateMissingDataFiles();
+    FreshDataFolder();
     fake.Clock.Set(QDate(2026, 12, 16), QTime(10, 0));
     SelfDefCaption = "Kundendaten";
     SelfDefNames = {"Kundennummer:", "Bezirk:", "Betreuer:", "Letzter Kontakt:", "Bemerkung:"};

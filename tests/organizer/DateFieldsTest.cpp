@@ -3,6 +3,7 @@
 #include "ContactRules.h"
 #include "ContactUnit.h"
 #include "FakeServices.h"
+#include "FreshDataFolder.h"
 #include "FuncUnit.h"
 #include "KVTDateEdit.h"
 #include "MeetEditUnit.h"
@@ -29,12 +30,7 @@ class DateFields : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    const QString dir = TestHome() + "/Documents/Marlevio/Daten/";
-    QDir(dir).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(dir));
-    SetDataFolder(dir);
-    StartPassword.clear();
-    CreateMissingDataFiles();
+    FreshDataFolder();
     Fake.Clock.Set(TwoDigitYear::Today(), QTime(10, 0));
     CurrentContact = TContactData();
   }

@@ -4,6 +4,7 @@
 // a data folder of a walk's own. Header only: for the test programs that link the organizer.
 
 #include "FakeServices.h"
+#include "FreshDataFolder.h"
 #include "FuncUnit.h"
 #include "MarlevioUnit.h"
 #include "RecordTypes.h"
@@ -19,19 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// The data folder under the test's HOME, emptied first (a walk run after another in the
-// same process finds none of the other's files), set, with its empty files and no password.
-inline QString FreshDataFolder()
-{
-  const QString dir = TestHome() + QStringLiteral("/Documents/Marlevio/Daten/");
-  QDir(dir).removeRecursively();
-  EXPECT_TRUE(QDir().mkpath(dir));
-  SetDataFolder(dir);
-  StartPassword.clear();
-  CreateMissingDataFiles();
-  return dir;
-}
 
 // How a walk starts the main window.
 struct TMainWindowOnX {
