@@ -64,7 +64,9 @@ def install(build, dest):
 class XServer:
     def __init__(self, work):
         read, write = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x800x24"],
+        # -noreset: see tests/support/OwnXvfb.sh (a start racing a reset is dropped).
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset",
+                                      "-screen", "0", "1280x800x24"],
                                      pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:

@@ -75,9 +75,12 @@ class Session:
 
     def xserver(self):
         # Xvfb picks a free display itself and names it once it takes connections, so two
-        # sessions started at the same time never share one.
+        # sessions started at the same time never share one. -noreset: without it the server
+        # starts over each time its last client leaves and drops a connection that arrives
+        # meanwhile (see tests/support/OwnXvfb.sh).
         read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+                    "-noreset"],
                    stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as named:

@@ -4,6 +4,11 @@
 # and names it once it accepts connections (-displayfd): two tests started at the same time
 # never pick the same display, as xvfb-run -a can, and the command starts only on a server
 # that is up.
+# -noreset: by default an X server starts over whenever its last client leaves, and a
+# client whose connection arrives during that reset is dropped before its setup is
+# answered ("could not connect to display", Qt then aborts). The walks poll the server with
+# short-lived clients (xwininfo, xdotool) between the program's starts, so without it
+# about one walk in twelve lost a start that way when several ran at once.
 set -u
 args=()
 while [ $# -gt 0 ]; do
@@ -15,7 +20,7 @@ while [ $# -gt 0 ]; do
 done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/own-xvfb-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-Xvfb -displayfd 3 -nolisten tcp "${args[@]}" 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset "${args[@]}" 3>"$dir/display" 2>"$dir/log" &
 server=$!
 for _ in $(seq 1 3000); do
   [ -s "$dir/display" ] && break
