@@ -17,6 +17,24 @@ QMutex ScannerSearchLock;
 QWaitCondition ScannerSearchEnded;
 int ScannerSearchCount = 0;
 
+// Searches run on threads of their own, not on the application's pool: that pool has as
+// many threads as the machine has cores, two on a small one, and every search takes a
+// thread even while it waits for the one scanner lock. Two searches still inside a slow
+// driver (a window closed and opened again meanwhile) then held back the third window's
+// search and the document pages' work queued behind them. Searches are few (one per
+// opening of a scan window), so a generous cap is never reached in practice.
+constexpr int SearchThreads = 16;
+
+struct TSearchPool final : QThreadPool {
+  TSearchPool() { setMaxThreadCount(SearchThreads); }
+};
+
+QThreadPool& SearchPool()
+{
+  static TSearchPool pool;
+  return pool;
+}
+
 } // namespace
 
 struct TScannerSearch::TShared {
@@ -31,7 +49,7 @@ TScannerSearch::TScannerSearch(IScanner& scanner, TFound found)
     QMutexLocker lock(&ScannerSearchLock);
     ++ScannerSearchCount;
   }
-  QThreadPool::globalInstance()->start([shared = FShared, receiver = FReceiver.get(), &scanner, this] {
+  SearchPool().start([shared = FShared, receiver = FReceiver.get(), &scanner, this] {
     const QList<TScanDevice> devices = scanner.Devices();
     {
       // Posted under the owner's lock: the owner marks itself abandoned under the same lock

@@ -60,12 +60,12 @@ constexpr int MaxScanSide = 20000;
 QImage ImageFromScanLines(int format, int depth, int pixelsPerLine, int bytesPerLine, int lines,
                           const QByteArray& data);
 
-// The search for the devices of a scanner on a thread of the pool: with the desktop's
-// usual driver set the search asks every bus and the network and takes seconds, which the
-// window waiting for it would otherwise spend frozen. found runs on the thread that made
-// this object once the search has ended, and never after this object is gone, so a window
-// closed during the search is not touched by it. The scanner itself must outlive the
-// search: TScopedScanner and the real service wait for searches still running.
+// The search for the devices of a scanner on a thread of the searches' own pool: with the
+// desktop's usual driver set the search asks every bus and the network and takes seconds,
+// which the window waiting for it would otherwise spend frozen. found runs on the thread
+// that made this object once the search has ended, and never after this object is gone, so
+// a window closed during the search is not touched by it. The scanner itself must outlive
+// the search: TScopedScanner and the real service wait for searches still running.
 class TScannerSearch {
 public:
   using TFound = std::function<void(const QList<TScanDevice>& devices)>;

@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 #include <QDir>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -58,7 +63,7 @@ std::vector<TSearchCase> SearchCases()
 
 bool WaitForSearchesStarted(const TFakeScanner& scanner, int count)
 {
-  return QTest::qWaitFor([&] { return scanner.SearchesStarted() >= count; }, 10000);
+  return QTest::qWaitFor([&] { return scanner.SearchesStarted() >= count; }, StateDeadlineMs);
 }
 
 } // namespace
@@ -86,7 +91,7 @@ TEST(ScanSearch, TheWindowSaysItSearchesAtOnceAndFillsTheListWhenTheSearchEnds)
       EXPECT_FALSE(b->Enabled()) << b->Caption().toStdString();
 
     scanning.Scanner.ReleaseSearches();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Window.Searching(*form); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Window.Searching(*form); }, StateDeadlineMs));
     EXPECT_EQ(c.Window.Status(*form), c.Found);
     EXPECT_NE(form->cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(c.Window.ScanEnabled(*form), c.WithDevice);
@@ -123,15 +128,36 @@ TEST(ScanSearch, ClosingDuringTheSearchLeavesNothingForItsEnd)
     again->show();
     ASSERT_TRUE(WaitForSearchesStarted(scanning.Scanner, 3));
     scanning.Scanner.ReleaseFirstSearches(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanning.Scanner.SearchesEnded() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanning.Scanner.SearchesEnded() == 2; }, StateDeadlineMs));
     QTest::qWait(20);
     EXPECT_TRUE(c.Window.Searching(*again));
     EXPECT_EQ(c.Window.Status(*again), " Scanner werden gesucht ...");
     scanning.Scanner.ReleaseSearches();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Window.Searching(*again); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Window.Searching(*again); }, StateDeadlineMs));
     EXPECT_EQ(c.Window.Status(*again), " Quellgerät: Testhaus Neu");
     EXPECT_EQ(again->cursor().shape(), Qt::ArrowCursor);
   }
+}
+
+// Searches still inside a slow driver hold no other search back, however few cores the
+// machine has, and leave the application's pool to the work that needs it.
+TEST(ScanSearch, SearchesStillRunningHoldBackNeitherTheNextNorThePool)
+{
+  TFakeServices fake;
+  TFakeScanning scanning;
+  scanning.Scanner.HoldSearches();
+  const int held = QThreadPool::globalInstance()->maxThreadCount() + 2;
+  int found = 0;
+  std::vector<std::unique_ptr<TScannerSearch>> searches;
+  for (int i = 0; i < held; ++i)
+    searches.push_back(
+        std::make_unique<TScannerSearch>(scanning.Scanner, [&](const QList<TScanDevice>&) { ++found; }));
+  EXPECT_TRUE(WaitForSearchesStarted(scanning.Scanner, held)) << scanning.Scanner.SearchesStarted() << " of " << held;
+  std::atomic<bool> ran = false;
+  QThreadPool::globalInstance()->start([&] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, StateDeadlineMs));
+  scanning.Scanner.ReleaseSearches();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return found == held; }, StateDeadlineMs)) << found << " of " << held;
 }
 
 // The window while it searches, for a person to look at: <build>/screenshots/scan-searching.png.
