@@ -58,6 +58,7 @@ TEST(ContactRoutines, BirthdayTodayCountsEveryContactAndSkipsBadDates)
 {
   TFakeServices fake;
   const QString data = TestHome() + "/birthdays/Daten/";
+  QDir(data).removeRecursively();
   QDir().mkpath(data);
   SetDataFolder(data);
   StartPassword.clear();

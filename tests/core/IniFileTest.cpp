@@ -182,6 +182,7 @@ TEST(IniFile, EraseSectionAndDeleteKey)
 TEST(IniFile, MissingFileIsEmptyAndCreatedByTheFirstWrite)
 {
   const QString path = TestHome() + "/missing.ini";
+  QFile::remove(path);
   TIniFile ini(path);
   EXPECT_TRUE(ini.ReadSections().isEmpty());
   EXPECT_FALSE(QFile::exists(path));

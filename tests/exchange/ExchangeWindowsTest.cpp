@@ -101,6 +101,7 @@ TEST_F(Windows, BackupEnablesOkOnlyWithPathNameAndAKind)
 TEST_F(Windows, BackupRunsAsksAndKeepsItsSettings)
 {
   Put(Data() + "Marlevio.tas", "tasks");
+  QDir(TestHome() + "/Stick").removeRecursively();
   TFormBackup form;
   form.show();
   Gallery(form, "FormBackup-sichern");

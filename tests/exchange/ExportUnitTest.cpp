@@ -287,6 +287,7 @@ TEST_F(Exports, EmptyListGivesHeaderRowsOnly)
 TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
 {
   DocDir = TestHome() + "/Documents/Marlevio/Dokumente/";
+  QDir(DocDir).removeRecursively();
   CurrentContact = Tricky();
   ExportContactToWord();
   // Where the user keeps documents, named as the documents area lists the contact; the

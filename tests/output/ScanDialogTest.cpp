@@ -36,6 +36,8 @@ protected:
   void SetUp() override
   {
     folder = TestHome() + "/Scans/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    // Emptied: a file saved by an earlier run of the same test would be asked about.
+    QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     form = std::make_unique<TFormScan>();
     form->ScanFileRoot = QStringLiteral("Dokumente\\Scans");
