@@ -30,9 +30,12 @@ TEST_F(TTermWatchFixture, WriterProcessAndPollerShareOneFile)
   if (writer.state() != QProcess::NotRunning)
     ASSERT_TRUE(writer.waitForFinished(30000));
   EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-  // Catch up on what the last writes left due.
-  for (int i = 0; i < 3 * Count && Watch.DueList().size() + Watch.Items().size() > 0; ++i)
-    Watch.Tick();
+  // Catch up on what the last writes left due. The lists may not know those writes yet
+  // (the writer can end between two ticks), so empty lists say nothing; the writer has
+  // ended, and a tick that finds the file as last read and nothing due has seen it all.
+  for (int i = 0; i < 3 * Count; ++i)
+    if (Watch.Tick() == TTermWatch::TTickResult::Idle)
+      break;
 
   const QList<TTermData> terms = ReadTerms();
   QSet<QString> ids;
