@@ -15,7 +15,6 @@
 #include "DateFieldTyping.h"
 #include "VarUnit.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
