@@ -27,7 +27,7 @@ bool ReadGenerateDataCount(const char* text, int& count)
 {
   bool ok = false;
   count = QString::fromLocal8Bit(text).toInt(&ok);
-  return ok && count >= 0 && std::strspn(text, "0123456789") == std::strlen(text);
+  return ok && std::strspn(text, "0123456789") == std::strlen(text);
 }
 
 } // namespace

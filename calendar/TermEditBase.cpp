@@ -38,7 +38,7 @@ void TTermEditBase::ShowTermRecord(const TTermData& t)
   QTime start;
   // A stored duration outside what the program writes has no end to show: the field stays
   // empty for the user to fill, rather than showing a time wrapped around the clock.
-  const bool periodOk = t.Period >= 0 && t.Period <= MaxTermPeriod;
+  const bool periodOk = IsStoredTermPeriod(t.Period);
   EditEndTime->setText(periodOk && ParseTermTime(t.Termin_Time, start)
                            ? start.addSecs(qint64(t.Period) * 60).toString(QStringLiteral("hh:mm"))
                            : QString());

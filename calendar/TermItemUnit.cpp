@@ -58,7 +58,7 @@ TTermItem ParseTermItem(const QString& item, int fieldCount)
   const bool startOk = TryStrToMinutes(result.Field(1), start);
   // A duration the program never stores (a damaged record) gives no end: the item shows
   // its start as stored and claims no state, instead of an end wrapped around the clock.
-  const bool periodOk = TryStrToInt(result.Field(2), period) && period >= 0 && period <= MaxTermPeriod;
+  const bool periodOk = TryStrToInt(result.Field(2), period) && IsStoredTermPeriod(period);
   result.Valid = dateOk && startOk && periodOk;
   if (result.Valid) {
     result.StartMinutes = start;

@@ -63,12 +63,7 @@ QString MeetTitleLegend(const TContactData& c)
     legend += c.Salutation + QStringLiteral("  ");
   if (HasText(c.Title))
     legend += c.Title + QLatin1Char(' ');
-  QStringList names;
-  if (HasText(c.LastName))
-    names << c.LastName;
-  if (HasText(c.FirstName))
-    names << c.FirstName;
-  return legend + names.join(QStringLiteral(", "));
+  return legend + JoinShownParts({c.LastName, c.FirstName}, QStringLiteral(", "));
 }
 
 QString MeetKeyTakenText(const QString& date, const QString& time)

@@ -26,7 +26,6 @@ struct THeld {
   int Fd = -1;
   int Depth = 0;
   bool Shared = false;
-  QString Blocked; // the notice of an unfinished change that stops every write
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -62,6 +61,13 @@ std::map<QString, QString>& WaitingNotices()
 {
   static std::map<QString, QString> notices;
   return notices;
+}
+
+QString WaitingNotice(const QString& folder)
+{
+  const auto& notices = WaitingNotices();
+  const auto it = notices.find(folder);
+  return it == notices.end() ? QString() : it->second;
 }
 
 [[noreturn]] void ThrowChangeWaiting(const QString& fileName, const QString& notice)
@@ -196,11 +202,13 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   if (auto it = held.find(FFolder); it != held.end()) {
     if (access == TAccess::Write && it->second.Shared)
       ThrowWriteProtected(fileName);
-    if (access == TAccess::Write && !it->second.Blocked.isEmpty())
-      ThrowChangeWaiting(fileName, it->second.Blocked);
+    // Under a shared lock a waiting change is only told: its writes are refused above.
+    const QString waiting = it->second.Shared ? QString() : WaitingNotice(FFolder);
+    if (access == TAccess::Write && !waiting.isEmpty())
+      ThrowChangeWaiting(fileName, waiting);
     ++it->second.Depth;
     FShared = it->second.Shared;
-    FBlocked = !it->second.Blocked.isEmpty();
+    FBlocked = !waiting.isEmpty();
     return;
   }
   for (int attempt = 1;; ++attempt) {
@@ -216,7 +224,7 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
         ::close(r.Fd);
         ThrowChangeWaiting(fileName, waiting);
       }
-      held[FFolder] = THeld{r.Fd, 1, r.Shared, r.Shared ? QString() : waiting};
+      held[FFolder] = THeld{r.Fd, 1, r.Shared};
       FShared = r.Shared;
       FBlocked = !r.Shared && !waiting.isEmpty();
       // The temporaries of a change still waiting stay until it is carried out.
@@ -265,16 +273,14 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
   if (auto it = held.find(FolderOf(fileName)); it != held.end()) {
     if (it->second.Shared)
       ThrowWriteProtected(fileName);
-    if (!it->second.Blocked.isEmpty())
-      ThrowChangeWaiting(fileName, it->second.Blocked);
+    if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
+      ThrowChangeWaiting(fileName, waiting);
   }
 }
 
 QString UnfinishedChangeNotice(const QString& fileName)
 {
-  const auto& notices = WaitingNotices();
-  const auto it = notices.find(FolderOf(fileName));
-  return it == notices.end() ? QString() : it->second;
+  return WaitingNotice(FolderOf(fileName));
 }
 
 void ThrowWriteProtected(const QString& fileName)

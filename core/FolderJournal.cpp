@@ -55,11 +55,20 @@ QString ChangeText(TFolderChange kind)
   return QStringLiteral("eine Änderung über mehrere Dateien");
 }
 
+// The data files a journal may name, besides the photo store's NNNNNN.met entries.
+const QStringList& DataFileNames()
+{
+  static const QStringList names{QStringLiteral("Marlevio.ter"), QStringLiteral("Marlevio.con"),
+                                 QStringLiteral("Marlevio.pcs"), QStringLiteral("Marlevio.gps"),
+                                 QStringLiteral("Marlevio.tas"), QStringLiteral("Marlevio.pns"),
+                                 QStringLiteral("Marlevio.adm")};
+  return names;
+}
+
 bool IsDataFileName(const QString& name)
 {
-  static const QRegularExpression pattern(
-      QStringLiteral("^(Marlevio\\.(ter|con|pcs|gps|tas|pns|adm)|[0-9]{6}\\.met)$"));
-  return pattern.match(name).hasMatch();
+  static const QRegularExpression photoEntry(QStringLiteral("^[0-9]{6}\\.met$"));
+  return DataFileNames().contains(name) || photoEntry.match(name).hasMatch();
 }
 
 QString BaseName(const QByteArray& path)
@@ -108,9 +117,7 @@ QString LinkedDataName(const QByteArray& folder, const QByteArray& target)
   const QString wanted = QFileInfo(PathText(target)).canonicalFilePath();
   if (wanted.isEmpty())
     return {};
-  QStringList names{QStringLiteral("Marlevio.ter"), QStringLiteral("Marlevio.con"), QStringLiteral("Marlevio.pcs"),
-                    QStringLiteral("Marlevio.gps"), QStringLiteral("Marlevio.tas"), QStringLiteral("Marlevio.pns"),
-                    QStringLiteral("Marlevio.adm")};
+  QStringList names = DataFileNames();
   if (IsDataFileName(BaseName(target)))
     names.prepend(BaseName(target));
   for (const QString& name : names) {
@@ -324,9 +331,8 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
 // What lies where the journal is expected.
 struct TJournalFile {
   bool There = false;
-  QByteArray Text;     // when it is a regular file of a journal's size
+  QByteArray Text;     // empty unless it is a regular file of a journal's size, read whole
   QString NotRegular;  // why it is not read: a link, a folder, another kind of file, a read error
-  bool TooLarge = false;
 };
 
 TJournalFile ReadJournal(const QByteArray& journal)
@@ -359,8 +365,7 @@ TJournalFile ReadJournal(const QByteArray& journal)
     return file;
   }
   if (st.st_size > JournalMaxBytes) {
-    ::close(fd);
-    file.TooLarge = true;
+    ::close(fd); // no journal of ours: the empty text reads as none
     return file;
   }
   file.Text.resize(qsizetype(st.st_size));
@@ -517,7 +522,7 @@ bool RollForwardJournal(const QString& folder, QString* reason)
   if (!file.NotRegular.isEmpty())
     return refuse(TFolderChange::Unknown,
                   QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(journal), file.NotRegular));
-  const TJournal parsed = file.TooLarge ? TJournal() : ParseJournal(dir, file.Text);
+  const TJournal parsed = ParseJournal(dir, file.Text);
   if (!parsed.Ours)
     return SetAside(journal, reason);
   if (!parsed.Refused.isEmpty())
@@ -536,9 +541,7 @@ bool JournalWaiting(const QString& folder, QString* change)
   if (!file.There)
     return false;
   if (change)
-    *change = ChangeText(file.NotRegular.isEmpty() && !file.TooLarge
-                             ? ParseJournal(FolderPath(folder), file.Text).Kind
-                             : TFolderChange::Unknown);
+    *change = ChangeText(ParseJournal(FolderPath(folder), file.Text).Kind);
   return true;
 }
 
@@ -547,7 +550,7 @@ QSet<QString> JournalTemporaries(const QString& folder)
   QSet<QString> names;
   const QByteArray dir = FolderPath(folder);
   const TJournalFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
-  if (!file.There || !file.NotRegular.isEmpty() || file.TooLarge)
+  if (!file.There)
     return names;
   const TJournal parsed = ParseJournal(dir, file.Text);
   if (parsed.Ours)

@@ -464,7 +464,7 @@ bool IsDamagedTerm(const TTermData& record)
   QDate day;
   QTime start;
   return !TryStrToDate(record.Termin_Date, day) || !TryStrToTime(record.Termin_Time, start) ||
-         !start.isValid() || record.Period < 0 || record.Period > MaxTermPeriod;
+         !start.isValid() || !IsStoredTermPeriod(record.Period);
 }
 
 QString DamagedTermsNotice(int count)

@@ -35,6 +35,7 @@ TTermFileStamp ReadTermFileStamp(const QString& fileName);
 // The longest duration the program itself stores: a whole day in minutes. A stored
 // duration outside 0 .. this makes its record unreadable for the views.
 inline constexpr int MaxTermPeriod = 24 * 60;
+inline bool IsStoredTermPeriod(int minutes) { return minutes >= 0 && minutes <= MaxTermPeriod; }
 
 // What the views need of one record before they show it.
 struct TTermEntry {
@@ -49,7 +50,7 @@ struct TTermEntry {
 
   // A record whose date or time does not read, or whose duration lies outside what the
   // program stores, is left out of every view and counted instead.
-  bool Damaged() const { return Day == 0 || Start < 0 || Period < 0 || Period > MaxTermPeriod; }
+  bool Damaged() const { return Day == 0 || Start < 0 || !IsStoredTermPeriod(Period); }
 };
 
 // yyyymmdd of a date; orders like the dates.

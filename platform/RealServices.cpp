@@ -185,7 +185,8 @@ public:
       return FormatDateTime(QStringLiteral("dd.MM.yyyy hh:mm"), files->lastModified(source));
     if (files->isDir(source))
       return QString();
-    return QLocale(QLocale::German, QLocale::Germany).formattedDataSize(files->size(source));
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    return german.formattedDataSize(files->size(source));
   }
 };
 

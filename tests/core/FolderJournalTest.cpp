@@ -28,6 +28,21 @@ protected:
     SetFileFaultHook({});
     SetRecordStepObserver({});
   }
+  // Two empty contacts, 000001 and 000002.
+  static void SaveTwoContacts()
+  {
+    for (const QString id : {"000001", "000002"}) {
+      TContactData c;
+      c.IDNr = id;
+      SaveContactRecord(c, id);
+    }
+  }
+
+  // The contacts file moved to target and reached through a link in its place.
+  static bool LinkContactFileTo(const QString& target)
+  {
+    return QFile::rename(ContactFileName, target) && QFile::link(target, ContactFileName);
+  }
 };
 
 // The German text a write refused with; empty when it was not refused.
@@ -194,11 +209,7 @@ TEST_F(FolderJournal, ARenameThatFailsStopsEveryWriteUntilItIsDoneAndNoSaveIsLos
 
 TEST_F(FolderJournal, AJournalTheDiskFailsToReadWaitsAndIsNeverSetAside)
 {
-  for (const QString id : {"000001", "000002"}) {
-    TContactData c;
-    c.IDNr = id;
-    SaveContactRecord(c, id);
-  }
+  SaveTwoContacts();
   SetFileFaultHook([](const char* call, const QByteArray& path) {
     return QByteArray(call) == "rename" && path.contains("Marlevio.con.~mlv") ? EIO : 0;
   });
@@ -227,13 +238,8 @@ TEST_F(FolderJournal, ALinkedFilesTemporaryIsOnTheDiskBeforeTheJournalCountsOnIt
   const QString other = TestHome() + "/VerknuepftFlush/";
   QDir(other).removeRecursively();
   QDir().mkpath(other);
-  for (const QString id : {"000001", "000002"}) {
-    TContactData c;
-    c.IDNr = id;
-    SaveContactRecord(c, id);
-  }
-  ASSERT_TRUE(QFile::rename(ContactFileName, other + "Kontakte.dat"));
-  ASSERT_TRUE(QFile::link(other + "Kontakte.dat", ContactFileName));
+  SaveTwoContacts();
+  ASSERT_TRUE(LinkContactFileTo(other + "Kontakte.dat"));
   const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
   bool journalWritten = false;
   bool flushedBefore = false;
@@ -297,13 +303,8 @@ TEST_F(FolderJournal, AContactFileLinkedElsewhereIsReplacedAtItsTargetAndTheLink
     SetUp();
     QDir(other).removeRecursively();
     QDir().mkpath(other);
-    for (const QString id : {"000001", "000002"}) {
-      TContactData c;
-      c.IDNr = id;
-      SaveContactRecord(c, id);
-    }
-    ASSERT_TRUE(QFile::rename(ContactFileName, other + target));
-    ASSERT_TRUE(QFile::link(other + target, ContactFileName));
+    SaveTwoContacts();
+    ASSERT_TRUE(LinkContactFileTo(other + target));
     ASSERT_TRUE(DeleteContactWithData("000001"));
     EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
     EXPECT_EQ(QFileInfo(other + target).size(), PasswordHeaderSize + TContactData::Size);

@@ -37,6 +37,17 @@ protected:
   TFakeServices Fake;
 };
 
+// Opens a new dialog of the given kind into w and hands back one of its date fields.
+template <class TForm, class TOwner>
+std::function<TKVTDateEdit*(std::unique_ptr<QWidget>&)> DateFieldOf(TKVTDateEdit* TOwner::*field)
+{
+  return [field](std::unique_ptr<QWidget>& w) {
+    auto* form = new TForm;
+    w.reset(form);
+    return form->*field;
+  };
+}
+
 } // namespace
 
 TEST_F(DateFields, TheBirthDateLiesInThePast)
@@ -86,42 +97,12 @@ TEST_F(DateFields, TheOtherDatesLieAroundToday)
     std::function<TKVTDateEdit*(std::unique_ptr<QWidget>&)> Open;
   };
   const TField fields[] = {
-      {"Neuer Termin: Datum",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormTermNew;
-         w.reset(f);
-         return f->EditTermDate;
-       }},
-      {"Neuer Termin: Serienende",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormTermNew;
-         w.reset(f);
-         return f->EditTermRepeatDate;
-       }},
-      {"Termin bearbeiten: Datum",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormTermEdit;
-         w.reset(f);
-         return f->EditTermDate;
-       }},
-      {"Aufgabe: Datum",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormTasksEdit;
-         w.reset(f);
-         return f->EditTaskDate;
-       }},
-      {"Aufgabe: Erledigt am",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormTasksEdit;
-         w.reset(f);
-         return f->EditCloseDate;
-       }},
-      {"Kontaktprotokoll: Datum",
-       [](std::unique_ptr<QWidget>& w) {
-         auto* f = new TFormMeetEdit;
-         w.reset(f);
-         return f->EditMeetDate;
-       }},
+      {"Neuer Termin: Datum", DateFieldOf<TFormTermNew>(&TFormTermNew::EditTermDate)},
+      {"Neuer Termin: Serienende", DateFieldOf<TFormTermNew>(&TFormTermNew::EditTermRepeatDate)},
+      {"Termin bearbeiten: Datum", DateFieldOf<TFormTermEdit>(&TFormTermEdit::EditTermDate)},
+      {"Aufgabe: Datum", DateFieldOf<TFormTasksEdit>(&TFormTasksEdit::EditTaskDate)},
+      {"Aufgabe: Erledigt am", DateFieldOf<TFormTasksEdit>(&TFormTasksEdit::EditCloseDate)},
+      {"Kontaktprotokoll: Datum", DateFieldOf<TFormMeetEdit>(&TFormMeetEdit::EditMeetDate)},
   };
   for (const TField& field : fields) {
     std::unique_ptr<QWidget> dialog;
