@@ -2,13 +2,12 @@
 
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
@@ -42,18 +41,6 @@ std::set<QString>& SweptFolders()
 {
   static std::set<QString> swept;
   return swept;
-}
-
-TRecordStepObserver& StepObserver()
-{
-  static TRecordStepObserver observer;
-  return observer;
-}
-
-TFileFaultHook& FaultHook()
-{
-  static TFileFaultHook hook;
-  return hook;
 }
 
 // The notice of each folder's unfinished change as this process's last fresh lock found it.
@@ -183,12 +170,6 @@ QString LockFailureReason(const QString& folder, int err)
   return SystemErrorText(err);
 }
 
-const QRegularExpression& ReplacementPattern()
-{
-  static const QRegularExpression pattern(QStringLiteral("^.+\\.~mlv[0-9a-z]{8}\\.tmp$"));
-  return pattern;
-}
-
 } // namespace
 
 QString TDataFolderLock::LockFileName(const QString& fileName)
@@ -290,18 +271,6 @@ void ThrowWriteProtected(const QString& fileName)
                         .arg(fileName));
 }
 
-QByteArray ReplacementName(const QByteArray& target)
-{
-  constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
-  const quint64 n = QRandomGenerator::global()->generate64() % Range;
-  return target + ".~mlv" + QByteArray::number(n, 36).rightJustified(8, '0') + ".tmp";
-}
-
-bool IsReplacementName(const QString& name)
-{
-  return ReplacementPattern().match(name).hasMatch();
-}
-
 int RemoveLeftoverReplacements(const QString& folder, const QString& target)
 {
   DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -325,44 +294,4 @@ int RemoveLeftoverReplacements(const QString& folder, const QString& target)
   }
   ::closedir(dir);
   return removed;
-}
-
-void SetRecordStepObserver(TRecordStepObserver observer)
-{
-  StepObserver() = std::move(observer);
-}
-
-void RecordStep(const char* step)
-{
-  if (StepObserver())
-    StepObserver()(step);
-}
-
-void SetFileFaultHook(TFileFaultHook hook)
-{
-  FaultHook() = std::move(hook);
-}
-
-int FileFault(const char* call, const QByteArray& path)
-{
-  return FaultHook() ? FaultHook()(call, path) : 0;
-}
-
-void SyncFolder(const QByteArray& folder)
-{
-  int err = FileFault("fsync-folder", folder);
-  if (err == 0) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-      err = errno;
-    } else {
-      if (::fsync(fd) != 0)
-        err = errno;
-      ::close(fd);
-    }
-  }
-  // A file system that cannot flush a folder at all has nothing to lose by it.
-  if (err != 0 && err != EINVAL && err != ENOTSUP)
-    throw EWriteError(QStringLiteral("Der Ordner %1 kann nicht auf den Datenträger geschrieben werden. %2")
-                          .arg(QFile::decodeName(folder), SystemErrorText(err)));
 }

@@ -17,10 +17,12 @@
 // no lock file), and every write refuses with the German notice that the folder is
 // write-protected, before anything is changed.
 
+// The file steps (folder flush, replacement names, the test hooks) come with the lock:
+// whoever takes it writes through them.
+#include "FileSteps.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <functional>
 
 class TDataFolderLock {
 public:
@@ -64,34 +66,10 @@ private:
 // "Datei %1 kann nicht geschrieben werden. Der Datenordner ist schreibgeschützt ..."
 [[noreturn]] void ThrowWriteProtected(const QString& fileName);
 
-// Names of the replacement files that whole-file rewrites write beside their file
-// ("Marlevio.ter.~mlv0k3j2h1a.tmp"): the file name, ".~mlv", eight random characters
-// 0-9/a-z, ".tmp". Nothing else is ever taken for one.
-QByteArray ReplacementName(const QByteArray& target);
-bool IsReplacementName(const QString& name);
 // Removes the replacement files that a killed process left in folder (only regular files
 // of the pattern; of one target's name when target is given). The caller holds the
 // folder's lock exclusively, so no rewrite of another process is under way.
 int RemoveLeftoverReplacements(const QString& folder, const QString& target = {});
-
-// The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
-// "rewrite-before-commit", "rewrite-committed", "in-place-written"). Nothing listens in
-// the programs; a crash test's child process listens and stops itself at one step.
-using TRecordStepObserver = std::function<void(const char* step)>;
-void SetRecordStepObserver(TRecordStepObserver observer);
-void RecordStep(const char* step);
-
-// A disk that fails one call can only be had in a test: the hook answers, for the call
-// ("rename", "unlink", "fsync-folder", "read" of the journal) on path, the errno to fail it with, or 0 to let
-// it run. Nothing sets one in the programs.
-using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
-void SetFileFaultHook(TFileFaultHook hook);
-int FileFault(const char* call, const QByteArray& path);
-
-// Puts the folder's entries (renames, removals) on the disk; throws EWriteError naming
-// the folder when it cannot be opened or flushed, for a rename that is not on the disk is
-// one a power cut takes back.
-void SyncFolder(const QByteArray& folder);
 
 // What this process found at its last fresh lock of the data folder of fileName: a
 // change over several files that is not finished yet (the German notice, which names

@@ -1,9 +1,8 @@
 #include "FolderJournal.h"
 
-#include "DataFolderLock.h"
 #include "ErrorReasons.h"
 #include "Errors.h"
-#include "RecordFile.h"
+#include "FileSteps.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -487,7 +486,7 @@ void TFolderChanges::Commit()
   for (const QByteArray& f : elsewhere)
     SyncFolder(f);
   try {
-    WriteFileAtomically(journal, JournalText(FKind, FSteps));
+    ReplaceWholeFile(journal, JournalText(FKind, FSteps));
   } catch (const Exception&) {
     // Renamed into place with only the folder's flush failing, the journal is taken back;
     // one that cannot be keeps its temporaries, for the next lock carries it out.

@@ -3,6 +3,7 @@
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "RecordFields.h"
 #include "Win1252.h"
 
@@ -73,11 +74,6 @@ QByteArray ReadAllChecked(QFile& file)
   if (file.read(bytes.data(), size) != size)
     throw EReadError();
   return bytes;
-}
-
-[[noreturn]] void ThrowWriteError(const QString& fileName, int err)
-{
-  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
 }
 
 // One write in place, on the disk when it returns: what the user saw saved must survive a
@@ -175,194 +171,14 @@ qsizetype FindOnDevice(QFile& file, const TRecordLayout& layout, const TRecordKe
 }
 
 
-// The new content of a file, written beside it under a name of its own and renamed over
-// it only when every byte is on the disk. Until then the old file stays as it was; a
-// replacement that is not committed removes itself. The caller holds the folder's lock.
-class TReplacement {
-public:
-  TReplacement(const QString& fileName, qint64 total) : FFileName(fileName), FTotal(total)
-  {
-    // A data file that is a link to another place is replaced there, and the link stays.
-    const QFileInfo info(fileName);
-    FTarget = QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName);
-    const QByteArray& target = FTarget;
-    TDataFolderLock::RequireWritable(fileName);
-    // What a killed process left of an earlier rewrite of this file goes first.
-    const QFileInfo targetInfo(QFile::decodeName(target));
-    RemoveLeftoverReplacements(targetInfo.absolutePath(), targetInfo.fileName());
-    struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
-      FTemp = ReplacementName(target);
-      // A new file gets the usual mode less the umask; a replaced one keeps the old mode
-      // (set below), and nobody else can read the new content before that.
-      FFd = ::open(FTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-      if (FFd < 0 && errno != EEXIST)
-        break;
-    }
-    if (FFd < 0)
-      throw EFCreateError(fileName, SystemErrorText(errno));
-    if (exists && ::fchmod(FFd, old.st_mode & 07777) != 0) {
-      const int err = errno;
-      Discard();
-      throw EFCreateError(fileName, SystemErrorText(err));
-    }
-  }
-  ~TReplacement() { Discard(); }
-  TReplacement(const TReplacement&) = delete;
-  TReplacement& operator=(const TReplacement&) = delete;
-
-  void Write(const char* data, qint64 size)
-  {
-    while (size > 0) {
-      const qint64 n = ToHalf(size);
-      WriteAll(data, n);
-      data += n;
-      size -= n;
-      Advance(n);
-    }
-  }
-
-  // Bytes of the old file, copied by the kernel without passing through this process
-  // (a read and a write where the file system cannot copy itself).
-  void Copy(int fromFd, qint64 offset, qint64 size)
-  {
-    while (size > 0) {
-      const qint64 n = ToHalf(size);
-      qint64 done = 0;
-      if (FCopyInKernel) {
-        loff_t in = offset;
-        while (done < n) {
-          const ssize_t r = ::copy_file_range(fromFd, &in, FFd, nullptr, size_t(n - done), 0);
-          if (r > 0) {
-            done += r;
-            continue;
-          }
-          if (r < 0 && errno == EINTR)
-            continue;
-          if (r < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
-              errno != EBADF)
-            ThrowWriteError(FFileName, errno);
-          FCopyInKernel = false; // the rest goes the plain way
-          break;
-        }
-      }
-      if (done < n)
-        CopyByReading(fromFd, offset + done, n - done);
-      offset += n;
-      size -= n;
-      Advance(n);
-    }
-  }
-
-  // Lets the disk start on what is written so far while the caller works on; Commit
-  // then waits for less.
-  void StartFlush()
-  {
-    ::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-
-  void Commit()
-  {
-    FlushAndClose();
-    RecordStep("rewrite-before-commit");
-    if (::rename(FTemp.constData(), FTarget.constData()) != 0)
-      ThrowWriteError(FFileName, errno);
-    FTemp.clear();
-    // The rename itself must survive a power cut, or the old content comes back: a
-    // folder that cannot be flushed fails the write, though the new content is in place.
-    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
-    RecordStep("rewrite-committed");
-  }
-
-  // Everything on the disk, and the temporary handed over without the rename: the caller
-  // renames it together with other files (TFolderChanges).
-  QByteArray Prepare()
-  {
-    FlushAndClose();
-    RecordStep("replacement-flushed");
-    QByteArray temp = FTemp;
-    FTemp.clear();
-    return temp;
-  }
-
-private:
-  void FlushAndClose()
-  {
-    Advance(0);
-    if (FDone != FTotal)
-      ThrowWriteError(FFileName, EIO);
-    if (::fdatasync(FFd) != 0)
-      ThrowWriteError(FFileName, errno);
-    const int fd = FFd;
-    FFd = -1;
-    if (::close(fd) != 0)
-      ThrowWriteError(FFileName, errno);
-  }
-
-  // How much of size to write before the half-way step is due.
-  qint64 ToHalf(qint64 size) const
-  {
-    const qint64 half = FTotal / 2;
-    return !FHalfSaid && FDone < half && FDone + size > half ? half - FDone : size;
-  }
-
-  void Advance(qint64 n)
-  {
-    FDone += n;
-    if (!FHalfSaid && FDone >= FTotal / 2) {
-      FHalfSaid = true;
-      RecordStep("rewrite-half");
-    }
-  }
-
-  void WriteAll(const char* data, qint64 size)
-  {
-    while (size > 0) {
-      const ssize_t w = ::write(FFd, data, size_t(size));
-      if (w < 0 && errno == EINTR)
-        continue;
-      if (w <= 0)
-        ThrowWriteError(FFileName, w < 0 ? errno : ENOSPC);
-      data += w;
-      size -= w;
-    }
-  }
-
-  void CopyByReading(int fromFd, qint64 offset, qint64 size)
-  {
-    QByteArray buffer(qsizetype(std::min<qint64>(size, 1 << 20)), Qt::Uninitialized);
-    while (size > 0) {
-      const ssize_t r = ::pread(fromFd, buffer.data(), size_t(std::min<qint64>(size, buffer.size())), offset);
-      if (r < 0 && errno == EINTR)
-        continue;
-      if (r <= 0)
-        throw EReadError();
-      WriteAll(buffer.constData(), r);
-      offset += r;
-      size -= r;
-    }
-  }
-
-  void Discard()
-  {
-    if (FFd >= 0)
-      ::close(FFd);
-    FFd = -1;
-    if (!FTemp.isEmpty())
-      ::unlink(FTemp.constData());
-    FTemp.clear();
-  }
-
-  QString FFileName;
-  QByteArray FTarget;
-  QByteArray FTemp;
-  int FFd = -1;
-  qint64 FTotal = 0;
-  qint64 FDone = 0;
-  bool FHalfSaid = false;
-  bool FCopyInKernel = true;
-};
+// Before a data file is replaced: the folder must be writable now, and what a killed
+// process left of an earlier rewrite of this file goes first.
+void ReadyToReplace(const QString& fileName)
+{
+  TDataFolderLock::RequireWritable(fileName);
+  const QFileInfo target(QFile::decodeName(ReplacementTarget(fileName)));
+  RemoveLeftoverReplacements(target.absolutePath(), target.fileName());
+}
 
 // What a rewrite writes, in file order: runs of the old file's bytes, which are copied
 // unchanged, and bytes from memory (changed and new records).
@@ -393,6 +209,7 @@ public:
 
   void WriteOver(const QString& fileName, int oldFd) const
   {
+    ReadyToReplace(fileName);
     TReplacement out(fileName, FSize);
     WriteInto(out, oldFd);
     out.Commit();
@@ -401,6 +218,7 @@ public:
   // The replacement's temporary, written and flushed, not renamed.
   QByteArray Prepare(const QString& fileName, int oldFd) const
   {
+    ReadyToReplace(fileName);
     TReplacement out(fileName, FSize);
     WriteInto(out, oldFd);
     return out.Prepare();
@@ -697,13 +515,13 @@ void TRecordFile::WriteWhole(const QByteArray& content) const
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& content)
 {
-  TReplacement out(fileName, content.size());
-  out.Write(content.constData(), content.size());
-  out.Commit();
+  ReadyToReplace(fileName);
+  ReplaceWholeFile(fileName, content);
 }
 
 QByteArray PrepareReplacement(const QString& fileName, const QByteArray& content)
 {
+  ReadyToReplace(fileName);
   TReplacement out(fileName, content.size());
   out.Write(content.constData(), content.size());
   return out.Prepare();

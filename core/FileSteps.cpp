@@ -1,0 +1,268 @@
+#include "FileSteps.h"
+
+#include "ErrorReasons.h"
+#include "Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TRecordStepObserver& StepObserver()
+{
+  static TRecordStepObserver observer;
+  return observer;
+}
+
+TFileFaultHook& FaultHook()
+{
+  static TFileFaultHook hook;
+  return hook;
+}
+
+const QRegularExpression& ReplacementPattern()
+{
+  static const QRegularExpression pattern(QStringLiteral("^.+\\.~mlv[0-9a-z]{8}\\.tmp$"));
+  return pattern;
+}
+
+} // namespace
+
+QByteArray ReplacementName(const QByteArray& target)
+{
+  constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
+  const quint64 n = QRandomGenerator::global()->generate64() % Range;
+  return target + ".~mlv" + QByteArray::number(n, 36).rightJustified(8, '0') + ".tmp";
+}
+
+bool IsReplacementName(const QString& name)
+{
+  return ReplacementPattern().match(name).hasMatch();
+}
+
+QByteArray ReplacementTarget(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  return QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName);
+}
+
+void SetRecordStepObserver(TRecordStepObserver observer)
+{
+  StepObserver() = std::move(observer);
+}
+
+void RecordStep(const char* step)
+{
+  if (StepObserver())
+    StepObserver()(step);
+}
+
+void SetFileFaultHook(TFileFaultHook hook)
+{
+  FaultHook() = std::move(hook);
+}
+
+int FileFault(const char* call, const QByteArray& path)
+{
+  return FaultHook() ? FaultHook()(call, path) : 0;
+}
+
+void SyncFolder(const QByteArray& folder)
+{
+  int err = FileFault("fsync-folder", folder);
+  if (err == 0) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      if (::fsync(fd) != 0)
+        err = errno;
+      ::close(fd);
+    }
+  }
+  // A file system that cannot flush a folder at all has nothing to lose by it.
+  if (err != 0 && err != EINVAL && err != ENOTSUP)
+    throw EWriteError(QStringLiteral("Der Ordner %1 kann nicht auf den Datenträger geschrieben werden. %2")
+                          .arg(QFile::decodeName(folder), SystemErrorText(err)));
+}
+
+void ThrowWriteError(const QString& fileName, int err)
+{
+  throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
+}
+
+TReplacement::TReplacement(const QString& fileName, qint64 total)
+    : FFileName(fileName), FTarget(ReplacementTarget(fileName)), FTotal(total)
+{
+  struct stat old {};
+  const bool exists = ::stat(FTarget.constData(), &old) == 0;
+  for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
+    FTemp = ReplacementName(FTarget);
+    // A new file gets the usual mode less the umask; a replaced one keeps the old mode
+    // (set below), and nobody else can read the new content before that.
+    FFd = ::open(FTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (FFd < 0 && errno != EEXIST)
+      break;
+  }
+  if (FFd < 0)
+    throw EFCreateError(fileName, SystemErrorText(errno));
+  if (exists && ::fchmod(FFd, old.st_mode & 07777) != 0) {
+    const int err = errno;
+    Discard();
+    throw EFCreateError(fileName, SystemErrorText(err));
+  }
+}
+
+TReplacement::~TReplacement()
+{
+  Discard();
+}
+
+void TReplacement::Write(const char* data, qint64 size)
+{
+  while (size > 0) {
+    const qint64 n = ToHalf(size);
+    WriteAll(data, n);
+    data += n;
+    size -= n;
+    Advance(n);
+  }
+}
+
+void TReplacement::Copy(int fromFd, qint64 offset, qint64 size)
+{
+  while (size > 0) {
+    const qint64 n = ToHalf(size);
+    qint64 done = 0;
+    if (FCopyInKernel) {
+      loff_t in = offset;
+      while (done < n) {
+        const ssize_t r = ::copy_file_range(fromFd, &in, FFd, nullptr, size_t(n - done), 0);
+        if (r > 0) {
+          done += r;
+          continue;
+        }
+        if (r < 0 && errno == EINTR)
+          continue;
+        if (r < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+          ThrowWriteError(FFileName, errno);
+        FCopyInKernel = false; // the rest goes the plain way
+        break;
+      }
+    }
+    if (done < n)
+      CopyByReading(fromFd, offset + done, n - done);
+    offset += n;
+    size -= n;
+    Advance(n);
+  }
+}
+
+void TReplacement::StartFlush()
+{
+  ::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void TReplacement::Commit()
+{
+  FlushAndClose();
+  RecordStep("rewrite-before-commit");
+  if (::rename(FTemp.constData(), FTarget.constData()) != 0)
+    ThrowWriteError(FFileName, errno);
+  FTemp.clear();
+  // The rename itself must survive a power cut, or the old content comes back: a
+  // folder that cannot be flushed fails the write, though the new content is in place.
+  SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
+  RecordStep("rewrite-committed");
+}
+
+QByteArray TReplacement::Prepare()
+{
+  FlushAndClose();
+  RecordStep("replacement-flushed");
+  QByteArray temp = FTemp;
+  FTemp.clear();
+  return temp;
+}
+
+void TReplacement::FlushAndClose()
+{
+  Advance(0);
+  if (FDone != FTotal)
+    ThrowWriteError(FFileName, EIO);
+  if (::fdatasync(FFd) != 0)
+    ThrowWriteError(FFileName, errno);
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0)
+    ThrowWriteError(FFileName, errno);
+}
+
+// How much of size to write before the half-way step is due.
+qint64 TReplacement::ToHalf(qint64 size) const
+{
+  const qint64 half = FTotal / 2;
+  return !FHalfSaid && FDone < half && FDone + size > half ? half - FDone : size;
+}
+
+void TReplacement::Advance(qint64 n)
+{
+  FDone += n;
+  if (!FHalfSaid && FDone >= FTotal / 2) {
+    FHalfSaid = true;
+    RecordStep("rewrite-half");
+  }
+}
+
+void TReplacement::WriteAll(const char* data, qint64 size)
+{
+  while (size > 0) {
+    const ssize_t w = ::write(FFd, data, size_t(size));
+    if (w < 0 && errno == EINTR)
+      continue;
+    if (w <= 0)
+      ThrowWriteError(FFileName, w < 0 ? errno : ENOSPC);
+    data += w;
+    size -= w;
+  }
+}
+
+void TReplacement::CopyByReading(int fromFd, qint64 offset, qint64 size)
+{
+  QByteArray buffer(qsizetype(std::min<qint64>(size, 1 << 20)), Qt::Uninitialized);
+  while (size > 0) {
+    const ssize_t r = ::pread(fromFd, buffer.data(), size_t(std::min<qint64>(size, buffer.size())), offset);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      throw EReadError();
+    WriteAll(buffer.constData(), r);
+    offset += r;
+    size -= r;
+  }
+}
+
+void TReplacement::Discard()
+{
+  if (FFd >= 0)
+    ::close(FFd);
+  FFd = -1;
+  if (!FTemp.isEmpty())
+    ::unlink(FTemp.constData());
+  FTemp.clear();
+}
+
+void ReplaceWholeFile(const QString& fileName, const QByteArray& content)
+{
+  TReplacement out(fileName, content.size());
+  out.Write(content.constData(), content.size());
+  out.Commit();
+}

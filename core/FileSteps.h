@@ -1,0 +1,89 @@
+#pragma once
+
+// The steps every change of a file on the disk is made of, below the folder lock and the
+// journal that both use them: the flush of a folder, the names of replacement files, the
+// atomic write of a whole file, and the two hooks through which a test watches the steps
+// or fails one call. Nothing here knows about locks or journals; whoever calls holds the
+// folder's lock.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Names of the replacement files that whole-file rewrites write beside their file
+// ("Marlevio.ter.~mlv0k3j2h1a.tmp"): the file name, ".~mlv", eight random characters
+// 0-9/a-z, ".tmp". Nothing else is ever taken for one.
+QByteArray ReplacementName(const QByteArray& target);
+bool IsReplacementName(const QString& name);
+
+// The file a replacement of fileName is renamed over: a data file that is a link to
+// another place is replaced there, and the link stays.
+QByteArray ReplacementTarget(const QString& fileName);
+
+// The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
+// "rewrite-before-commit", "rewrite-committed", "in-place-written"). Nothing listens in
+// the programs; a crash test's child process listens and stops itself at one step.
+using TRecordStepObserver = std::function<void(const char* step)>;
+void SetRecordStepObserver(TRecordStepObserver observer);
+void RecordStep(const char* step);
+
+// A disk that fails one call can only be had in a test: the hook answers, for the call
+// ("rename", "unlink", "fsync-folder", "read" of the journal) on path, the errno to fail
+// it with, or 0 to let it run. Nothing sets one in the programs.
+using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
+void SetFileFaultHook(TFileFaultHook hook);
+int FileFault(const char* call, const QByteArray& path);
+
+// Puts the folder's entries (renames, removals) on the disk; throws EWriteError naming
+// the folder when it cannot be opened or flushed, for a rename that is not on the disk is
+// one a power cut takes back.
+void SyncFolder(const QByteArray& folder);
+
+// "Datei %1 kann nicht geschrieben werden. <the system's reason>"
+[[noreturn]] void ThrowWriteError(const QString& fileName, int err);
+
+// The new content of a file, written beside it under a name of its own and renamed over
+// it only when every byte is on the disk. Until then the old file stays as it was; a
+// replacement that is not committed removes itself. The caller holds the folder's lock.
+class TReplacement {
+public:
+  TReplacement(const QString& fileName, qint64 total);
+  ~TReplacement();
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  void Write(const char* data, qint64 size);
+  // Bytes of the old file, copied by the kernel without passing through this process
+  // (a read and a write where the file system cannot copy itself).
+  void Copy(int fromFd, qint64 offset, qint64 size);
+  // Lets the disk start on what is written so far while the caller works on; Commit
+  // then waits for less.
+  void StartFlush();
+  // Flushes, renames over the file and flushes its folder.
+  void Commit();
+  // Everything on the disk, and the temporary handed over without the rename: the caller
+  // renames it together with other files (TFolderChanges).
+  QByteArray Prepare();
+
+private:
+  void FlushAndClose();
+  qint64 ToHalf(qint64 size) const;
+  void Advance(qint64 n);
+  void WriteAll(const char* data, qint64 size);
+  void CopyByReading(int fromFd, qint64 offset, qint64 size);
+  void Discard();
+
+  QString FFileName;
+  QByteArray FTarget;
+  QByteArray FTemp;
+  int FFd = -1;
+  qint64 FTotal = 0;
+  qint64 FDone = 0;
+  bool FHalfSaid = false;
+  bool FCopyInKernel = true;
+};
+
+// The atomic write of a whole file through a TReplacement, with no check of the folder's
+// state: the record layer's WriteFileAtomically adds those for data files.
+void ReplaceWholeFile(const QString& fileName, const QByteArray& content);
