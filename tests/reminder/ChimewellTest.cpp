@@ -344,7 +344,10 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
     EXPECT_EQ(form.AutostartOn, saved);
     EXPECT_EQ(form.Tray()->toolTip(), saved ? "Chimewell ist deaktiviert" : "Chimewell ist aktiviert");
     const QImage shown = form.Tray()->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage entry = LoadResImage(saved ? "CWICO_INACTIVE" : "CWICO_ACTIVE").convertToFormat(QImage::Format_ARGB32);
+    // Through a pixmap as the tray gets it: the round trip over premultiplied alpha moves
+    // half-transparent pixels by one step.
+    const QImage entry =
+        LoadResPixmap(saved ? "CWICO_INACTIVE" : "CWICO_ACTIVE").toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown, entry);
   }
   form.AutostartOn = false;
