@@ -74,6 +74,7 @@ private:
 
   QString FTermID;
   bool FAborted = false;
+  TWin1252Fit FTextFit; // what fitting the typed texts changed, for the notice after the write
   TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;

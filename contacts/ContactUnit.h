@@ -53,6 +53,9 @@ public:
   TPhotoData ChangePhotoData;
   bool PhotoChange = false;
   bool ChangePhotoDelete = false;
+  // After OK: what fitting the typed text into the file changed; the caller that writes
+  // the record shows the notice (ShowSaveFitNotice) once the write succeeded.
+  TWin1252Fit TextFit;
 
   // --- Header ---
   TVistaTitleBar* VTitleContact = nullptr;

@@ -173,8 +173,11 @@ void TFormTasksEdit::btnOKClick()
   t.Complete = (ComboComplete->currentIndex() >= 0 ? ComboComplete->currentText() : FStoredComplete).left(5);
   t.TaskDate = CheckTaskDate->Checked() ? DateToStr(EditTaskDate->date()) : QString();
   t.CloseDate = CheckCloseDate->Checked() ? DateToStr(EditCloseDate->date()) : QString();
+  TWin1252Fit fit;
+  FitRecordTexts(t, fit);
   CurrentTask = t;
   SaveTask(t.TaskID);
+  ShowSaveFitNotice(fit);
   done(MR::OK);
 }
 

@@ -218,6 +218,8 @@ void TFormTermEdit::btnSaveClick()
   }
   TTermData r = TermFromFields(FFields, TermID);
   r.Stamp = CheckStamp->Checked();
+  TWin1252Fit fit;
+  FitRecordTexts(r, fit);
 
   const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
   if (!other.isEmpty()) {
@@ -237,6 +239,8 @@ void TFormTermEdit::btnSaveClick()
       written = true;
     }
   }
+  if (written)
+    ShowSaveFitNotice(fit);
   // A record gone meanwhile: nothing written, the caller's list is refreshed.
   Finish(written ? TOutcome::Saved : TOutcome::Gone);
 }
