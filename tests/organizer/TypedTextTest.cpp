@@ -311,9 +311,9 @@ TEST_F(TypedTextSaves, EveryDialogStoresTheNearestLettersShowsThemAndSaysSoOnce)
       const TOutcome out = dialog.Run(*this, kind.Typed);
       ASSERT_FALSE(out.Stored.isEmpty());
       for (const QString& stored : out.Stored)
-        EXPECT_EQ(stored, kind.Stored);
+        EXPECT_EQ(stored.toStdString(), kind.Stored.toStdString());
       for (const QString& shown : out.Shown)
-        EXPECT_EQ(shown, kind.Stored) << "the window shows what the file holds";
+        EXPECT_EQ(shown.toStdString(), kind.Stored.toStdString()) << "the window shows what the file holds";
       if (kind.Notice.isEmpty()) {
         EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
       } else {
