@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

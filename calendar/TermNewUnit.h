@@ -5,6 +5,7 @@
 #include "RecordTypes.h"
 #include "TermFieldChecks.h"
 #include "TermSeries.h"
+#include "Win1252.h"
 
 #include <QDate>
 #include <QDialog>

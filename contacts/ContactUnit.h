@@ -7,6 +7,7 @@
 // photo entry is written here, on "Speichern" only.
 
 #include "RecordTypes.h"
+#include "Win1252.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>

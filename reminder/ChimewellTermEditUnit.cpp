@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>

@@ -42,10 +42,10 @@
 
 namespace {
 
-const QDate Today(2026, 12, 16);
+const QDate TypedToday(2026, 12, 16);
 
 // Every column of a list row.
-QStringList Columns(const QTreeWidgetItem* row)
+QStringList RowColumns(const QTreeWidgetItem* row)
 {
   QStringList texts;
   for (int c = 0; row && c < row->columnCount(); ++c)
@@ -55,7 +55,7 @@ QStringList Columns(const QTreeWidgetItem* row)
 
 // What one dialog stored from the typed text (read back through the record codec) and
 // what the window shows of it afterwards.
-struct TOutcome {
+struct TTypedOutcome {
   QStringList Stored;
   QStringList Shown;
 };
@@ -64,7 +64,7 @@ class TypedTextSaves : public ::testing::Test {
 public:
   TypedTextSaves()
   {
-    fake.Clock.Set(Today, QTime(9, 0));
+    fake.Clock.Set(TypedToday, QTime(9, 0));
     fake.Printers.Names = {"PDF"};
   }
 
@@ -80,7 +80,7 @@ public:
     SaveContactRecord(c, c.IDNr);
     TTermData t;
     t.Termin_ID = "000001";
-    t.Termin_Date = DateToStr(Today);
+    t.Termin_Date = DateToStr(TypedToday);
     t.Termin_Time = "14:00";
     t.Period = 30;
     t.Description = "Vorher";
@@ -107,7 +107,7 @@ public:
     });
   }
 
-  TOutcome NewContact(const QString& typed)
+  TTypedOutcome NewContact(const QString& typed)
   {
     Next<TFormContact>([typed](TFormContact& f) {
       // One field of each page, the memo and the editable lists too.
@@ -133,7 +133,7 @@ public:
              Form->VTitleDetails->Legende().section(QStringLiteral(", "), 0, 0)}};
   }
 
-  TOutcome EditedContact(const QString& typed)
+  TTypedOutcome EditedContact(const QString& typed)
   {
     Form->SelectContactRow(0);
     Form->Timer1Timer();
@@ -146,7 +146,7 @@ public:
     return {{c.FirstName}, {Form->ListViewContact->Row(0)->text(4)}};
   }
 
-  TOutcome NewTerm(const QString& typed, bool series)
+  TTypedOutcome NewTerm(const QString& typed, bool series)
   {
     Form->MarlevioMenu->SetTabIndex(0);
     Next<TFormTermNew>([typed, series](TFormTermNew& f) {
@@ -160,7 +160,7 @@ public:
         f.EditEndTime->setText("12:30");
         f.VCheckTermRepeat->SetChecked(true);
         f.ComboTermRepeatDays->setCurrentIndex(0);
-        f.EditTermRepeatDate->setDate(Today.addDays(2));
+        f.EditTermRepeatDate->setDate(TypedToday.addDays(2));
       }
       f.btnOKClick();
     });
@@ -171,7 +171,7 @@ public:
       return ids;
     }();
     Form->mTermAddClick();
-    TOutcome out;
+    TTypedOutcome out;
     for (const TTermData& t : ReadTerms())
       if (!before.contains(t.Termin_ID)) {
         out.Stored << t.Contact << t.Description;
@@ -182,7 +182,7 @@ public:
     return out;
   }
 
-  TOutcome EditedTerm(const QString& typed)
+  TTypedOutcome EditedTerm(const QString& typed)
   {
     Form->MarlevioMenu->SetTabIndex(0);
     Next<TFormTermEdit>([typed](TFormTermEdit& f) {
@@ -198,7 +198,7 @@ public:
             box ? QStringList{box->TerminData().Contact, box->TerminData().Description} : QStringList()};
   }
 
-  TOutcome NewTask(const QString& typed)
+  TTypedOutcome NewTask(const QString& typed)
   {
     Form->MarlevioMenu->SetTabIndex(2);
     Next<TFormTasksEdit>([typed](TFormTasksEdit& f) {
@@ -209,11 +209,11 @@ public:
     Form->mTasksAddClick();
     const QList<TTaskData> tasks = ReadTasks();
     const QString stored = tasks.isEmpty() ? QString() : tasks.last().Description;
-    const QStringList shown = Columns(Form->ListViewTasks->Row(Form->ListViewTasks->RowCount() - 1));
+    const QStringList shown = RowColumns(Form->ListViewTasks->Row(Form->ListViewTasks->RowCount() - 1));
     return {{stored}, {shown.contains(stored) ? stored : shown.join('|')}};
   }
 
-  TOutcome NewLogEntry(const QString& typed)
+  TTypedOutcome NewLogEntry(const QString& typed)
   {
     Form->MarlevioMenu->SetTabIndex(1);
     Form->SelectContactRow(0);
@@ -226,16 +226,16 @@ public:
     });
     Form->btnMeetAddClick();
     const QList<QStringList> rows = MeetListRows("000001");
-    TOutcome out;
+    TTypedOutcome out;
     if (!rows.isEmpty())
       out.Stored = {rows.last()[2], rows.last()[4], rows.last()[5]};
-    const QStringList shown = Columns(Form->ListViewMeet->Row(Form->ListViewMeet->RowCount() - 1));
+    const QStringList shown = RowColumns(Form->ListViewMeet->Row(Form->ListViewMeet->RowCount() - 1));
     for (const QString& s : out.Stored)
       out.Shown << (shown.contains(s) ? s : shown.join('|'));
     return out;
   }
 
-  TOutcome NewGroup(const QString& typed)
+  TTypedOutcome NewGroup(const QString& typed)
   {
     Next<TFormGroupsEdit>([typed](TFormGroupsEdit& f) {
       f.EditGroupName->setText(typed);
@@ -250,7 +250,7 @@ public:
             {GroupName(Form->TreeViewGroups->GroupNode(last)->text(0))}};
   }
 
-  TOutcome NewNote(const QString& typed)
+  TTypedOutcome NewNote(const QString& typed)
   {
     Form->MarlevioMenu->SetTabIndex(2);
     Next<TFormPinBoardEdit>([typed](TFormPinBoardEdit& f) {
@@ -266,7 +266,7 @@ public:
             {shown.isEmpty() ? QString() : PinNoteFromLine(shown.last()).Text}};
   }
 
-  TOutcome OwnDataSaved(const QString& typed)
+  TTypedOutcome OwnDataSaved(const QString& typed)
   {
     Next<TFormAdmin>([typed](TFormAdmin& f) {
       f.EditFirma->setText(typed);
@@ -289,7 +289,7 @@ TEST_F(TypedTextSaves, EveryDialogStoresTheNearestLettersShowsThemAndSaysSoOnce)
 {
   const struct {
     const char* Dialog;
-    std::function<TOutcome(TypedTextSaves&, const QString&)> Run;
+    std::function<TTypedOutcome(TypedTextSaves&, const QString&)> Run;
   } dialogs[] = {
       {"neuer Kontakt", [](TypedTextSaves& t, const QString& s) { return t.NewContact(s); }},
       {"Kontakt bearbeiten", [](TypedTextSaves& t, const QString& s) { return t.EditedContact(s); }},
@@ -308,7 +308,7 @@ TEST_F(TypedTextSaves, EveryDialogStoresTheNearestLettersShowsThemAndSaysSoOnce)
     for (const auto& dialog : dialogs) {
       SCOPED_TRACE(dialog.Dialog);
       fake.Messages.Boxes.clear();
-      const TOutcome out = dialog.Run(*this, kind.Typed);
+      const TTypedOutcome out = dialog.Run(*this, kind.Typed);
       ASSERT_FALSE(out.Stored.isEmpty());
       for (const QString& stored : out.Stored)
         EXPECT_EQ(stored.toStdString(), kind.Stored.toStdString());
