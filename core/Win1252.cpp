@@ -170,13 +170,7 @@ void TWin1252Fit::Add(const TWin1252Fit& other)
 
 QString FitToWin1252(QStringView text, TWin1252Fit* fit)
 {
-  bool plain = true;
-  for (const QChar c : text)
-    if (!InCodePage(c.unicode()) || c.isSurrogate()) {
-      plain = false;
-      break;
-    }
-  if (plain)
+  if (FitsWin1252(text))
     return text.toString();
   // Decomposed input (a letter, then its accent) is put together first: "e" + U+0301 is é.
   const QString composed = text.toString().normalized(QString::NormalizationForm_C);
@@ -244,7 +238,10 @@ QString Win1252SaveNotice(const TWin1252Fit& fit)
     named << QString::fromUtf8("„%1“ als „%2“").arg(fit.Words[i].first, fit.Words[i].second);
   const qsizetype more = fit.Words.size() - named.size();
   QString list;
-  if (more > 0)
+  // Beyond the words kept, their number is not known.
+  if (fit.Words.size() >= MaxWords)
+    list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und weitere");
+  else if (more > 0)
     list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und %1 weitere").arg(more);
   else if (named.size() > 1)
     list = named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" und ") + named.last();

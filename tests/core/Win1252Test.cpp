@@ -180,6 +180,12 @@ TEST(Win1252, TheSaveNoticeNamesTheChangedWordsOnce)
   EXPECT_EQ(notice({"ą ć ę ł ń ś ź"}),
             head + QString::fromUtf8("gespeichert wurde „ą“ als „a“, „ć“ als „c“, „ę“ als „e“, „ł“ als „l“, "
                                      "„ń“ als „n“ und 2 weitere."));
+  // Past the twenty words kept, the notice does not count them.
+  TWin1252Fit many;
+  for (int i = 1; i <= 25; ++i)
+    FitToWin1252(QString::fromUtf8("ł%1").arg(i), &many);
+  EXPECT_EQ(many.Words.size(), 20);
+  EXPECT_TRUE(Win1252SaveNotice(many).endsWith(QString::fromUtf8("„ł5“ als „l5“ und weitere.")));
   EXPECT_EQ(notice({"a \u0301"}), head + QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen."));
   EXPECT_EQ(notice({"Danke\U0001F600"}),
             head + QString::fromUtf8("gespeichert wurde „Danke\U0001F600“ als „Danke?“. Zeichen ohne ähnlichen "
