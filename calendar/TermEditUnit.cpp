@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,8 @@ void TFormTermEdit::btnOKClick()
   }
   TTermData r = TermFromFields(FFields, TermID);
   r.Stamp = CheckStamp->Checked();
+  TWin1252Fit fit;
+  FitRecordTexts(r, fit);
 
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
@@ -117,6 +120,7 @@ void TFormTermEdit::btnOKClick()
   }
   CurrentTerm = r;
   FOutcome = TTermEditOutcome::Changed;
+  ShowSaveFitNotice(fit);
   done(MR::OK);
 }
 

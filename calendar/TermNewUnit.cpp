@@ -169,7 +169,10 @@ QList<TTermData> TFormTermNew::RecordsToSave()
     return {};
   }
 
-  const TTermData first = TermFromFields(FFields, FTermID);
+  // Every record of a series copies the texts of the first: fitted once, one notice.
+  TTermData first = TermFromFields(FFields, FTermID);
+  FTextFit = {};
+  FitRecordTexts(first, FTextFit);
 
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(first.Termin_ID, first.Termin_Date,
@@ -237,8 +240,10 @@ void TFormTermNew::btnOKClick()
   }
   PanelProgress->hide();
   EnableInputs(true);
-  if (saved)
+  if (saved) {
+    ShowSaveFitNotice(FTextFit);
     done(MR::OK);
+  }
 }
 
 void TFormTermNew::btnHelpClick()

@@ -5,6 +5,7 @@
 #include "RecordTypes.h"
 #include "TermFieldChecks.h"
 #include "TermSeries.h"
+#include "Win1252.h"
 
 #include <QDate>
 #include <QDialog>
@@ -74,6 +75,7 @@ private:
 
   QString FTermID;
   bool FAborted = false;
+  TWin1252Fit FTextFit; // what fitting the typed texts changed, for the notice after the write
   TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;

@@ -8,6 +8,7 @@
 #include "KVT_Utils.h"
 #include "Services.h"
 #include "VarUnit.h"
+#include "Win1252.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
@@ -248,6 +249,20 @@ void TFormAdmin::ImageFaxLogoClick()
     OpenShellFile(QFileInfo(FFaxLogo).absoluteFilePath());
 }
 
+namespace {
+
+// The letters open the logo by its stored path, so a path the file cannot hold as it is
+// is refused rather than fitted.
+bool StorablePath(const QString& path)
+{
+  if (FitsWin1252(path))
+    return true;
+  ShowMessageBox(PathNotStorableText(path), MB::ICONEXCLAMATION, MB::OK);
+  return false;
+}
+
+} // namespace
+
 QString TFormAdmin::ChoosePicture(const QString& title)
 {
   return GetOpenFileNameOn(this, title, QString(), QString::fromUtf8(PictureFilter), QString::fromUtf8(AllPicturesEntry));
@@ -256,7 +271,7 @@ QString TFormAdmin::ChoosePicture(const QString& title)
 void TFormAdmin::btnOpenLogoClick()
 {
   const QString file = ChoosePicture(QStringLiteral("Firmenlogo einfügen..."));
-  if (file.isEmpty())
+  if (file.isEmpty() || !StorablePath(file))
     return;
   FLogo = file.left(255);
   RedrawPreviews();
@@ -265,7 +280,7 @@ void TFormAdmin::btnOpenLogoClick()
 void TFormAdmin::btnOpenFaxLogoClick()
 {
   const QString file = ChoosePicture(QStringLiteral("Fax-Logo einfügen..."));
-  if (file.isEmpty())
+  if (file.isEmpty() || !StorablePath(file))
     return;
   FFaxLogo = file.left(255);
   RedrawPreviews();
@@ -292,7 +307,10 @@ void TFormAdmin::btnClearFaxLogoClick()
 void TFormAdmin::btnSaveClick()
 {
   ControlsToOwnData();
+  TWin1252Fit fit;
+  FitRecordTexts(OwnData, fit);
   SaveOwnData();
+  ShowSaveFitNotice(fit);
   done(MR::OK);
 }
 

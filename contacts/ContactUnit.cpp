@@ -589,6 +589,10 @@ void TFormContact::btnOKClick()
   if (isNew)
     record.Create = today;
   record.Update = today;
+  TextFit = {};
+  FitRecordTexts(record, TextFit);
+  if (PhotoChange && !ChangePhotoDelete)
+    FitRecordTexts(ChangePhotoData, TextFit);
   if (PhotoChange) {
     const TContactData keep = CurrentContact;
     CurrentContact = record;

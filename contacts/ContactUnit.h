@@ -7,6 +7,7 @@
 // photo entry is written here, on "Speichern" only.
 
 #include "RecordTypes.h"
+#include "Win1252.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +54,9 @@ public:
   TPhotoData ChangePhotoData;
   bool PhotoChange = false;
   bool ChangePhotoDelete = false;
+  // After OK: what fitting the typed text into the file changed; the caller that writes
+  // the record shows the notice (ShowSaveFitNotice) once the write succeeded.
+  TWin1252Fit TextFit;
 
   // --- Header ---
   TVistaTitleBar* VTitleContact = nullptr;

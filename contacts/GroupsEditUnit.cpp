@@ -59,10 +59,13 @@ void TFormGroupsEdit::ShowInput()
 
 bool TFormGroupsEdit::InputAcceptable() const
 {
-  return IsValidGroupName(EditGroupName->text());
+  // Judged as the file will hold it: an accent alone would leave no name.
+  return IsValidGroupName(FitToWin1252(EditGroupName->text()));
 }
 
 void TFormGroupsEdit::TakeInput()
 {
-  GroupsDiaName = QString::number(GroupSymbols->PicIndex()) + QLatin1Char('#') + EditGroupName->text();
+  TextFit = {};
+  GroupsDiaName =
+      QString::number(GroupSymbols->PicIndex()) + QLatin1Char('#') + FitToWin1252(EditGroupName->text(), &TextFit);
 }

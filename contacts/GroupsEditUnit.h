@@ -6,6 +6,7 @@
 // buttons: NameDialog.h).
 
 #include "NameDialog.h"
+#include "Win1252.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,8 @@ public:
   explicit TFormGroupsEdit(QWidget* parent = nullptr);
 
   QString GroupsDiaName;
+  // After OK: what fitting the typed name into the file changed (the caller's notice).
+  TWin1252Fit TextFit;
 
   TVistaGradPanel* GroupsDiaTitle = nullptr;
   QLabel* Label1 = nullptr;

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +265,9 @@ void TFormMeetEdit::btnOKClick()
   const QString shown = EditMeetTime->displayText();
   if (shown.size() != 5 || shown.contains(QLatin1Char(' ')))
     return;
-  const TMeetData entry = ControlsToMeet();
+  TMeetData entry = ControlsToMeet();
+  TWin1252Fit fit;
+  FitRecordTexts(entry, fit);
   MeetGone = false;
   if (MeetEditMode == 2) {
     switch (ChangeMeet(MeetContactID, FOldDate, FOldTime, entry)) {
@@ -281,6 +284,8 @@ void TFormMeetEdit::btnOKClick()
     return;
   }
   CurrentMeet = entry;
+  if (!MeetGone)
+    ShowSaveFitNotice(fit);
   done(MR::OK);
 }
 

@@ -86,6 +86,7 @@ void TFormPinBoardEdit::TakeInput()
 {
   // The pin picker allows only 1 ... 4; a stored pin outside keeps its number.
   const int pin = MarlevioPinBox1->ItemIndex();
-  TPinNote note{QString::number(pin), FLeft, FTop, SingleLineText(MemoPin->toPlainText())};
+  TextFit = {};
+  TPinNote note{QString::number(pin), FLeft, FTop, FitToWin1252(SingleLineText(MemoPin->toPlainText()), &TextFit)};
   PinBoardString = PinNoteLine(note);
 }

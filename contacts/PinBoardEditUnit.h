@@ -6,6 +6,7 @@
 // and the buttons: NameDialog.h).
 
 #include "NameDialog.h"
+#include "Win1252.h"
 
 class QPlainTextEdit;
 class TMarlevioPinBox;
@@ -19,6 +20,8 @@ public:
 
   int PinBoardMode = 1; // 1 new note, 2 edit a note
   QString PinBoardString;
+  // After OK: what fitting the typed note into the file changed (the caller's notice).
+  TWin1252Fit TextFit;
 
   TVistaGradPanel* VCapTitle = nullptr;
   QPlainTextEdit* MemoPin = nullptr;

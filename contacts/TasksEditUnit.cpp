@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -173,8 +174,11 @@ void TFormTasksEdit::btnOKClick()
   t.Complete = (ComboComplete->currentIndex() >= 0 ? ComboComplete->currentText() : FStoredComplete).left(5);
   t.TaskDate = CheckTaskDate->Checked() ? DateToStr(EditTaskDate->date()) : QString();
   t.CloseDate = CheckCloseDate->Checked() ? DateToStr(EditCloseDate->date()) : QString();
+  TWin1252Fit fit;
+  FitRecordTexts(t, fit);
   CurrentTask = t;
   SaveTask(t.TaskID);
+  ShowSaveFitNotice(fit);
   done(MR::OK);
 }
 

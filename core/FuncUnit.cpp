@@ -173,6 +173,12 @@ void ScrambleOwnData()
 // =======================================================================================
 // Data files in general
 
+void ShowSaveFitNotice(const TWin1252Fit& fit)
+{
+  if (fit.Replaced > 0)
+    ShowMessageBox(Win1252SaveNotice(fit), MB::ICONINFORMATION, MB::OK);
+}
+
 void CreateMissingDataFiles()
 {
   TDataFolderLock lock(TermFileName);

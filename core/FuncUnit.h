@@ -39,6 +39,11 @@ void ScrambleOwnData(); // on OwnData
 
 // --- Data files in general ---
 
+// The one notice of a save of typed text that had to fit it into the code page
+// (Win1252SaveNotice, an information box); nothing when nothing changed. Shown after
+// the write succeeded, once per save, however many records or lines it wrote.
+void ShowSaveFitNotice(const TWin1252Fit& fit);
+
 // Creates the data files that do not exist yet: empty appointment, task and photo files,
 // the contacts file with its password header (from StartPassword).
 void CreateMissingDataFiles();

@@ -38,6 +38,27 @@ struct TSomeFieldsReader {
   void Memo(int offset, int size, QString& s) { if (Wants(&s)) All.Memo(offset, size, s); }
 };
 
+// Fits each text and cuts it where the encoding would: the record then equals what
+// decoding its bytes gives.
+struct TFitter {
+  TWin1252Fit& Fit;
+  const QString* Skip = nullptr;
+  void Str(int, int capacity, QString& s)
+  {
+    if (&s != Skip)
+      s = FitToWin1252(s, &Fit).left(capacity);
+  }
+  void Bool(int, bool&) {}
+  void Int(int, std::int32_t&) {}
+  void Memo(int, int size, QString& s)
+  {
+    s = FitToWin1252(s, &Fit).left(size - 1);
+    const qsizetype zero = s.indexOf(QChar(0));
+    if (zero >= 0)
+      s.truncate(zero);
+  }
+};
+
 template <class V, class R>
 void Fields(V& v, R& r, TTermData*)
 {
@@ -188,3 +209,21 @@ void EncodeRecord(const TTaskData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TTaskData& r) { Decode(in, r); }
 void EncodeRecord(const TOwnData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TOwnData& r) { Decode(in, r); }
+
+namespace {
+
+template <class T>
+void Fit(T& r, TWin1252Fit& fit, const QString* skip = nullptr)
+{
+  TFitter fitter{fit, skip};
+  Fields(fitter, r, static_cast<T*>(nullptr));
+}
+
+} // namespace
+
+void FitRecordTexts(TTermData& r, TWin1252Fit& fit) { Fit(r, fit); }
+void FitRecordTexts(TContactData& r, TWin1252Fit& fit) { Fit(r, fit); }
+void FitRecordTexts(TPhotoData& r, TWin1252Fit& fit) { Fit(r, fit); }
+void FitRecordTexts(TMeetData& r, TWin1252Fit& fit) { Fit(r, fit); }
+void FitRecordTexts(TTaskData& r, TWin1252Fit& fit) { Fit(r, fit); }
+void FitRecordTexts(TOwnData& r, TWin1252Fit& fit) { Fit(r, fit, &r.Password); }

@@ -5,6 +5,7 @@
 // value and the packed bytes of the file. Scrambling is the record layer's business.
 
 #include "Errors.h"
+#include "Win1252.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -148,6 +149,18 @@ void EncodeRecord(const TTaskData& r, char* out);
 void DecodeRecord(const char* in, TTaskData& r);
 void EncodeRecord(const TOwnData& r, char* out);
 void DecodeRecord(const char* in, TOwnData& r);
+
+// Every text of the record as the file will hold it: fitted into the code page (the
+// nearest letters, FitToWin1252) and cut to its field, so that what a view shows from the
+// record after a save is what a later read gives back. What changed is added to fit, so
+// that one notice covers a save of several records. The own data's mail password is
+// left as typed: its change is never named in a notice (its dialog keeps it apart).
+void FitRecordTexts(TTermData& r, TWin1252Fit& fit);
+void FitRecordTexts(TContactData& r, TWin1252Fit& fit);
+void FitRecordTexts(TPhotoData& r, TWin1252Fit& fit);
+void FitRecordTexts(TMeetData& r, TWin1252Fit& fit);
+void FitRecordTexts(TTaskData& r, TWin1252Fit& fit);
+void FitRecordTexts(TOwnData& r, TWin1252Fit& fit);
 
 template <class T>
 QByteArray EncodeRecord(const T& r)

@@ -126,23 +126,51 @@ QString Nearest(char32_t cp, int depth = 0)
 
 } // namespace
 
+namespace {
+
+constexpr int MaxWords = 20;
+
+void AddWord(QList<QPair<QString, QString>>& words, const QPair<QString, QString>& word)
+{
+  if (words.size() < MaxWords && !words.contains(word))
+    words.append(word);
+}
+
+// The words of a text that fitting changes, each with what it becomes. The fitting goes
+// character by character, so a word fitted alone is the word of the fitted whole.
+void CollectChangedWords(const QString& composed, TWin1252Fit& fit)
+{
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= composed.size(); ++i) {
+    if (i < composed.size() && !composed[i].isSpace())
+      continue;
+    if (i > start) {
+      const QString word = composed.sliced(start, i - start);
+      const QString stored = FitToWin1252(word);
+      // An accent alone, dropped, names no word.
+      if (stored != word && !stored.isEmpty())
+        AddWord(fit.Words, {word, stored});
+    }
+    start = i + 1;
+  }
+}
+
+} // namespace
+
 void TWin1252Fit::Add(const TWin1252Fit& other)
 {
   Replaced += other.Replaced;
   for (const auto& e : other.Examples)
     if (Examples.size() < 3 && !Examples.contains(e))
       Examples.append(e);
+  for (const auto& w : other.Words)
+    AddWord(Words, w);
+  Unknown = Unknown || other.Unknown;
 }
 
 QString FitToWin1252(QStringView text, TWin1252Fit* fit)
 {
-  bool plain = true;
-  for (const QChar c : text)
-    if (!InCodePage(c.unicode()) || c.isSurrogate()) {
-      plain = false;
-      break;
-    }
-  if (plain)
+  if (FitsWin1252(text))
     return text.toString();
   // Decomposed input (a letter, then its accent) is put together first: "e" + U+0301 is é.
   const QString composed = text.toString().normalized(QString::NormalizationForm_C);
@@ -159,16 +187,20 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
     const bool mark = QChar::category(cp) == QChar::Mark_NonSpacing || QChar::category(cp) == QChar::Mark_Enclosing ||
                       QChar::category(cp) == QChar::Mark_SpacingCombining;
     QString to = mark ? QString() : Nearest(cp);
-    if (to.isEmpty() && !mark)
+    const bool unknown = to.isEmpty() && !mark;
+    if (unknown)
       to = QStringLiteral("?");
     out += to;
     if (!fit)
       continue;
     ++fit->Replaced;
+    fit->Unknown = fit->Unknown || unknown;
     const QPair<QString, QString> example{from, to};
     if (!mark && fit->Examples.size() < 3 && !fit->Examples.contains(example))
       fit->Examples.append(example);
   }
+  if (fit && out != composed)
+    CollectChangedWords(composed, *fit);
   return out;
 }
 
@@ -194,4 +226,46 @@ QString Win1252FitNotice(const TWin1252Fit& fit)
     return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden weggelassen.").arg(fit.Replaced);
   return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
                            "zum Beispiel ").arg(fit.Replaced) + list + QLatin1Char('.');
+}
+
+QString Win1252SaveNotice(const TWin1252Fit& fit)
+{
+  if (fit.Replaced <= 0)
+    return {};
+  constexpr int Shown = 5;
+  QStringList named;
+  for (qsizetype i = 0; i < fit.Words.size() && i < Shown; ++i)
+    named << QString::fromUtf8("„%1“ als „%2“").arg(fit.Words[i].first, fit.Words[i].second);
+  const qsizetype more = fit.Words.size() - named.size();
+  QString list;
+  // Beyond the words kept, their number is not known.
+  if (fit.Words.size() >= MaxWords)
+    list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und weitere");
+  else if (more > 0)
+    list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und %1 weitere").arg(more);
+  else if (named.size() > 1)
+    list = named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" und ") + named.last();
+  else if (!named.isEmpty())
+    list = named.first();
+  QString text = QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; ");
+  text += list.isEmpty() ? QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen.")
+                         : QString::fromUtf8("gespeichert wurde ") + list + QLatin1Char('.');
+  if (fit.Unknown)
+    text += QString::fromUtf8(" Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“.");
+  return text;
+}
+
+bool FitsWin1252(QStringView text)
+{
+  for (const QChar c : text)
+    if (!InCodePage(c.unicode()) || c.isSurrogate())
+      return false;
+  return true;
+}
+
+QString PathNotStorableText(const QString& path)
+{
+  return QString::fromUtf8("Der Pfad „%1“ enthält Zeichen, die die Datei nicht aufnehmen kann; das Bild würde "
+                           "später nicht gefunden. Bitte wählen Sie ein Bild, in dessen Ordner- und Dateinamen nur "
+                           "westeuropäische Buchstaben vorkommen.").arg(path);
 }

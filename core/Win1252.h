@@ -34,6 +34,11 @@ QString DecodeTextFile(const QByteArray& bytes);
 struct TWin1252Fit {
   int Replaced = 0;
   QList<QPair<QString, QString>> Examples; // at most three, each character once
+  // Each changed word once, as typed and as stored ("Ayşe" -> "Ayse"), the first twenty;
+  // the notice of a save names them.
+  QList<QPair<QString, QString>> Words;
+  // Some character had no near one and became "?" (an emoji, a Chinese letter).
+  bool Unknown = false;
   void Add(const TWin1252Fit& other);
 };
 
@@ -47,3 +52,13 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit = nullptr);
 
 // "3 Zeichen ..." once per import or save that had to replace characters; empty for none.
 QString Win1252FitNotice(const TWin1252Fit& fit);
+
+// True when the text is stored as it is: every character has its byte.
+bool FitsWin1252(QStringView text);
+// The refusal of a file path that a record must keep exactly (a path that is opened
+// again later): fitted letters would point elsewhere.
+QString PathNotStorableText(const QString& path);
+
+// The notice of a dialog that saved typed text into a record or a line: the changed words
+// as typed and as stored ("„Ayşe“ als „Ayse“"), and what became "?"; empty for none.
+QString Win1252SaveNotice(const TWin1252Fit& fit);

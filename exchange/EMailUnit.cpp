@@ -855,7 +855,10 @@ void TFormEMail::SaveMailAccount()
   OwnData.Host = EditHost->text().left(60);
   OwnData.User = EditUser->text().left(60);
   KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text());
+  TWin1252Fit fit;
+  FitRecordTexts(OwnData, fit);
   SaveOwnData();
+  ShowSaveFitNotice(fit);
 }
 
 void TFormEMail::AddProtocolEntry()

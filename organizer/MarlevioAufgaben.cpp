@@ -216,6 +216,7 @@ void TFormMarlevio::popPinBoardNewClick()
   PinBoard->AddPinItem(form.PinBoardString);
   PinBoardModified = true;
   UpdatePinBoardLegend();
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::popPinBoardEditClick()
@@ -232,6 +233,7 @@ void TFormMarlevio::popPinBoardEditClick()
   PinBoard->ReplacePinItem(index, form.PinBoardString);
   PinBoardModified = true;
   UpdatePinBoardLegend();
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::popPinBoardDeleteClick()

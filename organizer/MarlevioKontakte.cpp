@@ -589,6 +589,7 @@ void TFormMarlevio::mContactAddClick()
   ListViewContact->AppendRow(ContactRow(CurrentContact));
   ListViewContactChange();
   SelectContactRow(n);
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::mContactEditClick()
@@ -617,6 +618,7 @@ void TFormMarlevio::mContactEditClick()
   ListViewContact->SetRow(ListViewContact->Row(i), ContactRow(CurrentContact));
   SelectContactRow(i);
   ListViewContactSelectItem();
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::mContactDeleteClick()

@@ -157,6 +157,7 @@ void TFormMarlevio::popGroupsNewClick()
   TreeViewGroups->SetGroups(groups);
   GroupsModified = true;
   UpdateGroupsTitle();
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::popGroupsEditClick()
@@ -181,6 +182,7 @@ void TFormMarlevio::popGroupsEditClick()
   TreeViewGroups->SelectPos(pos);
   GroupsModified = true;
   UpdateGroupsTitle();
+  ShowSaveFitNotice(form.TextFit);
 }
 
 void TFormMarlevio::popGroupsDeleteClick()

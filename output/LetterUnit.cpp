@@ -561,7 +561,12 @@ bool TFormLetter::StoreSenderFields()
   OwnData.BankCode = Cut(EditFromBankCode->text(), WBankCode);
   OwnData.BankNumber = Cut(EditFromBankNumber->text(), WBankNumber);
   OwnData.UStIdNr = Cut(EditFromUStIdNr->text(), WUStIdNr);
-  return Guard([] { SaveOwnData(); });
+  TWin1252Fit fit;
+  FitRecordTexts(OwnData, fit);
+  const bool saved = Guard([] { SaveOwnData(); });
+  if (saved)
+    ShowSaveFitNotice(fit);
+  return saved;
 }
 
 void TFormLetter::btnUpdateClick()

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include "Win1252.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -218,6 +219,8 @@ void TFormTermEdit::btnSaveClick()
   }
   TTermData r = TermFromFields(FFields, TermID);
   r.Stamp = CheckStamp->Checked();
+  TWin1252Fit fit;
+  FitRecordTexts(r, fit);
 
   const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
   if (!other.isEmpty()) {
@@ -237,6 +240,8 @@ void TFormTermEdit::btnSaveClick()
       written = true;
     }
   }
+  if (written)
+    ShowSaveFitNotice(fit);
   // A record gone meanwhile: nothing written, the caller's list is refreshed.
   Finish(written ? TOutcome::Saved : TOutcome::Gone);
 }

@@ -1,4 +1,5 @@
 #include "Win1252.h"
+#include "RecordTypes.h"
 
 #include "TextFileCases.h"
 
@@ -117,4 +118,79 @@ TEST(Win1252, ATextFileReadsAsUtf8WhereItIsOtherwiseAsTheCodePage)
     SCOPED_TRACE(r.Name);
     EXPECT_EQ(DecodeTextFile(r.Bytes), r.Want);
   }
+}
+
+// Fitted and cut as the file keeps it: a record reads back from its bytes exactly as it
+// is in memory after the fitting, every text field of every record type.
+TEST(Win1252, RecordTextsAreFittedSoThatTheRecordReadsBackAsItIs)
+{
+  const QString typed = QString::fromUtf8("Ayşe Yıldız Łukasz Erdoğan Dvor\u030Cák \U0001F600 ") + QString(300, 'x');
+  const auto check = [&](auto record, const char* name) {
+    SCOPED_TRACE(name);
+    TWin1252Fit fit;
+    FitRecordTexts(record, fit);
+    EXPECT_GT(fit.Replaced, 0);
+    EXPECT_EQ(DecodeRecord<decltype(record)>(EncodeRecord(record)), record);
+  };
+  TTermData term;
+  term.Contact = term.Description = typed;
+  check(term, "Termin");
+  TContactData contact;
+  contact.LastName = contact.Place = contact.Description = contact.TelNames[4] = contact.SelfDef[4] = typed;
+  contact.Description = QString(1100, QChar(0x0131));
+  check(contact, "Kontakt");
+  TPhotoData photo;
+  photo.Link = typed;
+  check(photo, "Foto");
+  TMeetData meet;
+  meet.Typ = meet.User = meet.Note = typed;
+  check(meet, "Protokoll");
+  TTaskData task;
+  task.Description = typed;
+  check(task, "Aufgabe");
+  TOwnData own;
+  own.Firma = own.FromName = own.FaxLogo = typed;
+  check(own, "Eigene Daten");
+}
+
+// The password never appears in a notice, so it is not fitted into one.
+TEST(Win1252, TheMailPasswordIsLeftAsTyped)
+{
+  TOwnData own;
+  own.Password = QString::fromUtf8("geheimş");
+  TWin1252Fit fit;
+  FitRecordTexts(own, fit);
+  EXPECT_EQ(own.Password, QString::fromUtf8("geheimş"));
+  EXPECT_EQ(fit.Replaced, 0);
+}
+
+TEST(Win1252, TheSaveNoticeNamesTheChangedWordsOnce)
+{
+  const auto notice = [](std::initializer_list<const char*> texts) {
+    TWin1252Fit fit;
+    for (const char* t : texts)
+      FitToWin1252(QString::fromUtf8(t), &fit);
+    return Win1252SaveNotice(fit);
+  };
+  const QString head = QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; ");
+  EXPECT_TRUE(notice({"Größe", "Jose\u0301"}).isEmpty());
+  EXPECT_EQ(notice({"Ayşe Yıldız", "Ayşe", "Şanlıurfa"}),
+            head + QString::fromUtf8("gespeichert wurde „Ayşe“ als „Ayse“, „Yıldız“ als „Yildiz“ und "
+                                     "„Şanlıurfa“ als „Sanliurfa“."));
+  EXPECT_EQ(notice({"ą ć ę ł ń ś ź"}),
+            head + QString::fromUtf8("gespeichert wurde „ą“ als „a“, „ć“ als „c“, „ę“ als „e“, „ł“ als „l“, "
+                                     "„ń“ als „n“ und 2 weitere."));
+  // Past the twenty words kept, the notice does not count them.
+  TWin1252Fit many;
+  for (int i = 1; i <= 25; ++i)
+    FitToWin1252(QString::fromUtf8("ł%1").arg(i), &many);
+  EXPECT_EQ(many.Words.size(), 20);
+  EXPECT_TRUE(Win1252SaveNotice(many).endsWith(QString::fromUtf8("„ł5“ als „l5“ und weitere.")));
+  EXPECT_EQ(notice({"a \u0301"}), head + QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen."));
+  EXPECT_EQ(notice({"Danke\U0001F600"}),
+            head + QString::fromUtf8("gespeichert wurde „Danke\U0001F600“ als „Danke?“. Zeichen ohne ähnlichen "
+                                     "Buchstaben (etwa Emojis) stehen als „?“."));
+  EXPECT_TRUE(FitsWin1252(u"Größe € „x“"));
+  EXPECT_FALSE(FitsWin1252(QString::fromUtf8("/home/Ayşe")));
+  EXPECT_FALSE(FitsWin1252(QString::fromUtf8("a\U0001F600")));
 }

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -206,6 +208,78 @@ TEST_F(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
   ASSERT_EQ(form.ListViewContact->RowCount(), 1);
   EXPECT_EQ(form.ListViewContact->Row(0)->text(0), "000002");
   SnapWidget(form, "contacts-6-after-delete.png");
+}
+
+// Letters the contact file cannot hold, typed into the editor: the save says once what it
+// stored, and the list, the details and the editor opened again show the file's letters.
+// Pictures: contacts-typed-*.png.
+TEST_F(ContactsEndToEnd, LettersTheFileLacksAreShownAsStoredAfterTheSave)
+{
+  fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 0));
+  FreshDataFolder();
+  TFormMarlevio form;
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate = [] { RemindBirthday = false; }, .Tab = 1}));
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.activateWindow();
+    QTest::qWait(50);
+    TypeInto(f.EditLastName, QString::fromUtf8("Yıldız"));
+    TypeInto(f.EditFirstName, QString::fromUtf8("Ayşe"));
+    TypeInto(f.EditStreet, QString::fromUtf8("Łukasiewicza 5"));
+    TypeInto(f.EditPLZ, QStringLiteral("63000"));
+    TypeInto(f.EditPlace, QString::fromUtf8("Şanlıurfa"));
+    // An emoji is two UTF-16 units: pasted as a whole, as the desktop's picker does.
+    f.MemoDescription->setPlainText(QString::fromUtf8("Kundin seit 2019 \U0001F600"));
+    f.Timer1Timer();
+    SnapWidget(f, "contacts-typed-1-editor.png");
+    ClickCentre(f.btnOK);
+    return f.result();
+  });
+  ClickCentre(form.mContactAdd);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u) << fake.Messages.Texts().join(" | ").toStdString();
+  const QString notice = fake.Messages.Last().Text;
+  EXPECT_EQ(notice, QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; gespeichert wurde „Ayşe“ als "
+                                      "„Ayse“, „Yıldız“ als „Yildiz“, „Łukasiewicza“ als „Lukasiewicza“, "
+                                      "„Şanlıurfa“ als „Sanliurfa“ und „\U0001F600“ als „?“. Zeichen ohne "
+                                      "ähnlichen Buchstaben (etwa Emojis) stehen als „?“."));
+  const TContactData stored = Stored("000001");
+  EXPECT_EQ(stored.LastName, "Yildiz");
+  EXPECT_EQ(stored.FirstName, "Ayse");
+  EXPECT_EQ(stored.Place, "Sanliurfa");
+  EXPECT_EQ(stored.Description, "Kundin seit 2019 ?");
+  ASSERT_EQ(form.ListViewContact->RowCount(), 1);
+  EXPECT_EQ(form.ListViewContact->Row(0)->text(1), "Yildiz, Ayse, Sanliurfa");
+  EXPECT_EQ(form.ListViewContact->Row(0)->text(5), "63000 Sanliurfa");
+  EXPECT_EQ(form.VTitleDetails->Legende(), "Yildiz, Ayse");
+  form.Timer1Timer();
+  QTest::qWait(50);
+  SnapWidget(form, "contacts-typed-2-list-and-details.png");
+  {
+    // The notice as the desktop shows it.
+    QMessageBox box(QMessageBox::Information, fake.Messages.Last().Caption, notice, QMessageBox::Ok, &form);
+    box.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+    SnapWidget(box, "contacts-typed-3-notice.png");
+  }
+
+  // Opened again, the editor holds what the file holds.
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = dynamic_cast<TFormContact&>(d);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.EditLastName->text(), "Yildiz");
+    EXPECT_EQ(f.EditStreet->text(), "Lukasiewicza 5");
+    SnapWidget(f, "contacts-typed-4-editor-again.png");
+    ClickCentre(f.btnCancel);
+    return f.result();
+  });
+  form.SelectContactRow(0);
+  form.Timer1Timer();
+  ClickCentre(form.mContactEdit);
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  form.FormDestroy();
 }
 
 } // namespace

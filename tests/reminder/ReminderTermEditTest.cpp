@@ -5,6 +5,7 @@
 #include "KVTMaskEdit.h"
 #include "SingleInstance.h"
 #include "DateFieldTyping.h"
+#include "TypedTextCases.h"
 #include "VistaCheckBox.h"
 #include "VistaQuadButton.h"
 
@@ -119,6 +120,29 @@ TEST_F(TReminderEditFixture, SaveWritesInPlaceAndCloses)
   EXPECT_FALSE(t.Remind);
   EXPECT_TRUE(t.Stamp);
   EXPECT_TRUE(Fake.Messages.Boxes.empty());
+}
+
+// Letters the file cannot hold: the nearest ones are stored, and the save says so once.
+TEST_F(TReminderEditFixture, TypedLettersTheFileLacksAreStoredAsTheNearestWithOneNotice)
+{
+  for (const TypedText::TCase& kind : TypedText::Cases) {
+    SCOPED_TRACE(kind.Name);
+    Fake.Messages.Boxes.clear();
+    TFormTermEdit& ed = Open("000002");
+    ed.ComboContact->setEditText(kind.Typed);
+    ed.MemoNotiz->setPlainText(kind.Typed);
+    ed.btnSaveClick();
+    EXPECT_EQ(ed.Outcome(), TFormTermEdit::TOutcome::Saved);
+    const TTermData t = Stored("000002");
+    EXPECT_EQ(t.Contact, kind.Stored);
+    EXPECT_EQ(t.Description, kind.Stored);
+    if (kind.Notice.isEmpty()) {
+      EXPECT_TRUE(Fake.Messages.Boxes.empty());
+    } else {
+      ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(Fake.Messages.Last().Text, kind.Notice);
+    }
+  }
 }
 
 TEST_F(TReminderEditFixture, TimesThatFormNoDurationAreRefusedWithTheFileUntouched)
