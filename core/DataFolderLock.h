@@ -17,10 +17,19 @@
 // no lock file), and every write refuses with the German notice that the folder is
 // write-protected, before anything is changed.
 
+#include "Errors.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+
+// The folder stayed held by another process for the whole wait: the one open failure that
+// is no fault of the file, and passes when the other process is done.
+class EFolderBusy : public EFOpenError {
+public:
+  using EFOpenError::EFOpenError;
+};
 
 class TDataFolderLock {
 public:
@@ -30,7 +39,8 @@ public:
   };
 
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
-  // then throws EFOpenError for fileName. Nested locks of one process on one folder share
+  // then throws EFolderBusy for fileName; a lock that cannot be had at all throws
+  // EFOpenError with the system's reason. Nested locks of one process on one folder share
   // the first lock; a nested Write inside a shared Read throws as a Write would.
   explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
@@ -41,8 +51,16 @@ public:
   // write-protected folder, or a folder whose unfinished change could not be carried out.
   bool ReadOnly() const { return FShared || FBlocked; }
 
-  // One attempt, no waiting: false when another process holds the folder.
-  static bool TryLockNow(const QString& fileName);
+  // One attempt, no waiting. Busy: another process holds the folder; Failed: the lock
+  // cannot be had at all (Reason: the system's, as the lock's open error gives it). True
+  // as a condition only when Free.
+  struct TTry {
+    enum class TState { Free, Busy, Failed };
+    TState State = TState::Free;
+    QString Reason;
+    explicit operator bool() const { return State == TState::Free; }
+  };
+  static TTry TryLockNow(const QString& fileName);
   // Throws the write-protected notice for fileName when this process holds the folder
   // of fileName only shared (for writers that run under their caller's lock).
   static void RequireWritable(const QString& fileName);
@@ -82,7 +100,7 @@ void SetRecordStepObserver(TRecordStepObserver observer);
 void RecordStep(const char* step);
 
 // A disk that fails one call can only be had in a test: the hook answers, for the call
-// ("rename", "unlink", "fsync-folder", "read" of the journal) on path, the errno to fail it with, or 0 to let
+// ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file) on path, the errno to fail it with, or 0 to let
 // it run. Nothing sets one in the programs.
 using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
 void SetFileFaultHook(TFileFaultHook hook);
