@@ -51,6 +51,18 @@ QIcon TrayIcon(bool active)
   return QIcon(LoadResPixmap(active ? QStringLiteral("CWICO_ACTIVE") : QStringLiteral("CWICO_INACTIVE")));
 }
 
+// A red notice above the list, hidden until it has something to say.
+QLabel* NoticeLabel(QWidget* parent, const QString& name)
+{
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setStyleSheet(QStringLiteral("color: #A01010;"));
+  label->hide();
+  return label;
+}
+
 void SetBackground(QWidget* w)
 {
   QPalette pal = w->palette();
@@ -148,18 +160,8 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   ListboxTerms = new TMarlevioListbox(this);
   ListboxTerms->SetDrawMods(true);
   ListboxTerms->installEventFilter(this);
-  FWaitingLabel = new QLabel(this);
-  FWaitingLabel->setObjectName(QStringLiteral("LabelWaitingChange"));
-  FWaitingLabel->setWordWrap(true);
-  FWaitingLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  FWaitingLabel->setStyleSheet(QStringLiteral("color: #A01010;"));
-  FWaitingLabel->hide();
-  FReadFailureLabel = new QLabel(this);
-  FReadFailureLabel->setObjectName(QStringLiteral("LabelReadFailure"));
-  FReadFailureLabel->setWordWrap(true);
-  FReadFailureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  FReadFailureLabel->setStyleSheet(QStringLiteral("color: #A01010;"));
-  FReadFailureLabel->hide();
+  FReadFailureLabel = NoticeLabel(this, QStringLiteral("LabelReadFailure"));
+  FWaitingLabel = NoticeLabel(this, QStringLiteral("LabelWaitingChange"));
   FButtonBar = ButtonBar(this, QRect(0, 409, 569, 35));
   FSettingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
   FCloseButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
