@@ -49,4 +49,6 @@ void TTermEditBase::ShowTermRecord(const TTermData& t)
   CheckRemind->SetChecked(t.Remind);
   CheckStamp->SetChecked(t.Stamp);
   ShowTermLabels(FFields);
+  FShown = TermFromFields(FFields, TermID);
+  FShown.Stamp = CheckStamp->Checked();
 }

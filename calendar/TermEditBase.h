@@ -46,6 +46,10 @@ protected:
 
   // The shared fields under the names the field routines take.
   TTermFields FFields;
+  // What the fields gave right after ShowTermRecord (done mark included): a field that
+  // still gives the same was not changed by the user, and a save writes the file's value
+  // there (MergeTermEdit).
+  TTermData FShown;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;
 };

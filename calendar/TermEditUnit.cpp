@@ -1,5 +1,6 @@
 #include "TermEditUnit.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "Guard.h"
@@ -22,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -104,17 +107,35 @@ void TFormTermEdit::btnOKClick()
     ErrorBeepBox(error);
     return;
   }
-  TTermData r = TermFromFields(FFields, TermID);
-  r.Stamp = CheckStamp->Checked();
+  TTermData edited = TermFromFields(FFields, TermID);
+  edited.Stamp = CheckStamp->Checked();
   TWin1252Fit fit;
-  FitRecordTexts(r, fit);
+  FitRecordTexts(edited, fit);
+  // The fields the user left alone take what the file holds now: an alarm acknowledged
+  // while the dialog was open stays acknowledged.
+  std::optional<TTermData> stored = FindTerm(TermID);
+  if (!stored) {
+    RecordGone();
+    return;
+  }
+  TTermData r = MergeTermEdit(FShown, edited, *stored);
 
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
     if (!other.isEmpty() && !AskTermConflict(other))
       return;
   }
-  if (!ReplaceTerm(TermID, r)) {
+  bool written = false;
+  {
+    // Read again and written under one lock: the question above gave others time.
+    TDataFolderLock lock(TermFileName);
+    stored = FindTerm(TermID);
+    if (stored) {
+      r = MergeTermEdit(FShown, edited, *stored);
+      written = ReplaceTerm(TermID, r);
+    }
+  }
+  if (!written) {
     RecordGone();
     return;
   }

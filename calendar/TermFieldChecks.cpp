@@ -276,6 +276,29 @@ TTermData TermFromFields(const TTermFields& f, const QString& id)
   return r;
 }
 
+TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const TTermData& stored)
+{
+  TTermData r = stored;
+  r.Termin_ID = edited.Termin_ID;
+  const auto take = [](auto& into, const auto& shownValue, const auto& editedValue) {
+    if (!(editedValue == shownValue))
+      into = editedValue;
+  };
+  take(r.Termin_Date, shown.Termin_Date, edited.Termin_Date);
+  take(r.Termin_Time, shown.Termin_Time, edited.Termin_Time);
+  take(r.Period, shown.Period, edited.Period);
+  take(r.Contact, shown.Contact, edited.Contact);
+  take(r.Description, shown.Description, edited.Description);
+  take(r.Stamp, shown.Stamp, edited.Stamp);
+  if (edited.Remind != shown.Remind || edited.Remind_Date != shown.Remind_Date ||
+      edited.Remind_Time != shown.Remind_Time) {
+    r.Remind = edited.Remind;
+    r.Remind_Date = edited.Remind_Date;
+    r.Remind_Time = edited.Remind_Time;
+  }
+  return r;
+}
+
 QString TermConflictQuestion(const QString& other)
 {
   return QStringLiteral("Es wurde eine Terminüberschneidung festgestellt!\n\n") + other +

@@ -119,6 +119,13 @@ QString TermFieldsError(const TTermFields& fields);
 // The record of the fields under the ID, done mark cleared; the reminder time falls back
 // to the end time when it is no time.
 TTermData TermFromFields(const TTermFields& fields, const QString& id);
+// What a save of an edit dialog writes: each field the user changed (the edited record
+// differs from the shown one, the record the dialog would give for its fields as they
+// were filled) as edited, every other as stored, the file's record at save time. Another
+// program's change meanwhile (an alarm acknowledged, a done mark set) is thus kept where
+// the user did not touch the field. The reminder's flag, day and time go as one: a
+// reminder the user set anew rings again, one left alone stays as the file has it.
+TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const TTermData& stored);
 // The question put when the appointment overlaps the one described by other.
 QString TermConflictQuestion(const QString& other);
 // Puts it, after the warning sound; true for "Ja".

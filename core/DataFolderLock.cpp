@@ -216,7 +216,7 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
     if (!r.Busy)
       throw EFOpenError(fileName, LockFailureReason(FFolder, r.Err));
     if (attempt >= Attempts)
-      throw EFOpenError(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+      throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
                                                  "da sie von einem anderen Prozess verwendet wird."));
     QThread::msleep(RetryMs);
   }
@@ -235,17 +235,17 @@ TDataFolderLock::~TDataFolderLock()
   }
 }
 
-bool TDataFolderLock::TryLockNow(const QString& fileName)
+TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
 {
   const QString folder = FolderOf(fileName);
   if (HeldLocks().count(folder))
-    return true;
+    return {};
   const TLockResult r = OpenAndLock(folder);
   if (r.Fd < 0)
-    return false;
+    return {r.Busy ? TTry::TState::Busy : TTry::TState::Failed, r.Busy ? QString() : LockFailureReason(folder, r.Err)};
   ::flock(r.Fd, LOCK_UN);
   ::close(r.Fd);
-  return true;
+  return {};
 }
 
 void TDataFolderLock::RequireWritable(const QString& fileName)

@@ -17,12 +17,20 @@
 // no lock file), and every write refuses with the German notice that the folder is
 // write-protected, before anything is changed.
 
+#include "Errors.h"
 // The file steps (folder flush, replacement names, the test hooks) come with the lock:
 // whoever takes it writes through them.
 #include "FileSteps.h"
 
 #include <QByteArray>
 #include <QString>
+
+// The folder stayed held by another process for the whole wait: the one open failure that
+// is no fault of the file, and passes when the other process is done.
+class EFolderBusy : public EFOpenError {
+public:
+  using EFOpenError::EFOpenError;
+};
 
 class TDataFolderLock {
 public:
@@ -32,7 +40,8 @@ public:
   };
 
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
-  // then throws EFOpenError for fileName. Nested locks of one process on one folder share
+  // then throws EFolderBusy for fileName; a lock that cannot be had at all throws
+  // EFOpenError with the system's reason. Nested locks of one process on one folder share
   // the first lock; a nested Write inside a shared Read throws as a Write would.
   explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
@@ -43,8 +52,16 @@ public:
   // write-protected folder, or a folder whose unfinished change could not be carried out.
   bool ReadOnly() const { return FShared || FBlocked; }
 
-  // One attempt, no waiting: false when another process holds the folder.
-  static bool TryLockNow(const QString& fileName);
+  // One attempt, no waiting. Busy: another process holds the folder; Failed: the lock
+  // cannot be had at all (Reason: the system's, as the lock's open error gives it). True
+  // as a condition only when Free.
+  struct TTry {
+    enum class TState { Free, Busy, Failed };
+    TState State = TState::Free;
+    QString Reason;
+    explicit operator bool() const { return State == TState::Free; }
+  };
+  static TTry TryLockNow(const QString& fileName);
   // Throws the write-protected notice for fileName when this process holds the folder
   // of fileName only shared (for writers that run under their caller's lock).
   static void RequireWritable(const QString& fileName);

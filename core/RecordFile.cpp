@@ -551,9 +551,10 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
     flags |= O_CREAT | O_EXCL;
   else if ((mode & QIODevice::WriteOnly) && (mode & QIODevice::Truncate))
     flags |= O_CREAT | O_TRUNC;
-  const int fd = ::open(path.constData(), flags, 0666);
+  const int fault = FileFault("open", path);
+  const int fd = fault ? -1 : ::open(path.constData(), flags, 0666);
   if (fd < 0)
-    throw EFOpenError(name, SystemErrorText(errno));
+    throw EFOpenError(name, SystemErrorText(fault ? fault : errno));
   // Again on what was opened: the name may have been replaced in between.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const QString reason = NotRegularReason(st.st_mode);

@@ -24,8 +24,8 @@ constexpr int RemindAt = 486;
 constexpr int RemindDateAt = 487;
 
 // A stamp read this soon after the file's last change may not tell a write in the same
-// clock tick from the one seen (file systems with coarse time stamps): such a view reads
-// the file once more at its next use.
+// tick of the kernel's clock from the one seen: such a view reads the file once more at
+// its next use. On file systems with coarse stamps the stamp's step comes on top.
 constexpr qint64 RacyNs = 50'000'000;
 
 constexpr bool ValidDay(int y, int m, int d)
@@ -73,13 +73,6 @@ int FieldMinutes(const char* field)
   return time.hour() * 60 + time.minute();
 }
 
-qint64 NowNs()
-{
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
 // A dense, ordered number of a yyyymmdd key (31 slots a month, 372 a year): the day
 // index is a counting sort over these.
 int DaySlot(int day)
@@ -105,6 +98,26 @@ TTermFileStamp ReadTermFileStamp(const QString& fileName)
   stamp.Size = st.st_size;
   stamp.Inode = st.st_ino;
   return stamp;
+}
+
+qint64 RealTimeNs()
+{
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+qint64 TermStampStepNs(const TTermFileStamp& stamp)
+{
+  for (const qint64 step : {2'000'000'000LL, 1'000'000'000LL, 10'000'000LL})
+    if (stamp.MTimeNs % step == 0)
+      return step;
+  return 0;
+}
+
+bool IsYoungTermStamp(const TTermFileStamp& stamp, qint64 nowNs)
+{
+  return stamp.Exists && stamp.MTimeNs > nowNs - TermStampStepNs(stamp) - RacyNs;
 }
 
 int TermDayKey(const QDate& date)
@@ -138,7 +151,7 @@ void TTermView::Load()
 {
   Forget();
   const TTermFileStamp stamp = ReadTermFileStamp(TermFileName);
-  const qint64 readAt = NowNs();
+  const qint64 readAt = RealTimeNs();
   std::vector<TTermEntry> entries;
   entries.reserve(std::size_t(std::max<qint64>(0, stamp.Size / TTermData::Size)));
   TermRecords().Scan([&](const char* record, qsizetype index) {
@@ -149,7 +162,7 @@ void TTermView::Load()
   FEntries = std::move(entries);
   FFileName = TermFileName;
   FStamp = stamp;
-  FRacy = stamp.MTimeNs > readAt - RacyNs;
+  FRacy = IsYoungTermStamp(stamp, readAt);
   FValid = true;
   BuildIndex();
 }
@@ -295,6 +308,9 @@ void TTermView::Settle()
   if (!FValid)
     return;
   FStamp = ReadTermFileStamp(TermFileName);
+  // On coarse stamps another program's in-place save in the same step as this write
+  // would leave the stamp alike. A fine stamp is trusted: this process wrote it just now.
+  FRacy = TermStampStepNs(FStamp) > 0 && IsYoungTermStamp(FStamp, RealTimeNs());
   BuildIndex();
 }
 

@@ -32,6 +32,19 @@ struct TTermFileStamp {
 };
 TTermFileStamp ReadTermFileStamp(const QString& fileName);
 
+// The step of the file system's modification times as far as a stamp shows it: FAT and
+// exFAT keep even seconds, some file systems whole seconds or hundredths; a stamp with
+// finer digits comes from a fine one (0). A fine stamp that happens to look round costs
+// no more than one read too many.
+qint64 TermStampStepNs(const TTermFileStamp& stamp);
+// True while a later write could still leave the file with this very stamp (same size,
+// same inode: an in-place save): the stamp's step has not passed by nowNs (the real
+// clock), with the kernel clock's own tick as slack. A reader that saw such a stamp reads
+// the file again at its next look, however the stamp compares then.
+bool IsYoungTermStamp(const TTermFileStamp& stamp, qint64 nowNs);
+// The real clock in nanoseconds, the one file stamps are taken from.
+qint64 RealTimeNs();
+
 // The longest duration the program itself stores: a whole day in minutes. A stored
 // duration outside 0 .. this makes its record unreadable for the views.
 inline constexpr int MaxTermPeriod = 24 * 60;

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <optional>
 
 namespace Chimewell {
 
@@ -217,10 +218,18 @@ void TFormTermEdit::btnSaveClick()
     ErrorBox(error);
     return;
   }
-  TTermData r = TermFromFields(FFields, TermID);
-  r.Stamp = CheckStamp->Checked();
+  TTermData edited = TermFromFields(FFields, TermID);
+  edited.Stamp = CheckStamp->Checked();
   TWin1252Fit fit;
-  FitRecordTexts(r, fit);
+  FitRecordTexts(edited, fit);
+  // Fields the user left alone keep what the file holds now (the organizer may have
+  // changed the appointment since the editor opened).
+  const std::optional<TTermData> now = FindTerm(TermID);
+  if (!now) {
+    Finish(TOutcome::Gone);
+    return;
+  }
+  const TTermData r = MergeTermEdit(FShown, edited, *now);
 
   const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
   if (!other.isEmpty()) {
@@ -234,8 +243,8 @@ void TFormTermEdit::btnSaveClick()
     // The test and the write under one lock: a record deleted meanwhile is not brought
     // back by appending it, and the one that is there keeps its place in the file.
     TDataFolderLock lock(TermFileName);
-    if (FindTerm(TermID)) {
-      CurrentTerm = r;
+    if (const std::optional<TTermData> stored = FindTerm(TermID)) {
+      CurrentTerm = MergeTermEdit(FShown, edited, *stored);
       SaveTerm(TermID);
       written = true;
     }

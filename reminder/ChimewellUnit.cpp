@@ -51,6 +51,18 @@ QIcon TrayIcon(bool active)
   return QIcon(LoadResPixmap(active ? QStringLiteral("CWICO_ACTIVE") : QStringLiteral("CWICO_INACTIVE")));
 }
 
+// A red notice above the list, hidden until it has something to say.
+QLabel* NoticeLabel(QWidget* parent, const QString& name)
+{
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setStyleSheet(QStringLiteral("color: #A01010;"));
+  label->hide();
+  return label;
+}
+
 void SetBackground(QWidget* w)
 {
   QPalette pal = w->palette();
@@ -148,12 +160,8 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   ListboxTerms = new TMarlevioListbox(this);
   ListboxTerms->SetDrawMods(true);
   ListboxTerms->installEventFilter(this);
-  FWaitingLabel = new QLabel(this);
-  FWaitingLabel->setObjectName(QStringLiteral("LabelWaitingChange"));
-  FWaitingLabel->setWordWrap(true);
-  FWaitingLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  FWaitingLabel->setStyleSheet(QStringLiteral("color: #A01010;"));
-  FWaitingLabel->hide();
+  FReadFailureLabel = NoticeLabel(this, QStringLiteral("LabelReadFailure"));
+  FWaitingLabel = NoticeLabel(this, QStringLiteral("LabelWaitingChange"));
   FButtonBar = ButtonBar(this, QRect(0, 409, 569, 35));
   FSettingsButton = Button(QStringLiteral("Einstellungen"), FButtonBar, QRect(16, 6, 100, 24));
   FCloseButton = Button(QStringLiteral("Schließen"), FButtonBar, QRect(464, 6, 89, 24));
@@ -228,6 +236,7 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   FWatch.Rebuild();
   UpdateLegend();
   UpdateWaitingNotice();
+  UpdateReadFailure();
   StartPoll();
 
   // With a notification area the program starts hidden behind its icon; without one it
@@ -245,6 +254,9 @@ TFormChimewell::~TFormChimewell() = default;
 
 QString TFormChimewell::Legend() const
 {
+  // The list is not what the file holds now: no count is to be trusted.
+  if (!FWatch.ReadFailure().isEmpty())
+    return UnreadableLegend;
   const int n = ListboxTerms->count();
   if (n == 0)
     return QStringLiteral("Es liegen heute keine Termine vor");
@@ -273,6 +285,24 @@ void TFormChimewell::UpdateWaitingNotice()
   FWaitingLabel->setText(notice);
   FWaitingLabel->setToolTip(notice);
   FWaitingLabel->setVisible(!notice.isEmpty());
+  LayoutControls();
+}
+
+QString TFormChimewell::ReadFailureNotice() const
+{
+  return FReadFailureLabel->isHidden() ? QString() : FReadFailureLabel->text();
+}
+
+void TFormChimewell::UpdateReadFailure()
+{
+  // The box told it once; the label keeps it in view until the file reads again.
+  const QString text = FWatch.ReadFailure();
+  UpdateLegend();
+  if (text == ReadFailureNotice())
+    return;
+  FReadFailureLabel->setText(text);
+  FReadFailureLabel->setToolTip(text);
+  FReadFailureLabel->setVisible(!text.isEmpty());
   LayoutControls();
 }
 
@@ -358,6 +388,7 @@ TTermWatch::TTickResult TFormChimewell::PollTick()
   FTimer.stop();
   result = FWatch.Tick();
   UpdateWaitingNotice();
+  UpdateReadFailure();
   CheckTrayHost();
   return result;
 }
@@ -492,13 +523,16 @@ void TFormChimewell::LayoutControls()
   const int h = height();
   FDatePanel->setGeometry(0, 0, 569, 17);
   FTitleBar->setGeometry(0, 17, 569, 38);
-  // The notice above the list while a change waits, as high as its lines need (the
-  // whole text is its tooltip too).
-  const int notice =
-      !FWaitingLabel || FWaitingLabel->isHidden() ? 0 : std::min(FWaitingLabel->heightForWidth(553), 110) + 6;
-  if (FWaitingLabel)
-    FWaitingLabel->setGeometry(8, 61, 553, std::max(notice - 4, 0));
-  ListboxTerms->setGeometry(8, 61 + notice, 553, h - 61 - notice - 6 - 35);
+  // The notices above the list (the file that cannot be read, a change that waits), each
+  // as high as its lines need (the whole text is its tooltip too).
+  int top = 61;
+  for (QLabel* label : {FReadFailureLabel, FWaitingLabel}) {
+    const int notice = !label || label->isHidden() ? 0 : std::min(label->heightForWidth(553), 110) + 6;
+    if (label)
+      label->setGeometry(8, top, 553, std::max(notice - 4, 0));
+    top += notice;
+  }
+  ListboxTerms->setGeometry(8, top, 553, h - top - 6 - 35);
   FButtonBar->setGeometry(0, h - 35, 569, 35);
 }
 
@@ -528,6 +562,7 @@ void TFormChimewell::HideMain()
 void TFormChimewell::Refresh()
 {
   FWatch.Rebuild();
+  UpdateReadFailure();
 }
 
 void TFormChimewell::EditSelected()

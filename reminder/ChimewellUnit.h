@@ -73,6 +73,11 @@ public:
   // The notice of an unfinished change in the data folder that keeps Chimewell from
   // writing there, shown above the list while it waits; empty when none waits.
   QString WaitingNotice() const;
+  // Why the appointment file cannot be read (no access, a disk error, a folder in its
+  // place), shown above the list from the failing tick until the file reads again; the
+  // legend then says that the appointments cannot be read. Empty while it reads.
+  QString ReadFailureNotice() const;
+  static inline const QString UnreadableLegend = QStringLiteral("Die Termine können nicht gelesen werden");
   // The poll runs (it is stopped while an alarm, the editor or a question is open).
   bool Polling() const { return FTimer.isActive(); }
 
@@ -114,6 +119,7 @@ public:
   void UpdateTrayIcon();
   void UpdateLegend();
   void UpdateWaitingNotice();
+  void UpdateReadFailure();
   void ShowAlarmWindow(const TTermData& term);
   void RefreshMenuChecks();
   // "Chimewell öffnen" and a click on the tray icon.
@@ -160,6 +166,7 @@ private:
   TVistaTitleBar* FTitleBar = nullptr;
   TMarlevioListbox* ListboxTerms = nullptr;
   QLabel* FWaitingLabel = nullptr;
+  QLabel* FReadFailureLabel = nullptr;
   TVistaGradPanel* FButtonBar = nullptr;
   TVistaQuadButton* FSettingsButton = nullptr;
   TVistaQuadButton* FCloseButton = nullptr;

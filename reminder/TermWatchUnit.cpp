@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -107,8 +108,12 @@ bool TTermWatch::TermsFileChanged()
     FPending = stamp;
     return true;
   }
-  if (FValid && stamp == FStamp && FListDate == today)
-    return false;
+  if (FValid && stamp == FStamp && FListDate == today) {
+    if (!FYoung)
+      return false;
+    // Seen while a write could still leave the same stamp: read once more.
+    FRecheck = true;
+  }
   FPending = stamp;
   return true;
 }
@@ -116,9 +121,13 @@ bool TTermWatch::TermsFileChanged()
 bool TTermWatch::FillTodayList()
 {
   const QDate today = Today();
+  const bool recheck = std::exchange(FRecheck, false);
+  FQuietRead = false;
   if (!QFile::exists(TermFileName)) {
     Clear();
     FStamp = TTermFileStamp{};
+    FYoung = false;
+    FReadFailure.clear();
     FListDate = today;
     FValid = true;
     if (!FMissingNoticed) {
@@ -133,13 +142,17 @@ bool TTermWatch::FillTodayList()
   FMissingNoticed = false;
   QList<TTermData> terms;
   TTermFileStamp stamp;
+  bool young = false;
   try {
     TDataFolderLock lock(TermFileName);
-    // The stamp is read under the lock: a write after it is seen by the next tick.
+    // The stamp is read under the lock: a write after it is seen by the next tick, as
+    // long as its stamp differs. One in the same step of a coarse stamp would not: while
+    // the stamp is that young, the next tick reads again.
     stamp = ReadTermFileStamp(TermFileName);
+    young = IsYoungTermStamp(stamp, RealTimeNs());
     terms = ReadTermFile(today);
-  } catch (const EFOpenError&) {
-    return false; // locked or vanished meanwhile: the next tick tries again
+  } catch (const EFolderBusy&) {
+    return false; // held by the other program: the next tick tries again
   }
   std::vector<TEntry> entries;
   QStringList due;
@@ -162,14 +175,19 @@ bool TTermWatch::FillTodayList()
   std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
     return a.Day != b.Day ? a.Day < b.Day : a.Start < b.Start;
   });
-  FItems.clear();
+  QStringList items;
   for (const TEntry& e : entries)
-    FItems.append(e.Item);
+    items.append(e.Item);
+  // A second look at a young stamp that found nothing new is no rebuild.
+  FQuietRead = recheck && items == FItems && due == FDueList;
+  FItems = items;
   FDueList = due;
   FStamp = stamp;
+  FYoung = young;
+  FReadFailure.clear();
   FListDate = today;
   FValid = true;
-  if (OnListChanged)
+  if (OnListChanged && !FQuietRead)
     OnListChanged();
   return true;
 }
@@ -217,7 +235,7 @@ bool TTermWatch::ShowAlarm(const QString& id)
     OnAlarm(term);
   try {
     AcknowledgeAlarm(term);
-  } catch (const EFOpenError&) {
+  } catch (const EFolderBusy&) {
     // Held too long by the other program: written at a later tick, never rung twice.
     FPendingAcks.append(term);
   } catch (const Exception& e) {
@@ -242,13 +260,28 @@ void TTermWatch::ReportError(const QString& text)
     OnError(text);
 }
 
-bool TTermWatch::Step(const std::function<void()>& step, bool& held)
+void TTermWatch::FailRead(const QString& text)
+{
+  FReadFailure = text;
+  // The next tick reads again, whatever the stamp says: only a good read ends the notice.
+  Invalidate();
+  ReportError(text);
+}
+
+bool TTermWatch::Step(const std::function<void()>& step, bool& held, bool reads)
 {
   try {
     step();
     return true;
-  } catch (const EFOpenError&) {
+  } catch (const EFolderBusy&) {
     held = true; // the organizer held the file beyond the lock's short wait
+  } catch (const EFOpenError& e) {
+    // No access, a disk error, a folder in the file's place. A write that cannot open
+    // the file (one left another user's, readable for all) is told as any failed write.
+    if (reads)
+      FailRead(e.Message());
+    else
+      ReportError(e.Message());
   } catch (const Exception& e) {
     ReportError(e.Message());
   }
@@ -261,7 +294,7 @@ void TTermWatch::RetryAcknowledgements()
   // written, and none of them holds up the rest of the tick.
   for (qsizetype i = 0; i < FPendingAcks.size();) {
     bool held = false;
-    if (Step([&] { AcknowledgeAlarm(FPendingAcks[i]); }, held)) {
+    if (Step([&] { AcknowledgeAlarm(FPendingAcks[i]); }, held, false)) {
       FPendingAcks.removeAt(i);
       Invalidate();
     } else {
@@ -284,7 +317,7 @@ TTermWatch::TTickResult TTermWatch::ReadStep(bool force)
     return TTickResult::Skipped;
   if (!QFile::exists(TermFileName))
     return TTickResult::Missing;
-  return rebuilt ? TTickResult::Rebuilt : TTickResult::Idle;
+  return rebuilt && !FQuietRead ? TTickResult::Rebuilt : TTickResult::Idle;
 }
 
 TTermWatch::TTickResult TTermWatch::Rebuild()
@@ -298,9 +331,17 @@ TTermWatch::TTickResult TTermWatch::Rebuild()
 TTermWatch::TTickResult TTermWatch::Tick()
 {
   FFailed = false;
-  // A file held by the organizer right now is looked at again at the next tick.
-  if (QFile::exists(TermFileName) && !TDataFolderLock::TryLockNow(TermFileName))
-    return TTickResult::Skipped;
+  // A file held by the organizer right now is looked at again at the next tick; a lock
+  // that cannot be had at all is a failure like any other of the file.
+  if (QFile::exists(TermFileName)) {
+    const TDataFolderLock::TTry lock = TDataFolderLock::TryLockNow(TermFileName);
+    if (lock.State == TDataFolderLock::TTry::TState::Busy)
+      return TTickResult::Skipped;
+    if (lock.State == TDataFolderLock::TTry::TState::Failed) {
+      FailRead(EFOpenError(TermFileName, lock.Reason).Message());
+      return TTickResult::Failed;
+    }
+  }
   RetryAcknowledgements();
   TTickResult result = ReadStep(false);
   if (result == TTickResult::Skipped)

@@ -49,7 +49,8 @@ class TTermWatch {
 public:
   // Rebuilt: the lists were read again and nothing rang; Alarm: an alarm was shown (after
   // a rebuild of the same tick or not); Skipped: the other program held the file, the
-  // next tick catches up; Failed: a failure other than a held file, told through OnError.
+  // next tick catches up; Failed: a failure other than a held file, told through OnError
+  // (a file that cannot be opened also stays in ReadFailure until it reads again).
   enum class TTickResult { Idle, Rebuilt, Skipped, Alarm, Missing, Failed };
 
   // Shows the alarm for the loaded record and returns once the user closed it. The
@@ -77,8 +78,9 @@ public:
   // failures are told as a tick's are. The next tick rings what is due.
   TTickResult Rebuild();
 
-  // True when the file's stamp or the day differs from the last rebuild. A missing file
-  // counts as a change once (the lists are emptied); a locked file is no change.
+  // True when the file's stamp or the day differs from the last rebuild, or the stamp was
+  // young then (a write in the same step of a coarse stamp leaves it alike). A missing
+  // file counts as a change once (the lists are emptied); a locked file is no change.
   bool TermsFileChanged();
   // Rebuilds Items and DueList from the file; false when the file could not be read now
   // (locked or gone), leaving both as they were.
@@ -95,6 +97,10 @@ public:
   // ID#reminder date#reminder time of every active reminder that rings today, file order.
   const QStringList& DueList() const { return FDueList; }
   QString TermFileStamp() const { return TermFileStampText(FStamp); }
+  // Why the file could not be opened or read at the last look ("Datei ... kann nicht
+  // geöffnet werden. Zugriff verweigert."), empty once it reads again. A held file is no
+  // failure.
+  const QString& ReadFailure() const { return FReadFailure; }
   int AlarmsShown() const { return FAlarms; }
   // Alarms shown whose reminder flag could not be cleared yet (file held, disk full);
   // written at a later tick.
@@ -108,10 +114,13 @@ public:
 private:
   QDate Today() const;
   void Clear();
-  // Runs one step of a tick: false when the file was held (EFOpenError) or the step
-  // failed otherwise (told once through OnError; FFailed set).
-  bool Step(const std::function<void()>& step, bool& held);
+  // Runs one step of a tick: false when the file was held (EFolderBusy) or the step
+  // failed otherwise (told once through OnError; FFailed set). A step that reads the
+  // file and cannot open it fails the read (FailRead).
+  bool Step(const std::function<void()>& step, bool& held, bool reads = true);
   void ReportError(const QString& text);
+  // The file cannot be opened: told once, kept in ReadFailure, and read again next tick.
+  void FailRead(const QString& text);
   void RetryAcknowledgements();
   // The change test and the rebuild (always when forced) as one step of a tick.
   TTickResult ReadStep(bool force);
@@ -122,6 +131,10 @@ private:
   TTermFileStamp FStamp;
   QDate FListDate;
   bool FValid = false;
+  bool FYoung = false;     // FStamp was young when read: the next tick reads again
+  bool FRecheck = false;   // this read is only that second look
+  bool FQuietRead = false; // the last read was a second look that found nothing new
+  QString FReadFailure;
   bool FMissingNoticed = false;
   TTermFileStamp FPending;
   int FAlarms = 0;

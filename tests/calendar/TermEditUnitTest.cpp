@@ -12,6 +12,7 @@
 #include "VistaCheckBox.h"
 #include "VistaQuadButton.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -229,3 +232,82 @@ TEST_F(TermEditDialog, LockedFolderLeavesTheFileUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+// Another program writes the record in place while the dialog is open, as the reminder
+// does when it acknowledges an alarm.
+void ChangeElsewhere(const QString& id, const std::function<void(TTermData&)>& change)
+{
+  std::optional<TTermData> t = FindTerm(id);
+  ASSERT_TRUE(t);
+  change(*t);
+  const TTermData keep = CurrentTerm;
+  CurrentTerm = *t;
+  SaveTerm(id);
+  CurrentTerm = keep;
+}
+
+} // namespace
+
+// What the user did not change in the dialog keeps what the file holds at the save; what
+// the user changed is written. Cases: what happened elsewhere while the dialog was open,
+// what the user did, and how the saved record differs from the one the dialog opened with.
+TEST_F(TermEditDialog, FieldsTheUserLeftAloneKeepWhatTheFileHoldsNow)
+{
+  ShowLapInfo = false;
+  TTermData opened = EditTerm("000004", "12.06.2024", "14:00", 60);
+  opened.Remind = true;
+  opened.Remind_Time = "13:45";
+  const struct {
+    const char* Name;
+    std::function<void(TTermData&)> Elsewhere; // empty: ClearTermRemind, as the reminder writes it
+    std::function<void(TFormTermEdit&)> User;
+    std::function<void(TTermData&)> Expected;
+  } cases[] = {
+      {"alarm acknowledged, saved unchanged", {}, [](TFormTermEdit&) {},
+       [](TTermData& t) { t.Remind = false; }},
+      {"alarm acknowledged, note changed", {}, [](TFormTermEdit& f) { f.MemoNotiz->setPlainText("Neu"); },
+       [](TTermData& t) {
+         t.Remind = false;
+         t.Description = "Neu";
+       }},
+      {"alarm acknowledged, reminder set anew", {}, [](TFormTermEdit& f) { f.EditRemindTime->setText("13:55"); },
+       [](TTermData& t) { t.Remind_Time = "13:55"; }},
+      {"done and contact changed elsewhere, start changed",
+       [](TTermData& t) {
+         t.Stamp = true;
+         t.Contact = "Frau Özdemir";
+       },
+       [](TFormTermEdit& f) { f.EditStartTime->setText("14:30"); },
+       [](TTermData& t) {
+         t.Stamp = true;
+         t.Contact = "Frau Özdemir";
+         t.Termin_Time = "14:30";
+         t.Period = 30;
+       }},
+      {"contact changed on both sides", [](TTermData& t) { t.Contact = "Herr Brandt"; },
+       [](TFormTermEdit& f) { f.ComboContact->setEditText("Frau Lindner"); },
+       [](TTermData& t) { t.Contact = "Frau Lindner"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DeleteTerm("000004"); // the last case's
+    AppendTerms({opened});
+    TFormTermEdit form;
+    const int result = Run(form, "000004", [&](TFormTermEdit& f) {
+      if (c.Elsewhere)
+        ChangeElsewhere("000004", c.Elsewhere);
+      else
+        EXPECT_TRUE(ClearTermRemind("000004"));
+      c.User(f);
+      f.btnOKClick();
+    });
+    EXPECT_EQ(result, MR::OK);
+    TTermData expected = opened;
+    c.Expected(expected);
+    const std::optional<TTermData> saved = FindTerm("000004");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, expected);
+  }
+}

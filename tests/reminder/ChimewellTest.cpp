@@ -700,3 +700,49 @@ TEST_F(TTermWatchFixture, AnUnfinishedChangeIsShownAboveTheListUntilATickFinishe
   EXPECT_EQ(form.List()->geometry().top(), 61);
   EXPECT_FALSE(QFileInfo::exists(Folder + "Marlevio.jnl"));
 }
+
+// A file that cannot be read is no empty day: the box once, the reason above the list and
+// a legend that says so, until a tick reads the file again and rings what is due. Picture:
+// <build>/screenshots/chimewell-read-failure.png.
+TEST_F(TTermWatchFixture, AnUnreadableFileIsShownAboveTheListUntilItReads)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
+  At(QTime(9, 45));
+  const QString aside = TermFileName + ".aside";
+  ASSERT_TRUE(QFile::rename(TermFileName, aside));
+  ASSERT_TRUE(QDir().mkdir(TermFileName));
+  TFormChimewell form;
+  const auto* label = form.findChild<QLabel*>("LabelReadFailure");
+  ASSERT_NE(label, nullptr);
+  const QString message = EFOpenError(TermFileName, "Die Datei ist ein Ordner.").Message();
+  for (int s = 0; s < 3; ++s) {
+    Fake.Clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Failed);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(Fake.Messages.Last().Text, message);
+  EXPECT_EQ(form.ReadFailureNotice(), message);
+  EXPECT_TRUE(label->isVisibleTo(&form));
+  EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of the notice shows";
+  EXPECT_GE(form.List()->geometry().top(), label->geometry().bottom());
+  EXPECT_EQ(form.TitleBar()->Legende(), TFormChimewell::UnreadableLegend);
+  const QString shots = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(shots);
+  EXPECT_TRUE(form.grab().save(shots + "chimewell-read-failure.png"));
+
+  ASSERT_TRUE(QDir().rmdir(TermFileName));
+  ASSERT_TRUE(QFile::rename(aside, TermFileName));
+  Fake.Dialogs.PushResult(MR::OK);
+  EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Alarm);
+  EXPECT_TRUE(form.ReadFailureNotice().isEmpty());
+  EXPECT_FALSE(label->isVisibleTo(&form));
+  EXPECT_EQ(form.List()->geometry().top(), 61);
+  Fake.Clock.Advance(std::chrono::seconds(1));
+  EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Rebuilt);
+  EXPECT_EQ(form.TitleBar()->Legende(), "Es liegen heute keine Termine vor"); // acknowledged
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Fake.Messages.Boxes.size(), 1u);
+  form.Settings() = TAlarmSettings{};
+}

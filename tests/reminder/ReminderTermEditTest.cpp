@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <functional>
 #include <memory>
 
 using Chimewell::TFormTermEdit;
@@ -257,6 +258,54 @@ TEST_F(TReminderEditFixture, RecordGoneMeanwhileWritesNothing)
     EXPECT_EQ(ed.Outcome(), TFormTermEdit::TOutcome::Gone);
     EXPECT_EQ(FileBytes(), before);
     EXPECT_FALSE(FileIDs().contains("000002"));
+  }
+}
+
+// The organizer changed the appointment while the editor was open (and ended again): a
+// save writes what the user changed and keeps the organizer's change everywhere else. The
+// record in place as the file holds it when the editor opened; how the save differs.
+TEST_F(TReminderEditFixture, ASaveKeepsWhatTheOrganizerChangedMeanwhile)
+{
+  const struct {
+    const char* Name;
+    std::function<void(TTermData&)> Organizer;
+    std::function<void(TFormTermEdit&)> User;
+    std::function<void(TTermData&)> Expected;
+  } cases[] = {
+      {"marked done there, note changed here", [](TTermData& t) { t.Stamp = true; },
+       [](TFormTermEdit& ed) { ed.MemoNotiz->setPlainText("Unterlagen"); },
+       [](TTermData& t) {
+         t.Stamp = true;
+         t.Description = "Unterlagen";
+       }},
+      {"reminder switched off there, contact changed here", [](TTermData& t) { t.Remind = false; },
+       [](TFormTermEdit& ed) { ed.ComboContact->setEditText("Herr Brandt"); },
+       [](TTermData& t) {
+         t.Remind = false;
+         t.Contact = "Herr Brandt";
+       }},
+      {"moved there, reminder time changed here", [](TTermData& t) { t.Termin_Time = "10:30"; },
+       [](TFormTermEdit& ed) { ed.EditRemindTime->setText("10:15"); },
+       [](TTermData& t) {
+         t.Termin_Time = "10:30";
+         t.Remind_Time = "10:15";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTermData opened = Term("000002", "15.12.2026", "10:00", "15.12.2026", "09:45");
+    opened.Period = 60;
+    Put(opened);
+    TFormTermEdit& ed = Open("000002");
+    TTermData there = opened;
+    c.Organizer(there);
+    Put(there);
+    c.User(ed);
+    ed.btnSaveClick();
+    EXPECT_EQ(ed.Outcome(), TFormTermEdit::TOutcome::Saved);
+    TTermData expected = opened;
+    c.Expected(expected);
+    EXPECT_EQ(Stored("000002"), expected);
   }
 }
 

@@ -462,3 +462,170 @@ TEST_F(TTermWatchFixture, WriteProtectedFolderRingsOnceAndSaysWhyTheFlagStaysSet
   EXPECT_EQ(file.readAll(), stored);
   ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
+
+namespace {
+
+// The message the record layer gives for a file it cannot open.
+QString OpenFailure(const QString& reason)
+{
+  return EFOpenError(TermFileName, reason).Message();
+}
+
+} // namespace
+
+// The file cannot be opened for a reason other than the organizer holding it: the tick
+// fails, the user is told once with the file and the system's reason, the reason stays
+// in ReadFailure while the ticks go on failing, and the first tick that reads rings what
+// is due. Root opens any file whatever its mode, so a file left root's with mode 0600 is
+// the open refused with EACCES; a disk error is EIO at the open.
+TEST_F(TTermWatchFixture, AFileThatCannotBeOpenedIsToldOnceAndShownUntilItReads)
+{
+  const QString aside = TermFileName + QStringLiteral(".aside");
+  const QString lockFile = TDataFolderLock::LockFileName(TermFileName);
+  const auto failOpen = [](int err) {
+    return [err] {
+      SetFileFaultHook([err](const char* call, const QByteArray& path) {
+        return QByteArray(call) == "open" && path == QFile::encodeName(TermFileName) ? err : 0;
+      });
+    };
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Break;
+    std::function<void()> Mend;
+    QString Message;
+  } cases[] = {
+      {"left root's with mode 0600", failOpen(EACCES), [] { SetFileFaultHook({}); },
+       OpenFailure(QStringLiteral("Zugriff verweigert."))},
+      {"disk error", failOpen(EIO), [] { SetFileFaultHook({}); },
+       OpenFailure(QStringLiteral("Das Gerät hat einen Ein-/Ausgabefehler gemeldet."))},
+      {"a folder in the file's place",
+       [&] {
+         ASSERT_TRUE(QFile::rename(TermFileName, aside));
+         ASSERT_TRUE(QDir().mkdir(TermFileName));
+       },
+       [&] {
+         ASSERT_TRUE(QDir().rmdir(TermFileName));
+         ASSERT_TRUE(QFile::rename(aside, TermFileName));
+       },
+       OpenFailure(QStringLiteral("Die Datei ist ein Ordner."))},
+      {"a folder in the lock file's place",
+       [&] {
+         QFile::remove(lockFile);
+         ASSERT_TRUE(QDir().mkdir(lockFile));
+       },
+       [&] { ASSERT_TRUE(QDir().rmdir(lockFile)); }, OpenFailure(QStringLiteral("Die Datei ist ein Ordner."))},
+  };
+  struct TNoFaults {
+    ~TNoFaults() { SetFileFaultHook({}); }
+  } noFaults; // also when a case fails half way
+  Put(Term("000001", Today, "10:00", Today, "09:30"));
+  At(QTime(9, 45));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTermWatch watch;
+    QStringList alarmed, errors;
+    watch.OnAlarm = [&](const TTermData& t) { alarmed.append(t.Termin_ID); };
+    watch.OnError = [&](const QString& text) { errors.append(text); };
+    c.Break();
+    for (int s = 0; s < 3; ++s) {
+      Fake.Clock.Advance(std::chrono::seconds(1));
+      EXPECT_EQ(watch.Tick(), R::Failed);
+    }
+    EXPECT_EQ(errors, QStringList{c.Message});
+    EXPECT_EQ(watch.ReadFailure(), c.Message);
+    EXPECT_TRUE(alarmed.isEmpty());
+    c.Mend();
+    EXPECT_EQ(watch.Tick(), R::Alarm);
+    EXPECT_EQ(alarmed, QStringList{"000001"});
+    EXPECT_TRUE(watch.ReadFailure().isEmpty());
+    EXPECT_EQ(errors.size(), 1);
+    Put(Term("000001", Today, "10:00", Today, "09:30")); // rings again in the next case
+  }
+}
+
+// Only the organizer holding the folder is waited out in silence.
+TEST_F(TTermWatchFixture, AHeldFolderIsNoFailure)
+{
+  Put(Term("000001", Today, "10:00", Today, "09:30"));
+  QStringList errors;
+  Watch.OnError = [&](const QString& text) { errors.append(text); };
+  const int fd = ::open(QFile::encodeName(TDataFolderLock::LockFileName(TermFileName)).constData(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0); // its own open file: a holder the watch must wait for
+  EXPECT_EQ(TDataFolderLock::TryLockNow(TermFileName).State, TDataFolderLock::TTry::TState::Busy);
+  EXPECT_EQ(Watch.Tick(), R::Skipped);
+  ::close(fd);
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(Watch.ReadFailure().isEmpty());
+}
+
+namespace {
+
+// The stamp a file system whose stamps have the given step gives a write now (the start
+// of the step the clock is in), after waiting until the clock stands a fifth to two
+// fifths into a step: the rest of the step is room for the test's own steps.
+qint64 CoarseStampNow(qint64 stepNs)
+{
+  for (;;) {
+    const qint64 now = RealTimeNs();
+    const qint64 into = now % stepNs;
+    if (into >= stepNs / 5 && into <= 2 * stepNs / 5)
+      return now - into;
+    QThread::msleep(5);
+  }
+}
+
+void SetStamp(qint64 ns)
+{
+  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(TermFileName).constData(), times, 0), 0);
+}
+
+// Another program's save of the first record in place (the organizer's planner).
+void SaveInPlaceElsewhere(const TTermData& t)
+{
+  QByteArray bytes(TTermData::Size, '\0');
+  EncodeRecord(t, bytes.data());
+  const int fd = ::open(QFile::encodeName(TermFileName).constData(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+  ::close(fd);
+}
+
+} // namespace
+
+// On file systems with coarse stamps (FAT and exFAT keep even seconds, others whole
+// seconds) two in-place saves within one step leave the file with one stamp, one size
+// and one inode. The stamps are set here as such a file system keeps them. A tick between
+// the saves must not take the second for no change: the reminder the planner switched
+// on rings.
+TEST_F(TTermWatchFixture, ASecondInPlaceSaveWithinOneCoarseStampStepIsSeen)
+{
+  const struct {
+    const char* Name;
+    qint64 StepNs;
+  } systems[] = {{"FAT, exFAT: 2 s", 2'000'000'000}, {"whole seconds", 1'000'000'000}};
+  At(QTime(9, 45));
+  for (const auto& fs : systems) {
+    SCOPED_TRACE(fs.Name);
+    TTermWatch watch;
+    QStringList alarmed;
+    watch.OnAlarm = [&](const TTermData& t) { alarmed.append(t.Termin_ID); };
+    TTermData t = Term("000001", Today, "10:00", Today, "09:30", false);
+    Put(t);
+    const qint64 stamp = CoarseStampNow(fs.StepNs);
+    SetStamp(stamp);
+    EXPECT_EQ(watch.Tick(), R::Rebuilt);
+    EXPECT_TRUE(watch.Items().isEmpty());
+    t.Remind = true;
+    SaveInPlaceElsewhere(t);
+    SetStamp(stamp);
+    EXPECT_EQ(watch.Tick(), R::Alarm);
+    EXPECT_EQ(alarmed, QStringList{"000001"});
+    // A stamp whose step has passed is trusted again: the ticks stop reading.
+    SetStamp(stamp - 10 * fs.StepNs);
+    EXPECT_EQ(watch.Tick(), R::Rebuilt);
+    EXPECT_EQ(watch.Tick(), R::Idle);
+  }
+}
