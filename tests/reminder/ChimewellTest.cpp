@@ -357,7 +357,8 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
 
 // The autostart entry follows "Speichern" and the tray menu's toggle at once: a program
 // that is killed or never quits keeps the wish. A folder that cannot take the entry is
-// told, and the flag then says what is there.
+// told, and the flag then says what is there. The entry as written:
+// <build>/screenshots/chimewell-autostart.desktop.
 TEST_F(TTermWatchFixture, TheAutostartEntryIsWrittenWhenTheSettingIsSaved)
 {
   IniFileName = Folder + "Chimewell.ini";
@@ -377,6 +378,11 @@ TEST_F(TTermWatchFixture, TheAutostartEntryIsWrittenWhenTheSettingIsSaved)
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
   const QByteArray text = entry.readAll();
   entry.close();
+  // The entry as "Speichern" left it, for a person to look at.
+  QDir().mkpath(TestBinaryDir() + "/screenshots");
+  QFile copy(TestBinaryDir() + "/screenshots/chimewell-autostart.desktop");
+  EXPECT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(text) == text.size());
+  copy.close();
   EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
   EXPECT_TRUE(text.contains("\nExec=" + DesktopExecQuote(QCoreApplication::applicationFilePath()).toUtf8() + "\n"))
       << text.constData();
