@@ -18,6 +18,7 @@ namespace {
 class TNoPrinters final : public IPrinters {
 public:
   QStringList PrinterNames() override { return {}; }
+  QString PrinterDescription(const QString&) override { return {}; }
   int DefaultPrinterIndex() override { return -1; }
   QPagedPaintDevice* PrintTarget(const QString&, const QString&) override { return nullptr; }
   bool EditPrinterProperties(QWidget*, const QString&) override { return false; }

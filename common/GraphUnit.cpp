@@ -217,6 +217,9 @@ void RotateBitmap90(QImage& bitmap)
     for (int c = 0; c < w; ++c)
       reinterpret_cast<QRgb*>(result.scanLine(c))[h - 1 - r] = in[c];
   }
+  // The resolution turns with the page: what ran across now runs down.
+  result.setDotsPerMeterX(source.dotsPerMeterY());
+  result.setDotsPerMeterY(source.dotsPerMeterX());
   bitmap = result;
 }
 

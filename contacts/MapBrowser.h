@@ -27,6 +27,10 @@ public:
   // Called after the address changed and after a page finished loading: when back and
   // forward may have changed.
   virtual void OnStateChange(std::function<void()> changed) = 0;
+  // Called when a page could not be reached at all (no connection, the name not found,
+  // the server not answering), with the address that was asked for; the window then says
+  // so in its own words instead of the engine's error page.
+  virtual void OnUnreachable(std::function<void(const QUrl& url)> failed) = 0;
 };
 
 class TMapBrowserFactory {
@@ -36,5 +40,5 @@ public:
   virtual TMapBrowser* CreateMapBrowser(QWidget* parent) = 0;
 };
 
-#define MARLEVIO_MAP_BROWSER_IID "de.marlevio.MapBrowserFactory/1"
+#define MARLEVIO_MAP_BROWSER_IID "de.marlevio.MapBrowserFactory/2"
 Q_DECLARE_INTERFACE(TMapBrowserFactory, MARLEVIO_MAP_BROWSER_IID)

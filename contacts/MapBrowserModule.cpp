@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -23,6 +24,15 @@ public:
     setPage(page);
     connect(this, &QWebEngineView::urlChanged, this, [this] { Changed(); });
     connect(this, &QWebEngineView::loadFinished, this, [this] { Changed(); });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+      // The failed load itself, which the engine follows with its error page.
+      if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+      const auto domain = info.errorDomain();
+      if ((domain == QWebEngineLoadingInfo::ConnectionErrorDomain || domain == QWebEngineLoadingInfo::DnsErrorDomain) &&
+          FUnreachable)
+        FUnreachable(info.url());
+    });
   }
   QWidget* Widget() override { return this; }
   void SetUrl(const QUrl& url) override { setUrl(url); }
@@ -32,6 +42,7 @@ public:
   void Back() override { back(); }
   void Forward() override { forward(); }
   void OnStateChange(std::function<void()> changed) override { FChanged = std::move(changed); }
+  void OnUnreachable(std::function<void(const QUrl&)> failed) override { FUnreachable = std::move(failed); }
 
 private:
   void Changed()
@@ -40,6 +51,7 @@ private:
       FChanged();
   }
   std::function<void()> FChanged;
+  std::function<void(const QUrl&)> FUnreachable;
 };
 
 } // namespace

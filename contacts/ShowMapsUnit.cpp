@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFont>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPluginLoader>
 #include <QPolygon>
 #include <QShowEvent>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -134,6 +136,25 @@ bool MapBrowserReady()
   return false;
 }
 
+QString MapOfflineText(const QString& url)
+{
+  const QUrl address(url);
+  QString searched = QUrlQuery(address).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).simplified();
+  // The query joins place and street with a bare comma.
+  const qsizetype comma = searched.indexOf(QLatin1Char(','));
+  if (comma >= 0 && comma + 1 < searched.size() && searched.at(comma + 1) != QLatin1Char(' '))
+    searched.insert(comma + 1, QLatin1Char(' '));
+  if (searched.isEmpty())
+    searched = address.toDisplayString();
+  const QString service = address.host().isEmpty() ? QString() : QStringLiteral(" (") + address.host() + QLatin1Char(')');
+  return QStringLiteral("Die Karte kann nicht angezeigt werden.\n\n"
+                        "Für die Karte wird eine Verbindung mit dem Internet benötigt. Der Kartendienst%1 war nicht "
+                        "zu erreichen.\n\n"
+                        "Gesuchte Adresse: %2\n\n"
+                        "Bitte stellen Sie eine Verbindung mit dem Internet her und öffnen Sie die Karte erneut.")
+      .arg(service, searched);
+}
+
 TFormShowMaps::TFormShowMaps(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("FormShowMaps"));
@@ -166,6 +187,18 @@ TFormShowMaps::TFormShowMaps(QWidget* parent) : QDialog(parent)
     MapsWebSite = module->CreateMapBrowser(back);
     inner->addWidget(MapsWebSite->Widget(), 1);
     MapsWebSite->OnStateChange([this] { Guard([this] { MapsWebSiteCommandStateChange(); }); });
+    MapsWebSite->OnUnreachable([this](const QUrl& url) { Guard([this, url] { MapsWebSiteUnreachable(url); }); });
+    MapsOffline = new QLabel(back);
+    MapsOffline->setObjectName(QStringLiteral("MapsOffline"));
+    MapsOffline->setAlignment(Qt::AlignCenter);
+    MapsOffline->setWordWrap(true);
+    MapsOffline->setContentsMargins(60, 0, 60, 0);
+    MapsOffline->setStyleSheet(QStringLiteral("QLabel { color: #4B5E7C; background: #E2E9EB; }"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(14);
+    MapsOffline->setFont(font);
+    MapsOffline->hide();
+    inner->addWidget(MapsOffline, 1);
   } else {
     auto* missing = new QLabel(QStringLiteral("Die Kartenansicht ist nicht installiert."), back);
     missing->setAlignment(Qt::AlignCenter);
@@ -212,6 +245,15 @@ void TFormShowMaps::MapsWebSiteCommandStateChange()
 {
   btnGoBack->SetEnabled(MapsWebSite && MapsWebSite->CanGoBack());
   btnGoForward->SetEnabled(MapsWebSite && MapsWebSite->CanGoForward());
+}
+
+void TFormShowMaps::MapsWebSiteUnreachable(const QUrl& url)
+{
+  if (!MapsWebSite || !MapsOffline)
+    return;
+  MapsOffline->setText(MapOfflineText(url.isEmpty() ? ShowMapsUrl : url.toString()));
+  MapsWebSite->Widget()->hide();
+  MapsOffline->show();
 }
 
 void TFormShowMaps::btnGoBackClick()

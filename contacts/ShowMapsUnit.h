@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 class QLabel;
@@ -28,6 +29,10 @@ TMapBrowserFactory* MapBrowserModule(QString* error = nullptr);
 extern QString MapModulePath;
 // For the opener: true when the browser is there; else an error box says so and false.
 bool MapBrowserReady();
+// What the window says when the map service cannot be reached (offline, the name not
+// found): that the map needs an internet connection, with the address the search was
+// for (the query of url) and the service's host.
+QString MapOfflineText(const QString& url);
 
 class TFormShowMaps : public QDialog {
   Q_OBJECT
@@ -44,11 +49,15 @@ public:
   TVistaQuadButton* btnClose = nullptr;
   // The browser; nullptr when the module is missing (a notice stands in its place).
   TMapBrowser* MapsWebSite = nullptr;
+  // Stands in the browser's place while the map service cannot be reached.
+  QLabel* MapsOffline = nullptr;
 
   void FormShow();
   void MapsTitleResize();
   // The browser's report of whether back and forward apply now.
   void MapsWebSiteCommandStateChange();
+  // The browser could not reach url: the window's own notice instead of the engine's page.
+  void MapsWebSiteUnreachable(const QUrl& url);
   void btnGoBackClick();
   void btnGoForwardClick();
   void btnCloseClick();

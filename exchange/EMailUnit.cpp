@@ -621,24 +621,60 @@ void TFormEMail::SendMail()
   if (AdjustEndpoint)
     AdjustEndpoint(endpoint);
   SMTPMailWorkBegin(mail.TotalSize);
+  const TLogin login = CurrentLogin();
   const TSmtpResult result = SendSmtpMail(endpoint, {EditUser->text(), EditPassword->text()}, mail,
                                           [this](std::int64_t done, std::int64_t) { SMTPMailWork(done); });
   SMTPMailWorkEnd();
+  // Who did not get it, as the user knows them, with the server's words.
+  QStringList notReceived;
+  QString refusedLines;
+  for (const TSmtpRefusal& r : result.Refused) {
+    const QString who = EnvelopeRecipientText(draft, r.Index);
+    notReceived << who;
+    refusedLines += QStringLiteral("\n") + who + QStringLiteral("\n    Server: ") + r.Reply;
+  }
   if (!result.Ok) {
+    QString text = result.Error;
+    // Every recipient refused: the list says who. (Refused ones before another failure
+    // got nothing either; that failure is what the box tells.)
+    if (!result.Refused.isEmpty() && result.Refused.size() == mail.EnvelopeTo.size())
+      text = (mail.EnvelopeTo.size() == 1 ? QStringLiteral("Der Server hat den Empfänger abgelehnt:")
+                                          : QStringLiteral("Der Server hat alle Empfänger abgelehnt, die Nachricht "
+                                                           "wurde an niemanden versendet:")) +
+             refusedLines;
+    if (result.LoginRefused) {
+      FRefusedLogin = login;
+      if (VCheckPassword->Checked())
+        text += QStringLiteral("\nDas abgelehnte Passwort wird nicht gespeichert.");
+    }
     Services().Messages->Beep();
-    ShowMessageBox(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + result.Error, MB::ICONSTOP, MB::OK);
+    ShowMessageBox(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + text, MB::ICONSTOP, MB::OK);
     return;
   }
+  // The server took this login: it may be kept.
+  if (FRefusedLogin == login)
+    FRefusedLogin.reset();
   // The entry takes the time the message went out, not the time the box below is closed;
   // the file is written after the box, so a protocol that cannot be written is told after
   // the user knows the message is on its way.
   const bool protocol = VCheckProtocol->Checked();
   if (protocol)
-    AddProtocolEntry();
+    AddProtocolEntry(notReceived);
   Services().Messages->Beep();
-  ShowMessageBox(QStringLiteral("Die Nachricht wurde erfolgreich versendet."), MB::ICONINFORMATION, MB::OK);
+  if (result.Refused.isEmpty())
+    ShowMessageBox(QStringLiteral("Die Nachricht wurde erfolgreich versendet."), MB::ICONINFORMATION, MB::OK);
+  else
+    ShowMessageBox(QStringLiteral("Die Nachricht wurde versendet, aber nicht an alle Empfänger.\n\n"
+                                  "Der Server hat diese Empfänger abgelehnt, sie haben die Nachricht nicht erhalten:") +
+                       refusedLines,
+                   MB::ICONEXCLAMATION, MB::OK);
   if (protocol)
     SaveMailProtocol();
+}
+
+TFormEMail::TLogin TFormEMail::CurrentLogin() const
+{
+  return {EditHost->text().left(60), EditUser->text().left(60), EditPassword->text()};
 }
 
 void TFormEMail::SMTPMailWorkBegin(std::int64_t workCountMax)
@@ -854,14 +890,17 @@ void TFormEMail::SaveMailAccount()
   OwnData.FromName = EditFromName->text().left(100);
   OwnData.Host = EditHost->text().left(60);
   OwnData.User = EditUser->text().left(60);
-  KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text());
+  // A password the server has just refused stays out: the keyring (or the record) keeps
+  // what it held, which is the one that worked. Forgetting still forgets.
+  if (!(VCheckPassword->Checked() && FRefusedLogin == CurrentLogin()))
+    KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text());
   TWin1252Fit fit;
   FitRecordTexts(OwnData, fit);
   SaveOwnData();
   ShowSaveFitNotice(fit);
 }
 
-void TFormEMail::AddProtocolEntry()
+void TFormEMail::AddProtocolEntry(const QStringList& notReceived)
 {
   TProtocolSend s;
   s.When = ClockNow();
@@ -871,6 +910,7 @@ void TFormEMail::AddProtocolEntry()
   for (int i = 0; i < ListBoxAttach->count(); ++i)
     s.Attachments << ListBoxAttach->item(i)->text();
   s.Subject = EditSubject->text();
+  s.NotReceived = notReceived;
   s.KeepBody = VCheckProtocolText->Checked();
   if (s.KeepBody)
     s.Body = MemoBody->toPlainText().split(QLatin1Char('\n'));

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -151,13 +152,21 @@ private:
   void SaveMailSettings();
   void LoadMailAccount();
   void SaveMailAccount();
-  void AddProtocolEntry();
+  void AddProtocolEntry(const QStringList& notReceived = {});
   void SaveMailProtocol();
   void LoadMailProtocol();
   void FillProtocolTree();
   void UpdateKeyringNote();
 
   TMailProtocol FProtocol;
+  // The login the server last refused (535): that password is not stored at the close,
+  // so the one that worked stays in the keyring.
+  struct TLogin {
+    QString Host, User, Password;
+    bool operator==(const TLogin&) const = default;
+  };
+  std::optional<TLogin> FRefusedLogin;
+  TLogin CurrentLogin() const;
   bool FSending = false;
   bool FClosed = false;
   bool FKeyring = false;

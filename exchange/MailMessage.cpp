@@ -123,6 +123,22 @@ std::optional<QString> CheckMailDraft(const TMailDraft& draft)
   return std::nullopt;
 }
 
+QString EnvelopeRecipientText(const TMailDraft& draft, int index)
+{
+  auto shown = [](const QString& name, const QString& address) {
+    const QString n = WithoutControls(name).trimmed();
+    const QString a = address.trimmed();
+    return n.isEmpty() ? a : n + QStringLiteral(" <") + a + QLatin1Char('>');
+  };
+  if (index >= 0 && index < draft.Recipients.size()) {
+    const TRecipient r = SplitRecipientItem(draft.Recipients.at(index));
+    return shown(r.Name, r.Address);
+  }
+  if (draft.CopyToSender && index == draft.Recipients.size())
+    return shown(draft.FromName, draft.From) + QStringLiteral(" (Kopie an den Absender)");
+  return {};
+}
+
 QByteArray MailDateText(const QDateTime& date)
 {
   static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -221,6 +237,75 @@ QByteArray AttachmentMimeType(const QString& path)
   return name.toLatin1();
 }
 
+namespace {
+
+// Checks UTF-8 a piece at a time (RFC 3629: no overlong forms, no surrogates, nothing
+// above U+10FFFF); a sequence may run on into the next piece.
+class TUtf8Check {
+public:
+  bool Add(const QByteArray& piece)
+  {
+    for (const char ch : piece) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (FNeed == 0) {
+        if (b < 0x80)
+          continue;
+        if (b >= 0xC2 && b <= 0xDF)
+          Start(1, 0x80, 0xBF);
+        else if (b >= 0xE0 && b <= 0xEF)
+          Start(2, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF);
+        else if (b >= 0xF0 && b <= 0xF4)
+          Start(3, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF);
+        else
+          return FOk = false;
+        continue;
+      }
+      if (b < FLow || b > FHigh)
+        return FOk = false;
+      FLow = 0x80;
+      FHigh = 0xBF;
+      --FNeed;
+    }
+    return FOk;
+  }
+  // True when everything added was UTF-8 and no sequence is left open.
+  bool Whole() const { return FOk && FNeed == 0; }
+
+private:
+  void Start(int need, unsigned char low, unsigned char high)
+  {
+    FNeed = need;
+    FLow = low;
+    FHigh = high;
+  }
+  bool FOk = true;
+  int FNeed = 0;
+  unsigned char FLow = 0x80, FHigh = 0xBF;
+};
+
+} // namespace
+
+QByteArray TextAttachmentCharset(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray head = file.peek(2);
+  if (head == "\xFF\xFE" || head == "\xFE\xFF")
+    return "UTF-16";
+  // The whole file is looked at, a piece at a time: one wrong byte far down makes it a
+  // file of the old single-byte kind, which is what the organizer itself writes.
+  TUtf8Check utf8;
+  while (!file.atEnd()) {
+    const QByteArray piece = file.read(64 * 1024);
+    if (piece.isEmpty() && file.error() != QFileDevice::NoError)
+      return {};
+    if (!utf8.Add(piece))
+      return "windows-1252";
+  }
+  return utf8.Whole() ? QByteArray("UTF-8") : QByteArray("windows-1252");
+}
+
 QByteArray NewMailBoundary()
 {
   QByteArray b = "=_marlevio_";
@@ -257,6 +342,9 @@ TBuiltMail BuildMailMessage(const TMailDraft& draft, const QDateTime& date, cons
   QByteArray head;
   head += "Date: " + MailDateText(date) + "\r\n";
   head += "From: " + MailboxText(draft.FromName, draft.From) + "\r\n";
+  // Every recipient is blind: the empty group tells mail programs and filters so, where
+  // a missing To looks like a broken or bulk message.
+  head += "To: undisclosed-recipients:;\r\n";
   head += "Subject: " + EncodeHeaderWords(WithoutControls(draft.Subject)) + "\r\n";
   head += "Message-ID: <" + messageId + ">\r\n";
   if (draft.Receipt)
@@ -277,7 +365,12 @@ TBuiltMail BuildMailMessage(const TMailDraft& draft, const QDateTime& date, cons
   for (const QString& path : draft.Attachments) {
     const QString name = QFileInfo(path).fileName();
     QByteArray part = "--" + boundary + "\r\n";
-    part += "Content-Type: " + AttachmentMimeType(path) + "; " + NameParameter("name", name) + "\r\n";
+    const QByteArray type = AttachmentMimeType(path);
+    QByteArray charset;
+    if (type.startsWith("text/"))
+      charset = TextAttachmentCharset(path);
+    part += "Content-Type: " + type + (charset.isEmpty() ? QByteArray() : "; charset=" + charset) + "; " +
+            NameParameter("name", name) + "\r\n";
     part += "Content-Transfer-Encoding: base64\r\n";
     part += "Content-Disposition: attachment; " + NameParameter("filename", name) + "\r\n\r\n";
     mail.Pieces << TMailPiece{part, QString(), 0};

@@ -4,8 +4,8 @@
 // and the message as a sequence of pieces come out. Attachments stay files until the
 // transport reads them, so a large file is never held whole in memory.
 //
-// Every recipient travels in the envelope only (no To, Cc or Bcc header), so no
-// recipient sees the others. Texts are UTF-8: the body quoted-printable, the subject and
+// Every recipient travels in the envelope only, so no recipient sees the others: the To
+// header is the empty group "undisclosed-recipients:;", there is no Cc or Bcc header. Texts are UTF-8: the body quoted-printable, the subject and
 // the sender's name as encoded words, attachment names with the parameter encoding of
 // RFC 2231.
 
@@ -28,6 +28,10 @@ struct TMailDraft {
   bool Receipt = false;      // ask for a read receipt
   QStringList Attachments;   // full paths, in list order
 };
+
+// Who envelope recipient index is, as the user knows them: "Name <address>" (the bare
+// address for an item without a name); the sender's own copy says so.
+QString EnvelopeRecipientText(const TMailDraft& draft, int index);
 
 // A German refusal text when an address holds a control character, "<" or ">", an
 // address is empty, or the subject holds a line break; nothing is sent then.
@@ -64,6 +68,10 @@ QByteArray EncodeQuotedPrintable(const QStringList& lines);
 QByteArray EncodeBase64Lines(const QByteArray& data); // 76-character lines, CR LF ended
 // MIME type of an attachment by its name and content.
 QByteArray AttachmentMimeType(const QString& path);
+// The charset of a text attachment: "UTF-8" for a file that is UTF-8 throughout (plain
+// ASCII too), "UTF-16" with its byte-order mark, else "windows-1252"; empty when the file
+// cannot be read.
+QByteArray TextAttachmentCharset(const QString& path);
 
 // Reads the built message from its start, piece by piece; files are opened when their
 // turn comes. Read gives the number of bytes put into buffer, 0 at the end, -1 when a

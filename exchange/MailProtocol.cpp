@@ -113,6 +113,8 @@ TProtocolNode MakeProtocolEntry(const TProtocolSend& send)
   else
     add(QStringLiteral("Dateianhänge: ") + QString::number(send.Attachments.size()));
   add(OneLine(QStringLiteral("Betreff: ") + send.Subject));
+  if (!send.NotReceived.isEmpty())
+    add(OneLine(QStringLiteral("Nicht erhalten: ") + send.NotReceived.join(QStringLiteral(", "))));
   if (send.KeepBody)
     for (const QString& line : send.Body)
       add(BodyNodeText(line));

@@ -37,6 +37,9 @@ struct TProtocolSend {
   QString Subject;
   QStringList Body;        // empty unless the text is to be kept
   bool KeepBody = false;
+  // Recipients the server refused while the others got the message; their line follows
+  // the subject.
+  QStringList NotReceived;
 };
 TProtocolNode MakeProtocolEntry(const TProtocolSend& send);
 

@@ -69,15 +69,42 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return 0;
 }
 
-// Keeps the server's last reply line, so a refusal can say what the server said; curl's
-// own error text names only the reply code. Only lines coming in are looked at: what goes
-// out carries the login.
-int KeepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
+// What the debug hook learns from the conversation.
+struct TConversation {
+  QString LastReply;   // the server's last reply line
+  QString LastRefusal; // its last 4xx or 5xx reply line (a QUIT's "221" may follow it)
+  int Rcpt = -1;     // the RCPT TO whose reply is awaited, by its place in the envelope
+  int RcptSent = 0;
+  QList<QByteArray> Recipients;
+  QList<TSmtpRefusal> Refused;
+};
+
+// Keeps the server's last reply line, so a refusal can say what the server said (curl's
+// own error text names only the reply code), and the reply to each RCPT TO, so a refused
+// recipient can be named. Of what goes out only the start of a line is looked at, and
+// only for "RCPT TO:": the other lines carry the login.
+int WatchConversation(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
-  if (type == CURLINFO_HEADER_IN) {
-    const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
-    if (!line.isEmpty())
-      *static_cast<QString*>(user) = line.left(300);
+  auto* talk = static_cast<TConversation*>(user);
+  if (type == CURLINFO_HEADER_OUT) {
+    if (size >= 8 && qstrnicmp(data, "RCPT TO:", 8) == 0)
+      talk->Rcpt = talk->RcptSent++;
+    return 0;
+  }
+  if (type != CURLINFO_HEADER_IN)
+    return 0;
+  const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+  if (line.isEmpty())
+    return 0;
+  talk->LastReply = line.left(300);
+  if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5')))
+    talk->LastRefusal = talk->LastReply;
+  // The last line of a reply has a blank after its code; "250-" lines go on.
+  const bool last = line.size() < 4 || line.at(3) != QLatin1Char('-');
+  if (talk->Rcpt >= 0 && last) {
+    if (!line.startsWith(QLatin1Char('2')) && talk->Rcpt < talk->Recipients.size())
+      talk->Refused << TSmtpRefusal{talk->Rcpt, talk->Recipients.at(talk->Rcpt), talk->LastReply};
+    talk->Rcpt = -1;
   }
   return 0;
 }
@@ -115,7 +142,8 @@ QString GermanReason(CURLcode code, const QString& detail)
   case CURLE_READ_ERROR: return QStringLiteral("Ein Dateianhang konnte nicht gelesen werden.");
   case CURLE_GOT_NOTHING: return QStringLiteral("Der Server hat die Verbindung ohne Antwort beendet.");
   case CURLE_SEND_ERROR:
-    // The SMTP refusals of the envelope come as send errors too.
+    // The SMTP refusals of the envelope come as send errors too; SendSmtpMail names the
+    // addresses.
     if (Says(detail, "RCPT failed"))
       return QStringLiteral("Der Server hat einen Empfänger abgelehnt.");
     if (Says(detail, "MAIL failed"))
@@ -131,7 +159,7 @@ QString GermanReason(CURLcode code, const QString& detail)
 }
 
 // The German reason, then in brackets the technical text: the library's, and the server's
-// last reply when it was a refusal. The password never appears, whatever a server echoes.
+// last refusal (4xx, 5xx). The password never appears, whatever a server echoes.
 QString Reason(CURLcode code, const char* detail, const QString& serverReply, const QString& password)
 {
   const QString own = QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(code)).trimmed();
@@ -202,7 +230,8 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   TMailReader reader(mail);
   TSendState state{&reader, &progress, mail.TotalSize};
   char errorText[CURL_ERROR_SIZE] = {};
-  QString serverReply;
+  TConversation talk;
+  talk.Recipients = mail.EnvelopeTo;
 
   lib.curl_easy_setopt(c, CURLOPT_URL, url.constData());
   lib.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -218,6 +247,9 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   lib.curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
   lib.curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
   lib.curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  // A refused recipient does not stop the message for the others (curl 7.69 on; the
+  // option's older spelling, which newer headers keep).
+  lib.curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
   lib.curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   lib.curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMail);
   lib.curl_easy_setopt(c, CURLOPT_READDATA, &state);
@@ -227,8 +259,8 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   lib.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
   // The debug hook sees the server's replies; it needs the verbose mode, whose text then
   // goes to the hook alone, not to the terminal.
-  lib.curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepServerReply);
-  lib.curl_easy_setopt(c, CURLOPT_DEBUGDATA, &serverReply);
+  lib.curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchConversation);
+  lib.curl_easy_setopt(c, CURLOPT_DEBUGDATA, &talk);
   lib.curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   lib.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   // A server that stops taking data for a minute counts as gone.
@@ -238,9 +270,30 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   lib.curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024L);
 
   const CURLcode code = lib.curl_easy_perform(c);
-  if (code == CURLE_OK)
-    return {true, QString()};
-  if (!reader.Error().isEmpty())
-    return {false, reader.Error()};
-  return {false, Reason(code, errorText, serverReply, login.Password)};
+  TSmtpResult result;
+  result.Ok = code == CURLE_OK;
+  result.Refused = talk.Refused;
+  if (result.Ok)
+    return result;
+  if (!reader.Error().isEmpty()) {
+    result.Error = reader.Error();
+    return result;
+  }
+  result.LoginRefused = code == CURLE_LOGIN_DENIED;
+  result.Error = Reason(code, errorText, talk.LastRefusal.isEmpty() ? talk.LastReply : talk.LastRefusal,
+                        login.Password);
+  const QString detail = QString::fromUtf8(errorText);
+  if (code == CURLE_SEND_ERROR && Says(detail, "RCPT failed") && !result.Refused.isEmpty()) {
+    QStringList addresses;
+    for (const TSmtpRefusal& r : result.Refused)
+      addresses << QString::fromUtf8(r.Address);
+    result.Error.replace(QStringLiteral("Der Server hat einen Empfänger abgelehnt."),
+                         addresses.size() == 1
+                             ? QStringLiteral("Der Server hat den Empfänger %1 abgelehnt.").arg(addresses.front())
+                             : QStringLiteral("Der Server hat alle Empfänger abgelehnt: %1.").arg(addresses.join(QStringLiteral(", "))));
+  } else if (code == CURLE_SEND_ERROR && Says(detail, "MAIL failed")) {
+    result.Error.replace(QStringLiteral("Der Server hat den Absender abgelehnt."),
+                         QStringLiteral("Der Server hat den Absender %1 abgelehnt.").arg(QString::fromUtf8(mail.EnvelopeFrom)));
+  }
+  return result;
 }

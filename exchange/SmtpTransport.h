@@ -7,6 +7,7 @@
 
 #include "MailMessage.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -27,9 +28,21 @@ struct TSmtpLogin {
   QString Password;
 };
 
+// A recipient the server refused: its place in the envelope's list and the server's reply.
+struct TSmtpRefusal {
+  int Index = -1;
+  QByteArray Address;
+  QString Reply; // "550 5.1.1 ..."
+};
+
+// A server that refuses some recipients gets the message for the others: Ok then, with
+// the refused ones in Refused. Only when it refuses every one is nothing sent (not Ok,
+// Refused naming all of them).
 struct TSmtpResult {
   bool Ok = false;
   QString Error; // German, then the library's and the server's own text in brackets; never the password
+  bool LoginRefused = false; // the server refused user and password (535)
+  QList<TSmtpRefusal> Refused;
 };
 
 // Called while the message goes out: bytes handed over so far and the expected total.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 #include <QSaveFile>
 
 #include <hpdf.h>
@@ -308,7 +309,18 @@ bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPa
         || HPDF_Page_SetHeight(page, HPDF_REAL(size.height())) != HPDF_OK)
       return Fail(errorText, cannotWrite);
     NameImage(page, image, QByteArray("Page" + QByteArray::number(i + 1)).constData());
-    if (HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(size.width()), HPDF_REAL(size.height())) != HPDF_OK)
+    QRectF drawn(QPointF(0, 0), size);
+    if (options.TrueScale && !options.PageSize.isEmpty()) {
+      QSizeF picture = PdfPageSizeAt(pixels, options.Dpi);
+      if (picture.isEmpty())
+        return Fail(errorText, cannotWrite + QStringLiteral(" Seite %1 hat keine Größe.").arg(i + 1));
+      const double shrink = std::min({1.0, size.width() / picture.width(), size.height() / picture.height()});
+      picture *= shrink;
+      // PDF counts from the bottom edge: the picture's top meets the page's.
+      drawn = QRectF(QPointF((size.width() - picture.width()) / 2, size.height() - picture.height()), picture);
+    }
+    if (HPDF_Page_DrawImage(page, image, HPDF_REAL(drawn.x()), HPDF_REAL(drawn.y()), HPDF_REAL(drawn.width()),
+                            HPDF_REAL(drawn.height())) != HPDF_OK)
       return Fail(errorText, cannotWrite);
   }
 

@@ -54,9 +54,13 @@ private:
 
 struct TJpegPdfOptions {
   // Every page gets this size in points when it is not empty (the picture is stretched
-  // over it); else each page takes its picture's size at Dpi.
+  // over it, unless TrueScale); else each page takes its picture's size at Dpi.
   QSizeF PageSize;
   double Dpi = 300.0;
+  // With a PageSize: each picture is drawn at Dpi from the page's top edge, centred across,
+  // and keeps its proportions on paper; the rest of the page stays white. A picture larger
+  // than the page is made smaller, the same in both directions, until it fits.
+  bool TrueScale = false;
   QString Title;
   // Called before page i (0-based) is added; a long document lets the window repaint.
   std::function<void(int page, int count)> Progress;

@@ -269,6 +269,10 @@ QString WriteScanPdf(const QString& fileName, const QList<QByteArray>& pngPages,
   }
   TJpegPdfOptions options;
   options.PageSize = PdfA4Points;
+  // A page is 3437 rows at 300 dpi, 291 mm: drawn at that resolution, not stretched over
+  // A4's 297 mm, so it keeps its proportions on paper.
+  options.TrueScale = true;
+  options.Dpi = ScanPageDpi;
   QString error;
   if (!WriteJpegPdf(fileName, jpegs, options, &error) || !ReadBackJpegPdf(fileName, jpegs, &error))
     return error;

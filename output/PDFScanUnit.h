@@ -30,6 +30,8 @@ class TVistaTitleBar;
 // for every printed and scanned page of the program.
 constexpr int ScanPageWidth = 2480;
 constexpr int ScanPageHeight = 3437;
+// The resolution the page's pixels stand for, on paper and in the PDF.
+constexpr int ScanPageDpi = 300;
 constexpr int ScanThumbWidth = 310;
 constexpr int ScanThumbHeight = 430;
 

@@ -34,6 +34,14 @@ QString PdfPrinterName() { return QString::fromUtf8(PdfPrinterEntry); }
 
 QStringList PrinterEntries(const QStringList& printers) { return printers + QStringList{PdfPrinterName()}; }
 
+QString PrinterEntryText(const QString& queue, const QString& description)
+{
+  const QString shown = description.simplified();
+  if (shown.isEmpty() || shown == queue)
+    return queue;
+  return shown + QStringLiteral(" (") + queue + QLatin1Char(')');
+}
+
 int PrinterChoiceIndex(const QStringList& printers, const QString& storedName, int storedIndex)
 {
   if (!storedName.isEmpty()) {

@@ -31,6 +31,10 @@ extern const char* const PrintStartFailedText;
 
 // The entries of the printer dialog: the printers in the system's order, then "PDF-Datei".
 QStringList PrinterEntries(const QStringList& printers);
+// What the dialog shows for a printer, as the desktop's print dialogs do: its description,
+// with the queue name in brackets where the two differ ("Büro PDF (Buero_PDF)"); the
+// queue name alone without a description.
+QString PrinterEntryText(const QString& queue, const QString& description);
 // The entry to preselect: a stored name found among the entries gives its place (so an
 // added or removed printer never moves the choice to another one); else the stored
 // index when it is one of the printers (0 .. count - 1, never above 255); else the first

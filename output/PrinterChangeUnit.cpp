@@ -51,7 +51,11 @@ TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const
   // No box without a printer: "PDF-Datei" is always an entry, so the list is never empty
   // and the choice falls on it; the start notice has told once that no printer is set up.
   FPrinters = Services().Printers->PrinterNames();
-  ComboBox_Printer->addItems(PrinterEntries(FPrinters));
+  // Shown by their descriptions; the queue names stay what is chosen and stored.
+  QStringList shown;
+  for (const QString& queue : FPrinters)
+    shown << PrinterEntryText(queue, Services().Printers->PrinterDescription(queue));
+  ComboBox_Printer->addItems(shown + QStringList{PdfPrinterName()});
   ComboBox_Printer->setCurrentIndex(PrinterChoiceIndex(FPrinters, name, ADruckerIndex));
   Timer1Timer();
 }
@@ -75,7 +79,10 @@ int TFormPrinterChange::GetDruckerIndex() const
 
 QString TFormPrinterChange::GetDruckerName() const
 {
-  return ComboBox_Printer->currentIndex() >= 0 ? ComboBox_Printer->currentText() : QString();
+  const int entry = ComboBox_Printer->currentIndex();
+  if (entry < 0)
+    return {};
+  return entry < FPrinters.size() ? FPrinters.at(entry) : PdfPrinterName();
 }
 
 void TFormPrinterChange::Timer1Timer()

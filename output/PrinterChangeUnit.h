@@ -29,7 +29,7 @@ public:
 
   // The chosen printer's index among the printers; -1 for "PDF-Datei" and for none.
   int GetDruckerIndex() const;
-  // The chosen entry's text (a printer's name or "PDF-Datei"); empty for none.
+  // The chosen printer's queue name (whatever the entry shows) or "PDF-Datei"; empty for none.
   QString GetDruckerName() const;
 
   TVistaGradPanel* PrinterChangeTitle = nullptr;

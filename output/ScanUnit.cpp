@@ -448,6 +448,11 @@ void TFormScan::btnSaveClick()
       ClearCanvas(p);
       DrawBitmapFit(ScanBitmap, p, out.width(), out.height());
       p.end();
+      // The page keeps its size on paper: its resolution follows the scaling, so a viewer
+      // shows a page scanned at 300 dpi at paper size, not at the screen's 96.
+      const QRect fit = BoxFitRect(ScanBitmap.size(), out.width(), out.height());
+      out.setDotsPerMeterX(qRound(double(ScanBitmap.dotsPerMeterX()) * fit.width() / ScanBitmap.width()));
+      out.setDotsPerMeterY(qRound(double(ScanBitmap.dotsPerMeterY()) * fit.height() / ScanBitmap.height()));
       error = WriteScanPicture(out, name, filterIndex);
     }
   }

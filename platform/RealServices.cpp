@@ -289,6 +289,7 @@ public:
 class TRealPrinters final : public IPrinters {
 public:
   QStringList PrinterNames() override { return QPrinterInfo::availablePrinterNames(); }
+  QString PrinterDescription(const QString& name) override { return QPrinterInfo::printerInfo(name).description(); }
   int DefaultPrinterIndex() override
   {
     return PrinterNames().indexOf(QPrinterInfo::defaultPrinterName());

@@ -96,6 +96,9 @@ class IPrinters {
 public:
   virtual ~IPrinters() = default;
   virtual QStringList PrinterNames() = 0;
+  // What the desktop's print dialogs call the printer of that queue name ("Büro PDF" for
+  // "Buero_PDF"); empty when it has no description of its own.
+  virtual QString PrinterDescription(const QString& name) = 0;
   virtual int DefaultPrinterIndex() = 0;
   // The print target of an installed printer, kept for the program run together with
   // what its properties dialog set; its next job carries jobTitle. nullptr when no

@@ -197,7 +197,10 @@ TFormChimewell::TFormChimewell(QWidget* parent) : QWidget(parent)
   QAction* quit = FMenu->addAction(QStringLiteral("Chimewell beenden"));
   GuardedConnect(FMenu, &QMenu::aboutToShow, this, [this] { RefreshMenuChecks(); });
   GuardedConnect(open, &QAction::triggered, this, [this] { ShowMain(); });
-  GuardedConnect(FAutostart, &QAction::toggled, this, [this](bool on) { AutostartOn = on; });
+  GuardedConnect(FAutostart, &QAction::toggled, this, [this](bool on) {
+    AutostartOn = on;
+    WriteAutostart();
+  });
   GuardedConnect(FActivate, &QAction::toggled, this, [this](bool on) {
     FSettings.MonitorActive = on;
     FWatch.MonitorActive = on;
@@ -621,7 +624,18 @@ void TFormChimewell::ShowSettingsDialog()
     FSettings.AlarmSoundOn = dlg.CheckAlarmton->Checked();
     FSettings.AlarmAnimated = dlg.CheckAnimate->Checked();
     UpdateTrayIcon();
+    WriteAutostart();
   }
+}
+
+void TFormChimewell::WriteAutostart()
+{
+  const QString failure = ApplyAutostart(AutostartOn, QCoreApplication::applicationFilePath());
+  if (failure.isEmpty())
+    return;
+  AutostartOn = AutostartExists();
+  Services().Messages->MessageDlg(QStringLiteral("Der Autostart-Eintrag konnte nicht geschrieben werden.\n\n") + failure,
+                                  TMsgDlgType::mtError, MB::OK);
 }
 
 void TFormChimewell::ApplyAlarmSettings()
@@ -631,10 +645,7 @@ void TFormChimewell::ApplyAlarmSettings()
   } catch (const Exception& e) {
     Services().Messages->MessageDlg(e.Message(), TMsgDlgType::mtError, MB::OK);
   }
-  const QString failure = ApplyAutostart(AutostartOn, QCoreApplication::applicationFilePath());
-  if (!failure.isEmpty())
-    Services().Messages->MessageDlg(QStringLiteral("Der Autostart-Eintrag konnte nicht geschrieben werden.\n\n") + failure,
-                                    TMsgDlgType::mtError, MB::OK);
+  WriteAutostart();
 }
 
 void TFormChimewell::ApplySettingsAtEnd()

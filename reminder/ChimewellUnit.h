@@ -84,6 +84,10 @@ public:
   // Writes the settings file and applies the autostart wish; failures are told, never
   // keep the program from ending.
   void ApplyAlarmSettings();
+  // Makes the autostart entry match AutostartOn now: at "Speichern" of the settings and
+  // at the tray menu's toggle, so the wish holds however the program ends. A failure is
+  // told, and AutostartOn then says what the entry is.
+  void WriteAutostart();
   // The end of the program (close, quit, the session's log-off or shutdown, whichever
   // comes first; they usually all come): the settings applied once. A later end event
   // writes again only when a setting changed in between (a log-off that was cancelled).

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -129,6 +130,61 @@ TEST(MapWindow, QueryReachesTheServerAndBackFollowsARealClick)
   form.btnGoForwardClick();
   ASSERT_TRUE(WaitFor([&] { return form.MapsWebSite->Url().path() == "/next.html"; }));
   form.hide();
+}
+
+// Without a connection the window says so in its own words, with the address it looked
+// for, where the engine would show its own page. The map service here is a port on
+// 127.0.0.1 that nobody listens on: what an offline machine meets for any real service.
+// The window for a person to look at: <build>/screenshots/map-offline.png.
+TEST(MapWindow, WithoutAConnectionItSaysSoInItsOwnWords)
+{
+  TFakeServices fake;
+  quint16 closed = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    closed = probe.serverPort();
+  }
+  const QString keep = MapServiceUrl;
+  MapServiceUrl = QStringLiteral("http://127.0.0.1:%1/maps").arg(closed);
+  TFormShowMaps form;
+  form.ShowMapsUrl = MapQueryUrl("24103 Kiel", "Holstenstraße 1");
+  MapServiceUrl = keep;
+  form.MapsTitle->SetLegende(QStringLiteral("Adresse: 24103 Kiel, Holstenstraße 1"));
+  ASSERT_NE(form.MapsOffline, nullptr);
+  EXPECT_FALSE(form.MapsOffline->isVisible());
+  form.show();
+  ASSERT_TRUE(WaitFor([&] { return form.MapsOffline->isVisible(); }));
+  EXPECT_FALSE(form.MapsWebSite->Widget()->isVisible());
+  EXPECT_EQ(form.MapsOffline->text(),
+            QStringLiteral("Die Karte kann nicht angezeigt werden.\n\n"
+                           "Für die Karte wird eine Verbindung mit dem Internet benötigt. Der Kartendienst "
+                           "(127.0.0.1) war nicht zu erreichen.\n\n"
+                           "Gesuchte Adresse: 24103 Kiel, Holstenstraße 1\n\n"
+                           "Bitte stellen Sie eine Verbindung mit dem Internet her und öffnen Sie die Karte erneut."));
+  const QString dir = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form.grab().save(dir + "map-offline.png"));
+  form.hide();
+}
+
+TEST(MapWindow, TheOfflineNoticeNamesWhatWasSearched)
+{
+  const struct {
+    QString Url;
+    QString Says;
+  } rows[] = {
+      {"http://maps.example.org/maps?q=24103%20Kiel,Holstenstra%C3%9Fe%201", "Gesuchte Adresse: 24103 Kiel, Holstenstraße 1\n"},
+      {"http://maps.example.org/maps?q=Kiel,%20Markt", "Gesuchte Adresse: Kiel, Markt\n"},
+      {"http://maps.example.org/maps?q=,", "Gesuchte Adresse: ,\n"},
+      {"http://maps.example.org/karte", "Gesuchte Adresse: http://maps.example.org/karte\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Url.toStdString());
+    const QString text = MapOfflineText(row.Url);
+    EXPECT_TRUE(text.contains(row.Says)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Der Kartendienst (maps.example.org) war nicht zu erreichen.")) << text.toStdString();
+  }
 }
 
 TEST(MapWindow, ButtonsStayAtTheRightOnResizeAndCloseCancels)

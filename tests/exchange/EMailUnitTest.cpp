@@ -4,10 +4,12 @@
 #include "EMailUnit.h"
 #include "OExImportUnit.h"
 #include "ProgressUnit.h"
+#include "SecretKeyring.h"
 
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "MarlevioMailList.h"
+#include "PrivateKeyringBus.h"
 #include "SmtpTestServer.h"
 #include "TestMain.h"
 #include "TextFileCases.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -512,6 +515,142 @@ TEST_F(EMailDialog, PasswordLivesInTheKeyringNeverInTheOwnDataFile)
   EXPECT_TRUE(fake.Keyring.Find("smtp.example.org", "anna").isEmpty()) << "unchecking forgets it";
   LoadOwnData();
   EXPECT_TRUE(OwnData.Password.isEmpty());
+}
+
+// A password the server refused (535) stays out of the keyring and the record: the one
+// that worked is there at the next opening. Against the real GNOME Keyring on a private
+// bus, and on a desktop without keyring, where the record holds the password.
+TEST_F(EMailDialog, APasswordTheServerRefusedNeverReplacesTheOneThatWorked)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  TPrivateKeyringBus bus;
+  ASSERT_FALSE(bus.Address.isEmpty());
+  ASSERT_TRUE(bus.StartKeyring());
+  TSecretKeyring gnome;
+  ASSERT_TRUE(gnome.Available());
+  IKeyring* const own = Services().Keyring;
+  const auto restore = qScopeGuard([&] { Services().Keyring = own; });
+  {
+    TMailSettings s;
+    s.Check = true;
+    s.Reply = false;
+    SaveMailSettingsFile(s);
+  }
+  for (const bool keyring : {true, false}) {
+    SCOPED_TRACE(keyring ? "GNOME Keyring" : "no keyring");
+    fake.Keyring.Unavailable = true;
+    Services().Keyring = keyring ? static_cast<IKeyring*>(&gnome) : &fake.Keyring;
+    // The saved account with the password that works.
+    LoadOwnData();
+    OwnData.From = "anna@example.org";
+    OwnData.FromName = "Anna Berg";
+    OwnData.Host = "localhost";
+    OwnData.User = "anna";
+    OwnData.Password = keyring ? QString() : QStringLiteral("geheim");
+    SaveOwnData();
+    if (keyring)
+      ASSERT_TRUE(gnome.Store("localhost", "anna", "geheim"));
+    auto send = [&](const QString& password) {
+      TFormEMail f;
+      f.show();
+      EXPECT_EQ(f.EditPassword->text(), "geheim") << "the one that worked";
+      f.EditPassword->setText(password);
+      f.EditSubject->setText("Angebot");
+      f.SetGroupMailList({"Bernd#bernd@example.org"});
+      Redirect(f, server);
+      fake.Messages.Boxes.clear();
+      f.btnSendClick();
+      const QString box = fake.Messages.Boxes.empty() ? QString() : fake.Messages.Last().Text;
+      f.close();
+      return box;
+    };
+    const QString refused = send("falsch");
+    EXPECT_TRUE(refused.startsWith("Fehler beim Versenden der Nachricht!\nDer Server hat die Anmeldung abgelehnt"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("\nDas abgelehnte Passwort wird nicht gespeichert.")) << refused.toStdString();
+    LoadOwnData();
+    if (keyring) {
+      EXPECT_EQ(gnome.Find("localhost", "anna"), "geheim") << "the keyring after the refusal";
+      EXPECT_TRUE(OwnData.Password.isEmpty());
+    } else {
+      EXPECT_EQ(OwnData.Password, "geheim") << "the record after the refusal";
+    }
+    EXPECT_FALSE(FileBytes(OwnDataFileName).contains("falsch"));
+    // The kept one still works; sending with it keeps it.
+    EXPECT_EQ(send("geheim"), "Die Nachricht wurde erfolgreich versendet.");
+    if (keyring)
+      EXPECT_EQ(gnome.Find("localhost", "anna"), "geheim");
+    EXPECT_EQ(server.MessageCount(), keyring ? 1 : 2);
+  }
+  EXPECT_EQ(server.Log().filter("AUTH").size(), 4) << server.Log().join('\n').toStdString();
+}
+
+// With "copy to sender" on and the sender's address refused as a recipient (550), the
+// contacts get the message; the box and the protocol say who did not. When the server
+// refuses every recipient, nothing is sent and the box names them.
+TEST_F(EMailDialog, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
+{
+  const QString reply = "550 5.1.1 <%1>: Recipient address rejected: User unknown";
+  {
+    TSmtpTestServer server(TSmtpTestServer::TMode::StartTls, {"anna@example.org"});
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    TFormEMail f;
+    f.show();
+    Fill(f);
+    f.SetGroupMailList({"Bernd#bernd@example.org", "Carla#carla@example.org"});
+    f.VCheckReplyTo->SetChecked(true);
+    f.VCheckProtocolText->SetChecked(false);
+    Redirect(f, server);
+    fake.Messages.Boxes.clear();
+    f.btnSendClick();
+    EXPECT_EQ(fake.Messages.Texts(),
+              QStringList{"Die Nachricht wurde versendet, aber nicht an alle Empfänger.\n\n"
+                          "Der Server hat diese Empfänger abgelehnt, sie haben die Nachricht nicht erhalten:\n"
+                          "Anna Berg <anna@example.org> (Kopie an den Absender)\n    Server: " +
+                          reply.arg("anna@example.org")});
+    ASSERT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(server.Envelope(0)["to"].toArray().toVariantList(), (QVariantList{"bernd@example.org", "carla@example.org"}));
+    ASSERT_EQ(f.Protocol().size(), 1u);
+    const TProtocolNode& entry = f.Protocol().back();
+    ASSERT_EQ(entry.Children.size(), 5u);
+    EXPECT_EQ(entry.Children.at(1).Text, "Empfänger: 2");
+    EXPECT_EQ(entry.Children.at(4).Text, "Nicht erhalten: Anna Berg <anna@example.org> (Kopie an den Absender)");
+    EXPECT_TRUE(FileBytes(Dir + "Marlevio.mpr").contains(
+        "\tBetreff: Angebot M\xE4rz\r\n\tNicht erhalten: Anna Berg <anna@example.org> (Kopie an den Absender)\r\n"));
+    f.close();
+  }
+  const struct {
+    const char* Why;
+    QStringList Recipients;
+    bool Copy;
+    QString Box;
+  } rows[] = {
+      {"the only recipient", {"Bernd#bernd@example.org"}, false,
+       "Fehler beim Versenden der Nachricht!\nDer Server hat den Empfänger abgelehnt:\nBernd <bernd@example.org>\n"
+       "    Server: " + reply.arg("bernd@example.org")},
+      {"every recipient", {"Bernd#bernd@example.org"}, true,
+       "Fehler beim Versenden der Nachricht!\nDer Server hat alle Empfänger abgelehnt, die Nachricht wurde an "
+       "niemanden versendet:\nBernd <bernd@example.org>\n    Server: " + reply.arg("bernd@example.org") +
+       "\nAnna Berg <anna@example.org> (Kopie an den Absender)\n    Server: " + reply.arg("anna@example.org")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TSmtpTestServer server(TSmtpTestServer::TMode::StartTls, {"bernd@example.org", "anna@example.org"});
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    TFormEMail f;
+    f.show();
+    Fill(f);
+    f.SetGroupMailList(row.Recipients);
+    f.VCheckReplyTo->SetChecked(row.Copy);
+    Redirect(f, server);
+    fake.Messages.Boxes.clear();
+    f.btnSendClick();
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{row.Box});
+    EXPECT_EQ(server.MessageCount(), 0);
+    EXPECT_EQ(f.Protocol().size(), 1u) << "only the entry of the partial send above";
+    f.close();
+  }
 }
 
 // The record lets go of the password only once the keyring has it: a keyring that refuses

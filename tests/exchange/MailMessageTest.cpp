@@ -43,7 +43,7 @@ QByteArray Whole(const TBuiltMail& m)
 
 } // namespace
 
-TEST(MailMessage, RecipientsTravelInTheEnvelopeOnly)
+TEST(MailMessage, RecipientsTravelInTheEnvelopeOnlyUnderAnEmptyGroup)
 {
   const struct {
     const char* Why;
@@ -64,8 +64,14 @@ TEST(MailMessage, RecipientsTravelInTheEnvelopeOnly)
     const TBuiltMail m = Build(d);
     EXPECT_EQ(m.EnvelopeTo, row.Envelope);
     EXPECT_EQ(m.EnvelopeFrom, "anna@example.org");
-    const QByteArray head = Head(m).toLower();
-    EXPECT_FALSE(head.contains("\nto:") || head.contains("\ncc:") || head.contains("\nbcc:")) << head.constData();
+    const QByteArray head = Head(m);
+    EXPECT_EQ(head.count("\nTo: "), 1) << head.constData();
+    EXPECT_TRUE(head.contains("\nTo: undisclosed-recipients:;\r\n"));
+    const QByteArray lower = head.toLower();
+    EXPECT_FALSE(lower.contains("\ncc:") || lower.contains("\nbcc:")) << head.constData();
+    for (const QByteArray& address : row.Envelope)
+      if (address != m.EnvelopeFrom)
+        EXPECT_FALSE(head.contains(address)) << "no recipient's address in the head";
   }
 }
 
@@ -190,6 +196,42 @@ TEST(MailMessage, AttachmentsAreReadWhenTheirTurnComes)
   }
   EXPECT_EQ(n, -1);
   EXPECT_TRUE(reader.Error().contains(QStringLiteral("Übersicht März.pdf")));
+}
+
+// Text attachments name their charset, found from the whole file: a mail program shows
+// the umlauts of a UTF-8 file and of one the organizer wrote in its old code page.
+TEST(MailMessage, TextAttachmentsCarryTheirCharset)
+{
+  QTemporaryDir dir;
+  QByteArray lateUmlaut(200 * 1024, 'a');
+  lateUmlaut += "\xE4"; // one Windows-1252 byte far down the file
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    QByteArray Header; // the part's Content-Type line
+  } rows[] = {
+      {"notiz.txt", "Grüße aus Köln\n", "Content-Type: text/plain; charset=UTF-8; name=\"notiz.txt\"\r\n"},
+      {"ascii.txt", "plain\n", "Content-Type: text/plain; charset=UTF-8; name=\"ascii.txt\"\r\n"},
+      {"alt.txt", "Gr\xFC\xDF" "e\r\n", "Content-Type: text/plain; charset=windows-1252; name=\"alt.txt\"\r\n"},
+      {"spaet.txt", lateUmlaut, "Content-Type: text/plain; charset=windows-1252; name=\"spaet.txt\"\r\n"},
+      {"kurz.txt", "Gr\xC3", "Content-Type: text/plain; charset=windows-1252; name=\"kurz.txt\"\r\n"},
+      {"surrogat.txt", "a\xED\xA0\x80", "Content-Type: text/plain; charset=windows-1252; name=\"surrogat.txt\"\r\n"},
+      {"liste.csv", "Name;Ort\nJürgen;Köln\n", "Content-Type: text/csv; charset=UTF-8; name=\"liste.csv\"\r\n"},
+      {"bild.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(32, '\0'),
+       "Content-Type: image/png; name=\"bild.png\"\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString path = dir.filePath(QString::fromLatin1(row.Name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(row.Bytes) == row.Bytes.size());
+    f.close();
+    TMailDraft d = Draft();
+    d.Attachments = {path};
+    const QByteArray all = Whole(Build(d));
+    EXPECT_TRUE(all.contains("\r\n--BOUNDARY\r\n" + row.Header)) << all.left(1500).constData();
+  }
+  EXPECT_TRUE(TextAttachmentCharset(dir.filePath(QStringLiteral("fehlt.txt"))).isEmpty());
 }
 
 TEST(MailMessage, SubjectAsEncodedWords)

@@ -51,7 +51,7 @@ bool TSmtpTestServer::MakeCertificates()
                  "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"});
 }
 
-TSmtpTestServer::TSmtpTestServer(TMode mode)
+TSmtpTestServer::TSmtpTestServer(TMode mode, const QStringList& refuse)
 {
   if (!MakeCertificates())
     return;
@@ -64,6 +64,7 @@ TSmtpTestServer::TSmtpTestServer(TMode mode)
   const QByteArray out = QFile::encodeName(FDir.filePath(QStringLiteral("out")));
   const QByteArray cert = QFile::encodeName(FDir.filePath(QStringLiteral("server.pem")));
   const QByteArray key = QFile::encodeName(FDir.filePath(QStringLiteral("server.key")));
+  const QByteArray refused = refuse.join(QLatin1Char(',')).toUtf8();
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
     FFailure = QStringLiteral("pipe");
@@ -75,8 +76,13 @@ TSmtpTestServer::TSmtpTestServer(TMode mode)
     dup2(fromChild[1], 1);
     close(toChild[1]);
     close(fromChild[0]);
-    execl("/usr/bin/python3", "python3", script.constData(), "--mode", modeName, "--cert", cert.constData(),
-          "--key", key.constData(), "--out", out.constData(), static_cast<char*>(nullptr));
+    if (sink)
+      execl("/usr/bin/python3", "python3", script.constData(), "--mode", modeName, "--cert", cert.constData(),
+            "--key", key.constData(), "--out", out.constData(), static_cast<char*>(nullptr));
+    else
+      execl("/usr/bin/python3", "python3", script.constData(), "--mode", modeName, "--cert", cert.constData(),
+            "--key", key.constData(), "--out", out.constData(), "--refuse", refused.constData(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(toChild[0]);

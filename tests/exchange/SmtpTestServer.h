@@ -21,7 +21,8 @@ public:
 
   // Makes the certificates (once per object) and starts the server; Port() is 0 when it
   // did not come up (Failure() says why).
-  explicit TSmtpTestServer(TMode mode);
+  // refuse: recipient addresses the server answers with 550 (an unknown mailbox).
+  explicit TSmtpTestServer(TMode mode, const QStringList& refuse = {});
   ~TSmtpTestServer();
   TSmtpTestServer(const TSmtpTestServer&) = delete;
   TSmtpTestServer& operator=(const TSmtpTestServer&) = delete;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TMailDraft Draft(const QString& attachment)
+TMailDraft Draft(const QStringList& attachments)
 {
   TMailDraft d;
   d.From = QStringLiteral("anna@example.org");
@@ -21,8 +21,7 @@ TMailDraft Draft(const QString& attachment)
   d.Recipients = {QStringLiteral("Bernd#bernd@example.org"), QStringLiteral("Carla#carla@example.org"),
                   QStringLiteral("Bernd 2#bernd@example.org")};
   d.CopyToSender = true;
-  if (!attachment.isEmpty())
-    d.Attachments = {attachment};
+  d.Attachments = attachments;
   return d;
 }
 
@@ -48,6 +47,14 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(AllBytes()) == 256);
   f.close();
+  // Text files as the user has them: UTF-8, and the old code page the organizer writes.
+  const QString utf8 = dir.filePath(QStringLiteral("Notiz.txt"));
+  const QString legacy = dir.filePath(QStringLiteral("Alt.txt"));
+  for (const auto& [name, bytes] : {std::pair{utf8, QByteArray("Grüße aus Köln, 5 €\n")},
+                                    std::pair{legacy, QByteArray("Gr\xFC\xDF" "e, 5 \x80\r\n")}}) {
+    QFile t(name);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly) && t.write(bytes) == bytes.size());
+  }
   const struct {
     TSmtpTestServer::TMode Mode;
     int Port;
@@ -60,7 +67,7 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
     const TSmtpEndpoint endpoint{QStringLiteral("localhost"), row.Port, server.CaFile(),
                                  server.ConnectTo(QStringLiteral("localhost"), row.Port)};
     std::int64_t lastDone = 0;
-    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(Draft(pdf)),
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(Draft({pdf, utf8, legacy})),
                                        [&](std::int64_t done, std::int64_t) { lastDone = done; });
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_GT(lastDone, 0);
@@ -74,14 +81,24 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
     EXPECT_EQ(m.value("from_name").toString(), QStringLiteral("Änne Groß €"));
     EXPECT_EQ(m.value("from_addr").toString(), "anna@example.org");
     EXPECT_TRUE(m.value("date_ok").toBool());
-    EXPECT_FALSE(m.value("to").toBool() || m.value("cc").toBool() || m.value("bcc").toBool());
+    // Every recipient blind: To is the empty group, naming nobody.
+    EXPECT_EQ(m.value("to").toString(), "undisclosed-recipients:;");
+    EXPECT_EQ(m.value("to_groups").toArray().toVariantList(), QVariantList{"undisclosed-recipients"});
+    EXPECT_EQ(m.value("to_addresses").toInt(), 0);
+    EXPECT_FALSE(m.value("cc").toBool() || m.value("bcc").toBool());
     EXPECT_EQ(m.value("defects").toInt(), 0);
     EXPECT_EQ(m.value("body").toString(), QStringLiteral("Grüße aus Köln\n.\nEnde\n"));
     const QJsonArray att = m.value("attachments").toArray();
-    ASSERT_EQ(att.size(), 1);
+    ASSERT_EQ(att.size(), 3);
     EXPECT_EQ(att.at(0)["name"].toString(), QStringLiteral("Übersicht März.pdf"));
     EXPECT_EQ(att.at(0)["type"].toString(), "application/pdf");
+    EXPECT_EQ(att.at(0)["charset"].toString(), "");
     EXPECT_EQ(att.at(0)["hex"].toString().toLatin1(), AllBytes().toHex());
+    EXPECT_EQ(att.at(1)["type"].toString(), "text/plain");
+    EXPECT_EQ(att.at(1)["charset"].toString(), "utf-8");
+    EXPECT_EQ(att.at(1)["text"].toString(), QStringLiteral("Grüße aus Köln, 5 €\n"));
+    EXPECT_EQ(att.at(2)["charset"].toString(), "windows-1252");
+    EXPECT_EQ(att.at(2)["text"].toString(), QStringLiteral("Grüße, 5 €\r\n"));
   }
 }
 
@@ -119,17 +136,78 @@ TEST(SmtpTransport, RefusalsDeliverNothingAndSayWhyInGerman)
     const int port = row.Mode == M::Implicit ? 465 : 25;
     const TSmtpEndpoint endpoint{row.Host, port, row.OtherCa ? server.OtherCaFile() : server.CaFile(),
                                  server.ConnectTo(row.Host, port)};
-    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, BuildForSmtp(Draft(QString())), {});
+    const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, BuildForSmtp(Draft({})), {});
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.startsWith(row.German + QStringLiteral(" ("))) << r.Error.toStdString();
     EXPECT_TRUE(r.Error.endsWith(QLatin1Char(')'))) << r.Error.toStdString();
     EXPECT_TRUE(r.Error.mid(row.German.size()).contains(row.Technical)) << r.Error.toStdString();
     EXPECT_FALSE(r.Error.contains(row.Password)) << "the password is never shown";
+    EXPECT_EQ(r.LoginRefused, std::string(row.Why) == "wrong password") << "the dialog keeps such a password out";
     EXPECT_EQ(server.MessageCount(), 0);
     if (row.Mode == M::Plain) {
       EXPECT_FALSE(server.Log().join('\n').contains("AUTH")) << server.Log().join('\n').toStdString();
     }
   }
+}
+
+// A server that refuses some recipients (550) gets the message for the others, and the
+// result names the refused ones by their place; refusing all of them sends nothing.
+TEST(SmtpTransport, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
+{
+  const QString bernd = QStringLiteral("bernd@example.org"), carla = QStringLiteral("carla@example.org"),
+                anna = QStringLiteral("anna@example.org");
+  const struct {
+    const char* Why;
+    QStringList Recipients;
+    QStringList Refuse;
+    QList<int> RefusedAt;
+    QVariantList Delivered; // empty: nothing sent
+    QString Error;
+  } rows[] = {
+      {"the sender's copy refused", {"Bernd#" + bernd, "Carla#" + carla}, {anna}, {2}, {bernd, carla}, ""},
+      {"one of three refused", {"Bernd#" + bernd, "Carla#" + carla}, {carla}, {1}, {bernd, anna}, ""},
+      {"every one refused", {"Bernd#" + bernd, "Carla#" + carla}, {bernd, carla, anna}, {0, 1, 2}, {},
+       "Der Server hat alle Empfänger abgelehnt: bernd@example.org, carla@example.org, anna@example.org. ("},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TSmtpTestServer server(TSmtpTestServer::TMode::StartTls, row.Refuse);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    TMailDraft d = Draft({});
+    d.Recipients = row.Recipients;
+    const TSmtpResult r = SendSmtpMail({QStringLiteral("localhost"), 587, server.CaFile(),
+                                        server.ConnectTo(QStringLiteral("localhost"), 587)},
+                                       {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(d), {});
+    QList<int> at;
+    for (const TSmtpRefusal& refusal : r.Refused) {
+      at << refusal.Index;
+      EXPECT_TRUE(refusal.Reply.startsWith(QStringLiteral("550 5.1.1 <") + QString::fromUtf8(refusal.Address)))
+          << refusal.Reply.toStdString();
+    }
+    EXPECT_EQ(at, row.RefusedAt);
+    EXPECT_EQ(r.Ok, !row.Delivered.isEmpty()) << r.Error.toStdString();
+    EXPECT_FALSE(r.LoginRefused);
+    if (row.Delivered.isEmpty()) {
+      EXPECT_EQ(server.MessageCount(), 0);
+      EXPECT_TRUE(r.Error.startsWith(row.Error)) << r.Error.toStdString();
+      EXPECT_TRUE(r.Error.contains("Server: 550")) << r.Error.toStdString();
+    } else {
+      ASSERT_EQ(server.MessageCount(), 1);
+      EXPECT_EQ(server.Envelope(0).value("to").toArray().toVariantList(), row.Delivered);
+    }
+  }
+  // One recipient alone, refused: named in the reason.
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls, {bernd});
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  TMailDraft d = Draft({});
+  d.Recipients = {"Bernd#" + bernd};
+  d.CopyToSender = false;
+  const TSmtpResult r = SendSmtpMail({QStringLiteral("localhost"), 25, server.CaFile(),
+                                      server.ConnectTo(QStringLiteral("localhost"), 25)},
+                                     {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(d), {});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Error.startsWith("Der Server hat den Empfänger bernd@example.org abgelehnt. (")) << r.Error.toStdString();
+  EXPECT_EQ(server.MessageCount(), 0);
 }
 
 TEST(SmtpTransport, AnAttachmentGoneBeforeSendingLeavesNothingOnTheServer)
@@ -139,7 +217,7 @@ TEST(SmtpTransport, AnAttachmentGoneBeforeSendingLeavesNothingOnTheServer)
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(AllBytes()) == 256);
   f.close();
-  const TBuiltMail mail = BuildForSmtp(Draft(file));
+  const TBuiltMail mail = BuildForSmtp(Draft({file}));
   ASSERT_TRUE(QFile::remove(file));
   TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
   ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads a message file with Python's email package and prints what a mail program would
-show, as JSON: headers, body text and every attachment (name, type, bytes as hex)."""
+show, as JSON: headers, body text and every attachment (name, type, charset, bytes as hex
+and, for text, the text as decoded by its charset)."""
 import json
 import sys
 from email import policy
@@ -15,7 +16,10 @@ out = {
     "date": str(msg["date"]),
     "date_ok": msg["date"].datetime is not None,
     "message_id": str(msg["message-id"]),
-    "to": msg["to"] is not None, "cc": msg["cc"] is not None, "bcc": msg["bcc"] is not None,
+    "to": str(msg["to"]) if msg["to"] is not None else "",
+    "to_groups": [g.display_name for g in msg["to"].groups] if msg["to"] is not None else [],
+    "to_addresses": len(msg["to"].addresses) if msg["to"] is not None else 0,
+    "cc": msg["cc"] is not None, "bcc": msg["bcc"] is not None,
     "receipt": str(msg["disposition-notification-to"] or ""),
     "content_type": msg.get_content_type(),
     "defects": len(msg.defects),
@@ -26,8 +30,12 @@ for part in msg.walk():
     if part.is_multipart():
         continue
     if part.get_content_disposition() == "attachment":
-        out["attachments"].append({"name": part.get_filename(), "type": part.get_content_type(),
-                                   "hex": part.get_payload(decode=True).hex()})
+        entry = {"name": part.get_filename(), "type": part.get_content_type(),
+                 "charset": part.get_content_charset() or "",
+                 "hex": part.get_payload(decode=True).hex()}
+        if part.get_content_maintype() == "text":
+            entry["text"] = part.get_content()
+        out["attachments"].append(entry)
     elif part.get_content_type() == "text/plain":
         out["body"] = part.get_content()
 print(json.dumps(out))

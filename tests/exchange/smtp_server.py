@@ -5,7 +5,9 @@ Modes: "starttls" offers STARTTLS and AUTH only after it, "implicit" speaks TLS 
 first byte, "plain" offers AUTH without any TLS (a server a client must refuse), "reset"
 greets, reads the client's first command and resets the connection (TCP RST). Every
 message goes to <out>/msg-N.eml with its envelope in msg-N.json; every AUTH attempt and
-the commands seen are appended to <out>/log.txt. Prints "READY <port>" once listening.
+the commands seen are appended to <out>/log.txt. Addresses given with --refuse are
+refused as recipients with 550, as a server refuses an unknown mailbox. A wrong login is
+answered with 535. Prints "READY <port>" once listening.
 """
 import argparse
 import json
@@ -62,6 +64,7 @@ def main():
     ap.add_argument("--user", default="anna")
     ap.add_argument("--password", default="geheim")
     ap.add_argument("--out", required=True)
+    ap.add_argument("--refuse", default="", help="comma-separated recipient addresses answered with 550")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     log_path = os.path.join(a.out, "log.txt")
@@ -70,7 +73,17 @@ def main():
         with open(log_path, "a") as f:
             f.write(line + "\n")
 
+    refused = {r.strip().lower() for r in a.refuse.split(",") if r.strip()}
+
     class Handler:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address.lower() in refused:
+                log("RCPT %s refused" % address)
+                return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
+            log("RCPT %s ok" % address)
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_EHLO(self, server, session, envelope, hostname, responses):
             log("EHLO tls=%s" % bool(session.ssl))
             session.host_name = hostname

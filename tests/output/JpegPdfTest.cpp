@@ -99,6 +99,55 @@ TEST(JpegPdf, PageSizeFollowsThePictureAtTheResolution)
   EXPECT_TRUE(info.contains(QStringLiteral("144 x 72 pts"))) << info.toStdString();
 }
 
+// On a fixed page a picture keeps its proportions: drawn at the resolution from the top
+// edge (what poppler reads as the same ppi across and down), a larger one made smaller
+// evenly, a smaller one not blown up.
+TEST(JpegPdf, TrueScaleKeepsThePicturesProportionsOnThePage)
+{
+  if (!HavePoppler())
+    GTEST_SKIP() << "poppler-utils missing";
+  const struct {
+    QSize Pixels;
+    QString Ppi; // "x-ppi y-ppi" as pdfimages -list gives them
+  } rows[] = {{QSize(2480, 3437), "300 300"}, {QSize(1240, 1754), "300 300"}, {QSize(2480, 4000), "342 342"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Pixels.height());
+    const QString file = Folder() + QStringLiteral("scale-%1.pdf").arg(row.Pixels.height());
+    TJpegPdfOptions options;
+    options.PageSize = PdfA4Points;
+    options.TrueScale = true;
+    ASSERT_TRUE(WriteJpegPdf(file, {NumberedPage(1, row.Pixels)}, options));
+    EXPECT_TRUE(ToolOutput(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("595.28 x 841.89 pts (A4)")));
+    const QStringList lines = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    const QStringList f = lines.at(2).simplified().split(' ');
+    ASSERT_GT(f.size(), 13) << lines.join('\n').toStdString();
+    EXPECT_EQ(f[12] + " " + f[13], row.Ppi) << lines.join('\n').toStdString();
+  }
+  // The page of 3437 rows ends 291 mm down; the rest of the page is white.
+  const QString prefix = Folder() + QStringLiteral("scale-seen");
+  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                          Folder() + QStringLiteral("scale-3437.pdf"), prefix});
+  const QImage seen(prefix + QStringLiteral("-1.png"));
+  ASSERT_EQ(seen.height(), 585); // A4 at 50 dpi
+  auto darkIn = [&](int row) {
+    int dark = 0;
+    for (int x = 0; x < seen.width(); ++x)
+      dark += qGray(seen.pixel(x, row)) < 128;
+    return dark;
+  };
+  auto darkest = [&](int from, int to) {
+    int most = 0;
+    for (int row = from; row <= to; ++row)
+      most = std::max(most, darkIn(row));
+    return most;
+  };
+  EXPECT_GT(darkest(4, 10), 300) << "the frame's top line near the page's top";
+  EXPECT_GT(darkest(563, 569), 300) << "its bottom line 291 mm down";
+  for (int row = 575; row < seen.height(); ++row)
+    EXPECT_EQ(darkIn(row), 0) << row;
+}
+
 TEST(JpegPdf, FailuresNameTheReasonAndKeepTheOldFile)
 {
   const QString file = Folder() + QStringLiteral("old.pdf");

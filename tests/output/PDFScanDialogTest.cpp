@@ -49,7 +49,8 @@ QImage Decoded(const QByteArray& png) { return QImage::fromData(png, "PNG"); }
 bool HavePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty(); }
 
 // What poppler reads in a PDF: its page count, whether every page is A4, and per image
-// its kind, size and colour ("jpeg 2480x3437 rgb").
+// its kind, size, colour and the resolution it is drawn at across and down
+// ("jpeg 2480x3437 rgb 300x300": a page that keeps its proportions on paper).
 struct TScanPdfRead {
   int Pages = -1;
   bool A4 = false;
@@ -71,8 +72,8 @@ TScanPdfRead ReadScanPdf(const QString& file)
   const QStringList lines = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split('\n');
   for (const QString& line : lines.mid(2)) {
     const QStringList f = line.simplified().split(' ');
-    if (f.size() > 8)
-      r.Images << f[8] + " " + f[3] + "x" + f[4] + " " + f[5];
+    if (f.size() > 13)
+      r.Images << f[8] + " " + f[3] + "x" + f[4] + " " + f[5] + " " + f[12] + "x" + f[13];
   }
   return r;
 }
@@ -511,7 +512,8 @@ TEST_F(PDFScanDialog, ThePdfHoldsOneA4PagePerPageInOrder)
   const TScanPdfRead pdf = ReadScanPdf(folder + "brief.pdf");
   EXPECT_EQ(pdf.Pages, 4);
   EXPECT_TRUE(pdf.A4);
-  EXPECT_EQ(pdf.Images, (QStringList{"jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 gray"}));
+  EXPECT_EQ(pdf.Images, (QStringList{"jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 rgb 300x300",
+                                     "jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 gray 300x300"}));
   // The pages in the order shown: the colours of pages 2, 1, 3, then the grey one.
   ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-j"), folder + "brief.pdf", folder + "bild"});
   const QColor expected[] = {PageColour(2), PageColour(1), PageColour(3), QColor(90, 90, 90)};
@@ -744,7 +746,8 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
   const TScanPdfRead pdf = ReadScanPdf(folder + "sane.pdf");
   EXPECT_EQ(pdf.Pages, 3);
   EXPECT_TRUE(pdf.A4);
-  EXPECT_EQ(pdf.Images, (QStringList{"jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb", "jpeg 2480x3437 rgb"}));
+  EXPECT_EQ(pdf.Images,
+            (QStringList{"jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 rgb 300x300"}));
 }
 
 // The dialog with pages held and its page menu open, for a person to look at:

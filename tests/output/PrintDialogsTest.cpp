@@ -11,7 +11,11 @@
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
 #include "KVTDateEdit.h"
 #include <QTimeEdit>
 
@@ -210,8 +214,81 @@ TEST(FormPrinterChange, SharedChoiceCancelKeepsItOkStoresIndexAndName)
   EXPECT_EQ(fake.Printers.PropertiesShown, QStringList{QStringLiteral("Laser")});
 }
 
+// The printers by their descriptions, as the desktop's print dialogs show them, with the
+// queue name where the two differ; the queue name is what is chosen, stored and printed on.
+// The list for a person to look at: <build>/screenshots/printer-choice-descriptions.png.
+TEST(FormPrinterChange, ShowsDescriptionsAndChoosesTheQueue)
+{
+  TFakeServices fake;
+  fake.Printers.Names = {QStringLiteral("Buero_PDF"), QStringLiteral("Laser"), QStringLiteral("HP_LaserJet_M404")};
+  fake.Printers.Descriptions = {{QStringLiteral("Buero_PDF"), QStringLiteral("Büro PDF")},
+                                {QStringLiteral("Laser"), QStringLiteral("Laser")}};
+  PrinterIndex = -1;
+  PrinterName.clear();
+  fake.Dialogs.Push([](QDialog& d) {
+    auto& f = dynamic_cast<TFormPrinterChange&>(d);
+    QStringList shown;
+    for (int i = 0; i < f.ComboBox_Printer->count(); ++i)
+      shown << f.ComboBox_Printer->itemText(i);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Büro PDF (Buero_PDF)"), QStringLiteral("Laser"),
+                                  QStringLiteral("HP_LaserJet_M404"), QStringLiteral("PDF-Datei")}));
+    f.show();
+    f.ComboBox_Printer->showPopup();
+    QApplication::processEvents();
+    QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
+    QPixmap picture = f.grab();
+    {
+      // The open list drawn where it stands over the dialog.
+      QWidget* list = f.ComboBox_Printer->view()->window();
+      QPixmap open = list->grab();
+      QPixmap both(picture.width(), std::max(picture.height(), f.ComboBox_Printer->y() + 24 + open.height()));
+      both.fill(Qt::white);
+      QPainter p(&both);
+      p.drawPixmap(0, 0, picture);
+      p.drawPixmap(f.ComboBox_Printer->x(), f.ComboBox_Printer->y() + 24, open);
+      p.end();
+      picture = both;
+    }
+    EXPECT_TRUE(picture.save(TestBinaryDir() + QStringLiteral("/screenshots/printer-choice-descriptions.png")));
+    f.ComboBox_Printer->hidePopup();
+    f.ComboBox_Printer->setCurrentIndex(0);
+    EXPECT_EQ(f.GetDruckerName(), QStringLiteral("Buero_PDF"));
+    EXPECT_EQ(f.GetDruckerIndex(), 0);
+    f.Timer1Timer();
+    f.Button_SetupClick();
+    return int(MR::OK);
+  });
+  ASSERT_TRUE(ChoosePrinter(nullptr));
+  EXPECT_EQ(PrinterName, QStringLiteral("Buero_PDF"));
+  EXPECT_EQ(PrinterIndex, 0);
+  EXPECT_EQ(fake.Printers.PropertiesShown, QStringList{QStringLiteral("Buero_PDF")});
+  // The next opening finds the stored queue among the entries.
+  TFormPrinterChange again(nullptr, 2, PrinterName);
+  EXPECT_EQ(again.ComboBox_Printer->currentIndex(), 0);
+  // And the job goes to the queue.
+  QPicture page;
+  {
+    QPainter p(&page);
+    p.drawText(100, 100, QStringLiteral("Seite"));
+  }
+  EXPECT_TRUE(PrintPagesOnChosenPrinter(nullptr, {&page}, QStringLiteral("Marlevio - Kontakte")));
+  ASSERT_EQ(fake.Printers.Jobs.size(), 1u);
+  EXPECT_EQ(fake.Printers.Jobs.front().Printer, QStringLiteral("Buero_PDF"));
+  PrinterIndex = -1;
+  PrinterName.clear();
+}
+
 TEST(PrinterChoice, EntriesAndPreselectionRule)
 {
+  const struct {
+    const char *Queue, *Description, *Shown;
+  } texts[] = {{"Buero_PDF", "Büro PDF", "Büro PDF (Buero_PDF)"},
+               {"Laser", "Laser", "Laser"},
+               {"HP", "", "HP"},
+               {"HP", "  ", "HP"},
+               {"Kyocera", "Kyocera  FS-1020", "Kyocera FS-1020 (Kyocera)"}};
+  for (const auto& t : texts)
+    EXPECT_EQ(PrinterEntryText(QString::fromUtf8(t.Queue), QString::fromUtf8(t.Description)), QString::fromUtf8(t.Shown));
   const QStringList printers{QStringLiteral("A"), QStringLiteral("B")};
   EXPECT_EQ(PrinterEntries(printers), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("PDF-Datei")}));
   EXPECT_EQ(PrinterEntries({}), QStringList{QStringLiteral("PDF-Datei")});

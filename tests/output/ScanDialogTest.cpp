@@ -8,6 +8,7 @@
 #include "ScratchMount.h"
 #include "ScanUnit.h"
 #include "TestMain.h"
+#include "ToolOutput.h"
 #include "VistaCap.h"
 #include "VistaGradPanel.h"
 #include "VistaGroupBox.h"
@@ -170,6 +171,53 @@ TEST_F(ScanDialog, SavesInTheChosenTypeAndHandsTheNameBack)
     QImageReader reader(folder + r.File);
     EXPECT_EQ(reader.format(), QByteArray(r.Format));
     EXPECT_EQ(reader.size(), QSize(64, 48));
+  }
+}
+
+// The resolution of a picture file as ImageMagick reads it: "x y" in dots per inch, whole.
+static QString IdentifiedDpi(const QString& file)
+{
+  const QStringList xy = ToolOutput(QStringLiteral("identify"), {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"),
+                                                                 QStringLiteral("-format"), QStringLiteral("%x %y"), file})
+                             .split(QLatin1Char(' '));
+  if (xy.size() != 2)
+    return {};
+  return QString::number(qRound(xy[0].toDouble())) + QLatin1Char(' ') + QString::number(qRound(xy[1].toDouble()));
+}
+
+// A saved page records the resolution it was scanned at (the fake scans at 150 dpi), made
+// smaller with the page when it is saved smaller, so a viewer shows it at paper size.
+TEST_F(ScanDialog, ASavedPageRecordsTheResolutionItWasScannedAt)
+{
+  const struct {
+    const char* Name;
+    int Filter;
+    const char* Width; // typed; nullptr keeps the proposed size
+    bool Turned;
+    const char* Dpi;
+  } rows[] = {
+      {"seite.jpg", 1, nullptr, false, "150 150"}, {"seite.bmp", 2, nullptr, false, "150 150"},
+      {"seite.png", 3, nullptr, false, "150 150"}, {"halb.png", 3, "300", false, "75 75"},
+      {"halb.jpg", 1, "300", false, "75 75"},     {"gross.png", 3, "1200", false, "150 150"},
+      {"gedreht.jpg", 1, nullptr, true, "150 150"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    form = std::make_unique<TFormScan>();
+    form->ScanFilePath = folder;
+    Open();
+    ScanPage(TFakeScanner::MakePage(600, 400));
+    if (r.Turned)
+      form->btnRotateClick();
+    if (r.Width)
+      Type(form->EditWidth, QString::fromLatin1(r.Width));
+    Save(folder + r.Name, r.Filter);
+    ASSERT_EQ(form->ScanFileName, folder + r.Name);
+    const QImage saved(folder + r.Name);
+    EXPECT_EQ(QString::number(qRound(saved.dotsPerMeterX() * 0.0254)) + ' ' +
+                  QString::number(qRound(saved.dotsPerMeterY() * 0.0254)),
+              r.Dpi);
+    EXPECT_EQ(IdentifiedDpi(folder + r.Name), r.Dpi);
   }
 }
 
@@ -430,7 +478,13 @@ TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
   fake.FilterSave.FilterAnswers.push_back(3);
   form.btnSaveClick();
   EXPECT_EQ(form.ScanFileName, folder + "testseite.png");
-  EXPECT_EQ(QImage(folder + "testseite.png").size(), form.Page().size());
+  const QImage saved(folder + "testseite.png");
+  EXPECT_EQ(saved.size(), form.Page().size());
+  // Scanned at 20 dpi, saved as such: read back by Qt and by ImageMagick.
+  EXPECT_EQ(qRound(direct.Image.dotsPerMeterX() * 0.0254), 20);
+  EXPECT_EQ(qRound(saved.dotsPerMeterX() * 0.0254), 20);
+  EXPECT_EQ(qRound(saved.dotsPerMeterY() * 0.0254), 20);
+  EXPECT_EQ(IdentifiedDpi(folder + "testseite.png"), "20 20");
   EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 

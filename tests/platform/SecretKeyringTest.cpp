@@ -2,68 +2,9 @@
 // the test starts (and stops by PID), and against a bus without any keyring.
 #include "SecretKeyring.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
+#include "PrivateKeyringBus.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// A private session bus for this test process; glib connects to it on first use.
-class TPrivateBus {
-public:
-  TPrivateBus()
-  {
-    FBus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                              QStringLiteral("--print-address=1")});
-    if (!FBus.waitForStarted(10000) || !FBus.waitForReadyRead(10000))
-      return;
-    Address = QString::fromUtf8(FBus.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", Address.toUtf8());
-  }
-  ~TPrivateBus()
-  {
-    if (FKeyring.state() != QProcess::NotRunning) {
-      FKeyring.kill();
-      FKeyring.waitForFinished(5000);
-    }
-    FBus.kill();
-    FBus.waitForFinished(5000);
-  }
-  bool StartKeyring()
-  {
-    FKeyring.start(QStringLiteral("gnome-keyring-daemon"),
-                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!FKeyring.waitForStarted(10000))
-      return false;
-    FKeyring.write("test-login");
-    FKeyring.closeWriteChannel();
-    // Until the daemon owns its name on the bus, a call would start a second, locked
-    // daemon through bus activation.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 15000) {
-      QProcess ask;
-      ask.start(QStringLiteral("dbus-send"),
-                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                 QStringLiteral("string:org.freedesktop.secrets")});
-      ask.waitForFinished(5000);
-      if (ask.readAllStandardOutput().contains("boolean true"))
-        return true;
-      FKeyring.waitForFinished(100);
-    }
-    return false;
-  }
-
-  QString Address;
-
-private:
-  QProcess FBus;
-  QProcess FKeyring;
-};
-
-} // namespace
 
 TEST(SecretKeyring, WithoutABusOrKeyringNothingIsThere)
 {
@@ -77,7 +18,7 @@ TEST(SecretKeyring, WithoutABusOrKeyringNothingIsThere)
 
 TEST(SecretKeyring, GnomeKeyringStoresFindsAndClears)
 {
-  TPrivateBus bus;
+  TPrivateKeyringBus bus;
   ASSERT_FALSE(bus.Address.isEmpty());
   ASSERT_TRUE(bus.StartKeyring());
   TSecretKeyring ring;

@@ -342,6 +342,7 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
     EXPECT_EQ(form.Settings().AlarmSoundOn, !saved);
     EXPECT_TRUE(form.Settings().AlarmAnimated);
     EXPECT_EQ(form.AutostartOn, saved);
+    EXPECT_EQ(AutostartExists(), saved) << "written at \"Speichern\", not at the end";
     EXPECT_EQ(form.Tray()->toolTip(), saved ? "Chimewell ist deaktiviert" : "Chimewell ist aktiviert");
     const QImage shown = form.Tray()->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     // Through a pixmap as the tray gets it: the round trip over premultiplied alpha moves
@@ -351,6 +352,66 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
     EXPECT_EQ(shown, entry);
   }
   form.AutostartOn = false;
+  form.Settings() = TAlarmSettings{};
+}
+
+// The autostart entry follows "Speichern" and the tray menu's toggle at once: a program
+// that is killed or never quits keeps the wish. A folder that cannot take the entry is
+// told, and the flag then says what is there. The entry as written:
+// <build>/screenshots/chimewell-autostart.desktop.
+TEST_F(TTermWatchFixture, TheAutostartEntryIsWrittenWhenTheSettingIsSaved)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  TFormChimewell form;
+  auto save = [&](bool autostart) {
+    Fake.Dialogs.Push([autostart](QDialog& d) {
+      static_cast<TFormConfig&>(d).CheckAutostart->SetChecked(autostart);
+      return int(MR::OK);
+    });
+    for (TVistaQuadButton* b : form.findChildren<TVistaQuadButton*>())
+      if (b->Caption() == "Einstellungen")
+        b->PerformClick();
+  };
+  save(true);
+  ASSERT_TRUE(AutostartExists());
+  QFile entry(AutostartFileName());
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QByteArray text = entry.readAll();
+  entry.close();
+  // The entry as "Speichern" left it, for a person to look at.
+  QDir().mkpath(TestBinaryDir() + "/screenshots");
+  QFile copy(TestBinaryDir() + "/screenshots/chimewell-autostart.desktop");
+  EXPECT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(text) == text.size());
+  copy.close();
+  EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
+  EXPECT_TRUE(text.contains("\nExec=" + DesktopExecQuote(QCoreApplication::applicationFilePath()).toUtf8() + "\n"))
+      << text.constData();
+  save(false);
+  EXPECT_FALSE(AutostartExists());
+  QAction* toggle = nullptr;
+  for (QAction* a : form.TrayMenu()->actions())
+    if (a->text() == "Automatisch bei der Anmeldung starten")
+      toggle = a;
+  ASSERT_NE(toggle, nullptr);
+  form.RefreshMenuChecks(); // as the menu does before it opens
+  toggle->trigger();
+  EXPECT_TRUE(form.AutostartOn);
+  EXPECT_TRUE(AutostartExists()) << "the tray menu's toggle too";
+  form.RefreshMenuChecks();
+  toggle->trigger();
+  EXPECT_FALSE(AutostartExists());
+  EXPECT_TRUE(Fake.Messages.Boxes.empty()) << Fake.Messages.Texts().join('\n').toStdString();
+
+  const QString folder = QFileInfo(AutostartFileName()).absolutePath();
+  QDir(folder).removeRecursively();
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  save(true);
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(Fake.Messages.Last().Text.startsWith("Der Autostart-Eintrag konnte nicht geschrieben werden.\n\n"));
+  EXPECT_FALSE(form.AutostartOn) << "the flag says what is there";
+  QFile::remove(folder);
   form.Settings() = TAlarmSettings{};
 }
 

@@ -112,6 +112,11 @@ TScanResult TFakeScanner::Scan(const TScanDevice&, const TScanOptions& options,
     result.Image = Pages.front();
     Pages.pop_front();
   }
+  // Scanned at the resolution asked for, as a real device reports it.
+  if (options.Resolution > 0) {
+    result.Image.setDotsPerMeterX(qRound(options.Resolution / 0.0254));
+    result.Image.setDotsPerMeterY(qRound(options.Resolution / 0.0254));
+  }
   result.Status = TScanStatus::Ok;
   return result;
 }

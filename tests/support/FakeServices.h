@@ -115,6 +115,7 @@ public:
     QString File;
   };
   QStringList Names;
+  std::map<QString, QString> Descriptions; // by queue name
   int Default = -1;
   bool FailStart = false;
   std::vector<TJob> Jobs;
@@ -124,6 +125,11 @@ public:
   TFakePrinters();
   ~TFakePrinters() override;
   QStringList PrinterNames() override { return Names; }
+  QString PrinterDescription(const QString& name) override
+  {
+    const auto it = Descriptions.find(name);
+    return it == Descriptions.end() ? QString() : it->second;
+  }
   int DefaultPrinterIndex() override { return Default; }
   QPagedPaintDevice* PrintTarget(const QString& name, const QString& jobTitle) override;
   bool EditPrinterProperties(QWidget* parent, const QString& name) override;
