@@ -116,7 +116,7 @@ void CollectTabStops(QWidget* container, QList<QWidget*>& stops)
 }
 
 // A fixed combo box drops down rows drawn as menu items, one that takes typing a plain
-// list whose rows are only as high as the text (11 pixels at Tahoma 8, beside 22). This
+// list whose rows are only as high as the text (11 pixels at Tahoma 8, beside 19-22). This
 // one keeps the plain list's drawing and gives its rows the menu item's height.
 class TComboRowDelegate final : public QItemDelegate {
 public:
