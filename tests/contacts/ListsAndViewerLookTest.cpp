@@ -61,7 +61,7 @@ int DroppedRowHeight(QComboBox* combo, QPixmap* picture = nullptr)
 TEST(ContactEditorLists, TypedListsHaveTheRowsOfTheFixedOnes)
 {
   TFakeServices fake;
-  FreshDataFolder();
+  ::FreshDataFolder(); // the shared one (a test file beside has its own of that name)
   CurrentContact = TContactData();
   TFormContact form;
   form.DataMode = 1;
@@ -92,7 +92,7 @@ TEST(ContactEditorLists, TypedListsHaveTheRowsOfTheFixedOnes)
 TEST(PictureViewerBars, OnlyWhereThePictureIsLargerThanTheView)
 {
   TFakeServices fake;
-  FreshDataFolder();
+  ::FreshDataFolder(); // the shared one (a test file beside has its own of that name)
   const struct {
     const char* Name;
     QSize Picture;
