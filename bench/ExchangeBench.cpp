@@ -11,6 +11,7 @@
 #include "DataBackup.h"
 #include "ExportUnit.h"
 #include "FuncUnit.h"
+#include "NumericLocale.h"
 #include "ContactImport.h"
 #include "RecordFields.h"
 #include "RecordTypes.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  KeepNumbersInCLocale(); // as the programs do
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -87,6 +87,9 @@ TFormPreview::TFormPreview(QWidget* parent) : QDialog(parent)
   ScrollBoxView = new TWheelScrollBox(this);
   ScrollBoxView->setFrameShape(QFrame::NoFrame);
   ScrollBoxView->setWidgetResizable(false);
+  // A scroll bar only where the picture is larger than the view: one that fits has none.
+  ScrollBoxView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ScrollBoxView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QPalette vpal = ScrollBoxView->palette();
   vpal.setColor(QPalette::Window, QColor(ViewColor));
   vpal.setColor(QPalette::Base, QColor(ViewColor));

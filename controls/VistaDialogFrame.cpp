@@ -8,9 +8,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QItemDelegate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -28,7 +31,10 @@ public:
     // Qt's own dialogs (file chooser, message box, printer dialog) keep their own ways.
     if (!widget->isWindow() || !qobject_cast<QDialog*>(widget) || widget->metaObject()->className()[0] == 'Q')
       return false;
-    Guard([widget] { DialogFrame::PrepareKeys(widget); });
+    Guard([widget] {
+      DialogFrame::PrepareKeys(widget);
+      DialogFrame::FitComboRows(widget);
+    });
     // After the form's own showing has filled and perhaps focused its fields.
     QPointer<QWidget> dialog(widget);
     QTimer::singleShot(0, widget, [dialog] {
@@ -109,6 +115,31 @@ void CollectTabStops(QWidget* container, QList<QWidget*>& stops)
   }
 }
 
+// A fixed combo box drops down rows drawn as menu items, one that takes typing a plain
+// list whose rows are only as high as the text (11 pixels at Tahoma 8, beside 19-22). This
+// one keeps the plain list's drawing and gives its rows the menu item's height.
+class TComboRowDelegate final : public QItemDelegate {
+public:
+  explicit TComboRowDelegate(QComboBox* combo) : QItemDelegate(combo), FCombo(combo) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QSize size = QItemDelegate::sizeHint(option, index);
+    QStyleOptionMenuItem item;
+    item.initFrom(FCombo);
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.text = index.data(Qt::DisplayRole).toString();
+    item.font = FCombo->font();
+    item.fontMetrics = QFontMetrics(item.font);
+    const QSize menu = FCombo->style()->sizeFromContents(QStyle::CT_MenuItem, &item, size, FCombo);
+    size.setHeight(std::max(size.height(), menu.height()));
+    return size;
+  }
+
+private:
+  QComboBox* FCombo;
+};
+
 } // namespace
 
 namespace DialogFrame {
@@ -153,6 +184,15 @@ void OrderTabs(QWidget* dialog)
   CollectTabStops(dialog, stops);
   for (qsizetype i = 0; i + 1 < stops.size(); ++i)
     QWidget::setTabOrder(stops[i], stops[i + 1]);
+}
+
+void FitComboRows(QWidget* dialog)
+{
+  // Only Qt's own list delegate gives way; a form's own drawing of its rows stays.
+  for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+    if (combo->isEditable() && combo->itemDelegate() &&
+        qstrcmp(combo->itemDelegate()->metaObject()->className(), "QComboBoxDelegate") == 0)
+      combo->setItemDelegate(new TComboRowDelegate(combo));
 }
 
 void FocusFirstInput(QWidget* dialog)

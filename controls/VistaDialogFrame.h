@@ -8,6 +8,9 @@
 // dialog can be worked with the keyboard. A multi-line field that wants tab characters
 // (a letter's text) says so with the property "WantTabs".
 //
+// The drop-down lists of its combo boxes that take typing have rows as high as those of
+// the fixed ones.
+//
 // One application filter does it; it is there once the first dialog button exists.
 
 class QWidget;
@@ -20,4 +23,5 @@ bool IsInputField(const QWidget* widget);
 void PrepareKeys(QWidget* dialog);
 void OrderTabs(QWidget* dialog);
 void FocusFirstInput(QWidget* dialog);
+void FitComboRows(QWidget* dialog);
 } // namespace DialogFrame

@@ -171,6 +171,10 @@ void WriteSettings(TIniFile& ini, const TFormSettings& form)
 {
   // The table binds to a form it may write into; saving only reads through it.
   TFormSettings copy = form;
+  // Only a printer seen ends a stretch without one; a run that saw none and still holds
+  // the value it read at its start must not take back a notice stored since.
+  if (!copy.PrinterSeen && ini.ReadBool(QStringLiteral("PRINTER"), QStringLiteral("NoticeShown"), false))
+    copy.NoPrinterNoticeShown = true;
   for (const TSetting& s : SettingsTable(copy, 0)) {
     if (s.NormalBoundsOnly && copy.Maximized)
       continue;
@@ -195,6 +199,7 @@ void LoadSettings(TFormSettings& form)
   const int printerDefault = printers.isEmpty() ? -1 : Services().Printers->DefaultPrinterIndex();
   // The notice comes once per stretch without a printer: a printer seen ends the stretch.
   auto notice = [&form, some = !printers.isEmpty()] {
+    form.PrinterSeen = some;
     if (some)
       form.NoPrinterNoticeShown = false;
     form.NoPrinterNoticeDue = !some && !form.NoPrinterNoticeShown;

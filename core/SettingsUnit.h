@@ -50,6 +50,8 @@ struct TFormSettings {
   // main window shows it once it is up, so a start without a printer never waits on it
   // before the window and its files exist.
   bool NoPrinterNoticeDue = false;
+  // Not stored: LoadSettings found a printer, so this run ends a stretch without one.
+  bool PrinterSeen = false;
 
   bool operator==(const TFormSettings&) const = default;
 };
@@ -78,7 +80,9 @@ std::vector<TSetting> SettingsTable(TFormSettings& form, int printerDefault);
 // Walks the table over an already loaded profile: sets every global and field of form,
 // with the check of its key.
 void ReadSettings(const TIniFile& ini, TFormSettings& form, int printerDefault);
-// Writes every key of the table into ini; other sections and keys are not touched.
+// Writes every key of the table into ini; other sections and keys are not touched. A
+// PRINTER NoticeShown of 1 in ini stays when the form has seen no printer: another run
+// may have shown and stored the notice after this one read its settings.
 void WriteSettings(TIniFile& ini, const TFormSettings& form);
 
 // PRINTER Index as the choice by name gives it: the place of a stored name among the

@@ -5,6 +5,7 @@
 #include "LateLibrary.h"
 #include "FuncUnit.h"
 #include "KVT_Utils.h"
+#include "NumericLocale.h"
 #include "RecordFile.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -634,6 +635,9 @@ QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExport
   const QByteArray tmp = QFile::encodeName(dir.path());
   if (!XlsxLib().Complete)
     throw Exception(S("Die Excel-Tabelle kann nicht erstellt werden: %1").arg(XlsxLib().Error));
+  // The library writes widths and margins with printf, which follows LC_NUMERIC: under a
+  // German one "0,7", and readers refuse the sheet.
+  const TCNumbersScope cNumbers;
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   options.tmpdir = const_cast<char*>(tmp.constData());

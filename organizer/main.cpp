@@ -6,6 +6,7 @@
 #include "RealServices.h"
 #include "Services.h"
 #include "MarlevioUnit.h"
+#include "NumericLocale.h"
 #include "ProgressUnit.h"
 #include "SingleInstance.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
   if (::getuid() == 0)
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
+  // The application took the whole C locale from LANG; numbers in files stay "0.7".
+  KeepNumbersInCLocale();
   InstallRealServices();
   SetHelpPrintRoute(PrintHelpPage);
   // Qt's own dialogs (file and folder choosers, their buttons) speak German like the rest.

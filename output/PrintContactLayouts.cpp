@@ -211,8 +211,16 @@ void DrawMeetHeader(TPrintCanvas& p, const TContactData& contact, int& y)
 
 void DrawMeetRow(TPrintCanvas& p, const IPrintRowSource& rows, int index, int& y)
 {
-  p.TextOut(220, y, rows.RowCaption(index));
-  p.TextOut(420, y, rows.RowSubItem(index, 0));
+  // The date and the time end before their column's line: "16.12.2026" at the row's full
+  // size is wider than the 200 units of the date column, so both get the largest size
+  // that fits, with the heads' air before the line.
+  const auto fitted = [&](int x, int right, const QString& text) {
+    p.SetFontToFit(text, right - x - 10, 38);
+    p.TextOut(x, y, text);
+    p.SetFont(38);
+  };
+  fitted(220, MeetColumns[1], rows.RowCaption(index));
+  fitted(420, MeetColumns[2], rows.RowSubItem(index, 0));
   p.TextOut(580, y, p.Shorten(rows.RowSubItem(index, 1), 180));
   const QString way = rows.RowSubItem(index, 2);
   if (way == QStringLiteral("Eingang"))

@@ -9,6 +9,7 @@
 #include "ChimewellUnit.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
+#include "NumericLocale.h"
 #include "VarUnit.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
 {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   QApplication app(argc, argv);
+  KeepNumbersInCLocale(); // as the program does
   InstallRealServices();
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
   QDir().mkpath(out);

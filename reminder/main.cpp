@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
+#include "NumericLocale.h"
 #include "PrintHelpUnit.h"
 #include "RealServices.h"
 #include "Services.h"
@@ -17,6 +18,8 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  // The application took the whole C locale from LANG; numbers in files stay "0.7".
+  KeepNumbersInCLocale();
   InstallRealServices();
   SetHelpPrintRoute(PrintHelpPage);
   // Qt's own dialogs (file and folder choosers, their buttons) speak German like the rest.

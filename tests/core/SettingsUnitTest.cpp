@@ -289,6 +289,43 @@ TEST_F(SettingsTest, WithoutPrinterTheNoticeIsDueOnceAndIndexIsMinusOne)
   EXPECT_EQ(PrinterIndex, 2);
 }
 
+// Two runs of the organizer over one settings file, as around the start again after a
+// restore: run X has read its settings, run Y then shows the no-printer notice and stores
+// it, and X saves at its end. Only a printer X has seen takes the stored notice back.
+TEST_F(SettingsTest, ARunThatSawNoPrinterKeepsTheNoticeAnotherRunStored)
+{
+  const struct {
+    const char* Name;
+    QStringList PrintersOfX;
+    bool StoredAfterX, DueAtTheNextStart;
+  } rows[] = {
+      {"X without a printer", {}, true, false},
+      {"X saw a printer", {"PDF"}, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    QFile::remove(IniFileName);
+    Fake.Printers.Names = row.PrintersOfX;
+    TFormSettings x;
+    LoadSettings(x);
+    Fake.Printers.Names.clear();
+    TFormSettings y;
+    LoadSettings(y);
+    ASSERT_TRUE(y.NoPrinterNoticeDue);
+    RememberNoPrinterNotice(y);
+    SaveSettings(x);
+    EXPECT_EQ(TIniFile(IniFileName).ReadBool("PRINTER", "NoticeShown", false), row.StoredAfterX);
+    SaveSettings(y);
+    TFormSettings next;
+    LoadSettings(next);
+    EXPECT_FALSE(next.NoPrinterNoticeDue) << "Y ended last, having shown it";
+    SaveSettings(x);
+    TFormSettings afterX;
+    LoadSettings(afterX);
+    EXPECT_EQ(afterX.NoPrinterNoticeDue, row.DueAtTheNextStart);
+  }
+}
+
 TEST_F(SettingsTest, TheStoredPrinterIsFoundAgainByItsName)
 {
   Fake.Printers.Names = {"Büro", "Laser", "Farbe"};

@@ -6,6 +6,7 @@
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "FolderHolder.h"
+#include "GermanLocale.h"
 #include "PhotoEntries.h"
 #include "RecordFields.h"
 #include "TestMain.h"
@@ -59,6 +60,9 @@ TContactData Contact(const QString& id, const QString& firma, const QString& las
 
 class Companion : public ::testing::Test {
 protected:
+  // Written as on the users' desktops.
+  TGermanLocale german;
+
   void SetUp() override
   {
     ASSERT_TRUE(FreshFolders(Data(), Out()));

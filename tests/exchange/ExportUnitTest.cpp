@@ -1,9 +1,11 @@
 // The contact exports, read back by independent readers: Python's csv and xml.etree for
-// the plain files, python3-docx and python3-openpyxl for the Word and Excel files.
+// the plain files, python3-docx and python3-openpyxl for the Word and Excel files. Every
+// file is written under the users' German locale.
 #include "ExportUnit.h"
 
 #include "ExchangeTestSupport.h"
 #include "FakeServices.h"
+#include "GermanLocale.h"
 #include "ScratchMount.h"
 #include "FuncUnit.h"
 #include "TestMain.h"
@@ -100,6 +102,8 @@ protected:
   }
 
   TFakeServices fake;
+  // As a German desktop runs the program: the C locale's numbers too ("0,7").
+  TGermanLocale german;
 };
 
 TEST_F(Exports, PlainFilesMatchTheirGoldenBytes)
@@ -254,6 +258,9 @@ TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
   const double want[] = {6, 20, 20, 20, 12};
   for (int c = 0; c < 5; ++c)
     EXPECT_NEAR(widths[columns[c]].toObject().isEmpty() ? widths[columns[c]].toDouble() : 0, want[c], 0.8) << c;
+  // The library's default margins, written with a point under the German locale too.
+  EXPECT_DOUBLE_EQ(book["margins"].toObject()["left"].toDouble(), 0.7);
+  EXPECT_DOUBLE_EQ(book["margins"].toObject()["top"].toDouble(), 0.75);
   const QJsonArray cells = book["cells"].toArray();
   ASSERT_EQ(cells.size(), 4);
   for (int c = 0; c < 5; ++c) {

@@ -2,6 +2,7 @@
 // embedded byte for byte under their page names, and failures that leave the old file.
 
 #include "JpegPdf.h"
+#include "GermanLocale.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
 #include "ToolOutput.h"
@@ -47,6 +48,8 @@ TEST(JpegPdf, ThreeA4PagesHoldTheirPicturesUnchanged)
 {
   if (!HavePoppler())
     GTEST_SKIP() << "poppler-utils missing";
+  // Written as on a German desktop: the page size is "595.28" in the file all the same.
+  TGermanLocale german;
   const QString file = Folder() + QStringLiteral("three.pdf");
   std::vector<QByteArray> pages{NumberedPage(1), NumberedPage(2), NumberedPage(3)};
   std::vector<int> progress;

@@ -4,6 +4,9 @@
 #include "PrintIcons.h"
 #include "PrintTestSupport.h"
 
+#include <QImage>
+#include <QPainter>
+
 using namespace PrintTest;
 
 namespace {
@@ -213,6 +216,49 @@ TEST(PrintMeetings, SelectedRowsInListOrderAndTheRowShape)
   ASSERT_EQ(page.Images.size(), 2); // Eingang, Ausgang
   EXPECT_EQ(page.Images[0], QRectF(770, 345, 32, 32));
   EXPECT_EQ(page.Images[1], QRectF(770, second + 5, 32, 32));
+}
+
+// The date and the time of a row end before their column's line, on the painted page:
+// no ink between a line and the next column's text.
+TEST(PrintMeetings, DateAndTimeStayInsideTheirColumns)
+{
+  TPrintRowList rows({MeetRow(QStringLiteral("28.12.2026"), QStringLiteral("Brief"), QStringLiteral("Eingang"),
+                              QStringLiteral("Notiz"))});
+  rows.Rows[0].SubItems[0] = QStringLiteral("23:59");
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  PrintMeetings(pages, Contact(), rows, false, {});
+  const TPageRecording recording = Recorded(pages, 1);
+  const struct {
+    QString Text;
+    int Right; // the column's line
+  } cells[] = {{QStringLiteral("28.12.2026"), 400}, {QStringLiteral("23:59"), 560}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.Text.toStdString());
+    const TRecordedText* text = recording.Find(cell.Text); // whole, not cut
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->X + TextWidthOf(cell.Text, text->PixelSize), cell.Right - 10);
+    EXPECT_GE(text->PixelSize, 30) << "still the row's size, near enough";
+  }
+
+  QImage page(2480, 700, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.drawPicture(0, 0, pages.Page(1));
+  }
+  const int top = 340, bottom = 340 + LineHeight(38); // the row, above its lower line
+  const auto inkBetween = [&](int left, int right) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (qGray(page.pixel(x, y)) < 200)
+          return x;
+    return -1;
+  };
+  EXPECT_EQ(inkBetween(403, 420), -1) << "the date runs over the line into the time's column";
+  EXPECT_EQ(inkBetween(563, 580), -1) << "the time runs over the line into the type's column";
+  EXPECT_NE(inkBetween(220, 398), -1) << "the date is drawn";
+  EXPECT_NE(qGray(page.pixel(400, top + 5)), 255) << "the column line is drawn";
 }
 
 TEST(PrintMeetings, TheLimitOfTenPages)

@@ -1,6 +1,7 @@
 // The print preview with the fakes: fit modes and the timer's button states, paging,
 // dragging, printing through the fake printer and the PDF path, the main window's roads.
 
+#include "GermanLocale.h"
 #include "KVT_Utils.h"
 #include "PrintJob.h"
 #include "PrintOptionUnit.h"
@@ -349,6 +350,8 @@ TEST(FormPrint, EndToEndIntoAPdfFileWithoutAPrinter)
 {
   if (!HavePoppler())
     GTEST_SKIP() << "poppler-utils missing";
+  // Written as on a German desktop, read by poppler.
+  TGermanLocale german;
   TFakeServices fake;
   QList<TTerm> terms = ManyTerms(30, "10.12.2026");
   terms.append({"000900", "16.12.2026", "10:00", 120, QStringLiteral("Frau Weiß"), QStringLiteral("Übergabe")});

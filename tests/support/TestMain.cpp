@@ -4,6 +4,7 @@
 // giving this process a fresh HOME makes every test start on an empty user: no settings,
 // no data folder, no lock left behind by another test.
 #include "TestMain.h"
+#include "NumericLocale.h"
 #include "RealServices.h"
 
 #include <QApplication>
@@ -68,8 +69,12 @@ int main(int argc, char** argv)
 {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::setenv("TZ", "Europe/Berlin", 1);
-  ::setenv("LANG", "C.UTF-8", 1);
-  ::setenv("LC_ALL", "C.UTF-8", 1);
+  // One locale for every test, C.UTF-8 unless a ctest entry asks for another (the
+  // exports run once more under the users' de_DE.UTF-8).
+  const char* lang = std::getenv("MARLEVIO_TEST_LANG");
+  const std::string locale = lang && *lang ? lang : "C.UTF-8";
+  ::setenv("LANG", locale.c_str(), 1);
+  ::setenv("LC_ALL", locale.c_str(), 1);
   ::tzset();
   IsolateUser();
 
@@ -77,6 +82,7 @@ int main(int argc, char** argv)
   // context comes with the map window, as in the program.
   ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
+  KeepNumbersInCLocale(); // as the programs do
 
   InstallRealServices();
   QApplication::setApplicationName("MarlevioTest");

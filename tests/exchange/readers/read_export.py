@@ -57,7 +57,8 @@ def read_xlsx(path):
                        "fill": c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else None}
                       for c in row])
     widths = {k: v.width for k, v in ws.column_dimensions.items()}
-    return {"sheets": wb.sheetnames, "cells": cells, "widths": widths}
+    margins = {"left": ws.page_margins.left, "top": ws.page_margins.top}
+    return {"sheets": wb.sheetnames, "cells": cells, "widths": widths, "margins": margins}
 
 
 if __name__ == "__main__":
