@@ -294,7 +294,7 @@ bool DeleteContact(const QString& id)
   return DeleteFirst(ContactFile(), IdKey(id));
 }
 
-bool DeleteContactWithData(const QString& id)
+bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit)
 {
   TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
   TFolderChanges changes(DataDir, TFolderChange::ContactDelete);
@@ -304,6 +304,11 @@ bool DeleteContactWithData(const QString& id)
   changes.Replace(contacts);
   if (const QByteArray photos = PreparePhotoDelete(id); !photos.isEmpty())
     changes.Replace(photos);
+  if (groupsEdit) {
+    if (const auto groups = TRecordFile(GroupsFileName, {}).ReadWhole())
+      if (const std::optional<QByteArray> edited = groupsEdit(*groups))
+        changes.Replace(PrepareReplacement(GroupsFileName, *edited));
+  }
   if (IsValidContactID(id)) {
     const QFileInfo log(DataDir + id + QStringLiteral(".met"));
     if (log.exists() || log.isSymLink())

@@ -140,10 +140,15 @@ bool LoadContact(const QString& id, bool* found = nullptr);
 // record layer's errors.
 std::optional<TContactData> FindContact(const QString& id);
 bool DeleteContact(const QString& id);
-// The contact with its photo entry and its contact log, in one step that a crash cannot
-// split: either all three stay or all three go (FolderJournal.h). False, and nothing
-// touched, when the contact is not there; a failure before the step changes nothing.
-bool DeleteContactWithData(const QString& id);
+// What a contact's removal makes of another data file's whole content: its new content,
+// or nullopt when it stays as it is. The groups file's format belongs to the contacts part,
+// which hands its rule in.
+using TContentEdit = std::function<std::optional<QByteArray>(const QByteArray& content)>;
+// The contact with its photo entry, its contact log and, through groupsEdit, its member
+// lines in the groups file, in one step that a crash cannot split: either all stay or all
+// go (FolderJournal.h). False, and nothing touched, when the contact is not there; a
+// failure before the step changes nothing.
+bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit = {});
 QList<TContactData> ReadContacts(); // plain
 // The number of whole contact records in the file now (no lock, no decoding): what
 // ReadContacts would list unless the file changes meanwhile.
