@@ -133,7 +133,11 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : TTermEditBase(parent)
              .NoteCount = LabelNotizCount,
              .Remind = CheckRemind,
              .RemindDate = EditRemindDate,
-             .RemindTime = EditRemindTime};
+             .RemindTime = EditRemindTime,
+             .TimesHint = NewTermTimesHint(PanelTermin)};
+  // Beside the date, above the times it speaks of: two lines fit before the panel's edge.
+  FFields.TimesHint->setWordWrap(true);
+  FFields.TimesHint->setGeometry(206, 16, 180, 32);
 
   PanelButtons = new TVistaGradPanel(this);
   PanelButtons->SetCaption(QString());
