@@ -32,7 +32,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -462,10 +461,7 @@ void TFormContact::SetNewContactDefaults()
   const QStringList telNames = ContactTelNames();
   for (size_t i = 0; i < 5; ++i)
     blank.TelNames[i] = telNames[int(i)];
-  const TContactData keep = CurrentContact;
-  CurrentContact = blank;
-  ContactToControls();
-  CurrentContact = keep;
+  ContactToControls(blank);
   const QString today = DateToStr(ClockToday());
   LabelCreate->setText(QStringLiteral("Ersteintrag: ") + today);
   LabelUpdate->setText(QStringLiteral("Aktualisierung: ") + today);
@@ -473,7 +469,11 @@ void TFormContact::SetNewContactDefaults()
 
 void TFormContact::ContactToControls()
 {
-  const TContactData& c = CurrentContact;
+  ContactToControls(CurrentContact);
+}
+
+void TFormContact::ContactToControls(const TContactData& c)
+{
   EditIDNr->setText(c.IDNr);
   CheckActiv->SetChecked(c.Activ);
   SelectFixed(ComboCategory, c.Category);
@@ -621,17 +621,17 @@ TFormContact::TStored TFormContact::Store(const TContactData& record)
     return TStored::IdTaken;
   if (DataMode != 1 && !there)
     return TStored::Gone;
+  // The entry goes under the number the record is saved with.
+  const TPhotoData photo{record.IDNr, ChangePhotoData.Link};
   if (PhotoChange) {
-    const TContactData keep = CurrentContact;
-    const auto restore = qScopeGuard([&] { CurrentContact = keep; });
-    CurrentContact = record;
-    CurrentPhoto = ChangePhotoData;
     if (ChangePhotoDelete)
       DeletePhoto(record.IDNr);
     else
-      SavePhoto(record.IDNr, FPhoto);
+      SavePhotoEntry(photo, FPhoto);
   }
   SaveContactRecord(record, record.IDNr);
+  if (PhotoChange)
+    CurrentPhoto = photo;
   return TStored::Written;
 }
 

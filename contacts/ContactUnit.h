@@ -117,7 +117,8 @@ public:
 
   void FormShow();
   void SetNewContactDefaults();
-  void ContactToControls();
+  void ContactToControls(); // CurrentContact
+  void ContactToControls(const TContactData& contact);
   // Controls into `contact`; Create, Update and the fields without a control stay.
   void ControlsToContact(TContactData& contact) const;
   void ShowSelfDefNames();

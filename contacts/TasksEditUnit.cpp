@@ -173,8 +173,8 @@ void TFormTasksEdit::btnOKClick()
   t.Complete = (ComboComplete->currentIndex() >= 0 ? ComboComplete->currentText() : FStoredComplete).left(5);
   t.TaskDate = CheckTaskDate->Checked() ? DateToStr(EditTaskDate->date()) : QString();
   t.CloseDate = CheckCloseDate->Checked() ? DateToStr(EditCloseDate->date()) : QString();
+  SaveTaskRecord(t, t.TaskID);
   CurrentTask = t;
-  SaveTask(t.TaskID);
   done(MR::OK);
 }
 

@@ -262,19 +262,16 @@ bool LoadContact(const QString& id, bool* found)
 {
   if (found)
     *found = false;
-  QByteArray record(TContactData::Size, '\0');
-  bool there = false;
+  std::optional<TContactData> contact;
   try {
-    there = ContactFile().Load(IdKey(id), record.data());
+    contact = FindContact(id);
   } catch (const Exception&) {
     return false;
   }
-  if (there) {
-    DecodeRecord(record.constData(), CurrentContact);
-    ScrambleContact(CurrentContact);
-  }
+  if (contact)
+    CurrentContact = *contact;
   if (found)
-    *found = there;
+    *found = contact.has_value();
   return true;
 }
 

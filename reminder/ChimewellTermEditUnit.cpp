@@ -236,8 +236,8 @@ void TFormTermEdit::btnSaveClick()
     // back by appending it, and the one that is there keeps its place in the file.
     TDataFolderLock lock(TermFileName);
     if (FindTerm(TermID)) {
+      SaveTermRecord(r, TermID);
       CurrentTerm = r;
-      SaveTerm(TermID);
       written = true;
     }
   }
