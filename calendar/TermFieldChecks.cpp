@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,8 +64,10 @@ void AddTermTimeRows(QGridLayout* grid, TTermFields& f, int& row)
   f.Start = NewTimeEdit(panel);
   f.End = NewTimeEdit(panel);
   f.Period = new QLabel(QStringLiteral("00:00"), panel);
+  f.TimesHint = NewTermTimesHint(panel);
   grid->addWidget(new QLabel(QStringLiteral("Datum:"), panel), row, 0);
-  grid->addWidget(f.Date, row++, 1);
+  grid->addWidget(f.Date, row, 1);
+  grid->addWidget(f.TimesHint, row++, 2, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("Beginn:"), panel), row, 0);
   grid->addWidget(f.Start, row, 1);
   grid->addWidget(new QLabel(QStringLiteral("Ende:"), panel), row, 2);
@@ -216,6 +220,36 @@ void ShowTermPeriod(const TTermFields& f)
   const int minutes = TermPeriodMinutes(f);
   f.Period->setText(minutes > 0 ? QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("hh:mm"))
                                 : QStringLiteral("00:00"));
+  if (f.TimesHint)
+    f.TimesHint->setText(TermTimesHint(f));
+}
+
+QString TermTimesHint(const TTermFields& f)
+{
+  const std::pair<const char*, TKVTMaskEdit*> fields[] = {{"Beginn", f.Start}, {"Ende", f.End}};
+  for (const auto& [name, edit] : fields) {
+    QTime t;
+    if (ParseTermTime(edit->text(), t))
+      continue;
+    // The mask shows "  :  " for a field without a digit.
+    const QString text = edit->text();
+    const bool typed = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    return QString::fromUtf8(name) + (typed ? QStringLiteral(": keine gültige Uhrzeit")
+                                            : QStringLiteral(": bitte eine Uhrzeit eingeben"));
+  }
+  return TermPeriodMinutes(f) > 0 ? QString() : QStringLiteral("Das Ende liegt nicht nach dem Beginn.");
+}
+
+QLabel* NewTermTimesHint(QWidget* parent)
+{
+  auto* hint = new QLabel(parent);
+  hint->setObjectName(QStringLiteral("LabelTimesHint"));
+  QPalette p = hint->palette();
+  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+  hint->setPalette(p);
+  // The hint never widens the dialog: it takes the room its place has.
+  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return hint;
 }
 
 void ShowTermNoteCount(const TTermFields& f)

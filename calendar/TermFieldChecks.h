@@ -38,6 +38,8 @@ struct TTermFields {
   TVistaCheckBox* Remind = nullptr;
   TKVTDateEdit* RemindDate = nullptr;
   TKVTMaskEdit* RemindTime = nullptr;
+  // Says in red why the times keep "Speichern" grey or the duration at 00:00 (none: not shown).
+  QLabel* TimesHint = nullptr;
 };
 
 // The fields are made where the rows go, in the order the tab key visits them: the date
@@ -104,7 +106,13 @@ void FillTermContactChoice(QComboBox* combo, bool takeSelected = false);
 bool ParseTermTime(const QString& text, QTime& time);
 // Minutes from start to end; 0 when either is no time or the end is not later.
 int TermPeriodMinutes(const TTermFields& fields);
+// The period label and, when the dialog has one, the times' hint.
 void ShowTermPeriod(const TTermFields& fields);
+// The hint: the first time field without a time, or an end not after the start; empty
+// text when the times make an appointment.
+QString TermTimesHint(const TTermFields& fields);
+// The red hint label, placed by the dialog.
+QLabel* NewTermTimesHint(QWidget* parent);
 void ShowTermNoteCount(const TTermFields& fields);
 void ShowTermLabels(const TTermFields& fields); // both
 // The reminder's fields follow its check box.

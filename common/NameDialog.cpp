@@ -5,6 +5,10 @@
 #include "Services.h"
 #include "VistaQuadButton.h"
 
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+
 TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent)
 {
   Timer1.setInterval(300);
@@ -37,6 +41,22 @@ void TNameDialog::FormShow()
 void TNameDialog::Timer1Timer()
 {
   btnOK->SetEnabled(InputAcceptable());
+  if (LabelHint) {
+    const QString hint = InputHint();
+    if (LabelHint->text() != hint)
+      LabelHint->setText(hint);
+  }
+}
+
+QLabel* TNameDialog::MakeHintLabel(QWidget* parent)
+{
+  LabelHint = new QLabel(parent);
+  LabelHint->setObjectName(QStringLiteral("LabelHint"));
+  QPalette p = LabelHint->palette();
+  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+  LabelHint->setPalette(p);
+  LabelHint->setWordWrap(true);
+  return LabelHint;
 }
 
 void TNameDialog::btnOKClick()

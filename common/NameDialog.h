@@ -7,11 +7,13 @@
 // OK closes with MR::OK once the name is stored where the caller reads it, Cancel with
 // MR::Cancel, Help opens the window's help number (the one F1 opens). Only the first
 // showing fills the fields: a restore after minimising shows the window again and must
-// keep what was typed. The timer runs from then until the dialog closes.
+// keep what was typed. The timer runs from then until the dialog closes; it also keeps
+// the hint that says why OK is grey, where the dialog has one.
 
 #include <QDialog>
 #include <QTimer>
 
+class QLabel;
 class TVistaQuadButton;
 
 class TNameDialog : public QDialog {
@@ -21,6 +23,8 @@ public:
   TVistaQuadButton* btnOK = nullptr;
   TVistaQuadButton* btnCancel = nullptr;
   TVistaQuadButton* btnHelp = nullptr;
+  // Says why OK is grey, when the dialog has made one (MakeHintLabel).
+  QLabel* LabelHint = nullptr;
   QTimer Timer1;
 
   // Fills the fields from what the caller set, then starts the rule's timer.
@@ -36,8 +40,13 @@ protected:
   // they exist.
   void WireNameDialog();
 
+  // The red, wrapped hint under the field, placed by the dialog.
+  QLabel* MakeHintLabel(QWidget* parent);
+
   virtual void ShowInput() = 0;
   virtual bool InputAcceptable() const = 0;
+  // What the hint says while the input is refused (empty: nothing to say).
+  virtual QString InputHint() const { return {}; }
   // Stores the accepted input where the caller reads it.
   virtual void TakeInput() = 0;
 

@@ -4,6 +4,7 @@
 #include "EMailUnit.h"
 #include "DialogButtonBar.h"
 #include "ContactRules.h"
+#include "DataFolderLock.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "GraphUnit.h"
@@ -436,6 +437,7 @@ void TFormContact::FormShow()
     SetPhoto(fitted);
   }
   EditIDNr->setPalette(pal);
+  FOpened = DataMode == 1 ? TContactData() : CurrentContact;
   ChangePhotoData = CurrentPhoto;
   PhotoChange = false;
   ChangePhotoDelete = false;
@@ -459,10 +461,7 @@ void TFormContact::SetNewContactDefaults()
   const QStringList telNames = ContactTelNames();
   for (size_t i = 0; i < 5; ++i)
     blank.TelNames[i] = telNames[int(i)];
-  const TContactData keep = CurrentContact;
-  CurrentContact = blank;
-  ContactToControls();
-  CurrentContact = keep;
+  ContactToControls(blank);
   const QString today = DateToStr(ClockToday());
   LabelCreate->setText(QStringLiteral("Ersteintrag: ") + today);
   LabelUpdate->setText(QStringLiteral("Aktualisierung: ") + today);
@@ -470,7 +469,11 @@ void TFormContact::SetNewContactDefaults()
 
 void TFormContact::ContactToControls()
 {
-  const TContactData& c = CurrentContact;
+  ContactToControls(CurrentContact);
+}
+
+void TFormContact::ContactToControls(const TContactData& c)
+{
   EditIDNr->setText(c.IDNr);
   CheckActiv->SetChecked(c.Activ);
   SelectFixed(ComboCategory, c.Category);
@@ -569,21 +572,17 @@ void TFormContact::btnOKClick()
     if (Services().Messages->MessageBox(BadBirthDateText(), QStringLiteral("Fehlermeldung"),
                                         MB::OKCANCEL | MB::ICONSTOP) != ID::OK)
       return;
-    EditBirthDate->clear();
+    // "OK" saves without what was typed, not without the birthday the contact had.
+    EditBirthDate->setText(KeptBirthDate());
   }
   // "1.2.70" and "01.02.1970" are one birthday; the file keeps it in one form.
   QDate born;
-  if (!EditBirthDate->text().isEmpty() && TryStrToBirthDate(birth, born))
+  if (!EditBirthDate->text().isEmpty() && TryStrToBirthDate(EditBirthDate->text(), born))
     EditBirthDate->setText(DateToStr(born));
   const bool isNew = DataMode == 1;
-  if (isNew && ContactExists(EditIDNr->text())) {
-    Services().Messages->Beep();
-    ShowMessageBox(DuplicateIDText(EditIDNr->text()), MB::ICONINFORMATION, MB::OK);
-    return;
-  }
   // A new contact starts from an empty record: nothing of the contact shown before may
   // travel into it through a field the dialog has no control for.
-  TContactData record = isNew ? TContactData() : CurrentContact;
+  TContactData record = isNew ? TContactData() : FOpened;
   ControlsToContact(record);
   const QString today = DateToStr(ClockToday());
   if (isNew)
@@ -593,18 +592,51 @@ void TFormContact::btnOKClick()
   FitRecordTexts(record, TextFit);
   if (PhotoChange && !ChangePhotoDelete)
     FitRecordTexts(ChangePhotoData, TextFit);
-  if (PhotoChange) {
-    const TContactData keep = CurrentContact;
-    CurrentContact = record;
-    CurrentPhoto = ChangePhotoData;
-    if (ChangePhotoDelete)
-      DeletePhoto(record.IDNr);
-    else
-      SavePhoto(record.IDNr, FPhoto);
-    CurrentContact = keep;
+  switch (Store(record)) {
+  case TStored::IdTaken: ShowDuplicateID(); return;
+  case TStored::Gone: done(MR::OK); return; // the opener finds it gone and shows the file
+  case TStored::Written: break;
   }
   CurrentContact = record;
   done(MR::OK);
+}
+
+QString TFormContact::KeptBirthDate() const
+{
+  return DataMode != 1 && IsValidBirthDate(FOpened.BirthDate) ? FOpened.BirthDate : QString();
+}
+
+void TFormContact::ShowDuplicateID()
+{
+  Services().Messages->Beep();
+  ShowMessageBox(DuplicateIDText(EditIDNr->text()), MB::ICONINFORMATION, MB::OK);
+}
+
+TFormContact::TStored TFormContact::Store(const TContactData& record)
+{
+  // The editor closes only on a record that reached the file: a write that fails (a
+  // write-protected folder, a folder held by another program) throws out of here, the
+  // error box says why, and the editor stays open with everything typed, to be saved again.
+  // Test and writes under one lock, so another window's new contact of this number or
+  // removal of this one cannot come in between.
+  TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
+  const bool there = ContactExists(record.IDNr);
+  if (DataMode == 1 && there)
+    return TStored::IdTaken;
+  if (DataMode != 1 && !there)
+    return TStored::Gone;
+  // The entry goes under the number the record is saved with.
+  const TPhotoData photo{record.IDNr, ChangePhotoData.Link};
+  if (PhotoChange) {
+    if (ChangePhotoDelete)
+      DeletePhoto(record.IDNr);
+    else
+      SavePhotoEntry(photo, FPhoto);
+  }
+  SaveContactRecord(record, record.IDNr);
+  if (PhotoChange)
+    CurrentPhoto = photo;
+  return TStored::Written;
 }
 
 void TFormContact::btnHelpClick()

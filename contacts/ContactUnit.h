@@ -3,8 +3,9 @@
 // The contact editor: one contact created or changed on three pages (person and address,
 // communication, bank), with photo, user-defined fields and remarks. It works on
 // CurrentContact in plain form: the record into the controls when it opens, the controls
-// back into the record on "Speichern". The record itself is written by the opener; the
-// photo entry is written here, on "Speichern" only.
+// back into the record on "Speichern". "Speichern" writes the photo entry and the record
+// before the editor closes, so a write that fails keeps the editor open with what was
+// typed; the opener then only shows the record.
 
 #include "RecordTypes.h"
 #include "Win1252.h"
@@ -120,7 +121,8 @@ public:
 
   void FormShow();
   void SetNewContactDefaults();
-  void ContactToControls();
+  void ContactToControls(); // CurrentContact
+  void ContactToControls(const TContactData& contact);
   // Controls into `contact`; Create, Update and the fields without a control stay.
   void ControlsToContact(TContactData& contact) const;
   void ShowSelfDefNames();
@@ -151,5 +153,14 @@ protected:
   void hideEvent(QHideEvent* e) override;
 
 private:
+  enum class TStored { Written, IdTaken, Gone };
+  // The photo change and the record, written before the editor closes.
+  TStored Store(const TContactData& record);
+  // What "OK" on a refused birth date leaves in the field: the one the contact had.
+  QString KeptBirthDate() const;
+  void ShowDuplicateID();
+
   QImage FPhoto;
+  // The record as the editor opened it (empty for a new contact).
+  TContactData FOpened;
 };

@@ -1,5 +1,6 @@
 #include "GroupRules.h"
 
+#include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "ScrambledLines.h"
 
@@ -64,6 +65,27 @@ TGroupList LoadGroupsFile(const QString& fileName, bool* existed)
 void SaveGroupsFile(const QString& fileName, const TGroupList& groups)
 {
   SaveScrambledLinesFile(fileName, GroupsToLines(groups));
+}
+
+int RemoveContactMembers(TGroupList& groups, const QString& id)
+{
+  int removed = 0;
+  for (TGroupNode& g : groups)
+    removed += int(g.Members.removeIf([&](const QString& m) { return MemberFields(m).IDNr == id; }));
+  return removed;
+}
+
+std::optional<QByteArray> GroupsFileWithout(const QByteArray& content, const QString& id)
+{
+  TGroupList groups = GroupsFromLines(DecodeScrambledLines(content));
+  if (RemoveContactMembers(groups, id) == 0)
+    return std::nullopt;
+  return EncodeScrambledLines(GroupsToLines(groups));
+}
+
+bool DeleteContactEverywhere(const QString& id)
+{
+  return DeleteContactWithData(id, [id](const QByteArray& content) { return GroupsFileWithout(content, id); });
 }
 
 int GroupPicture(const QString& groupText)

@@ -9,9 +9,12 @@
 
 #include "RecordTypes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QIODevice;
 
@@ -39,6 +42,15 @@ void WriteGroups(QIODevice& device, const TGroupList& groups);
 TGroupList LoadGroupsFile(const QString& fileName, bool* existed = nullptr);
 // Atomic under the data folder's lock; a failure leaves the old file.
 void SaveGroupsFile(const QString& fileName, const TGroupList& groups);
+
+// Removes every member line of the contact id from every group; the number removed.
+int RemoveContactMembers(TGroupList& groups, const QString& id);
+// The groups file's bytes without the contact's member lines; nullopt when it names the
+// contact nowhere (the file then stays byte for byte as it is).
+std::optional<QByteArray> GroupsFileWithout(const QByteArray& content, const QString& id);
+// The contact with everything stored about it: record, photo entry, contact log and its
+// member lines in the groups, in one step (DeleteContactWithData); false when it is gone.
+bool DeleteContactEverywhere(const QString& id);
 
 constexpr int GroupPictureCount = 21;
 // The picture number before the first "#": a whole number 0 ... 20, else 0.

@@ -176,8 +176,8 @@ void TFormTasksEdit::btnOKClick()
   t.CloseDate = CheckCloseDate->Checked() ? DateToStr(EditCloseDate->date()) : QString();
   TWin1252Fit fit;
   FitRecordTexts(t, fit);
+  SaveTaskRecord(t, t.TaskID);
   CurrentTask = t;
-  SaveTask(t.TaskID);
   ShowSaveFitNotice(fit);
   done(MR::OK);
 }

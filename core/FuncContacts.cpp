@@ -262,19 +262,16 @@ bool LoadContact(const QString& id, bool* found)
 {
   if (found)
     *found = false;
-  QByteArray record(TContactData::Size, '\0');
-  bool there = false;
+  std::optional<TContactData> contact;
   try {
-    there = ContactFile().Load(IdKey(id), record.data());
+    contact = FindContact(id);
   } catch (const Exception&) {
     return false;
   }
-  if (there) {
-    DecodeRecord(record.constData(), CurrentContact);
-    ScrambleContact(CurrentContact);
-  }
+  if (contact)
+    CurrentContact = *contact;
   if (found)
-    *found = there;
+    *found = contact.has_value();
   return true;
 }
 
@@ -294,7 +291,7 @@ bool DeleteContact(const QString& id)
   return DeleteFirst(ContactFile(), IdKey(id));
 }
 
-bool DeleteContactWithData(const QString& id)
+bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit)
 {
   TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
   TFolderChanges changes(DataDir, TFolderChange::ContactDelete);
@@ -304,6 +301,11 @@ bool DeleteContactWithData(const QString& id)
   changes.Replace(contacts);
   if (const QByteArray photos = PreparePhotoDelete(id); !photos.isEmpty())
     changes.Replace(photos);
+  if (groupsEdit) {
+    if (const auto groups = TRecordFile(GroupsFileName, {}).ReadWhole())
+      if (const std::optional<QByteArray> edited = groupsEdit(*groups))
+        changes.Replace(PrepareReplacement(GroupsFileName, *edited));
+  }
   if (IsValidContactID(id)) {
     const QFileInfo log(DataDir + id + QStringLiteral(".met"));
     if (log.exists() || log.isSymLink())

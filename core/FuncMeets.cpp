@@ -58,10 +58,14 @@ bool SeekMeet(QIODevice& stream)
   return SeekOnStream(stream, 0, TMeetData::Size, MeetKey(CurrentMeet));
 }
 
+void SaveMeetRecord(const QString& contactId, const TMeetData& entry)
+{
+  TRecordFile(MeetFileOf(contactId), MeetLayout).Save(MeetKey(entry), EncodeRecord(entry).constData(), true);
+}
+
 void SaveMeet(const QString& contactId)
 {
-  TRecordFile(MeetFileOf(contactId), MeetLayout)
-      .Save(MeetKey(CurrentMeet), EncodeRecord(CurrentMeet).constData(), true);
+  SaveMeetRecord(contactId, CurrentMeet);
 }
 
 bool LoadMeet(const QString& contactId)
@@ -77,13 +81,21 @@ bool LoadMeet(const QString& contactId)
   return true;
 }
 
-bool DeleteMeet(const QString& contactId)
+bool DeleteMeetEntry(const QString& contactId, const QString& date, const QString& time)
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName());
   if (!QFile::exists(file.FileName()))
     return false;
-  return DeleteFirst(file, MeetKey(CurrentMeet));
+  TMeetData key;
+  key.Date = date;
+  key.Time = time;
+  return DeleteFirst(file, MeetKey(key));
+}
+
+bool DeleteMeet(const QString& contactId)
+{
+  return DeleteMeetEntry(contactId, CurrentMeet.Date, CurrentMeet.Time);
 }
 
 bool DeleteMeetFile(const QString& contactId)

@@ -27,29 +27,42 @@ using namespace FuncDetail;
 // =======================================================================================
 // Own data
 
-void SaveOwnData()
+void SaveOwnDataRecord(const TOwnData& data)
 {
-  // A scrambled copy is written, so OwnData stays plain also when the write fails.
-  TOwnData stored = OwnData;
+  // A scrambled copy is written, so the record passed in stays plain.
+  TOwnData stored = data;
   ScrambleOwnData(stored);
   TRecordFile(OwnDataFileName, {0, TOwnData::Size}).WriteWhole(EncodeRecord(stored));
 }
 
-bool LoadOwnData()
+std::optional<TOwnData> ReadOwnData()
 {
   const auto whole = TRecordFile(OwnDataFileName, {0, TOwnData::Size}).ReadWhole();
-  if (!whole) {
-    const QString faxLogo = OwnData.FaxLogo;
-    OwnData = TOwnData();
-    OwnData.FaxLogo = faxLogo;
-    return false;
-  }
+  if (!whole)
+    return std::nullopt;
   if (whole->size() < TOwnData::Size)
     throw EReadError();
   TOwnData loaded;
   DecodeRecord(whole->constData(), loaded);
   ScrambleOwnData(loaded);
-  OwnData = loaded;
+  return loaded;
+}
+
+void SaveOwnData()
+{
+  SaveOwnDataRecord(OwnData);
+}
+
+bool LoadOwnData()
+{
+  const std::optional<TOwnData> loaded = ReadOwnData();
+  if (!loaded) {
+    const QString faxLogo = OwnData.FaxLogo;
+    OwnData = TOwnData();
+    OwnData.FaxLogo = faxLogo;
+    return false;
+  }
+  OwnData = *loaded;
   return true;
 }
 

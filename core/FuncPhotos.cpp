@@ -157,10 +157,13 @@ QString ImageWriterReason(QImageWriter::ImageWriterError error)
 
 } // namespace
 
-void SavePhoto(const QString& id, const QImage& picture)
+namespace {
+
+// The entries of id replaced by one of photo: the wrapper over the buffers may remove
+// under another number than the one it stores.
+void WritePhotoEntry(const QString& id, const TPhotoData& photo, const QImage& picture)
 {
-  CurrentPhoto.IDNr = CurrentContact.IDNr;
-  TPhotoData stored = CurrentPhoto;
+  TPhotoData stored = photo;
   stored.Link = ScrambleText(stored.Link);
 
   QByteArray jpeg;
@@ -187,20 +190,42 @@ void SavePhoto(const QString& id, const QImage& picture)
   WriteFileAtomically(PhotoFileName, content);
 }
 
-bool LoadPhoto(const QString& id, QImage& picture)
+} // namespace
+
+void SavePhotoEntry(const TPhotoData& photo, const QImage& picture)
+{
+  WritePhotoEntry(photo.IDNr, photo, picture);
+}
+
+void SavePhoto(const QString& id, const QImage& picture)
+{
+  CurrentPhoto.IDNr = CurrentContact.IDNr;
+  WritePhotoEntry(id, CurrentPhoto, picture);
+}
+
+std::optional<TStoredPhoto> FindPhoto(const QString& id)
 {
   const QByteArray file = ReadExistingWhole(PhotoFileName);
   for (const TPhotoEntry& e : PhotoEntries(file)) {
     if (EntryID(file, e) != id)
       continue;
     const QByteArray jpeg(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size);
-    QImage image;
-    if (!image.loadFromData(jpeg, "JPEG"))
+    TStoredPhoto found;
+    if (!found.Picture.loadFromData(jpeg, "JPEG"))
       throw Exception(QStringLiteral("Das Foto des Kontakts %1 kann nicht gelesen werden: "
                                      "die Bilddaten sind beschädigt.").arg(id));
-    picture = image;
-    DecodeRecord(e.Data(file), CurrentPhoto);
-    CurrentPhoto.Link = ScrambleText(CurrentPhoto.Link);
+    DecodeRecord(e.Data(file), found.Photo);
+    found.Photo.Link = ScrambleText(found.Photo.Link);
+    return found;
+  }
+  return std::nullopt;
+}
+
+bool LoadPhoto(const QString& id, QImage& picture)
+{
+  if (std::optional<TStoredPhoto> found = FindPhoto(id)) {
+    picture = found->Picture;
+    CurrentPhoto = found->Photo;
     return true;
   }
   CurrentPhoto.IDNr = id.left(6);

@@ -51,18 +51,32 @@ bool SeekTask(QIODevice& stream, const QString& id)
   return SeekOnStream(stream, 0, TTaskData::Size, IdKey(id));
 }
 
+void SaveTaskRecord(const TTaskData& record, const QString& id)
+{
+  TaskFile().Save(IdKey(id), EncodeRecord(record).constData());
+}
+
 void SaveTask(const QString& id)
 {
-  TaskFile().Save(IdKey(id), EncodeRecord(CurrentTask).constData());
+  SaveTaskRecord(CurrentTask, id);
+}
+
+std::optional<TTaskData> FindTask(const QString& id)
+{
+  QByteArray record(TTaskData::Size, '\0');
+  if (!TaskFile().Load(IdKey(id), record.data()))
+    return std::nullopt;
+  TTaskData task;
+  DecodeRecord(record.constData(), task);
+  return task;
 }
 
 bool LoadTask(const QString& id)
 {
-  QByteArray record(TTaskData::Size, '\0');
-  if (!TaskFile().Load(IdKey(id), record.data()))
-    return false;
-  DecodeRecord(record.constData(), CurrentTask);
-  return true;
+  const std::optional<TTaskData> task = FindTask(id);
+  if (task)
+    CurrentTask = *task;
+  return task.has_value();
 }
 
 bool DeleteTask(const QString& id)

@@ -96,7 +96,12 @@ bool SeekTerm(QIODevice& stream, const QString& id)
 
 void SaveTerm(const QString& id)
 {
-  const QByteArray record = EncodeRecord(CurrentTerm);
+  SaveTermRecord(CurrentTerm, id);
+}
+
+void SaveTermRecord(const TTermData& term, const QString& id)
+{
+  const QByteArray record = EncodeRecord(term);
   WriteTerms(
       [&] {
         qint64 slot = -1;

@@ -3,8 +3,10 @@
 // The record-file layer: every routine that reads, writes, seeks, deletes or numbers the
 // records of a data file. Each operation takes the data folder's lock, opens its file,
 // works and closes it before it returns; no file stays open between two calls. Records
-// travel through the current-record buffers of VarUnit; scans and deletes use buffers of
-// their own, so a buffer changes only where a routine says so. List fillers that fill a
+// travel as values: a find gives the record it read, a save stores the record passed in,
+// and no global is read or written on the way. The routines named after the current-record
+// buffers of VarUnit (SaveTerm, LoadContact, SavePhoto, ...) are thin wrappers that take
+// their record from the buffer or put it there, for the callers that work on a buffer. List fillers that fill a
 // widget live with their widget; the row builders here give them their rows.
 
 #include "KVT_Utils.h"
@@ -59,7 +61,9 @@ bool GetTermIDs(QStringList* ids);
 // On a stream the caller opened under TDataFolderLock: leaves the position at the
 // record (true) or at the end (false).
 bool SeekTerm(QIODevice& stream, const QString& id);
-void SaveTerm(const QString& id);   // CurrentTerm, in place or appended
+// The record under the key id, in place when the key is there, else appended.
+void SaveTermRecord(const TTermData& record, const QString& id);
+void SaveTerm(const QString& id);   // CurrentTerm, as SaveTermRecord
 bool LoadTerm(const QString& id);   // fills CurrentTerm when found
 // The record of an ID, read into a local value; no global is touched.
 std::optional<TTermData> FindTerm(const QString& id);
@@ -145,10 +149,15 @@ bool LoadContact(const QString& id, bool* found = nullptr);
 // record layer's errors.
 std::optional<TContactData> FindContact(const QString& id);
 bool DeleteContact(const QString& id);
-// The contact with its photo entry and its contact log, in one step that a crash cannot
-// split: either all three stay or all three go (FolderJournal.h). False, and nothing
-// touched, when the contact is not there; a failure before the step changes nothing.
-bool DeleteContactWithData(const QString& id);
+// What a contact's removal makes of another data file's whole content: its new content,
+// or nullopt when it stays as it is. The groups file's format belongs to the contacts part,
+// which hands its rule in.
+using TContentEdit = std::function<std::optional<QByteArray>(const QByteArray& content)>;
+// The contact with its photo entry, its contact log and, through groupsEdit, its member
+// lines in the groups file, in one step that a crash cannot split: either all stay or all
+// go (FolderJournal.h). False, and nothing touched, when the contact is not there; a
+// failure before the step changes nothing.
+bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit = {});
 QList<TContactData> ReadContacts(); // plain
 // The number of whole contact records in the file now (no lock, no decoding): what
 // ReadContacts would list unless the file changes meanwhile.
@@ -156,9 +165,18 @@ int ContactRecordCount();
 
 // --- Photos ("Marlevio.pcs") ---
 
-// Replaces the contact's entry by one from CurrentContact.IDNr, CurrentPhoto.Link and
-// the picture (JPEG, quality 90), placed last.
+// Replaces the entries of photo.IDNr by one of photo (its ID and link) and the picture
+// (JPEG, quality 90), placed last.
+void SavePhotoEntry(const TPhotoData& photo, const QImage& picture);
+// Replaces the contact's entries by one from CurrentContact.IDNr, CurrentPhoto.Link and
+// the picture, placed last (SavePhotoEntry with the buffers).
 void SavePhoto(const QString& id, const QImage& picture);
+struct TStoredPhoto {
+  TPhotoData Photo;
+  QImage Picture;
+};
+// The first entry of the contact, its picture decoded; nullopt without one.
+std::optional<TStoredPhoto> FindPhoto(const QString& id);
 // Fills picture and CurrentPhoto from the first entry of the contact; without one the
 // placeholder picture and an empty link, and false.
 bool LoadPhoto(const QString& id, QImage& picture);
@@ -172,9 +190,14 @@ QStringList PhotoEntryIDs();
 // Six digits; nothing else ever becomes part of a file name.
 bool IsValidContactID(const QString& id);
 bool SeekMeet(QIODevice& stream); // key from CurrentMeet
-void SaveMeet(const QString& contactId);
-bool LoadMeet(const QString& contactId);
-bool DeleteMeet(const QString& contactId);
+// The entry under its date and time key, in place when the key is there, else appended;
+// the file is created by the first.
+void SaveMeetRecord(const QString& contactId, const TMeetData& entry);
+void SaveMeet(const QString& contactId); // CurrentMeet, as SaveMeetRecord
+bool LoadMeet(const QString& contactId); // the entry of CurrentMeet's key into it
+// The entry of the date and time key removed; false when it was not there.
+bool DeleteMeetEntry(const QString& contactId, const QString& date, const QString& time);
+bool DeleteMeet(const QString& contactId); // the key of CurrentMeet
 bool DeleteMeetFile(const QString& contactId);
 // Rows: Date, Time, Typ, Way, User, Note, in file order; none without a file.
 QList<QStringList> MeetListRows(const QString& contactId);
@@ -198,15 +221,22 @@ QString NewTaskID();
 // Rows: TaskID, Description, "Priority#Complete", TaskDate, CloseDate.
 QList<QStringList> TaskListRows(const QString& priority, bool hideClosed);
 bool SeekTask(QIODevice& stream, const QString& id);
-void SaveTask(const QString& id);
-bool LoadTask(const QString& id);
+// The record under the key id, in place when the key is there, else appended.
+void SaveTaskRecord(const TTaskData& record, const QString& id);
+void SaveTask(const QString& id); // CurrentTask, as SaveTaskRecord
+std::optional<TTaskData> FindTask(const QString& id);
+bool LoadTask(const QString& id); // fills CurrentTask when found
 bool DeleteTask(const QString& id);
 QList<TTaskData> ReadTasks();
 
 // --- Own data ("Marlevio.adm") ---
 
-void SaveOwnData();  // the whole file, atomically
-bool LoadOwnData();  // false without a file: every field but FaxLogo emptied
+// The whole file of the record passed in, atomically.
+void SaveOwnDataRecord(const TOwnData& data);
+// The stored record, plain; nullopt without a file.
+std::optional<TOwnData> ReadOwnData();
+void SaveOwnData();  // OwnData, as SaveOwnDataRecord
+bool LoadOwnData();  // into OwnData; false without a file: every field but FaxLogo emptied
 
 // =======================================================================================
 // Contact routines of the main window and the contact editor (painting ones live in

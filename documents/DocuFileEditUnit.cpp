@@ -35,6 +35,7 @@ TFormDocuFileEdit::TFormDocuFileEdit(QWidget* parent) : TNameDialog(parent)
   row->addStretch();
   f.BodyLayout->addWidget(LabelDocuFile);
   f.BodyLayout->addLayout(row);
+  f.BodyLayout->addWidget(MakeHintLabel(f.Body));
   f.BodyLayout->addStretch();
   InstallKeyFilter(EditDocuFile, TKeyFilter::FolderName);
 
@@ -65,4 +66,9 @@ void TFormDocuFileEdit::TakeInput()
 {
   DocuFileEditStr = EditDocuFile->text() + EditDocuFileExt->text();
   DocuFileEditOK = true;
+}
+
+QString TFormDocuFileEdit::InputHint() const
+{
+  return FileNameHint(EditDocuFile->text(), EditDocuFileExt->text());
 }

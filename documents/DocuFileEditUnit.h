@@ -28,5 +28,6 @@ public:
 protected:
   void ShowInput() override;
   bool InputAcceptable() const override;
+  QString InputHint() const override;
   void TakeInput() override;
 };

@@ -26,6 +26,7 @@ TFormDocuRootEdit::TFormDocuRootEdit(QWidget* parent) : TNameDialog(parent)
   ComboDocuRoot->setFixedWidth(241);
   f.BodyLayout->addWidget(LabelDocuRoot);
   f.BodyLayout->addWidget(ComboDocuRoot);
+  f.BodyLayout->addWidget(MakeHintLabel(f.Body));
   f.BodyLayout->addStretch();
   InstallKeyFilter(ComboDocuRoot, TKeyFilter::FolderName);
 
@@ -57,4 +58,9 @@ void TFormDocuRootEdit::TakeInput()
 {
   DocuRootEditStr = ComboDocuRoot->currentText();
   DocuRootEditOK = true;
+}
+
+QString TFormDocuRootEdit::InputHint() const
+{
+  return FolderNameHint(ComboDocuRoot->currentText());
 }

@@ -27,6 +27,10 @@ bool FolderNameAcceptable(const QString& text);
 bool FileNameAcceptable(const QString& text, const QString& extension);
 // The folder search's button: not empty and one name component.
 bool SearchFolderAcceptable(const QString& text);
+// Why the name dialogs' OK stays grey, in words for the hint under the field; empty text
+// when the name is taken, and for an empty field, which speaks for itself.
+QString FolderNameHint(const QString& text);
+QString FileNameHint(const QString& text, const QString& extension);
 
 struct TNameSplit {
   QString Name;

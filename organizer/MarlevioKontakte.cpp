@@ -13,12 +13,14 @@
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
+#include "GroupRules.h"
 #include "Guard.h"
 #include "KVTMailLabel.h"
 #include "KVTSnapLine.h"
 #include "KVTUrlLabel.h"
 #include "KVT_Utils.h"
 #include "LetterUnit.h"
+#include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
 #include "PaneSplitter.h"
 #include "PreviewUnit.h"
@@ -582,10 +584,9 @@ void TFormMarlevio::mContactAddClick()
   TFormContact form(this);
   form.DataMode = 1;
   form.DataIndex = n;
+  // The editor has written the record when it closes with OK; the row shows it.
   if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
-  // The row appears only for a record that reached the file.
-  SaveContact(CurrentContact.IDNr);
   ListViewContact->AppendRow(ContactRow(CurrentContact));
   ListViewContactChange();
   SelectContactRow(n);
@@ -610,11 +611,10 @@ void TFormMarlevio::mContactEditClick()
   if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
   if (!ContactExists(id)) {
-    // Removed while the editor was open: nothing is written, the list shows the file.
+    // Removed while the editor was open: it wrote nothing, the list shows the file.
     FillContactList();
     return;
   }
-  SaveContact(CurrentContact.IDNr);
   ListViewContact->SetRow(ListViewContact->Row(i), ContactRow(CurrentContact));
   SelectContactRow(i);
   ListViewContactSelectItem();
@@ -641,12 +641,19 @@ void TFormMarlevio::mContactDeleteClick()
   PlayWarningSound();
   if (ShowMessageBox(ContactDeleteQuestion2(id, name), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  // The record, its photo and its contact log go in one step: a failed write keeps all
-  // three, and a crash at any moment never leaves a photo or log for the next contact of
-  // this number.
-  if (!DeleteContactWithData(id)) {
+  // The record, its photo, its contact log and its member lines in the groups go in one
+  // step: a failed write keeps them all, and a crash at any moment never leaves a photo,
+  // log or group member for the next contact of this number.
+  if (!DeleteContactEverywhere(id)) {
     FillContactList();
     return;
+  }
+  // The tree holds the groups until the exit writes them: it drops the members too, so
+  // neither the pane nor that write brings them back.
+  TGroupList groups = TreeViewGroups->Groups();
+  if (RemoveContactMembers(groups, id) > 0) {
+    TreeViewGroups->SetGroups(groups);
+    UpdateGroupsTitle();
   }
   for (int i = 0; i < ListViewContact->RowCount(); ++i)
     if (ListViewContact->Row(i)->text(0) == id) {

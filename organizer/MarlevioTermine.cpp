@@ -790,16 +790,19 @@ void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
     // Read and write under one hold of the folder, so a record that another program
     // deletes meanwhile is never written back.
     TDataFolderLock lock(TermFileName);
-    gone = !LoadTerm(id);
+    std::optional<TTermData> stored = FindTerm(id);
+    gone = !stored;
     if (!gone) {
-      before = RecordDate(CurrentTerm.Termin_Date);
-      CurrentTerm.Termin_ID = id;
-      CurrentTerm.Termin_Date = DateToStr(moved.Termin_Date);
-      CurrentTerm.Termin_Time = TimeToStr(moved.Termin_Time);
-      CurrentTerm.Period = moved.Period;
-      CurrentTerm.Remind_Date = DateToStr(moved.Remind_Date);
-      CurrentTerm.Remind_Time = TimeToStr(moved.Remind_Time);
-      SaveTerm(id);
+      TTermData& r = *stored;
+      before = RecordDate(r.Termin_Date);
+      r.Termin_ID = id;
+      r.Termin_Date = DateToStr(moved.Termin_Date);
+      r.Termin_Time = TimeToStr(moved.Termin_Time);
+      r.Period = moved.Period;
+      r.Remind_Date = DateToStr(moved.Remind_Date);
+      r.Remind_Time = TimeToStr(moved.Remind_Time);
+      SaveTermRecord(r, id);
+      CurrentTerm = r;
     }
   } catch (const Exception& e) {
     // Nothing was written: the box goes back to where the file has it. Said first, so a

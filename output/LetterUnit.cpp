@@ -2,6 +2,7 @@
 
 #include "DialogButtonBar.h"
 #include "DialogLook.h"
+#include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
@@ -609,14 +610,15 @@ void TFormLetter::ComboContactClick()
   if (index < 0)
     return;
   const QString id = ComboContact->itemText(index).left(6);
-  // The main window's current contact stays what it was, whatever happens here.
-  struct TKeep {
-    TContactData Saved = CurrentContact;
-    ~TKeep() { CurrentContact = Saved; }
-  } keep;
-  bool found = false;
-  const bool read = LoadContact(id, &found);
-  const TContactData c = CurrentContact;
+  // Read as a value: the main window's current contact is not touched.
+  std::optional<TContactData> found;
+  bool read = true;
+  try {
+    found = FindContact(id);
+  } catch (const Exception&) {
+    read = false;
+  }
+  const TContactData c = found.value_or(TContactData());
   if (!read || !found || c.IDNr != id) {
     // No letter to the wrong person: the recipient stays empty.
     MemoToAdress->clear();

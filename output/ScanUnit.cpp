@@ -27,6 +27,8 @@ namespace {
 constexpr int PreviewWidth = 336;
 constexpr int PreviewHeight = 465;
 constexpr char NoSourceText[] = " Kein Quellgerät gefunden";
+constexpr char NoSourceFoundText[] =
+    "Es wurde kein Quellgerät gefunden!\r\nBitte überprüfen Sie Ihren Scanner und rufen Sie diese Funktion erneut auf.";
 
 TVistaQuadButton* NewButton(QWidget& form, const QString& caption, int left, int top, int height)
 {
@@ -87,13 +89,20 @@ void TScanSource::StopSearch() { FSearch.reset(); }
 QString TScanSource::ChooseSource(QWidget* parent)
 {
   if (Services().Scanner) {
-    {
-      // The chooser lists what is attached now, which takes as long as the first search.
-      TWaitCursor wait;
-      Devices = Services().Scanner->Devices();
-    }
-    SourceIndex = Services().Scanner->SelectDevice(parent, Devices, SourceIndex);
+    // The chooser lists what is attached now, which takes as long as the first search.
+    TWaitCursor wait;
+    Devices = Services().Scanner->Devices();
+  } else {
+    Devices.clear();
   }
+  if (Devices.isEmpty()) {
+    // An empty chooser would be a click without an answer: say what is missing instead.
+    SourceIndex = -1;
+    PlayWarningSound();
+    Services().Messages->MessageDlg(QString::fromUtf8(NoSourceFoundText), TMsgDlgType::mtInformation, MB::OK);
+    return SourceStatus();
+  }
+  SourceIndex = Services().Scanner->SelectDevice(parent, Devices, SourceIndex);
   if (SourceIndex >= Devices.size())
     SourceIndex = -1;
   return SourceStatus();

@@ -135,7 +135,11 @@ TFormTermEdit::TFormTermEdit(QWidget* parent) : TTermEditBase(parent)
              .NoteCount = LabelNotizCount,
              .Remind = CheckRemind,
              .RemindDate = EditRemindDate,
-             .RemindTime = EditRemindTime};
+             .RemindTime = EditRemindTime,
+             .TimesHint = NewTermTimesHint(PanelTermin)};
+  // Beside the date, above the times it speaks of: two lines fit before the panel's edge.
+  FFields.TimesHint->setWordWrap(true);
+  FFields.TimesHint->setGeometry(206, 16, 180, 32);
 
   PanelButtons = new TVistaGradPanel(this);
   PanelButtons->SetCaption(QString());
@@ -244,8 +248,9 @@ void TFormTermEdit::btnSaveClick()
     // back by appending it, and the one that is there keeps its place in the file.
     TDataFolderLock lock(TermFileName);
     if (const std::optional<TTermData> stored = FindTerm(TermID)) {
-      CurrentTerm = MergeTermEdit(FShown, edited, *stored);
-      SaveTerm(TermID);
+      const TTermData merged = MergeTermEdit(FShown, edited, *stored);
+      SaveTermRecord(merged, TermID);
+      CurrentTerm = merged;
       written = true;
     }
   }

@@ -54,12 +54,12 @@ int Loop(const QString& day, int count)
       t.Contact = QStringLiteral("Schreiber %1").arg(i);
       t.Description = QStringLiteral("Nummer %1").arg(i);
       t.Remind_Time = QStringLiteral("00:00");
-      CurrentTerm = t;
-      SaveTerm(id);
+      SaveTermRecord(t, id);
       // Touch an older record too, so the file changes in place as well as at its end.
-      if (i > 0 && LoadTerm(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')))) {
-        CurrentTerm.Description += QStringLiteral("!");
-        SaveTerm(CurrentTerm.Termin_ID);
+      if (std::optional<TTermData> older = i > 0 ? FindTerm(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')))
+                                                 : std::nullopt) {
+        older->Description += QStringLiteral("!");
+        SaveTermRecord(*older, older->Termin_ID);
       }
     } catch (const Exception& e) {
       ++failures;
@@ -85,9 +85,9 @@ int Every(int ms, int seconds)
       if (++writes % 20 == 0) {
         RewriteTerms([](TTermData& r) { return !r.Termin_ID.startsWith(QLatin1Char('7')); });
       } else {
-        CurrentTerm = Appointment(QStringLiteral("7%1").arg(writes % 100000, 5, 10, QLatin1Char('0')), day,
-                                  QStringLiteral("23:30"), false);
-        SaveTerm(CurrentTerm.Termin_ID);
+        const TTermData t = Appointment(QStringLiteral("7%1").arg(writes % 100000, 5, 10, QLatin1Char('0')), day,
+                                        QStringLiteral("23:30"), false);
+        SaveTermRecord(t, t.Termin_ID);
       }
     } catch (const Exception& e) {
       ++failures;
@@ -102,9 +102,9 @@ int Every(int ms, int seconds)
 int Due(const QString& id, const QString& at)
 {
   const QDateTime now = QDateTime::currentDateTime();
-  CurrentTerm = Appointment(id, now.date().toString(QStringLiteral("dd.MM.yyyy")),
-                            at.isEmpty() ? now.time().toString(QStringLiteral("hh:mm")) : at, true);
-  SaveTerm(id);
+  SaveTermRecord(Appointment(id, now.date().toString(QStringLiteral("dd.MM.yyyy")),
+                             at.isEmpty() ? now.time().toString(QStringLiteral("hh:mm")) : at, true),
+                 id);
   std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
   return 0;
 }
@@ -120,10 +120,10 @@ int Mute()
 
 int Remind(const QString& id)
 {
-  if (!LoadTerm(id))
-    std::printf("-\n");
+  if (const std::optional<TTermData> t = FindTerm(id))
+    std::printf("%d\n", t->Remind ? 1 : 0);
   else
-    std::printf("%d\n", CurrentTerm.Remind ? 1 : 0);
+    std::printf("-\n");
   return 0;
 }
 

@@ -111,6 +111,29 @@ TEST_F(TermNewDialog, ShowFillsTheFieldsFromTheOpener)
   EXPECT_EQ(FileBytes(), before);
 }
 
+// The organizer's dialog says as Chimewell's does why "Speichern" is grey (the times'
+// rules are one, TermFieldChecks): the hint beside the date.
+TEST_F(TermNewDialog, AnInvalidTimeIsNamedBesideTheDate)
+{
+  TFormTermNew form;
+  form.NewTermDate = QDate(2017, 12, 15);
+  form.NewTermTime = QTime(9, 30);
+  form.show();
+  const auto* hint = form.findChild<QLabel*>("LabelTimesHint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), "");
+  form.EditStartTime->setText("25:99");
+  form.Timer1Timer();
+  EXPECT_FALSE(form.btnOK->isEnabled());
+  EXPECT_EQ(hint->text(), "Beginn: keine gültige Uhrzeit");
+  EXPECT_TRUE(hint->isVisible());
+  QDir().mkpath(TestBinaryDir() + "/screenshots");
+  EXPECT_TRUE(form.grab().save(TestBinaryDir() + "/screenshots/term-new-bad-time.png"));
+  form.EditStartTime->setText("09:30");
+  EXPECT_EQ(hint->text(), "");
+  form.hide();
+}
+
 TEST_F(TermNewDialog, SavesOneAppointmentWithAllFields)
 {
   const int result = Run([](TFormTermNew& f) {

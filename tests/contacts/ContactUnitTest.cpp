@@ -169,8 +169,8 @@ TEST_F(ContactEditor, SavesEveryFieldIntoCurrentContactWithTodaysStamps)
   EXPECT_EQ(CurrentContact.Create, "16.12.2026");
   EXPECT_EQ(CurrentContact.Update, "16.12.2026");
   EXPECT_EQ(CurrentContact.Country, "Deutschland");
-  // The editor leaves the record to the opener.
-  EXPECT_FALSE(ContactExists("000001"));
+  // The editor closes on a record that reached the file.
+  EXPECT_EQ(Stored("000001"), CurrentContact);
 }
 
 TEST_F(ContactEditor, ANewContactTakesNothingOfTheContactShownBefore)
@@ -210,6 +210,7 @@ TEST_F(ContactEditor, AStoredCategoryOutsideTheListShowsNoneAndSavesEmpty)
   TContactData c = Anna();
   c.Category = "Kunde";
   c.Priority = "WICHTIG";
+  Put(c);
   CurrentContact = c;
   TFormContact form;
   form.DataMode = 2;
@@ -268,6 +269,40 @@ TEST_F(ContactEditor, BadBirthDateWithOkSavesWithoutItAndWithCancelStaysOpen)
     if (r.result == MR::OK) {
       EXPECT_EQ(CurrentContact.BirthDate, "");
     }
+  }
+}
+
+// "OK" on the refused date saves the rest of the change, and the birthday the contact had
+// stays: a stored one is not lost to a typing slip.
+TEST_F(ContactEditor, OkOnARefusedBirthDateKeepsTheStoredOne)
+{
+  struct {
+    const char* what;
+    const char* stored;
+    const char* typed;
+    const char* kept;
+  } rows[] = {{"a day after today", "03.04.1980", "17.12.2026", "03.04.1980"},
+              {"no such day", "03.04.1980", "31.02.2000", "03.04.1980"},
+              {"none stored before", "", "01.01.2030", ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TContactData c = Anna();
+    c.BirthDate = r.stored;
+    Put(c);
+    CurrentContact = c;
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::OK};
+    TFormContact form;
+    form.DataMode = 2;
+    ASSERT_EQ(Run(form, [&](TFormContact& f) {
+                f.EditBirthDate->setText(r.typed);
+                f.EditPlace->setText("Lübeck");
+              }),
+              MR::OK);
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{BadBirthDateText()});
+    EXPECT_EQ(Stored("000001").BirthDate, r.kept);
+    EXPECT_EQ(Stored("000001").Place, "Lübeck");
+    EXPECT_EQ(CurrentContact.BirthDate, r.kept);
   }
 }
 

@@ -1,5 +1,8 @@
 // The groups and pin-board files and the rules of the group and note commands, without
 // widgets: the line codec, the tree model, member lines, duplicates, drops and moves.
+#include "DataFolderLock.h"
+#include "Errors.h"
+#include "FolderJournal.h"
 #include "FuncUnit.h"
 #include "GroupRules.h"
 #include "PinRules.h"
@@ -12,6 +15,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -333,4 +339,75 @@ TEST(GroupsFile, AWriterKilledBeforeItsRenameLeavesTheOldFile)
   EXPECT_EQ(LoadGroupsFile(GroupsFileName), TGroupList({{"1#Eins", {}}}));
   QStringList leftovers = QDir(Data()).entryList({"*.tmp"}, QDir::Files);
   EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
+}
+
+namespace {
+
+// Contacts 000001 and 000002, each with a photo entry and a contact log, and groups that
+// hold the first twice (in two groups) and the second once.
+TGroupList ContactsWithGroups()
+{
+  FreshDataFolder();
+  StartPassword.clear();
+  CreateMissingDataFiles();
+  for (const QString id : {"000001", "000002"}) {
+    const TContactData c = GroupContact(id, QString(), "Anna", "Berg " + id);
+    SaveContactRecord(c, id);
+    CurrentContact = c;
+    CurrentPhoto = TPhotoData();
+    SavePhoto(id, QImage(8, 8, QImage::Format_RGB32));
+    TMeetData entry;
+    entry.Date = "01.12.2026";
+    entry.Time = "10:00";
+    EXPECT_TRUE(AddMeet(id, entry));
+  }
+  const QString a = MemberLine(GroupContact("000001", QString(), "Anna", "Berg 000001"));
+  const QString b = MemberLine(GroupContact("000002", QString(), "Anna", "Berg 000002"));
+  const TGroupList groups{{"1#Familie", {a, b}}, {"3#Freunde", {}}, {"10#Beruf", {b, a}}};
+  SaveGroupsFile(GroupsFileName, groups);
+  return groups;
+}
+
+} // namespace
+
+// "Alle auf diesen Kontakt bezogene Daten werden ebenfalls entfernt!": the member lines
+// too, in the step that removes record, photo and log.
+TEST(GroupsFile, ARemovedContactLeavesEveryGroupInTheSameStep)
+{
+  const TGroupList groups = ContactsWithGroups();
+  TGroupList without = groups;
+  EXPECT_EQ(RemoveContactMembers(without, "000001"), 2);
+  EXPECT_EQ(without, TGroupList({{"1#Familie", {groups[0].Members[1]}}, {"3#Freunde", {}}, {"10#Beruf", {groups[2].Members[0]}}}));
+
+  ASSERT_TRUE(DeleteContactEverywhere("000001"));
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), without);
+  EXPECT_FALSE(ContactExists("000001"));
+  EXPECT_EQ(PhotoEntryIDs(), QStringList{"000002"});
+  EXPECT_FALSE(QFile::exists(Data() + "000001.met"));
+  // Groups that do not name the contact stay byte for byte.
+  const QByteArray kept = FileBytes(GroupsFileName);
+  SaveContactRecord(GroupContact("000003", "Nord", "", ""), "000003");
+  ASSERT_TRUE(DeleteContactEverywhere("000003"));
+  EXPECT_EQ(FileBytes(GroupsFileName), kept);
+  EXPECT_FALSE(DeleteContactEverywhere("000001"));
+}
+
+// A disk that refuses the groups file's rename part way: the journal names it with the
+// record, photo and log, so the next lock of the folder finishes all four, not three.
+TEST(GroupsFile, AGroupsRenameThatFailsIsFinishedWithTheRestByTheNextLock)
+{
+  ContactsWithGroups();
+  SetFileFaultHook([](const char* call, const QByteArray& path) {
+    return QByteArray(call) == "rename" && path.contains("Marlevio.gps.~mlv") ? EIO : 0;
+  });
+  EXPECT_THROW(DeleteContactEverywhere("000001"), EWriteError);
+  SetFileFaultHook({});
+  EXPECT_TRUE(QFile::exists(JournalFileName(DataDir)));
+  { TDataFolderLock lock(ContactFileName); }
+  EXPECT_FALSE(QFile::exists(JournalFileName(DataDir)));
+  EXPECT_FALSE(ContactExists("000001"));
+  EXPECT_EQ(PhotoEntryIDs(), QStringList{"000002"});
+  for (const TGroupNode& g : LoadGroupsFile(GroupsFileName))
+    for (const QString& m : g.Members)
+      EXPECT_EQ(MemberFields(m).IDNr, "000002") << g.Text.toStdString();
 }

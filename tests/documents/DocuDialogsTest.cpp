@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTest>
@@ -35,16 +37,33 @@ TEST(DocuRootEdit, TypedKeysFilterAndWhatOkAccepts)
   EXPECT_FALSE(form.btnOK->Enabled());
   QTest::keyClicks(form.ComboDocuRoot->lineEdit(), "a.b/c:d");
   EXPECT_EQ(form.ComboDocuRoot->currentText(), "abcd");
+  const QString slash = "Ein Name darf weder \"/\" noch \"\\\" enthalten.";
   const struct {
     const char* text;
     bool ok;
-  } rows[] = {{"   ", false}, {"Neu", true}, {"a/b", false}, {"..", false}, {".", false}, {"a\\b", false}, {" x ", true}};
+    QString hint; // under the box: why OK is grey
+  } rows[] = {{"   ", false, "Ein Name aus Leerzeichen ist kein Ordnername."},
+              {"Neu", true, ""},
+              {"a/b", false, slash},
+              {"Büro/../../Ausbruch", false, slash},
+              {"..", false, "\"..\" kann kein Name sein."},
+              {".", false, "\".\" kann kein Name sein."},
+              {"a\\b", false, slash},
+              {"", false, ""},
+              {" x ", true, ""}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
     // Pasted (set) text is not filtered by the keys: the OK rule refuses it.
-    form.ComboDocuRoot->setEditText(r.text);
+    form.ComboDocuRoot->setEditText(QString::fromUtf8(r.text));
     form.Timer1Timer();
     EXPECT_EQ(form.btnOK->Enabled(), r.ok);
+    ASSERT_NE(form.LabelHint, nullptr);
+    EXPECT_EQ(form.LabelHint->text(), r.hint);
+    EXPECT_EQ(form.LabelHint->isVisible(), true);
+    if (QString::fromUtf8(r.text).startsWith("Büro")) {
+      QDir().mkpath(TestBinaryDir() + "/screenshots");
+      EXPECT_TRUE(form.grab().save(TestBinaryDir() + "/screenshots/docu-folder-bad-name.png"));
+    }
   }
   form.ComboDocuRoot->setCurrentIndex(1);
   form.Timer1Timer();
@@ -110,6 +129,7 @@ TEST(DocuFileEdit, NameAndExtensionApart)
   form.EditDocuFile->setText("../a");
   form.Timer1Timer();
   EXPECT_FALSE(form.btnOK->Enabled());
+  EXPECT_EQ(form.LabelHint->text(), "Ein Name darf weder \"/\" noch \"\\\" enthalten.");
   form.btnOKClick();
   EXPECT_FALSE(form.DocuFileEditOK);
 }

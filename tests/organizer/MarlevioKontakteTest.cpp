@@ -11,11 +11,15 @@
 #include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FolderHolder.h"
+#include "GroupRules.h"
+#include "Guard.h"
+#include "ScratchMount.h"
 #include "FuncUnit.h"
 #include "KVTMailLabel.h"
 #include "KVTUrlLabel.h"
 #include "LetterUnit.h"
 #include "MarlevioBirthdayList.h"
+#include "MarlevioGroupsTree.h"
 #include "MarlevioList.h"
 #include "MarlevioListView.h"
 #include "MarlevioMeetList.h"
@@ -56,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -270,32 +275,81 @@ TEST_F(ContactsTab, AddWritesTheRecordAndSelectsTheNewRow)
   EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000002");
 }
 
-TEST_F(ContactsTab, AddWithTheFolderLockedGivesTheErrorBoxAndNoRow)
+// A save that cannot be written (the folder write-protected, or held by another program)
+// says why and keeps the editor open with what was typed; once the folder can be written
+// again, "Speichern" stores it, and only then does the list show it.
+TEST_F(ContactsTab, AFailedSaveKeepsTheEditorOpenWithItsFieldsUntilItSucceeds)
 {
-  if (QStandardPaths::findExecutable("flock").isEmpty())
-    GTEST_SKIP() << "flock(1) is not installed";
-  auto form = Start({Contact("000001", "Berger")});
-  QProcess holder;
-  fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    f.EditLastName->setText("Neumann");
-    f.Timer1Timer();
-    f.btnOKClick();
-    f.hide();
-    // The other program takes the folder between the dialog and the write.
-    EXPECT_TRUE(StartFolderHolder(holder, ContactFileName));
-    return f.result();
-  });
-  const QByteArray before = FileBytes(ContactFileName);
-  const bool ran = Guard([&] { form->mContactAddClick(); });
-  holder.kill();
-  holder.waitForFinished();
-  EXPECT_FALSE(ran);
-  ASSERT_FALSE(fake.Messages.Boxes.empty());
-  EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"));
-  EXPECT_EQ(Ids(*form), QStringList({"000001"}));
-  EXPECT_EQ(FileBytes(ContactFileName), before);
+  const bool haveFlock = !QStandardPaths::findExecutable("flock").isEmpty();
+  enum TFault { Held, WriteProtected };
+  struct {
+    const char* what;
+    int mode;
+    TFault fault;
+    const char* reason;
+  } rows[] = {{"new, folder held", 1, Held, "kann nicht geöffnet werden"},
+              {"new, write-protected", 1, WriteProtected, "schreibgeschützt"},
+              {"edit, write-protected", 2, WriteProtected, "schreibgeschützt"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.fault == Held && !haveFlock)
+      continue;
+    TScratchMount medium(KontakteData(), 1 << 20);
+    auto form = Start({Contact("000001", "Berger")});
+    Select(*form, 0);
+    const QByteArray before = FileBytes(ContactFileName);
+    QProcess holder;
+    const auto blockFolder = [&] {
+      if (r.fault == Held)
+        return StartFolderHolder(holder, ContactFileName);
+      if (medium.Mounted())
+        return medium.MakeReadOnly();
+      return ::chmod(QFile::encodeName(KontakteData()).constData(), 0555) == 0;
+    };
+    const auto freeFolder = [&] {
+      holder.kill();
+      holder.waitForFinished();
+      if (medium.Mounted())
+        medium.MakeWritable();
+      ::chmod(QFile::encodeName(KontakteData()).constData(), 0755);
+    };
+    int firstResult = -1;
+    QStringList firstBoxes;
+    QString keptName;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& f = dynamic_cast<TFormContact&>(d);
+      f.show();
+      f.EditLastName->setText("Neumann");
+      f.EditFirstName->setText("Anna");
+      f.EditPlace->setText("Lübeck");
+      f.Timer1Timer();
+      EXPECT_TRUE(blockFolder());
+      Guard([&] { f.btnOKClick(); });
+      firstResult = f.result();
+      firstBoxes = fake.Messages.Texts();
+      keptName = f.EditLastName->text();
+      freeFolder();
+      f.btnOKClick();
+      f.hide();
+      return f.result();
+    });
+    if (r.mode == 1)
+      form->mContactAddClick();
+    else
+      form->mContactEditClick();
+    freeFolder();
+    EXPECT_EQ(firstResult, 0) << "the editor closed on a save that failed";
+    ASSERT_EQ(firstBoxes.size(), 1);
+    EXPECT_TRUE(firstBoxes[0].contains(r.reason)) << firstBoxes[0].toStdString();
+    EXPECT_EQ(keptName, "Neumann");
+    EXPECT_NE(FileBytes(ContactFileName), before);
+    const QString id = r.mode == 1 ? "000002" : "000001";
+    ASSERT_TRUE(FindContact(id));
+    EXPECT_EQ(FindContact(id)->LastName, "Neumann");
+    EXPECT_EQ(StoredIds(), r.mode == 1 ? QStringList({"000001", "000002"}) : QStringList({"000001"}));
+    EXPECT_EQ(Ids(*form), StoredIds());
+    EXPECT_EQ(form->ListViewContact->Row(r.mode == 1 ? 1 : 0)->text(1), "Neumann, Anna, Lübeck");
+  }
 }
 
 TEST_F(ContactsTab, ASelectionWhileTheFolderIsHeldEndsInTheErrorBoxAndAnEmptyPane)
@@ -411,12 +465,20 @@ TEST_F(ContactsTab, DeletingARemovesItsRecordPhotoAndLogWhileBKeepsTheirs)
       CurrentMeet.Note = "Gespräch " + id;
       SaveMeet(id);
     }
+    SaveGroupsFile(GroupsFileName, {{"1#Familie", {MemberLine(Contact("000001", "Anfang")),
+                                                   MemberLine(Contact("000002", "Danach"))}},
+                                    {"3#Freunde", {MemberLine(Contact("000001", "Anfang"))}}});
   };
   auto form = Start({Contact("000001", "Anfang"), Contact("000002", "Danach")}, photosAndLogs);
   Select(*form, 0);
   fake.Messages.Answers = {ID::YES, ID::YES};
   form->mContactDeleteClick();
   EXPECT_EQ(StoredIds(), QStringList({"000002"}));
+  // Its member lines leave every group, in the file and in the pane (whose exit save
+  // would otherwise bring them back).
+  const TGroupList left{{"1#Familie", {MemberLine(Contact("000002", "Danach"))}}, {"3#Freunde", {}}};
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), left);
+  EXPECT_EQ(form->TreeViewGroups->Groups(), left);
   QImage photo;
   EXPECT_FALSE(LoadPhoto("000001", photo));
   EXPECT_TRUE(LoadPhoto("000002", photo));

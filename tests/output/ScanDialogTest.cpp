@@ -4,6 +4,7 @@
 
 #include "FakeScanner.h"
 #include "FakeServices.h"
+#include "RealServices.h"
 #include "SaneScanner.h"
 #include "ScratchMount.h"
 #include "ScanUnit.h"
@@ -22,6 +23,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -350,9 +352,22 @@ TEST_F(ScanDialog, WithoutAScannerTheDialogStaysOpen)
   EXPECT_FALSE(form->btnScan->Enabled());
   form->btnWIAScanClick();
   EXPECT_EQ(fake.Messages.Texts(), QStringList{"Es wurde kein Scanner gewählt."});
+  // "Quellgerät wählen" says what is missing instead of a chooser without a device.
+  fake.Messages.Boxes.clear();
+  fake.Sound.Plays.clear();
   form->btnSelectClick();
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Es wurde kein Quellgerät gefunden!\r\nBitte überprüfen Sie Ihren "
+                                               "Scanner und rufen Sie diese Funktion erneut auf."});
+  EXPECT_FALSE(fake.Sound.Plays.empty());
+  EXPECT_EQ(scanner.Selects, 0);
   EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
   EXPECT_TRUE(form->isVisible());
+  // What a user sees: the window, and the box as the real message service draws it.
+  QDir().mkpath(TestBinaryDir() + "/screenshots");
+  EXPECT_TRUE(form->grab().save(TestBinaryDir() + "/screenshots/scan-no-scanner.png"));
+  const auto box = MakeMessageBox(fake.Messages.Last().Text, "Information", MB::ICONINFORMATION | MB::OK);
+  box->adjustSize();
+  EXPECT_TRUE(box->grab().save(TestBinaryDir() + "/screenshots/scan-no-scanner-box.png"));
 }
 
 TEST_F(ScanDialog, TheQuickPathAsksForTheDeviceOnlyAndReportsFailures)

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include "KVTDateEdit.h"
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -148,16 +149,20 @@ TEST_F(TReminderEditFixture, TypedLettersTheFileLacksAreStoredAsTheNearestWithOn
 
 TEST_F(TReminderEditFixture, TimesThatFormNoDurationAreRefusedWithTheFileUntouched)
 {
+  const QString notAfter = "Das Ende liegt nicht nach dem Beginn.";
   struct TCase {
     QString Start, End;
     bool SaveEnabled;
     int Minutes;
+    QString Hint; // beside the date: why "Speichern" is grey or the duration 00:00
   } cases[] = {
-      {"10:00", "09:00", true, 0},   // end before start
-      {"10:00", "10:00", true, 0},   // no length
-      {"23:00", "00:30", true, 0},   // past midnight
-      {"10:00", "  :  ", false, 0},  // no end at all
-      {" 9:05", "10:20", true, 75},  // one-digit hour
+      {"10:00", "09:00", true, 0, notAfter},  // end before start
+      {"10:00", "10:00", true, 0, notAfter},  // no length
+      {"23:00", "00:30", true, 0, notAfter},  // past midnight
+      {"10:00", "  :  ", false, 0, "Ende: bitte eine Uhrzeit eingeben"},  // no end at all
+      {"25:99", "11:00", false, 0, "Beginn: keine gültige Uhrzeit"},
+      {"10:00", "12:60", false, 0, "Ende: keine gültige Uhrzeit"},
+      {" 9:05", "10:20", true, 75, ""},  // one-digit hour
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE((c.Start + " - " + c.End).toStdString());
@@ -167,6 +172,18 @@ TEST_F(TReminderEditFixture, TimesThatFormNoDurationAreRefusedWithTheFileUntouch
     SetTimes(ed, c.Start, c.End);
     EXPECT_EQ(ed.GetPeriodMinutes(), c.Minutes);
     EXPECT_EQ(ed.btnSave->Enabled(), c.SaveEnabled);
+    const auto* hint = ed.findChild<QLabel*>("LabelTimesHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), c.Hint);
+    if (c.Start == "25:99") {
+      ed.show(); // fills the fields from the record again
+      SetTimes(ed, c.Start, c.End);
+      EXPECT_EQ(hint->text(), c.Hint);
+      EXPECT_TRUE(hint->isVisible());
+      QDir().mkpath(TestBinaryDir() + "/screenshots");
+      EXPECT_TRUE(ed.grab().save(TestBinaryDir() + "/screenshots/chimewell-edit-bad-time.png"));
+      ed.hide();
+    }
     if (c.Minutes > 0)
       continue;
     ed.btnSaveClick();

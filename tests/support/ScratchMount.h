@@ -43,6 +43,13 @@ public:
                                MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
   }
 
+  // Writable again, as after the medium was put back.
+  bool MakeWritable()
+  {
+    return FMounted && ::mount(nullptr, QFile::encodeName(FFolder).constData(), nullptr,
+                               MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr) == 0;
+  }
+
   // Writes a file that takes every free page, so the next page any file needs is refused.
   bool Fill(const QString& name) const
   {
