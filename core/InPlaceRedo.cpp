@@ -44,21 +44,25 @@ QByteArray RedoText(const QString& name, qint64 pos, const char* bytes, qint64 s
   return text + Digest(text);
 }
 
+// A cleared redo record begins with a zero byte (or is empty): nothing waits.
+bool Cleared(const QByteArray& text)
+{
+  return text.isEmpty() || text[0] == '\0';
+}
+
 // nullopt for a record that is cut or torn (its write had not begun) or none of ours.
+// What follows the checksum is left from a longer earlier record and not read.
 std::optional<TRedo> ParseRedo(const QByteArray& text)
 {
-  if (!text.startsWith(RedoHead) || text.size() < RedoHead.size() + DigestBytes)
-    return std::nullopt;
-  const QByteArray body = text.left(text.size() - DigestBytes);
-  if (Digest(body) != text.right(DigestBytes))
+  if (!text.startsWith(RedoHead))
     return std::nullopt;
   qsizetype at = RedoHead.size();
   QByteArray lines[3];
   for (QByteArray& line : lines) {
-    const qsizetype end = body.indexOf('\n', at);
-    if (end < 0)
+    const qsizetype end = text.indexOf('\n', at);
+    if (end < 0 || end - at > 64)
       return std::nullopt;
-    line = body.mid(at, end - at);
+    line = text.mid(at, end - at);
     at = end + 1;
   }
   bool okOffset = false;
@@ -67,9 +71,11 @@ std::optional<TRedo> ParseRedo(const QByteArray& text)
   redo.Name = QFile::decodeName(lines[0]);
   redo.Offset = lines[1].toLongLong(&okOffset);
   const qint64 size = lines[2].toLongLong(&okSize);
-  if (!okOffset || !okSize || redo.Offset < 0 || size < 0 || body.size() - at != size)
+  if (!okOffset || !okSize || redo.Offset < 0 || size < 0 || text.size() - at < size + DigestBytes)
     return std::nullopt;
-  redo.Bytes = body.mid(at);
+  if (Digest(text.left(at + size)) != text.mid(at + size, DigestBytes))
+    return std::nullopt;
+  redo.Bytes = text.mid(at, size);
   return redo;
 }
 
@@ -133,11 +139,12 @@ struct TRedoFd {
   }
 };
 
-// A cleared redo record is empty. Flushed where asked: after a failed write nothing may
-// bring its bytes back.
+// A cleared redo record begins with a zero byte. Its length stays, so that the next
+// record is written over blocks the file has, and its flush has no length to write.
+// Flushed where asked: after a failed write nothing may bring its bytes back.
 void ClearRedo(int fd, bool flush)
 {
-  if (::ftruncate(fd, 0) != 0 || (flush && ::fdatasync(fd) != 0))
+  if (::pwrite(fd, "", 1, 0) != 1 || (flush && ::fdatasync(fd) != 0))
     qWarning("Der Wiederholungssatz kann nicht geleert werden: %s", qPrintable(SystemErrorText(errno)));
 }
 
@@ -192,8 +199,6 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     int err = FileFault("write-redo", path);
     if (err == 0)
       err = WriteAllAt(redo.Fd, text.constData(), text.size(), 0);
-    if (err == 0 && ::ftruncate(redo.Fd, text.size()) != 0)
-      err = errno;
     if (err == 0)
       err = Flushed(redo.Fd);
     if (err != 0) {
@@ -239,7 +244,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
   const QString redoName = QFile::decodeName(path);
   if (!file.NotRegular.isEmpty())
     return refuse(QString(), QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(redoName, file.NotRegular));
-  if (file.Text.isEmpty())
+  if (Cleared(file.Text))
     return true;
   const std::optional<TRedo> redo = ParseRedo(file.Text);
   if (!redo) {
@@ -291,7 +296,7 @@ bool RedoWaiting(const QString& folder, QString* change)
 {
   const QByteArray path = RedoPathOf(folder);
   const TSmallFile file = ReadSmallFile(path, RedoMaxBytes);
-  if (!file.There || (file.NotRegular.isEmpty() && file.Text.isEmpty()))
+  if (!file.There || (file.NotRegular.isEmpty() && Cleared(file.Text)))
     return false;
   const std::optional<TRedo> redo = ParseRedo(file.Text);
   if (file.NotRegular.isEmpty() && !redo)

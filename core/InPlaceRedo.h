@@ -6,7 +6,8 @@
 // in-place write of more than one byte first puts a redo record on the disk:
 // "Marlevio.redo" in the data file's folder, naming the data file, the offset and the new
 // bytes, with a checksum over all of it. Then the bytes are written and flushed, and the
-// redo record is cleared (cut to nothing). Whoever takes the folder next (every fresh
+// redo record is cleared (its first byte made zero; the file keeps its length, so the
+// next record is an overwrite whose flush writes no length). Whoever takes the folder next (every fresh
 // exclusive lock, both programs, before anything reads) writes the bytes of a redo record
 // that is still whole once more; one whose checksum fails was cut before its write began
 // and is cleared. Written twice, the same bytes do no harm.

@@ -26,6 +26,13 @@ struct TPowerCut {};
 
 const QString RedoName = QStringLiteral("Marlevio.redo");
 
+// A cleared redo record begins with a zero byte; none at all is cleared too.
+bool RedoCleared()
+{
+  const QByteArray redo = FileBytes(DataDir + RedoName);
+  return redo.isEmpty() || redo[0] == '\0';
+}
+
 class InPlaceRedo : public TDataFolderTest {
 protected:
   void TearDown() override
@@ -128,7 +135,7 @@ TEST_F(InPlaceRedo, ATornInPlaceSaveIsWrittenWholeByTheNextLock)
     { TDataFolderLock lock(row.file); }
     EXPECT_EQ(FileBytes(row.file), after);
     EXPECT_TRUE(UnfinishedChangeNotice(row.file).isEmpty());
-    EXPECT_EQ(QFileInfo(DataDir + RedoName).size(), 0) << "cleared";
+    EXPECT_TRUE(RedoCleared()) << "cleared";
     // Carried out once: a later save is not undone by it.
     StoreTerm(Term("000012"));
     const QByteArray later = FileBytes(row.file);
@@ -153,7 +160,7 @@ TEST_F(InPlaceRedo, ARedoRecordCutOrNotOursChangesNothingAndIsCleared)
     { TDataFolderLock lock(TermFileName); }
     EXPECT_EQ(FileBytes(TermFileName), before);
     EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty());
-    EXPECT_EQ(QFileInfo(DataDir + RedoName).size(), 0);
+    EXPECT_TRUE(RedoCleared());
   }
 }
 
@@ -196,7 +203,7 @@ TEST_F(InPlaceRedo, AFailedRedoRecordOrOverwriteLeavesTheFileAsItWas)
     SetFileFaultHook({});
     { TDataFolderLock lock(TermFileName); }
     EXPECT_EQ(FileBytes(TermFileName), before);
-    EXPECT_EQ(QFileInfo(DataDir + RedoName).size(), 0);
+    EXPECT_TRUE(RedoCleared());
   }
 }
 
@@ -243,7 +250,7 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   { TDataFolderLock lock(TaskFileName); }
   EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(TermFileName));
-  EXPECT_EQ(QFileInfo(DataDir + RedoName).size(), 0);
+  EXPECT_TRUE(RedoCleared());
 }
 
 TEST_F(InPlaceRedo, ARedoRecordIsNeverReadThroughALinkAndNamesOnlyDataFiles)

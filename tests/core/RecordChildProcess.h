@@ -164,7 +164,7 @@ inline QMap<QString, QByteArray> FolderBytes(const QString& folder)
       continue;
     QFile f(QDir(folder).filePath(name));
     files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-    if (name == QLatin1String("Marlevio.redo") && files[name].isEmpty())
+    if (name == QLatin1String("Marlevio.redo") && (files[name].isEmpty() || files[name][0] == '\0'))
       files.remove(name);
   }
   return files;
