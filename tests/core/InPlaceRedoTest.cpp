@@ -7,7 +7,6 @@
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FileSteps.h"
-#include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
 
