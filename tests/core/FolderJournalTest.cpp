@@ -344,8 +344,13 @@ TEST_F(FolderJournal, AJournalBackWithoutItsTemporariesIsNeverTakenForDone)
     SCOPED_TRACE(row.what);
     SetUp();
     SaveTwoContacts();
-    for (const QString id : {"000001", "000002"})
-      SavePhoto(id, QImage(8, 8, QImage::Format_RGB32));
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    // The photo store takes the current contact's number.
+    for (const QString id : {"000001", "000002"}) {
+      CurrentContact.IDNr = id;
+      SavePhoto(id, photo);
+    }
     ASSERT_TRUE(AddMeet("000001", meet()));
     const QByteArray contacts = FileBytes(ContactFileName);
     const QByteArray photos = FileBytes(PhotoFileName);
@@ -356,6 +361,7 @@ TEST_F(FolderJournal, AJournalBackWithoutItsTemporariesIsNeverTakenForDone)
     EXPECT_THROW(DeleteContactWithData("000001"), TStopHere);
     SetRecordStepObserver({});
     ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+    ASSERT_TRUE(FileBytes(JournalFileName(DataDir)).contains("R Marlevio.pcs.~mlv")) << "the photo goes too";
     for (const QString& name : FolderFiles(DataDir))
       if (IsReplacementName(name))
         ASSERT_TRUE(QFile::remove(DataDir + name));
