@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -124,10 +125,12 @@ void ReplaceTermBench(benchmark::State& state)
 // save, and a flush to the disk costs more at some moments than at others, so the median
 // and the slowest save are reported beside the mean.
 template <class TSave>
-void TimeEachSave(benchmark::State& state, TSave&& save)
+void TimeEachSave(benchmark::State& state, TSave&& save, const std::function<void()>& untimed = {})
 {
   std::vector<double> ms;
   for (auto _ : state) {
+    if (untimed)
+      untimed();
     const auto start = std::chrono::steady_clock::now();
     save();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -166,6 +169,22 @@ void SaveContactInPlaceBench(benchmark::State& state)
     CurrentContact.Description = QStringLiteral("Geändert %1").arg(++n);
     SaveContact(id);
   });
+}
+
+// The reminder's acknowledgement of an alarm: the Remind flag of one appointment in the
+// middle of the file cleared (set again before each, untimed).
+void AcknowledgeTermBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  QStringList ids;
+  GetTermIDs(&ids);
+  const QString id = ids.value(ids.size() / 2 + 1);
+  LoadTerm(id);
+  TimeEachSave(state, [&] { ClearTermRemind(id); },
+               [&] {
+                 CurrentTerm.Remind = true;
+                 SaveTerm(id);
+               });
 }
 
 // A new task appended to the task file (one record written behind the last).
@@ -218,6 +237,7 @@ BENCHMARK(ReadContactFileOnce) MARLEVIO_SIZES;
 BENCHMARK(NewContactIDBench) MARLEVIO_SIZES;
 BENCHMARK(SaveTermInPlaceBench) MARLEVIO_SAVES;
 BENCHMARK(SaveContactInPlaceBench) MARLEVIO_SAVES;
+BENCHMARK(AcknowledgeTermBench) MARLEVIO_SAVES;
 BENCHMARK(SaveTaskAppendBench) MARLEVIO_SAVES;
 BENCHMARK(SaveMeetInPlaceBench) MARLEVIO_SAVES;
 

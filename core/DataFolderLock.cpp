@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
+#include "InPlaceRedo.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,11 +69,13 @@ QString WaitingNotice(const QString& folder)
 QString RollForwardAtLock(const QString& folder, bool exclusive)
 {
   QString notice;
+  // An in-place write a power cut interrupted comes before any journal: every change over
+  // several files flushes the redo record empty before it begins.
   if (exclusive) {
     QString reason;
-    if (!RollForwardJournal(folder, &reason))
+    if (!ReplayRedoRecord(folder, &reason) || !RollForwardJournal(folder, &reason))
       notice = reason + QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
-  } else if (QString change; JournalWaiting(folder, &change)) {
+  } else if (QString change; RedoWaiting(folder, &change) || JournalWaiting(folder, &change)) {
     notice = QStringLiteral("Eine unvollendete Änderung (%1) wartet auf Schreibzugriff: Der Datenordner ist "
                             "schreibgeschützt. Bis sie ausgeführt ist, zeigen die Programme die Daten, wie sie "
                             "gerade sind, und schreiben nichts.")

@@ -94,6 +94,86 @@ void SyncFolder(const QByteArray& folder)
                           .arg(QFile::decodeName(folder), SystemErrorText(err)));
 }
 
+QByteArray RedoRecordPath(const QString& fileName)
+{
+  return QFile::encodeName(QFileInfo(fileName).absolutePath()) + "/Marlevio.redo";
+}
+
+void SettleRedoRecord(const QString& fileName)
+{
+  const QByteArray redo = RedoRecordPath(fileName);
+  // Only a file of our own making is flushed; anything else there is the lock's business.
+  const int fd = ::open(redo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fdatasync(fd) != 0)
+    err = errno;
+  ::close(fd);
+  if (err != 0 && err != EINVAL)
+    ThrowWriteError(QFile::decodeName(redo), err);
+}
+
+TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
+{
+  TSmallFile file;
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) {
+    file.There = errno != ENOENT;
+    if (file.There)
+      file.NotRegular = SystemErrorText(errno);
+    return file;
+  }
+  file.There = true;
+  if (S_ISLNK(st.st_mode)) {
+    file.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+    return file;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    return file;
+  }
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    file.NotRegular = SystemErrorText(errno);
+    return file;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    return file;
+  }
+  if (st.st_size > maxBytes) {
+    ::close(fd); // none of ours: the empty text reads as none
+    return file;
+  }
+  file.Text.resize(qsizetype(st.st_size));
+  qsizetype done = 0;
+  while (done < file.Text.size()) {
+    int err = FileFault("read", path);
+    const ssize_t r = err ? -1 : ::read(fd, file.Text.data() + done, size_t(file.Text.size() - done));
+    if (r < 0 && !err)
+      err = errno;
+    if (r < 0 && err == EINTR)
+      continue;
+    // A file of ours that the disk fails to give back whole must wait, not be taken for
+    // a cut one and set aside: its change would then never be finished.
+    if (r < 0) {
+      ::close(fd);
+      file.Text.clear();
+      file.NotRegular = SystemErrorText(err);
+      return file;
+    }
+    if (r == 0)
+      break;
+    done += r;
+  }
+  ::close(fd);
+  file.Text.truncate(done);
+  return file;
+}
+
 void ThrowWriteError(const QString& fileName, int err)
 {
   throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
@@ -102,6 +182,7 @@ void ThrowWriteError(const QString& fileName, int err)
 TReplacement::TReplacement(const QString& fileName, qint64 total)
     : FFileName(fileName), FTarget(ReplacementTarget(fileName)), FTotal(total)
 {
+  SettleRedoRecord(fileName);
   struct stat old {};
   const bool exists = ::stat(FTarget.constData(), &old) == 0;
   for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {

@@ -22,8 +22,10 @@ bool IsReplacementName(const QString& name);
 QByteArray ReplacementTarget(const QString& fileName);
 
 // The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
-// "rewrite-before-commit", "rewrite-committed", "in-place-written"). Nothing listens in
-// the programs; a crash test's child process listens and stops itself at one step.
+// "rewrite-before-commit", "rewrite-committed") and of its in-place writes
+// ("in-place-redo-written" or, for a single byte, "in-place-redo-settled",
+// "in-place-written", "in-place-flushed",
+// "in-place-redo-cleared", "in-place-redo-replayed"). Nothing listens in the programs; a crash test's child process listens and stops itself at one step.
 using TRecordStepObserver = std::function<void(const char* step)>;
 void SetRecordStepObserver(TRecordStepObserver observer);
 void RecordStep(const char* step);
@@ -39,6 +41,25 @@ int FileFault(const char* call, const QByteArray& path);
 // the folder when it cannot be opened or flushed, for a rename that is not on the disk is
 // one a power cut takes back.
 void SyncFolder(const QByteArray& folder);
+
+// "Marlevio.redo" in the folder of fileName: the redo record of an in-place write
+// (InPlaceRedo.h), the one file of the folder that is written before a data file is.
+QByteArray RedoRecordPath(const QString& fileName);
+// Every write to a data file that is not an in-place write with its own redo record (a
+// replacement, a single byte) first makes sure that the cleared redo record of an earlier
+// in-place write is cleared on the disk too: a power cut must not bring back a redo record
+// whose bytes a later write went past. Cheap when there is nothing to flush; throws
+// EWriteError naming the redo record when the flush fails.
+void SettleRedoRecord(const QString& fileName);
+
+// What lies where a journal or a redo record is expected, read only when it is a regular
+// file (never through a link) of at most maxBytes.
+struct TSmallFile {
+  bool There = false;
+  QByteArray Text;    // empty unless it is a regular file of at most maxBytes, read whole
+  QString NotRegular; // why it is not read: a link, a folder, another kind of file, a read error
+};
+TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
 
 // "Datei %1 kann nicht geschrieben werden. <the system's reason>"
 [[noreturn]] void ThrowWriteError(const QString& fileName, int err);

@@ -23,10 +23,11 @@ namespace {
 
 using TStep = TFolderChanges::TStep;
 
-// The first journals named a linked file's temporary by its whole path and had no kind;
-// they are still read.
+// The first journals named a linked file's temporary by its whole path and had no kind,
+// the second gave no proof of a rename's temporary; they are still read.
 const QByteArray JournalHeadFirst = "Marlevio-Journal 1";
-const QByteArray JournalHead = "Marlevio-Journal 2";
+const QByteArray JournalHeadSecond = "Marlevio-Journal 2";
+const QByteArray JournalHead = "Marlevio-Journal 3";
 const QByteArray JournalEnd = "Ende";
 const QByteArray JournalKindTag = "Art ";
 // ".~mlv", eight characters, ".tmp" behind the replaced file's name.
@@ -64,11 +65,15 @@ const QStringList& DataFileNames()
   return names;
 }
 
+} // namespace
+
 bool IsDataFileName(const QString& name)
 {
   static const QRegularExpression photoEntry(QStringLiteral("^[0-9]{6}\\.met$"));
   return DataFileNames().contains(name) || photoEntry.match(name).hasMatch();
 }
+
+namespace {
 
 QString BaseName(const QByteArray& path)
 {
@@ -141,8 +146,8 @@ QByteArray JournalText(TFolderChange kind, const std::vector<TStep>& steps)
       text += JournalKindTag + k.Tag + '\n';
   for (const TStep& s : steps) {
     switch (s.Kind) {
-    case TStep::Rename: text += "R " + QFile::encodeName(BaseName(s.Path)) + '\n'; break;
-    case TStep::Linked: text += "L " + QFile::encodeName(s.Name) + ' ' + s.Path + '\n'; break;
+    case TStep::Rename: text += "R " + QFile::encodeName(BaseName(s.Path)) + ' ' + s.Proof + '\n'; break;
+    case TStep::Linked: text += "L " + QFile::encodeName(s.Name) + ' ' + s.Proof + ' ' + s.Path + '\n'; break;
     case TStep::Remove: text += "D " + QFile::encodeName(s.Name) + '\n'; break;
     }
   }
@@ -158,9 +163,51 @@ struct TJournal {
 
 // One line of a journal (without its letter and blank) as a step, or nullopt when it
 // names something a journal may not touch.
-std::optional<TStep> ParseStep(const QByteArray& folder, char letter, const QByteArray& rest, bool first)
+QByteArray ProofOf(const struct stat& st)
+{
+  const qint64 ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) + '-' +
+         QByteArray::number(ns);
+}
+
+// Whether the file at path is the temporary the proof was taken of: the same inode and
+// size, or, where a file system numbers its inodes afresh at each mount (FAT), the same
+// size and time stamp.
+bool MatchesProof(const QByteArray& path, const QByteArray& proof)
+{
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  const QList<QByteArray> want = proof.split('-');
+  const QList<QByteArray> have = ProofOf(st).split('-');
+  return want.size() == 3 && want[1] == have[1] && (want[0] == have[0] || want[2] == have[2]);
+}
+
+bool IsProof(const QByteArray& token)
+{
+  static const QRegularExpression proof(QStringLiteral("^[0-9]+-[0-9]+-[0-9]+$"));
+  return proof.match(QString::fromLatin1(token)).hasMatch();
+}
+
+// The proof of the journals that give one ("R <temporary> <proof>", "L <data file>
+// <proof> <path>") is taken off rest into *proof.
+std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray rest, bool first, bool proved)
 {
   TStep step;
+  if (proved && letter == 'R') {
+    const qsizetype blank = rest.lastIndexOf(' ');
+    if (blank < 0 || !IsProof(rest.mid(blank + 1)))
+      return std::nullopt;
+    step.Proof = rest.mid(blank + 1);
+    rest.truncate(blank);
+  } else if (proved && letter == 'L') {
+    const qsizetype one = rest.indexOf(' ');
+    const qsizetype two = one < 0 ? -1 : rest.indexOf(' ', one + 1);
+    if (two < 0 || !IsProof(rest.mid(one + 1, two - one - 1)))
+      return std::nullopt;
+    step.Proof = rest.mid(one + 1, two - one - 1);
+    rest = rest.left(one) + rest.mid(two);
+  }
   if (letter == 'D') {
     const QByteArray path = CleanPath(folder, rest);
     step.Kind = TStep::Remove;
@@ -203,11 +250,13 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
 {
   TJournal journal;
   const QList<QByteArray> lines = text.split('\n');
-  if (lines.size() < 3 || (lines.first() != JournalHead && lines.first() != JournalHeadFirst) ||
+  if (lines.size() < 3 ||
+      (lines.first() != JournalHead && lines.first() != JournalHeadSecond && lines.first() != JournalHeadFirst) ||
       !lines.last().isEmpty() || lines[lines.size() - 2] != JournalEnd)
     return journal;
   journal.Ours = true;
   const bool first = lines.first() == JournalHeadFirst;
+  const bool proved = lines.first() == JournalHead;
   for (qsizetype i = 1; i < lines.size() - 2; ++i) {
     const QByteArray& line = lines[i];
     if (!first && i == 1 && line.startsWith(JournalKindTag)) {
@@ -219,7 +268,7 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
     }
     std::optional<TStep> step;
     if (line.size() >= 3 && line[1] == ' ')
-      step = ParseStep(folder, line[0], line.mid(2), first);
+      step = ParseStep(folder, line[0], line.mid(2), first, proved);
     if (!step) {
       if (journal.Refused.isEmpty())
         journal.Refused = QStringLiteral("Zeile %1 nennt keine Datendatei dieses Ordners: „%2“.")
@@ -287,14 +336,44 @@ void CarryRename(const QByteArray& folder, const TStep& step)
   const int err = errno;
   if (err != ENOENT)
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(target), SystemErrorText(err)));
-  // The temporary is gone: done before, when its file is there. With neither there the
-  // rename cannot be told done from lost, and nothing is taken for done.
+  // The temporary is gone: done before, when its file is there (and is that temporary,
+  // where the journal says which it was). With neither there the rename cannot be told
+  // done from lost, and nothing is taken for done.
+  if (!step.Proof.isEmpty() && !MatchesProof(target, step.Proof) && ::lstat(target.constData(), &st) == 0)
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 ist verloren gegangen "
+                                     "(etwa bei einem Stromausfall), die Datei ist noch die alte.")
+                          .arg(PathText(target), PathText(step.Path)));
   if (::lstat(target.constData(), &st) != 0) {
     const int lost = errno;
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Weder sie noch ihre neue Fassung %2 ist "
                                      "da. %3")
                           .arg(PathText(target), PathText(step.Path), SystemErrorText(lost)));
   }
+}
+
+// A journal that a power cut brought back without some of its temporaries (a file system
+// that does not keep the order of its metadata) while none of its steps is done: the
+// change never began, the old files stand, and the journal can go.
+bool NeverBegun(const std::vector<TStep>& steps)
+{
+  bool lost = false;
+  for (const TStep& s : steps) {
+    struct stat st {};
+    if (s.Kind == TStep::Remove) {
+      if (::lstat(s.Path.constData(), &st) != 0)
+        return false;
+      continue;
+    }
+    if (::lstat(s.Path.constData(), &st) == 0)
+      continue;
+    // Lost only where the disk shows it: the temporary's folder there, its file there and
+    // not the temporary (a linked file's folder that is away tells nothing).
+    if (errno != ENOENT || s.Proof.isEmpty() || ::lstat(TargetOf(s.Path).constData(), &st) != 0 ||
+        MatchesProof(TargetOf(s.Path), s.Proof))
+      return false;
+    lost = true;
+  }
+  return lost;
 }
 
 void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
@@ -327,70 +406,9 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
   RecordStep("journal-done");
 }
 
-// What lies where the journal is expected.
-struct TJournalFile {
-  bool There = false;
-  QByteArray Text;     // empty unless it is a regular file of a journal's size, read whole
-  QString NotRegular;  // why it is not read: a link, a folder, another kind of file, a read error
-};
-
-TJournalFile ReadJournal(const QByteArray& journal)
+TSmallFile ReadJournal(const QByteArray& journal)
 {
-  TJournalFile file;
-  struct stat st {};
-  if (::lstat(journal.constData(), &st) != 0) {
-    file.There = errno != ENOENT;
-    if (file.There)
-      file.NotRegular = SystemErrorText(errno);
-    return file;
-  }
-  file.There = true;
-  if (S_ISLNK(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
-    return file;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
-  const int fd = ::open(journal.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    file.NotRegular = SystemErrorText(errno);
-    return file;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
-  if (st.st_size > JournalMaxBytes) {
-    ::close(fd); // no journal of ours: the empty text reads as none
-    return file;
-  }
-  file.Text.resize(qsizetype(st.st_size));
-  qsizetype done = 0;
-  while (done < file.Text.size()) {
-    int err = FileFault("read", journal);
-    const ssize_t r = err ? -1 : ::read(fd, file.Text.data() + done, size_t(file.Text.size() - done));
-    if (r < 0 && !err)
-      err = errno;
-    if (r < 0 && err == EINTR)
-      continue;
-    // A journal of ours that the disk fails to give back whole must wait, not be taken
-    // for a cut one and set aside: its change would then never be finished.
-    if (r < 0) {
-      ::close(fd);
-      file.Text.clear();
-      file.NotRegular = SystemErrorText(err);
-      return file;
-    }
-    if (r == 0)
-      break;
-    done += r;
-  }
-  ::close(fd);
-  file.Text.truncate(done);
-  return file;
+  return ReadSmallFile(journal, JournalMaxBytes);
 }
 
 // A file without the journal's head and end line is no change of ours: it goes aside,
@@ -440,9 +458,12 @@ void TFolderChanges::Replace(const QByteArray& temporary)
   };
   if (!IsReplacementName(BaseName(path)))
     refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
+  struct stat st {};
+  if (::lstat(temporary.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    refuse(QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(PathText(temporary)));
   const QString name = BaseName(target);
   if (IsDataFileName(name) && (ParentOf(path) == folder || SameFolder(ParentOf(path), folder))) {
-    FSteps.push_back({TStep::Rename, name, folder + '/' + QFile::encodeName(BaseName(path))});
+    FSteps.push_back({TStep::Rename, name, folder + '/' + QFile::encodeName(BaseName(path)), ProofOf(st)});
     return;
   }
   const QString linked = LinkedDataName(folder, target);
@@ -452,14 +473,14 @@ void TFolderChanges::Replace(const QByteArray& temporary)
   if (path.contains('\n') || path.contains('\r'))
     refuse(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Pfad enthält einen Zeilenumbruch.")
                .arg(PathText(target)));
-  FSteps.push_back({TStep::Linked, linked, path});
+  FSteps.push_back({TStep::Linked, linked, path, ProofOf(st)});
 }
 
 void TFolderChanges::Remove(const QString& name)
 {
   if (!IsDataFileName(name))
     ThrowJournalError(QStringLiteral("Datei %1 ist keine Datendatei.").arg(name));
-  FSteps.push_back({TStep::Remove, name, FolderPath(FFolder) + '/' + QFile::encodeName(name)});
+  FSteps.push_back({TStep::Remove, name, FolderPath(FFolder) + '/' + QFile::encodeName(name), {}});
 }
 
 void TFolderChanges::Commit()
@@ -488,10 +509,21 @@ void TFolderChanges::Commit()
   try {
     ReplaceWholeFile(journal, JournalText(FKind, FSteps));
   } catch (const Exception&) {
-    // Renamed into place with only the folder's flush failing, the journal is taken back;
-    // one that cannot be keeps its temporaries, for the next lock carries it out.
-    if (::lstat(journalPath.constData(), &st) == 0 && ::unlink(journalPath.constData()) != 0)
-      FCommitted = true;
+    // Renamed into place with only the folder's flush failing, the journal is taken back,
+    // and the removal is flushed before its temporaries go: else a power cut could bring
+    // the journal back without them. One that cannot be taken back for certain keeps its
+    // temporaries, for the next lock carries it out.
+    if (::lstat(journalPath.constData(), &st) == 0) {
+      if (::unlink(journalPath.constData()) != 0) {
+        FCommitted = true;
+      } else {
+        try {
+          SyncFolder(folder);
+        } catch (const Exception&) {
+          FCommitted = true;
+        }
+      }
+    }
     throw;
   }
   // From here on the changes belong to the journal: a failure leaves them to the roll
@@ -506,11 +538,11 @@ QString JournalFileName(const QString& folder)
   return QFile::decodeName(FolderPath(folder)) + QStringLiteral("/Marlevio.jnl");
 }
 
-bool RollForwardJournal(const QString& folder, QString* reason)
+bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnly)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
-  const TJournalFile file = ReadJournal(journal);
+  const TSmallFile file = ReadJournal(journal);
   if (!file.There)
     return true;
   const auto refuse = [&](TFolderChange kind, const QString& why) {
@@ -526,6 +558,27 @@ bool RollForwardJournal(const QString& folder, QString* reason)
     return SetAside(journal, reason);
   if (!parsed.Refused.isEmpty())
     return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt. %2").arg(PathText(journal), parsed.Refused));
+  if (ownFilesOnly)
+    for (const TStep& s : parsed.Steps)
+      if (s.Kind == TStep::Linked)
+        return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt die Datei %2 außerhalb "
+                                                  "ihres Ordners, und eine Datensicherung schreibt nur in ihren "
+                                                  "eigenen Ordner.")
+                                       .arg(PathText(journal), PathText(TargetOf(s.Path))));
+  if (NeverBegun(parsed.Steps)) {
+    try {
+      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+        ThrowJournalError(
+            QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
+      SyncFolder(dir);
+    } catch (const Exception& e) {
+      return refuse(parsed.Kind, e.Message());
+    }
+    qWarning("Datei %s: Die neuen Fassungen der Änderung sind verloren gegangen, bevor sie begann; die alten "
+             "Dateien bleiben, das Journal ist entfernt.",
+             journal.constData());
+    return true;
+  }
   try {
     Carry(dir, journal, parsed.Steps);
   } catch (const Exception& e) {
@@ -536,7 +589,7 @@ bool RollForwardJournal(const QString& folder, QString* reason)
 
 bool JournalWaiting(const QString& folder, QString* change)
 {
-  const TJournalFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  const TSmallFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
   if (!file.There)
     return false;
   if (change)
@@ -548,7 +601,7 @@ QSet<QString> JournalTemporaries(const QString& folder)
 {
   QSet<QString> names;
   const QByteArray dir = FolderPath(folder);
-  const TJournalFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  const TSmallFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
   if (!file.There)
     return names;
   const TJournal parsed = ParseJournal(dir, file.Text);

@@ -8,8 +8,11 @@
 // and whoever takes the folder next carries the rest out (every fresh exclusive lock of a
 // data folder; the next backup or restore of a backup folder), so the folder holds the
 // old files or the new ones, never a mix. Each change may be done twice without harm: a
-// rename whose temporary is gone while its file is there was done, a removal of a
-// missing file was done.
+// rename whose temporary is gone was done when its file is that temporary (the same
+// inode and size, or the same size and time stamp where a file system gives no lasting
+// inodes), a removal of a missing file was done. A journal whose temporaries a power cut
+// took (a file system without ordered metadata) is not taken for done: when none of its
+// steps is, the change never began and the journal goes; else it waits.
 //
 // The names are checked when a step is written, against the disk as it is then; the
 // journal names them from one cleaned folder path, so reading it back never depends on
@@ -59,6 +62,10 @@ public:
     enum TKind { Rename, Linked, Remove } Kind = Rename;
     QString Name;    // the data file in the folder
     QByteArray Path; // the temporary of a rename (cleaned, absolute), the file of a removal
+    // A rename's temporary as it was when the step was written ("<inode>-<size>-<mtime
+    // in ns>"), which its file must match to count the rename as done; empty in the
+    // journals of earlier versions.
+    QByteArray Proof;
   };
 
 private:
@@ -68,14 +75,20 @@ private:
   bool FCommitted = false;
 };
 
+// The names a journal or a redo record may name: "Marlevio.ter" ... "Marlevio.adm" and
+// the contact logs "<six digits>.met".
+bool IsDataFileName(const QString& name);
+
 // "Marlevio.jnl" in folder.
 QString JournalFileName(const QString& folder);
 // Carries out what a journal left in folder still names and removes it. True when the
 // folder holds no journal of ours afterwards; false (and *reason, the German reason,
 // which names the change, the file and the system's words) when one stays because it
 // cannot be carried out now. A file there without the journal's head and end line is
-// renamed aside and said so in the log.
-bool RollForwardJournal(const QString& folder, QString* reason = nullptr);
+// renamed aside and said so in the log. With ownFilesOnly (a backup folder, which may come
+// from anywhere: its runs never write a linked file's line) a journal that names a file
+// outside folder is not carried out.
+bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false);
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);

@@ -4,6 +4,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "Win1252.h"
 
@@ -77,31 +78,12 @@ QByteArray ReadAllChecked(QFile& file)
 }
 
 // One write in place, on the disk when it returns: what the user saw saved must survive a
-// power cut a moment later, as a replaced file does. One that grows the file and fails part
-// way (a full disk, a failed flush) cuts the file back to its old size, so no piece of a
-// record is left for other readers.
+// power cut a moment later, as a replaced file does, and a power cut during the write
+// leaves the old bytes or the new ones (InPlaceRedo.h). One that fails puts the old bytes
+// and length back, so no piece of a record is left for other readers.
 void WriteAt(TLockedData& data, qint64 pos, const char* bytes, qint64 size)
 {
-  const int fd = data.File().handle();
-  const qint64 oldSize = data.File().size();
-  const auto fail = [&](int err) {
-    if (pos + size > oldSize && ::ftruncate(fd, oldSize) != 0)
-      qWarning("Datei %s: die Länge vor dem Schreiben ist nicht wiederhergestellt.", qPrintable(data.Name()));
-    ThrowWriteError(data.Name(), err);
-  };
-  for (qint64 done = 0; done < size;) {
-    const ssize_t w = ::pwrite(fd, bytes + done, size_t(size - done), pos + done);
-    if (w < 0 && errno == EINTR)
-      continue;
-    if (w <= 0)
-      fail(w < 0 ? errno : ENOSPC);
-    done += w;
-  }
-  RecordStep("in-place-written");
-  // The length too when the file grew: fdatasync writes what reading the data needs.
-  if (::fdatasync(fd) != 0)
-    fail(errno);
-  RecordStep("in-place-flushed");
+  WriteInPlace(data.File().handle(), data.Name(), pos, bytes, size);
 }
 
 // A file shorter than its header holds no header to keep: an empty one gets an empty
@@ -407,8 +389,17 @@ bool TRecordFile::Patch(const TRecordKey& key, const std::function<void(char*)>&
     return false;
   QByteArray record = original;
   change(record.data());
-  if (record != original)
-    WriteAt(data, FLayout.Header + index * FLayout.Size, record.constData(), FLayout.Size);
+  // Only the bytes that changed: a flag (the reminder's acknowledgement) is one byte,
+  // which the disk writes whole, and needs no redo record.
+  qsizetype first = 0;
+  while (first < record.size() && record[first] == original[first])
+    ++first;
+  if (first == record.size())
+    return true;
+  qsizetype end = record.size();
+  while (record[end - 1] == original[end - 1])
+    --end;
+  WriteAt(data, FLayout.Header + index * FLayout.Size + first, record.constData() + first, end - first);
   return true;
 }
 

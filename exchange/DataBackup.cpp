@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,11 +156,14 @@ QByteArray EmptyTemporary(const QString& target)
   throw EFCreateError(target, SystemErrorText(errno));
 }
 
-// A source file opened for reading: a link the user made is followed, as the record layer
-// follows it; anything but a regular file (a folder, a FIFO) is refused without waiting.
-int OpenSource(const QString& source, struct stat* st)
+// A source file opened for reading: a link the user made in the data folder is followed,
+// as the record layer follows it; a backup folder's file (a restore's source, which may
+// come from anywhere) is read only as the regular file it is, never through a link.
+// Anything but a regular file (a folder, a FIFO) is refused without waiting.
+int OpenSource(const QString& source, struct stat* st, bool restore)
 {
-  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int in = ::open(QFile::encodeName(source).constData(),
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | (restore ? O_NOFOLLOW : 0));
   if (in < 0)
     throw EFOpenError(source, SystemErrorText(errno));
   if (::fstat(in, st) != 0 || !S_ISREG(st->st_mode)) {
@@ -171,11 +175,11 @@ int OpenSource(const QString& source, struct stat* st)
 
 // Copies source to a new temporary beside target; the temporary's name. *copied receives
 // the bytes copied.
-QByteArray CopyToTemporary(const QString& source, const QString& target, qint64* copied)
+QByteArray CopyToTemporary(const QString& source, const QString& target, qint64* copied, bool restore)
 {
   Fault("copy", target);
   struct stat st {};
-  const int in = OpenSource(source, &st);
+  const int in = OpenSource(source, &st, restore);
   const QByteArray target8 = QFile::encodeName(target);
   QByteArray temp;
   int out = -1;
@@ -283,7 +287,7 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
       switch (p.What) {
       case TPlanned::Copy: {
         qint64 copied = 0;
-        const QByteArray temp = CopyToTemporary(from + p.Name, WrittenAt(to + p.Name, restore), &copied);
+        const QByteArray temp = CopyToTemporary(from + p.Name, WrittenAt(to + p.Name, restore), &copied, restore);
         changes.Replace(temp);
         written.insert(FolderOf(temp));
         if (checked && checked->count(p.Name) && checked->at(p.Name) != copied)
@@ -311,6 +315,59 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
   Fault("journal", to);
   changes.Commit();
 }
+
+// The backup folder's own lock, held for a whole backup or restore: two runs on one
+// folder (two computers or two users backing up to one share or stick, a restore while
+// another backs up) would otherwise roll it forward and sweep it under each other, and
+// both say ok over a mix. The same kind as the data folder's: flock on "Marlevio.lck" in
+// the folder, never through a link; shared where a restore reads a folder it cannot
+// write (a read-only medium), which still keeps a backup out. Another run's lock is not
+// waited for: it may hold the folder for minutes.
+class TBackupFolderLock {
+public:
+  TBackupFolderLock(const QString& folder, bool restore)
+  {
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray path = dir + "Marlevio.lck";
+    int operation = LOCK_EX;
+    FFd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (FFd < 0 && restore && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      operation = LOCK_SH;
+      FFd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (FFd < 0 && (errno == ENOENT || errno == EACCES))
+        FFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    int err = FFd < 0 ? errno : 0;
+    if (FFd >= 0 && ::flock(FFd, operation | LOCK_NB) != 0) {
+      err = errno;
+      ::close(FFd);
+      FFd = -1;
+    }
+    if (err == EWOULDBLOCK)
+      FProblem = S("Der Sicherungsordner %1 wird gerade von einer anderen Datensicherung oder Wiederherstellung "
+                   "verwendet (auf diesem oder einem anderen Rechner). Bitte versuchen Sie es später noch einmal.")
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    else if (err != 0)
+      FProblem = S("Der Sicherungsordner %1 kann nicht gesperrt werden. %2")
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), SystemErrorText(err));
+  }
+  ~TBackupFolderLock()
+  {
+    if (FFd >= 0)
+      ::close(FFd);
+  }
+  TBackupFolderLock(const TBackupFolderLock&) = delete;
+  TBackupFolderLock& operator=(const TBackupFolderLock&) = delete;
+
+  // Why the folder is not locked (German), empty when it is.
+  const QString& Problem() const { return FProblem; }
+
+private:
+  int FFd = -1;
+  QString FProblem;
+};
+
+const char* const NothingChanged = "\n\nEs wurde nichts geändert.";
 
 } // namespace
 
@@ -412,10 +469,13 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     // A data folder with a change left waiting is neither old nor new: no state to keep.
     if (const QString waiting = UnfinishedChangeNotice(d + S("Marlevio.ter")); !waiting.isEmpty())
       return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + waiting + S("\n\nEs wurde nichts gesichert.")};
+    const TBackupFolderLock folderLock(b, false);
+    if (!folderLock.Problem().isEmpty())
+      return {false, folderLock.Problem() + S(NothingChanged)};
     // A backup that was killed half way is finished first, so this one starts from whole
     // files.
     QString reason;
-    if (!RollForwardJournal(b, &reason))
+    if (!RollForwardJournal(b, &reason, true))
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
     CarryOutRun(d, b, PlanRun(d, b, choice, false), step, false);
@@ -496,7 +556,14 @@ QString PhotoStoreProblem(int fd, qint64 size)
 QString SourceProblem(const QString& folder, const QString& name, TBackupKind kind, qint64* size)
 {
   const QString head = S("- %1: ").arg(BackupKindCaption(kind));
-  const int fd = ::open(QFile::encodeName(folder + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A link in a backup folder could bring any readable file in (the groups and pin-board
+  // files have no shape to check): only the folder's own regular files are read.
+  struct stat link {};
+  if (::lstat(QFile::encodeName(folder + name).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+    return head + S("die Datei %1 ist eine Verknüpfung; wieder hergestellt werden nur gewöhnliche Dateien des "
+                    "Sicherungsordners").arg(name);
+  const int fd =
+      ::open(QFile::encodeName(folder + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0)
     return head + S("die Datei %1 kann nicht gelesen werden. %2").arg(name, SystemErrorText(errno));
   struct stat st {};
@@ -564,7 +631,6 @@ std::vector<TBackupKind> EmptiedKinds(const QString& d, const TRunPlan& plan, co
 }
 
 const char* const NotFromHere = "Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n";
-const char* const NothingChanged = "\n\nEs wurde nichts geändert.";
 
 } // namespace
 
@@ -584,10 +650,13 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     // backup of this data folder, which holds the lock for its whole run, is not writing
     // the files read here.
     TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
+    const TBackupFolderLock folderLock(r, true);
+    if (!folderLock.Problem().isEmpty())
+      return {false, folderLock.Problem() + S(NothingChanged)};
     // A backup killed half way is finished first, so the files read are whole; what it
     // left before its journal goes, as the next backup would remove it.
     QString reason;
-    if (!RollForwardJournal(r, &reason) || !RollForwardJournal(d, &reason))
+    if (!RollForwardJournal(r, &reason, true) || !RollForwardJournal(d, &reason))
       return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(r);
     const TRunPlan plan = PlanRun(r, d, choice, true);

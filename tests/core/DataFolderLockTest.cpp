@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <stdexcept>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +87,44 @@ protected:
   const QByteArray Journal = "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.pcs.~mlvaaaaaaaa.tmp\nD 000001.met\nEnde\n";
 };
 
+// Killed with a redo record on the disk and the appointment half overwritten, then the
+// medium turned read-only.
+class WriteProtectedFolderWithRedo : public WriteProtectedFolder {
+protected:
+  void BeforeProtection() override
+  {
+    const QByteArray before = FileBytes(TermFileName);
+    SetRecordStepObserver([](const char* step) {
+      if (QByteArray(step) == "in-place-redo-written")
+        throw std::runtime_error("cut");
+    });
+    EXPECT_THROW(StoreTerm(Term(QStringLiteral("000002"), QStringLiteral("15.03.2016"))), std::runtime_error);
+    SetRecordStepObserver({});
+    QByteArray torn = before;
+    torn.replace(TTermData::Size + 8, 10, "15.03.2016");
+    WriteBytes(TermFileName, torn);
+    Torn = torn;
+  }
+  QByteArray Torn;
+};
+
 } // namespace
+
+TEST_F(WriteProtectedFolderWithRedo, OpensReadOnlyAndSaysTheSaveWaitsForWriteAccess)
+{
+  const auto before = FolderSnapshot();
+  {
+    TDataFolderLock lock(TermFileName);
+    EXPECT_TRUE(lock.ReadOnly());
+  }
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains("wartet auf Schreibzugriff")) << notice.toStdString();
+  EXPECT_EQ(ReadTerms().size(), 2);
+  EXPECT_THROW(StoreTerm(Term(QStringLiteral("000003"))), EWriteError);
+  EXPECT_EQ(FolderSnapshot(), before);
+  EXPECT_EQ(FileBytes(TermFileName), Torn);
+}
 
 TEST_F(WriteProtectedFolder, IsReadWithASharedLock)
 {

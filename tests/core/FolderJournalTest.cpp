@@ -314,3 +314,102 @@ TEST_F(FolderJournal, AContactFileLinkedElsewhereIsReplacedAtItsTargetAndTheLink
       EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
   }
 }
+
+namespace {
+
+// Thrown from the step observer: the process ends there, the files stay as they are.
+struct TStopHere {};
+
+} // namespace
+
+TEST_F(FolderJournal, AJournalBackWithoutItsTemporariesIsNeverTakenForDone)
+{
+  const auto meet = [] {
+    TMeetData m;
+    m.Date = "14.03.2016";
+    m.Time = "10:00";
+    return m;
+  };
+  struct {
+    const char* what;
+    const char* stop;   // the step the delete ends at
+    int renamesDone;    // the journal's renames carried out before it
+    bool waits;         // the journal stays (else: gone, the folder old)
+  } rows[] = {
+      // A power cut took the temporaries' names but not the journal's.
+      {"no rename done, every temporary lost", "journal-written", 0, false},
+      {"the contacts file renamed, the photo store's temporary lost", "journal-renamed", 1, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    SaveTwoContacts();
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    // The photo store takes the current contact's number.
+    for (const QString id : {"000001", "000002"}) {
+      CurrentContact.IDNr = id;
+      SavePhoto(id, photo);
+    }
+    ASSERT_TRUE(AddMeet("000001", meet()));
+    const QByteArray contacts = FileBytes(ContactFileName);
+    const QByteArray photos = FileBytes(PhotoFileName);
+    SetRecordStepObserver([&](const char* step) {
+      if (QByteArray(step) == row.stop)
+        throw TStopHere();
+    });
+    EXPECT_THROW(DeleteContactWithData("000001"), TStopHere);
+    SetRecordStepObserver({});
+    ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+    ASSERT_TRUE(FileBytes(JournalFileName(DataDir)).contains("R Marlevio.pcs.~mlv")) << "the photo goes too";
+    for (const QString& name : FolderFiles(DataDir))
+      if (IsReplacementName(name))
+        ASSERT_TRUE(QFile::remove(DataDir + name));
+
+    { TDataFolderLock lock(ContactFileName); }
+    EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met")) << "the log outlived the journal's replay";
+    EXPECT_EQ(FileBytes(PhotoFileName), photos);
+    EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), row.waits);
+    const QString notice = UnfinishedChangeNotice(ContactFileName);
+    if (row.waits) {
+      EXPECT_TRUE(notice.contains("verloren")) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("Marlevio.pcs")) << notice.toStdString();
+    } else {
+      EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+      EXPECT_EQ(FileBytes(ContactFileName), contacts);
+      EXPECT_TRUE(ContactExists("000001"));
+    }
+  }
+}
+
+TEST_F(FolderJournal, AJournalWhoseFolderFlushFailsIsTakenBackOnTheDiskOrKeepsItsTemporaries)
+{
+  // The journal's own flush fails; then the flush after taking it back works, or fails too.
+  for (const bool secondFails : {false, true}) {
+    SCOPED_TRACE(secondFails ? "the second flush fails too" : "the second flush works");
+    SetUp();
+    SaveTwoContacts();
+    const QByteArray contacts = FileBytes(ContactFileName);
+    int flushes = 0;
+    bool renamed = false;
+    SetFileFaultHook([&](const char* call, const QByteArray&) {
+      if (QByteArray(call) != "fsync-folder" || !renamed)
+        return 0;
+      ++flushes;
+      return flushes == 1 || secondFails ? EIO : 0;
+    });
+    SetRecordStepObserver([&](const char* step) {
+      // The journal is about to be renamed into place.
+      if (QByteArray(step) == "rewrite-before-commit")
+        renamed = true;
+    });
+    EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+    SetFileFaultHook({});
+    SetRecordStepObserver({});
+    EXPECT_EQ(flushes, 2) << "the removal of the journal is flushed as well";
+    EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+    EXPECT_EQ(FileBytes(ContactFileName), contacts);
+    const QStringList temporaries = FolderFiles(DataDir).filter(".~mlv");
+    EXPECT_EQ(temporaries.isEmpty(), !secondFails) << temporaries.join(' ').toStdString();
+  }
+}

@@ -114,6 +114,17 @@ int main(int argc, char** argv)
       changed.Remind_Date = changed.Termin_Date;
       changed.Remind_Time = changed.Termin_Time;
       ReplaceTerm(arg, changed);
+    } else if (op == "save-term") {
+      // The edit dialog's save of an appointment in place: a new note.
+      if (!LoadTerm(arg))
+        throw Exception(QStringLiteral("no appointment %1").arg(arg));
+      CurrentTerm.Description = QStringLiteral("Neue Notiz ") + QString(200, QLatin1Char('n'));
+      CurrentTerm.Contact = QStringLiteral("Neuer Kontakt");
+      SaveTerm(arg);
+    } else if (op == "ack-term") {
+      // The reminder's acknowledgement.
+      if (!ClearTermRemind(arg))
+        throw Exception(QStringLiteral("no appointment %1").arg(arg));
     } else if (op == "append-series") {
       // arg occurrences from 100000 on, in one append.
       QList<TTermData> series;

@@ -154,7 +154,8 @@ inline void KillSweep(const QStringList& args, int randomKills, const QString& p
   EXPECT_GT(tally.New, 0);
 }
 
-// Every file of a folder with its bytes; the lock file is left out (any start makes it).
+// Every file of a folder with its bytes; the lock file is left out (any start makes it),
+// and so is a cleared redo record (any in-place save leaves it empty).
 inline QMap<QString, QByteArray> FolderBytes(const QString& folder)
 {
   QMap<QString, QByteArray> files;
@@ -163,16 +164,21 @@ inline QMap<QString, QByteArray> FolderBytes(const QString& folder)
       continue;
     QFile f(QDir(folder).filePath(name));
     files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    if (name == QLatin1String("Marlevio.redo") && (files[name].isEmpty() || files[name][0] == '\0'))
+      files.remove(name);
   }
   return files;
 }
 
-// Temporaries of rewrites, copies and journals among the files.
+// Temporaries of rewrites, copies and journals and a redo record not cleared among the files.
 inline int LeftoverCount(const QMap<QString, QByteArray>& files)
 {
   int n = 0;
   for (const QString& name : files.keys())
-    n += name.contains(QLatin1String(".~mlv")) || name == QLatin1String("Marlevio.jnl") ? 1 : 0;
+    n += name.contains(QLatin1String(".~mlv")) || name == QLatin1String("Marlevio.jnl") ||
+                 name == QLatin1String("Marlevio.redo")
+             ? 1
+             : 0;
   return n;
 }
 

@@ -254,6 +254,53 @@ TEST_F(KillTest, TheFirstEntryOfAContactLogIsThereWholeOrNotAtAll)
   tally.ExpectNoHarm("first contact-log entry");
 }
 
+TEST_F(KillTest, AnInPlaceSaveAndAnAcknowledgementAreOldOrNewAtEveryStepAndATornSaveIsMadeWhole)
+{
+  // The ninth appointment lies across the first 4 KiB page of the file.
+  for (int i = 1; i <= 10; ++i) {
+    TTermData t = Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+    t.Remind = true;
+    StoreTerm(t);
+  }
+  const auto before = FolderBytes(DataDir);
+  for (const char* op : {"save-term", "ack-term"}) {
+    SCOPED_TRACE(op);
+    Restore(before);
+    QMap<QString, QByteArray> after;
+    {
+      TRecordChild whole({op, "000009"});
+      ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+      after = FolderBytes(DataDir);
+      ASSERT_NE(after, before);
+    }
+    TKillTally tally;
+    KillSweep({op, "000009"}, 20, QStringLiteral(RECORD_CHILD), [&] { Restore(before); },
+              [&](TKillTally& t) { t.Count(AfterNextStart(), before, after); }, tally);
+    tally.ExpectNoHarm(op);
+  }
+
+  // Killed with its redo record on the disk, while the overwrite had put only the first
+  // page's part of the record there (what a power cut leaves of it).
+  Restore(before);
+  const QByteArray oldFile = before["Marlevio.ter"];
+  QByteArray newFile;
+  {
+    TRecordChild whole({"save-term", "000009"});
+    ASSERT_TRUE(whole.Finish());
+    newFile = FileBytes(TermFileName);
+  }
+  Restore(before);
+  TRecordChild child({"save-term", "000009", "in-place-redo-written"});
+  ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
+  child.Kill();
+  ASSERT_EQ(FileBytes(TermFileName), oldFile);
+  WriteBytes(TermFileName, newFile.left(4096) + oldFile.mid(4096));
+  ASSERT_NE(FileBytes(TermFileName), newFile);
+  const auto now = AfterNextStart();
+  EXPECT_EQ(now["Marlevio.ter"], newFile);
+  EXPECT_EQ(LeftoverCount(now), 0);
+}
+
 TEST_F(KillTest, APhotoOrLogThatOutlivedItsContactIsNotHandedToTheNextNewContact)
 {
   // Left by a version that removed them one after the other, or put there by hand.
@@ -295,6 +342,8 @@ TEST_F(RecordProcess, EverySaveHasReachedTheDiskWhenItReturns)
     SetRecordStepObserver([&](const char* step) { steps << step; });
     s.save();
     SetRecordStepObserver({});
+    // Only the clearing of the redo record may follow the flush: it needs none of its own.
+    steps.removeAll("in-place-redo-cleared");
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_TRUE(steps.last() == "in-place-flushed" || steps.last() == "rewrite-committed") << steps.join(' ').toStdString();
   }

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,5 +177,48 @@ TEST_F(BackupKill, ABackupUnderATypedNameKilledAnywhereRestoresOldOrNew)
               },
               tally);
     tally.ExpectNoHarm(name);
+  }
+}
+
+TEST_F(BackupKill, TwoRunsOnOneBackupFolderAtOnceDoNotMixTheSecondIsRefused)
+{
+  // Two computers (two data folders) backing up to one share: the first is at its first
+  // copy when the second starts.
+  const QString otherData = KillRoot() + "Andere/";
+  const TKillFiles first = KillFiles("erster ", KillFixed, {1, 2});
+  const TKillFiles second = KillFiles("zweiter ", KillFixed, {3});
+  const TKillFiles saved = KillFiles("alt ", KillFixed, {1, 2, 3});
+  const TBackupChoice all{{true, true, true, true}};
+  for (const char* stop : {"backup-copy#3", "backup-journal"}) {
+    SCOPED_TRACE(stop);
+    PutKillFolder(KillData(), first);
+    PutKillFolder(otherData, second);
+    PutKillFolder(KillSaved(), saved);
+    TRecordChild running({"backup", KillSaved(), stop}, QStringLiteral(RECORD_CHILD));
+    ASSERT_TRUE(running.WaitFor("STOPPED")) << running.Output().constData();
+    const TKillFiles during = FolderBytes(KillSaved());
+
+    struct {
+      const char* what;
+      std::function<TBackupResult()> run;
+    } rows[] = {
+        {"a backup", [&] { return BackupDataFiles(otherData, KillSaved(), all); }},
+        {"a restore", [&] { return RestoreDataFiles(KillSaved(), otherData, all); }},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.what);
+      const TBackupResult r = row.run();
+      EXPECT_FALSE(r.Ok);
+      EXPECT_TRUE(r.Message.contains("wird gerade von einer anderen Datensicherung oder Wiederherstellung verwendet"))
+          << r.Message.toStdString();
+      EXPECT_TRUE(r.Message.endsWith("Es wurde nichts geändert.")) << r.Message.toStdString();
+      EXPECT_EQ(FolderBytes(KillSaved()), during) << "the other run's temporaries are not swept";
+      EXPECT_EQ(FolderBytes(otherData), second);
+    }
+    // The first run ends as it would have: its backup whole, nothing of the second.
+    running.Kill();
+    const TBackupResult next = BackupDataFiles(KillData(), KillSaved(), all);
+    ASSERT_TRUE(next.Ok) << next.Message.toStdString();
+    EXPECT_EQ(FolderBytes(KillSaved()), first);
   }
 }

@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QProcess>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -521,6 +523,74 @@ TEST_F(Backup, RestoreWaitsForNobodyButHoldsTheLock)
   ASSERT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
   EXPECT_TRUE(heldDuringCopy);
   EXPECT_EQ(QProcess::execute("flock", {"-n", BackupData() + "Marlevio.lck", "true"}), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Backup, ACraftedBackupFolderReachesNothingOutsideIt)
+{
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  const QString outside = Root() + "Draussen/";
+  const auto dataBefore = Snapshot(BackupData());
+  struct {
+    const char* what;
+    std::function<void()> craft;
+    const char* refusal; // in the message
+  } rows[] = {
+      // Its journal renames a planted file over one outside the folder.
+      {"a journal's linked-file line",
+       [&] {
+         Put(outside + "Marlevio.gps", "fremd");
+         Put(outside + "Marlevio.gps.~mlvaaaaaaaa.tmp", "untergeschoben");
+         QFile::remove(Save() + "Marlevio.gps");
+         ASSERT_TRUE(QFile::link(outside + "Marlevio.gps", Save() + "Marlevio.gps"));
+         Put(Save() + "Marlevio.jnl", "Marlevio-Journal 2\nArt Sicherung\nL Marlevio.gps " +
+                                          QFile::encodeName(outside) + "Marlevio.gps.~mlvaaaaaaaa.tmp\nEnde\n");
+       },
+       "außerhalb"},
+      // Files that are links to any readable file: the groups and the pin board have no
+      // shape to check, the others pass it with a file of the right size.
+      {"the groups file a link", [&] {
+         Put(outside + "Marlevio.gps", "fremd");
+         QFile::remove(Save() + "Marlevio.gps");
+         ASSERT_TRUE(QFile::link(outside + "Marlevio.gps", Save() + "Marlevio.gps"));
+       }, "Marlevio.gps ist eine Verknüpfung"},
+      {"the pin board a link", [&] {
+         Put(outside + "Marlevio.pns", "fremd");
+         QFile::remove(Save() + "Marlevio.pns");
+         ASSERT_TRUE(QFile::link(outside + "Marlevio.pns", Save() + "Marlevio.pns"));
+       }, "Marlevio.pns ist eine Verknüpfung"},
+      {"a contact log a link", [&] {
+         Put(outside + "log", WholeDataFile("000001.met", "fremd"));
+         QFile::remove(Save() + "000001.met");
+         ASSERT_TRUE(QFile::link(outside + "log", Save() + "000001.met"));
+       }, "000001.met ist eine Verknüpfung"},
+      {"the appointments a link", [&] {
+         Put(outside + "ter", WholeDataFile("Marlevio.ter", "fremd"));
+         QFile::remove(Save() + "Marlevio.ter");
+         ASSERT_TRUE(QFile::link(outside + "ter", Save() + "Marlevio.ter"));
+       }, "Marlevio.ter ist eine Verknüpfung"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(Save()).removeRecursively();
+    QDir(outside).removeRecursively();
+    ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+    row.craft();
+    const auto outsideBefore = Snapshot(outside);
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.contains(QString::fromUtf8(row.refusal))) << r.Message.toStdString();
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+    // A backup into it does not carry the journal out either.
+    if (QFileInfo::exists(Save() + "Marlevio.jnl")) {
+      EXPECT_FALSE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+      EXPECT_EQ(Snapshot(outside), outsideBefore);
+    }
+  }
 }
 
 } // namespace
