@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -50,7 +52,7 @@ QStringList RestFiles(const QString& of)
   return QDir(DataDir).entryList({QFileInfo(of).fileName() + ".rest-*"}, QDir::Files | QDir::Hidden);
 }
 
-TContactData Contact(const QString& id, const QString& lastName)
+TContactData NamedContact(const QString& id, const QString& lastName)
 {
   TContactData c;
   c.IDNr = id;
@@ -58,7 +60,7 @@ TContactData Contact(const QString& id, const QString& lastName)
   return c;
 }
 
-TTaskData Task(const QString& id)
+TTaskData OpenTask(const QString& id)
 {
   TTaskData t;
   t.TaskID = id;
@@ -66,7 +68,7 @@ TTaskData Task(const QString& id)
   return t;
 }
 
-TMeetData Meet(const QString& time)
+TMeetData LogEntryAt(const QString& time)
 {
   TMeetData m;
   m.Date = QStringLiteral("14.03.2016");
@@ -87,12 +89,12 @@ protected:
     QDir(Share).removeRecursively();
     QDir().mkpath(Share);
     StoreTerm(Term(QStringLiteral("000001")));
-    SaveContactRecord(Contact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
-    CurrentTask = Task(QStringLiteral("000001"));
+    SaveContactRecord(NamedContact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
+    CurrentTask = OpenTask(QStringLiteral("000001"));
     SaveTask(CurrentTask.TaskID);
-    CurrentMeet = Meet(QStringLiteral("10:00"));
+    CurrentMeet = LogEntryAt(QStringLiteral("10:00"));
     SaveMeet(QStringLiteral("000001"));
-    CurrentContact = Contact(QStringLiteral("000001"), QStringLiteral("Meier"));
+    CurrentContact = NamedContact(QStringLiteral("000001"), QStringLiteral("Meier"));
     SavePhoto(QStringLiteral("000001"), QImage(8, 8, QImage::Format_RGB32));
     OwnData = TOwnData();
     OwnData.Firma = QStringLiteral("Eigen GmbH");
@@ -182,13 +184,13 @@ TEST_F(LinksIntoAShareThatIsAway, EverySaveKindRefusesNamingTheLinkAndChangesNot
       {"series appended", TermFileName, [] { AppendTerms({Term(QStringLiteral("100000"))}); }},
       {"clean-up rewrite", TermFileName, [] { RewriteTerms([](TTermData&) { return false; }); }},
       {"password header", ContactFileName, [] { WritePasswordHeader(); }},
-      {"contact", ContactFileName, [&] { SaveContactRecord(Contact(id, "Schulz"), id); }},
-      {"task", TaskFileName, [&] { CurrentTask = Task(id); SaveTask(id); }},
+      {"contact", ContactFileName, [&] { SaveContactRecord(NamedContact(id, "Schulz"), id); }},
+      {"task", TaskFileName, [&] { CurrentTask = OpenTask(id); SaveTask(id); }},
       {"photo", PhotoFileName, [&] { SavePhoto(id, QImage(8, 8, QImage::Format_RGB32)); }},
       {"photo deleted", PhotoFileName, [&] { DeletePhoto(id); }},
       {"own data (whole-file write)", OwnDataFileName, [] { SaveOwnData(); }},
-      {"contact log entry", log, [&] { CurrentMeet = Meet("11:00"); SaveMeet(id); }},
-      {"contact log entry added", log, [&] { AddMeet(id, Meet("12:00")); }},
+      {"contact log entry", log, [&] { CurrentMeet = LogEntryAt("11:00"); SaveMeet(id); }},
+      {"contact log entry added", log, [&] { AddMeet(id, LogEntryAt("12:00")); }},
       {"contact log removed", log, [&] { DeleteMeetFile(id); }},
   };
   for (const auto& w : writes) {
@@ -205,11 +207,11 @@ TEST_F(LinksIntoAShareThatIsAway, AContactsFirstLogAndItsDeleteLeaveALogThatIsAw
   // The contacts file itself is back; only the logs stay on the share.
   ASSERT_TRUE(QFile::remove(ContactFileName));
   CreateMissingDataFiles();
-  SaveContactRecord(Contact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
-  SaveContactRecord(Contact(QStringLiteral("000002"), QStringLiteral("Neu")), QStringLiteral("000002"));
+  SaveContactRecord(NamedContact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
+  SaveContactRecord(NamedContact(QStringLiteral("000002"), QStringLiteral("Neu")), QStringLiteral("000002"));
   ASSERT_TRUE(QFile::link(Share + "000002.met", DataDir + "000002.met"));
   Before = Snapshot(DataDir);
-  EXPECT_TRUE(Thrown([] { CurrentMeet = Meet("09:00"); SaveMeet(QStringLiteral("000002")); }).contains("nicht erreichbar"));
+  EXPECT_TRUE(Thrown([] { CurrentMeet = LogEntryAt("09:00"); SaveMeet(QStringLiteral("000002")); }).contains("nicht erreichbar"));
   EXPECT_TRUE(Thrown([] { DeleteContactWithData(QStringLiteral("000001")); }).contains("nicht erreichbar"));
   ExpectUntouched();
 }
@@ -274,14 +276,14 @@ const TCutFile CutFiles[] = {
      [] { StoreTerm(Term(QStringLiteral("000009"))); }, [] { return int(ReadTerms().size()); }},
     {"contacts", [] { return ContactFileName; }, PasswordHeaderSize, TContactData::Size,
      "1 Kontakt konnte nicht gelesen werden.",
-     [] { SaveContactRecord(Contact(QStringLiteral("000009"), QStringLiteral("Neu")), QStringLiteral("000009")); },
+     [] { SaveContactRecord(NamedContact(QStringLiteral("000009"), QStringLiteral("Neu")), QStringLiteral("000009")); },
      [] { return int(ContactListRows(QString()).size()); }},
     {"tasks", [] { return TaskFileName; }, 0, TTaskData::Size, "1 Aufgabe konnte nicht gelesen werden.",
      [] { DeleteTask(QStringLiteral("000001")); SaveTask(QStringLiteral("000001")); },
      [] { return int(TaskListRows(QString(), false).size()); }},
     {"contact log", [] { return DataDir + QStringLiteral("000001.met"); }, 0, TMeetData::Size,
      "1 Eintrag der Kontaktdokumentation konnte nicht gelesen werden.",
-     [] { AddMeet(QStringLiteral("000001"), Meet("18:00")); },
+     [] { AddMeet(QStringLiteral("000001"), LogEntryAt("18:00")); },
      [] { return int(MeetListRows(QStringLiteral("000001")).size()); }},
 };
 
@@ -292,14 +294,14 @@ protected:
   {
     StoreTerm(Term(QStringLiteral("000001")));
     StoreTerm(Term(QStringLiteral("000002")));
-    SaveContactRecord(Contact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
-    SaveContactRecord(Contact(QStringLiteral("000002"), QStringLiteral("Schulz")), QStringLiteral("000002"));
-    CurrentTask = Task(QStringLiteral("000001"));
+    SaveContactRecord(NamedContact(QStringLiteral("000001"), QStringLiteral("Meier")), QStringLiteral("000001"));
+    SaveContactRecord(NamedContact(QStringLiteral("000002"), QStringLiteral("Schulz")), QStringLiteral("000002"));
+    CurrentTask = OpenTask(QStringLiteral("000001"));
     SaveTask(CurrentTask.TaskID);
-    CurrentTask = Task(QStringLiteral("000002"));
+    CurrentTask = OpenTask(QStringLiteral("000002"));
     SaveTask(CurrentTask.TaskID);
-    AddMeet(QStringLiteral("000001"), Meet("10:00"));
-    AddMeet(QStringLiteral("000001"), Meet("11:00"));
+    AddMeet(QStringLiteral("000001"), LogEntryAt("10:00"));
+    AddMeet(QStringLiteral("000001"), LogEntryAt("11:00"));
     QByteArray bytes = FileBytes(f.file());
     EXPECT_EQ(bytes.size(), f.header + 2 * f.size);
     QByteArray third = bytes.mid(f.header, f.size);
@@ -438,7 +440,7 @@ TEST_P(UnwritableFolder, ACutOrEmptyContactsFileOpensReadOnlyWithTheNotice)
     EXPECT_EQ(Thrown([] { CreateMissingDataFiles(); }), QString());
     EXPECT_EQ(Thrown([] { ContactListRows(QString()); }), QString());
     EXPECT_TRUE(ContactListRows(QString()).isEmpty());
-    EXPECT_FALSE(Thrown([] { SaveContactRecord(Contact("000001", "Meier"), "000001"); }).isEmpty());
+    EXPECT_FALSE(Thrown([] { SaveContactRecord(NamedContact("000001", "Meier"), "000001"); }).isEmpty());
     EXPECT_EQ(Snapshot(DataDir), before);
   }
 }
@@ -484,7 +486,7 @@ TEST_F(TDataFolderTest, ACutContactsFileIsSetAsideAndANewHeaderWritten)
     EXPECT_EQ(FileBytes(ContactFileName), QByteArray(PasswordHeaderSize, '\0'));
     ReadPasswordHeader();
     EXPECT_TRUE(StartPassword.isEmpty());
-    SaveContactRecord(Contact("000001", "Meier"), "000001");
+    SaveContactRecord(NamedContact("000001", "Meier"), "000001");
     EXPECT_EQ(ContactListRows(QString()).size(), 1);
   }
 }
@@ -505,8 +507,8 @@ TEST_F(TDataFolderTest, AContactRecordWhoseShapeShowsDamageIsCountedNotListed)
   for (const auto& d : damages) {
     SCOPED_TRACE(d.name);
     SetUp();
-    SaveContactRecord(Contact("000001", "Meier"), "000001");
-    SaveContactRecord(Contact("000002", "Schulz"), "000002");
+    SaveContactRecord(NamedContact("000001", "Meier"), "000001");
+    SaveContactRecord(NamedContact("000002", "Schulz"), "000002");
     QByteArray bytes = FileBytes(ContactFileName);
     bytes.replace(PasswordHeaderSize + TContactData::Size + d.offset, d.bytes.size(), d.bytes);
     WriteBytes(ContactFileName, bytes);
@@ -517,7 +519,7 @@ TEST_F(TDataFolderTest, AContactRecordWhoseShapeShowsDamageIsCountedNotListed)
     EXPECT_EQ(DamagedContactsNotice(1), QStringLiteral("1 Kontakt konnte nicht gelesen werden."));
   }
   SetUp();
-  SaveContactRecord(Contact("000001", "Meier"), "000001");
+  SaveContactRecord(NamedContact("000001", "Meier"), "000001");
   ContactListRows(QString());
   EXPECT_EQ(DamagedContactCount(), 0);
 }
