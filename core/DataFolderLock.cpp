@@ -130,7 +130,7 @@ TLockResult LockShared(const QByteArray& folder, const QByteArray& lockFile)
 {
   TLockResult r;
   r.Shared = true;
-  int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0 && (errno == ENOENT || IsWriteProtection(errno)))
     fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -154,7 +154,9 @@ TLockResult OpenAndLock(const QString& folder)
     }
     return LockShared(dir, path);
   }
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  // Never through a link: one in the lock file's place would have the lock create or
+  // lock a file wherever it leads (another folder, another user's file).
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
   if (fd < 0) {
     if (IsWriteProtection(errno))
       return LockShared(dir, path);
@@ -170,6 +172,10 @@ QString LockFailureReason(const QString& folder, int err)
 {
   if (err == ENOENT && !QFileInfo(folder).isDir())
     return SystemErrorText(ENOTDIR);
+  if (err == ELOOP)
+    return QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt den Datenordner nur mit einer "
+                          "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
+        .arg(folder + QLatin1Char('/') + LockName);
   return SystemErrorText(err);
 }
 

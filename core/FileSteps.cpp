@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,8 +51,55 @@ bool IsReplacementName(const QString& name)
 
 QByteArray ReplacementTarget(const QString& fileName)
 {
+  RefuseUnreachableLink(fileName);
   const QFileInfo info(fileName);
   return QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName);
+}
+
+QString UnreachableLinkReason(const QString& fileName)
+{
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return {};
+  if (::stat(path.constData(), &st) == 0)
+    return {};
+  const int err = errno;
+  // The path as the link names it, made whole against the link's folder.
+  const QString target = QFileInfo(fileName).symLinkTarget();
+  return QStringLiteral("Sie ist eine Verknüpfung, deren Ziel %1 nicht erreichbar ist. %2")
+      .arg(target.isEmpty() ? QFile::decodeName(path) : target, SystemErrorText(err));
+}
+
+bool NameTaken(const QString& fileName)
+{
+  struct stat st {};
+  return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0;
+}
+
+namespace {
+QSet<QString>& ToldLinks()
+{
+  static QSet<QString> told;
+  return told;
+}
+} // namespace
+
+void MarkUnreachableLinksTold(const QStringList& fileNames)
+{
+  for (const QString& name : fileNames)
+    ToldLinks().insert(name);
+}
+
+bool UnreachableLinkTold(const QString& fileName)
+{
+  return ToldLinks().contains(fileName) && !UnreachableLinkReason(fileName).isEmpty();
+}
+
+void RefuseUnreachableLink(const QString& fileName)
+{
+  if (const QString reason = UnreachableLinkReason(fileName); !reason.isEmpty())
+    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason));
 }
 
 void SetRecordStepObserver(TRecordStepObserver observer)

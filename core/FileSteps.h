@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,8 +19,26 @@ QByteArray ReplacementName(const QByteArray& target);
 bool IsReplacementName(const QString& name);
 
 // The file a replacement of fileName is renamed over: a data file that is a link to
-// another place is replaced there, and the link stays.
+// another place is replaced there, and the link stays. A link whose target cannot be
+// reached now throws the write refusal of UnreachableLinkReason: renamed over, the link
+// would be gone and the user's file, back later, orphaned beside a new one.
 QByteArray ReplacementTarget(const QString& fileName);
+
+// A link is a file that is there, also when its target (on a second disk, a share) cannot
+// be reached now. For such a link: "Sie ist eine Verknüpfung, deren Ziel <target> nicht
+// erreichbar ist." with the system's reason; else empty (no link, or one that leads to
+// something).
+QString UnreachableLinkReason(const QString& fileName);
+// Something stands at fileName: a file, a folder, a link (reachable or not). Unlike
+// QFile::exists, which follows a link and calls a dangling one missing.
+bool NameTaken(const QString& fileName);
+// "Datei %1 kann nicht geschrieben werden. <UnreachableLinkReason>", when it has one.
+void RefuseUnreachableLink(const QString& fileName);
+// The start told the user of these links once: while one still leads nowhere, the record
+// layer's reads find nothing in it instead of failing again at every list and view (its
+// writes still refuse). Each is read as usual again once its target is back.
+void MarkUnreachableLinksTold(const QStringList& fileNames);
+bool UnreachableLinkTold(const QString& fileName);
 
 // The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
 // "rewrite-before-commit", "rewrite-committed") and of its in-place writes

@@ -4,6 +4,7 @@
 
 #include "ContactScan.h"
 #include "DataFolderLock.h"
+#include "FileSteps.h"
 #include "Errors.h"
 #include "FolderJournal.h"
 #include "GermanFormats.h"
@@ -87,7 +88,7 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
 
 void ReadPasswordHeader()
 {
-  if (!QFile::exists(ContactFileName)) {
+  if (!NameTaken(ContactFileName)) {
     StartPassword.clear();
     return;
   }
@@ -214,6 +215,23 @@ QString ContactEntry(const QString& id, const QString& company, const QString& l
   return QStringLiteral("ID ") + id + QStringLiteral(" - ") + name;
 }
 
+namespace {
+// What the last list scan left out as damaged (GUI thread, like every record operation).
+int LastDamagedContacts = 0;
+} // namespace
+
+int DamagedContactCount()
+{
+  return LastDamagedContacts;
+}
+
+QString DamagedContactsNotice(int count)
+{
+  if (count == 1)
+    return QStringLiteral("1 Kontakt konnte nicht gelesen werden.");
+  return QStringLiteral("%1 Kontakte konnten nicht gelesen werden.").arg(count);
+}
+
 QList<QStringList> ContactListRows(const QString& category)
 {
   QList<QStringList> rows;
@@ -232,13 +250,20 @@ void ScanContactListFields(const std::function<void(const TContactData& contact)
   // Decoding whole records and keeping them all was most of a fill of thousands of rows
   // (some fifty texts per contact, a list of megabytes in fresh pages): one record at a
   // time, and only the fields a row shows.
+  int damaged = 0;
   ContactFile().Scan([&](const char* record, qsizetype) {
+    // Garbage would show as a row of odd characters; it is counted and told instead.
+    if (ContactRecordDamaged(record)) {
+      ++damaged;
+      return true;
+    }
     TContactData c;
     DecodeContactListFields(record, c);
     ScrambleContact(c);
     visit(c);
     return true;
   });
+  LastDamagedContacts = damaged;
 }
 
 bool SeekContact(QIODevice& stream, const QString& id)
@@ -294,6 +319,10 @@ bool DeleteContact(const QString& id)
 bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit)
 {
   TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
+  // A log that is a link to a place away lies there: removing the link would leave it
+  // without its contact, and its number would pass to the next new one.
+  if (IsValidContactID(id))
+    RefuseUnreachableLink(DataDir + id + QStringLiteral(".met"));
   TFolderChanges changes(DataDir, TFolderChange::ContactDelete);
   const QByteArray contacts = ContactFile().PrepareRemove(IdKey(id));
   if (contacts.isEmpty())

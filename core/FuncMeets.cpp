@@ -3,6 +3,7 @@
 #include "FuncRecords.h"
 
 #include "DataFolderLock.h"
+#include "FileSteps.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "RecordFields.h"
@@ -72,7 +73,7 @@ bool LoadMeet(const QString& contactId)
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName());
-  if (!QFile::exists(file.FileName()))
+  if (!NameTaken(file.FileName()))
     return false;
   QByteArray record(TMeetData::Size, '\0');
   if (!file.Load(MeetKey(CurrentMeet), record.data()))
@@ -85,7 +86,7 @@ bool DeleteMeetEntry(const QString& contactId, const QString& date, const QStrin
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName());
-  if (!QFile::exists(file.FileName()))
+  if (!NameTaken(file.FileName()))
     return false;
   TMeetData key;
   key.Date = date;
@@ -102,9 +103,11 @@ bool DeleteMeetFile(const QString& contactId)
 {
   const QString name = MeetFileOf(contactId);
   TDataFolderLock lock(name);
-  if (!QFile::exists(name))
+  if (!NameTaken(name))
     return false;
   TDataFolderLock::RequireWritable(name);
+  // Removing the link of a log that is away would orphan the log itself.
+  RefuseUnreachableLink(name);
   return QFile::remove(name);
 }
 
@@ -113,7 +116,7 @@ QList<QStringList> MeetListRows(const QString& contactId)
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName());
   QList<QStringList> rows;
-  if (!QFile::exists(file.FileName()))
+  if (!NameTaken(file.FileName()))
     return rows;
   for (const TMeetData& m : DecodeAll<TMeetData>(file))
     rows.append({m.Date, m.Time, m.Typ, m.Way, m.User, m.Note});
@@ -135,7 +138,7 @@ bool AddMeet(const QString& contactId, const TMeetData& entry)
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName(), TDataFolderLock::TAccess::Write);
   const QByteArray record = EncodeRecord(entry);
-  if (QFile::exists(file.FileName())) {
+  if (NameTaken(file.FileName())) {
     QByteArray found(TMeetData::Size, '\0');
     if (file.Load(MeetKey(entry), found.data()))
       return false;
@@ -149,7 +152,7 @@ TMeetChange ChangeMeet(const QString& contactId, const QString& oldDate, const Q
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName(), TDataFolderLock::TAccess::Write);
-  if (!QFile::exists(file.FileName()))
+  if (!NameTaken(file.FileName()))
     return TMeetChange::Gone;
   const QByteArray record = EncodeRecord(entry);
   // The stored key of the new values (cut as the record holds them) decides.
@@ -171,7 +174,7 @@ std::optional<TMeetData> FindMeet(const QString& contactId, const QString& date,
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
   TDataFolderLock lock(file.FileName());
-  if (!QFile::exists(file.FileName()))
+  if (!NameTaken(file.FileName()))
     return std::nullopt;
   QByteArray record(TMeetData::Size, '\0');
   if (!file.Load(MeetKeyOf(date, time), record.data()))

@@ -5,6 +5,7 @@
 #include "PhotoEntries.h"
 
 #include "DataFolderLock.h"
+#include "FileSteps.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "RecordFields.h"
@@ -256,7 +257,7 @@ QStringList PhotoEntryIDs()
 {
   TDataFolderLock lock(PhotoFileName);
   QFile file(PhotoFileName);
-  if (!file.exists())
+  if (!NameTaken(PhotoFileName))
     return {};
   OpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
   // A sound store is a chain of plausible starts from length to length up to its end,

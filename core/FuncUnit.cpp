@@ -3,6 +3,7 @@
 #include "FuncRecords.h"
 
 #include "DataFolderLock.h"
+#include "FileSteps.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "RecordFields.h"
@@ -12,11 +13,15 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <array>
 #include <cstring>
@@ -185,14 +190,103 @@ void CreateMissingDataFiles()
   // A write-protected folder is only read; what is missing there stays missing.
   if (lock.ReadOnly())
     return;
+  // A link whose target is away is no missing file: a new one in its place would take
+  // the saves that belong in the user's own file, which comes back beside it later.
   for (const QString& name : {TermFileName, TaskFileName, PhotoFileName})
-    if (!QFile::exists(name))
+    if (!NameTaken(name))
       WriteFileAtomically(name, QByteArray());
-  if (!QFile::exists(ContactFileName)) {
+  if (!NameTaken(ContactFileName)) {
     QByteArray header(PasswordHeaderSize, '\0');
     PutShortString(header.data(), 20, ScrambleText(StartPassword));
     WriteFileAtomically(ContactFileName, header);
   }
+}
+
+QString UnreachableDataFilesNotice(QStringList* unreachable)
+{
+  QStringList names{TermFileName, ContactFileName, TaskFileName, PhotoFileName, OwnDataFileName, GroupsFileName, PinBoardFileName};
+  static const QRegularExpression logName(QStringLiteral("^[0-9]{6}\\.met$"));
+  for (const QString& name : QDir(DataDir).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name))
+    if (logName.match(name).hasMatch())
+      names << DataDir + name;
+  QStringList lines;
+  for (const QString& name : names)
+    if (!name.isEmpty())
+      if (const QString reason = UnreachableLinkReason(name); !reason.isEmpty()) {
+        lines << QStringLiteral("Datei %1 kann nicht gelesen werden. %2").arg(name, reason);
+        if (unreachable)
+          *unreachable << name;
+      }
+  if (lines.isEmpty())
+    return {};
+  return lines.join(QLatin1Char('\n')) +
+         QStringLiteral("\n\nBis das Ziel wieder erreichbar ist, erscheinen diese Dateien leer, es wird nichts "
+                        "in sie geschrieben und an ihrer Stelle nichts Neues angelegt.");
+}
+
+namespace {
+
+// "1 Termin konnte nicht gelesen werden." as the appointment tab says it.
+QString OneUnreadable(const TRecordFile& file)
+{
+  const QString name = file.FileName();
+  if (name == TermFileName)
+    return DamagedTermsNotice(1);
+  if (name == ContactFileName)
+    return DamagedContactsNotice(1);
+  if (name == TaskFileName)
+    return QStringLiteral("1 Aufgabe konnte nicht gelesen werden.");
+  return QStringLiteral("1 Eintrag der Kontaktdokumentation konnte nicht gelesen werden.");
+}
+
+QString DamageNotice(const TRecordFile& file, qint64 recordSize, const TDamageSetAside& damage)
+{
+  const QString kept = damage.KeptAs.isEmpty()
+                           ? QStringLiteral("Der Datenordner kann jetzt nicht geschrieben werden: Die Datei bleibt, "
+                                            "wie sie ist.")
+                           : QStringLiteral("Die beschädigten Bytes sind in %1 aufbewahrt.").arg(damage.KeptAs);
+  if (damage.InHeader)
+    return QStringLiteral("Die Kontaktdatei %1 ist beschädigt: Sie ist %2 Bytes lang, ihr Kennwortkopf allein braucht "
+                          "%3 Bytes. Kontakte und ein Kennwortschutz sind darin nicht zu lesen. %4%5")
+        .arg(file.FileName())
+        .arg(damage.Bytes)
+        .arg(PasswordHeaderSize)
+        .arg(kept, damage.KeptAs.isEmpty() ? QStringLiteral(" Sie wird gelesen, als wäre sie leer.")
+                                           : QStringLiteral(" Die Kontaktdatei ist neu angelegt, ohne Kennwort."));
+  return QStringLiteral("%1 Der letzte Eintrag der Datei %2 ist unvollständig (%3 von %4 Bytes). %5")
+      .arg(OneUnreadable(file), file.FileName())
+      .arg(damage.Bytes)
+      .arg(recordSize)
+      .arg(kept);
+}
+
+} // namespace
+
+QStringList SetAsideDamagedRecordFiles()
+{
+  TDataFolderLock lock(TermFileName);
+  std::vector<std::pair<TRecordFile, qint64>> files{{TermFile(), TTermData::Size},
+                                                    {ContactFile(), TContactData::Size},
+                                                    {TaskFile(), TTaskData::Size}};
+  static const QRegularExpression logName(QStringLiteral("^[0-9]{6}\\.met$"));
+  for (const QString& name : QDir(DataDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    if (logName.match(name).hasMatch())
+      files.push_back({TRecordFile(DataDir + name, MeetLayout), TMeetData::Size});
+  QStringList notices;
+  for (const auto& [file, recordSize] : files) {
+    // Only regular files (also through a link): a link that leads nowhere has its own
+    // notice, and what is no file is refused by the first read that needs it.
+    if (!QFileInfo(file.FileName()).isFile())
+      continue;
+    try {
+      if (const TDamageSetAside damage = file.SetAsideDamage(); damage.Bytes > 0)
+        notices << DamageNotice(file, recordSize, damage);
+    } catch (const Exception& e) {
+      // Nothing changed then; a write that would go over the damage keeps it first.
+      notices << e.Message();
+    }
+  }
+  return notices;
 }
 
 bool IsFileUnavailable(const QString& fileName)

@@ -47,8 +47,20 @@ void ScrambleOwnData(); // on OwnData
 void ShowSaveFitNotice(const TWin1252Fit& fit);
 
 // Creates the data files that do not exist yet: empty appointment, task and photo files,
-// the contacts file with its password header (from StartPassword).
+// the contacts file with its password header (from StartPassword). A link whose target is
+// away is not missing: nothing is created in its place.
 void CreateMissingDataFiles();
+// The data files that are links whose target cannot be reached now, each with its target
+// and what follows for it ("Datei ... kann nicht gelesen werden. Sie ist eine Verknüpfung,
+// deren Ziel ... nicht erreichbar ist. ..."); empty when every link leads somewhere.
+// names (when given) receives those files.
+QString UnreachableDataFilesNotice(QStringList* names = nullptr);
+// The start's look at the record files (appointments, contacts, tasks, contact logs): a
+// last record cut short, or a contacts file shorter than its password header, has its
+// bytes set aside beside the file ("<file>.rest-<time>") and the file mended where the
+// folder can be written; where it cannot, the file stays as it is (and reads find no
+// record in a cut header). One notice per damaged file, naming the file kept.
+QStringList SetAsideDamagedRecordFiles();
 // True when the file does not exist or another process holds the data folder right now.
 bool IsFileUnavailable(const QString& fileName);
 
@@ -137,8 +149,13 @@ QString ContactEntry(const QString& id, const QString& company, const QString& l
 QList<QStringList> ContactListRows(const QString& category);
 // Each contact in file order, plain, with only the fields the contact lists show read
 // (DecodeContactListFields: ID, Activ, Category, Priority, Firma, names, Street, PLZ,
-// Place, first phone); every other text is empty. One locked pass over the file.
+// Place, first phone); every other text is empty. One locked pass over the file. A
+// record whose shape shows damage (ContactRecordDamaged) is left out and counted.
 void ScanContactListFields(const std::function<void(const TContactData& contact)>& visit);
+// How many records the last ScanContactListFields left out as damaged.
+int DamagedContactCount();
+// "n Kontakte konnten nicht gelesen werden." ("1 Kontakt konnte ..." for one).
+QString DamagedContactsNotice(int count);
 bool SeekContact(QIODevice& stream, const QString& id);
 void SaveContact(const QString& id);
 void SaveContactRecord(const TContactData& contact, const QString& id);

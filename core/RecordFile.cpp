@@ -8,6 +8,7 @@
 #include "RecordFields.h"
 #include "Win1252.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,13 @@ public:
   TLockedData(const QString& fileName, QIODevice::OpenMode mode, TAccess access, TIfMissing missing = TIfMissing::Fail)
       : FLock(fileName, access), FName(fileName), FFile(fileName)
   {
-    if (missing == TIfMissing::Skip && !FFile.exists())
+    // A link whose target is away is there all the same: never taken for missing.
+    if (missing == TIfMissing::Skip && !NameTaken(fileName))
+      return;
+    if (access == TAccess::Write)
+      RefuseUnreachableLink(fileName);
+    // Told once at the start: a read finds nothing there (IsOpen false).
+    else if (UnreachableLinkTold(fileName))
       return;
     OpenRegularFile(FFile, mode | QIODevice::Unbuffered);
   }
@@ -88,8 +95,9 @@ void WriteAt(TLockedData& data, qint64 pos, const char* bytes, qint64 size)
 
 // A file shorter than its header holds no header to keep: an empty one gets an empty
 // header (zero bytes, for the contacts file an empty password) when it is written, and
-// one holding bytes is damaged and refused by every operation, naming the file, before
-// records could be put behind a header of the wrong length.
+// one holding bytes is damaged and refused by every write, naming the file, before
+// records could be put behind a header of the wrong length. Reads find no record in it
+// (the start sets such a file aside where it can, and says so).
 void CheckHeader(TLockedData& data, const TRecordLayout& layout)
 {
   const qint64 size = data.File().size();
@@ -234,6 +242,42 @@ qint64 WholeRecordsEnd(qint64 size, const TRecordLayout& layout)
   return layout.Header + (size - layout.Header) / layout.Size * layout.Size;
 }
 
+// A free name beside fileName for its damaged bytes: "<file>.rest-<yyyyMMdd-hhmmss>".
+QString RestFileName(const QString& fileName)
+{
+  const QString base = fileName + QStringLiteral(".rest-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString name = base;
+  for (int n = 2; NameTaken(name); ++n)
+    name = base + QLatin1Char('-') + QString::number(n);
+  return name;
+}
+
+// The bytes from..size of the open file written whole, under a new name beside it; the
+// caller holds the folder's lock for writing. Answers that name.
+QString KeepBytesAside(TLockedData& data, qint64 from, qint64 size)
+{
+  QByteArray bytes(qsizetype(size - from), Qt::Uninitialized);
+  if (::pread(data.File().handle(), bytes.data(), size_t(bytes.size()), from) != bytes.size())
+    throw EReadError();
+  const QString rest = RestFileName(data.Name());
+  WriteFileAtomically(rest, bytes);
+  return rest;
+}
+
+// A last record cut short may be all that is left of an appointment or a contact: before
+// a write goes over it or leaves it out, its bytes are kept beside the file.
+void KeepDamagedTail(TLockedData& data, const TRecordLayout& layout)
+{
+  const qint64 size = data.File().size();
+  const qint64 end = WholeRecordsEnd(size, layout);
+  if (end == size)
+    return;
+  const QString rest = KeepBytesAside(data, end, size);
+  qWarning("Datei %s: der unvollständige letzte Eintrag (%lld Bytes) ist in %s aufbewahrt.", qPrintable(data.Name()),
+           static_cast<long long>(size - end), qPrintable(rest));
+}
+
 } // namespace
 
 qsizetype TRecordFile::RecordCountHint() const
@@ -245,7 +289,8 @@ qsizetype TRecordFile::RecordCountHint() const
 void TRecordFile::Scan(const TVisit& visit) const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
-  CheckHeader(data, FLayout);
+  if (!data.IsOpen())
+    return;
   QFile& file = data.File();
   ScanDevice(file, FLayout, visit);
 }
@@ -255,6 +300,8 @@ void TRecordFile::ScanAt(const std::vector<qint64>& indices, const TVisit& visit
   if (indices.empty())
     return;
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  if (!data.IsOpen())
+    throw EReadError();
   QFile& file = data.File();
   const qint64 count = file.size() <= FLayout.Header ? 0 : (file.size() - FLayout.Header) / FLayout.Size;
   QByteArray record(FLayout.Size, Qt::Uninitialized);
@@ -303,7 +350,8 @@ qsizetype TRecordFile::Find(const QByteArray& records, qint64 size, const TRecor
 QByteArray TRecordFile::ReadRecords() const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
-  CheckHeader(data, FLayout);
+  if (!data.IsOpen())
+    return {};
   QFile& file = data.File();
   return Body(ReadAllChecked(file), FLayout);
 }
@@ -311,6 +359,12 @@ QByteArray TRecordFile::ReadRecords() const
 QByteArray TRecordFile::ReadHeader() const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
+  if (!data.IsOpen())
+    return QByteArray(FLayout.Header, '\0');
+  // A cut header on a folder that cannot be written reads as none, the way the start
+  // has said it; where the folder can be written the start set it aside.
+  if (data.ReadOnlyFolder() && data.File().size() < FLayout.Header)
+    return QByteArray(FLayout.Header, '\0');
   CheckHeader(data, FLayout);
   const QByteArray missing = MissingHeader(data, FLayout);
   if (!missing.isEmpty()) {
@@ -336,7 +390,8 @@ std::optional<QByteArray> TRecordFile::ReadWhole() const
 bool TRecordFile::Load(const TRecordKey& key, char* out) const
 {
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
-  CheckHeader(data, FLayout);
+  if (!data.IsOpen())
+    return false;
   QFile& file = data.File();
   QByteArray record;
   if (FindOnDevice(file, FLayout, key, &record) < 0)
@@ -369,7 +424,9 @@ void TRecordFile::Save(const TRecordKey& key, const char* record, bool createIfM
   }
   const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
   // Appending starts behind the last whole record, so a damaged tail is overwritten
-  // instead of shifting every later record out of step.
+  // instead of shifting every later record out of step; its bytes are kept first.
+  if (index < 0)
+    KeepDamagedTail(data, FLayout);
   const qint64 slot = index >= 0 ? index : (file.size() - FLayout.Header) / FLayout.Size;
   WriteAt(data, FLayout.Header + slot * FLayout.Size, record, FLayout.Size);
   if (slotOut)
@@ -443,6 +500,7 @@ int TRecordFile::Rewrite(const std::function<bool(char*)>& keep, const QByteArra
     plan.Put(header.constData(), header.size());
   }
   plan.Put(appended.constData(), appended.size());
+  KeepDamagedTail(data, FLayout);
   plan.WriteOver(FFileName, file.handle());
   return dropped;
 }
@@ -453,6 +511,7 @@ void TRecordFile::Append(const QByteArray& appended, const TVisit& check) const
     return;
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
   CheckHeader(data, FLayout);
+  KeepDamagedTail(data, FLayout);
   QFile& file = data.File();
   const qint64 end = WholeRecordsEnd(file.size(), FLayout);
   const QByteArray header = MissingHeader(data, FLayout);
@@ -484,6 +543,7 @@ bool TRecordFile::Replace(const TRecordKey& key, const char* record, qsizetype* 
   plan.Keep(at + FLayout.Size, WholeRecordsEnd(file.size(), FLayout) - at - FLayout.Size);
   if (record)
     plan.Put(record, FLayout.Size);
+  KeepDamagedTail(data, FLayout);
   if (prepared)
     *prepared = plan.Prepare(FFileName, file.handle());
   else
@@ -496,6 +556,31 @@ QByteArray TRecordFile::PrepareRemove(const TRecordKey& key) const
   QByteArray prepared;
   Replace(key, nullptr, nullptr, &prepared);
   return prepared;
+}
+
+TDamageSetAside TRecordFile::SetAsideDamage() const
+{
+  TDamageSetAside result;
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read, TIfMissing::Skip);
+  if (!data.IsOpen())
+    return result;
+  const qint64 size = data.File().size();
+  result.InHeader = size > 0 && size < FLayout.Header;
+  // What stays: the whole records, or, where the header itself is cut, an empty header.
+  const qint64 end = result.InHeader ? 0 : WholeRecordsEnd(size, FLayout);
+  result.Bytes = size - end;
+  if (result.Bytes == 0 || data.ReadOnlyFolder())
+    return result;
+  result.KeptAs = KeepBytesAside(data, end, size);
+  TRewritePlan plan;
+  if (result.InHeader) {
+    const QByteArray header(FLayout.Header, '\0');
+    plan.Put(header.constData(), header.size());
+  } else {
+    plan.Keep(0, end);
+  }
+  plan.WriteOver(FFileName, data.File().handle());
+  return result;
 }
 
 void TRecordFile::WriteWhole(const QByteArray& content) const
@@ -526,8 +611,13 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   // The type first: opening a FIFO would wait for a writer, a device may act on the open.
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) {
-    if (errno != ENOENT || !creates)
-      throw EFOpenError(name, SystemErrorText(errno));
+    const int statErr = errno;
+    // Created through a link that leads nowhere, the file would appear on whatever holds
+    // the target's place now (an empty mount point), not where the user's file is.
+    if (const QString reason = UnreachableLinkReason(name); !reason.isEmpty())
+      throw EFOpenError(name, reason);
+    if (statErr != ENOENT || !creates)
+      throw EFOpenError(name, SystemErrorText(statErr));
   } else if (!S_ISREG(st.st_mode)) {
     throw EFOpenError(name, NotRegularReason(st.st_mode));
   }

@@ -8,7 +8,8 @@
 // bytes as they are (copied by the kernel, never decoded and encoded again) and only the
 // changed or new records from memory, so a series appended to a large file costs little
 // more than copying that file. An incomplete last record (a damaged tail) is never read
-// as a record; the next append overwrites it, a rewrite leaves it out.
+// as a record; before a write overwrites it or leaves it out, its bytes are kept beside
+// the file ("<file>.rest-<time>").
 
 #include <QByteArray>
 #include <QIODevice>
@@ -41,6 +42,13 @@ private:
   };
   std::vector<TPart> FParts;
   bool FStorable = true; // a text the field cannot hold never matches
+};
+
+// What TRecordFile::SetAsideDamage found and did.
+struct TDamageSetAside {
+  qint64 Bytes = 0;      // damaged bytes: a cut last record, or the whole of a cut header
+  bool InHeader = false; // the file is shorter than its header
+  QString KeptAs;        // where they are kept now; empty when the folder cannot be written
 };
 
 class TRecordFile {
@@ -95,6 +103,11 @@ public:
   // Remove's new file under its temporary name, not renamed; empty when the key is not
   // there. The caller holds the folder's lock until it renamed or removed the temporary.
   QByteArray PrepareRemove(const TRecordKey& key) const;
+  // A last record cut short (or a file shorter than its header): its bytes are written
+  // whole to "<file>.rest-<yyyyMMdd-HHmmss>" beside the file, then the file is replaced by
+  // its whole records (by an empty header where the header itself was cut). Where the
+  // folder cannot be written now it stays as it is. Bytes is 0 when nothing is damaged.
+  TDamageSetAside SetAsideDamage() const;
   // Replaces the whole file atomically by content (creates it when missing).
   void WriteWhole(const QByteArray& content) const;
 

@@ -172,6 +172,21 @@ void Fields(V& v, R& r, TOwnData*)
   v.Str(1720, 60, r.Password);
 }
 
+// A record whose bytes cannot have been written by an encoder: a length byte beyond its
+// field's capacity.
+struct TShapeChecker {
+  const char* In;
+  bool Damaged = false;
+  void Str(int offset, int capacity, const QString&)
+  {
+    if (static_cast<unsigned char>(In[offset]) > capacity)
+      Damaged = true;
+  }
+  void Bool(int, const bool&) {}
+  void Int(int, const std::int32_t&) {}
+  void Memo(int, int, const QString&) {}
+};
+
 template <class T>
 void Encode(const T& r, char* out)
 {
@@ -200,6 +215,21 @@ void DecodeContactListFields(const char* in, TContactData& r)
                            {&r.IDNr, &r.Activ, &r.Category, &r.Priority, &r.Firma, &r.FirstName,
                             &r.LastName, &r.Street, &r.PLZ, &r.Place, &r.TelNumbers[0]}};
   Fields(rd, r, static_cast<TContactData*>(nullptr));
+}
+bool ContactRecordDamaged(const char* in)
+{
+  TShapeChecker check{in};
+  const TContactData shape;
+  Fields(check, shape, static_cast<TContactData*>(nullptr));
+  if (check.Damaged)
+    return true;
+  const int idLength = static_cast<unsigned char>(in[0]);
+  if (idLength == 0)
+    return true;
+  for (int i = 1; i <= idLength; ++i)
+    if (in[i] < '0' || in[i] > '9')
+      return true;
+  return false;
 }
 void EncodeRecord(const TPhotoData& r, char* out) { Encode(r, out); }
 void DecodeRecord(const char* in, TPhotoData& r) { Decode(in, r); }

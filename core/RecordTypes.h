@@ -141,6 +141,9 @@ void DecodeRecord(const char* in, TContactData& r);
 // LastName, Street, PLZ, Place and the first phone number; the other fields keep their
 // value. A list of thousands reads the file for these eleven of some fifty fields.
 void DecodeContactListFields(const char* in, TContactData& r);
+// True when the record's shape shows it is no contact: a length byte beyond its field's
+// capacity, or an ID that is not a number.
+bool ContactRecordDamaged(const char* in);
 void EncodeRecord(const TPhotoData& r, char* out);
 void DecodeRecord(const char* in, TPhotoData& r);
 void EncodeRecord(const TMeetData& r, char* out);

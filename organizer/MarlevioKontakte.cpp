@@ -458,6 +458,11 @@ bool TFormMarlevio::FillContactList()
   if (!Guard([&] { rows = ContactRows(category); }))
     return false;
   ++FContactFills;
+  if (const int damaged = DamagedContactCount(); damaged != FToldDamagedContacts) {
+    FToldDamagedContacts = damaged;
+    if (damaged > 0)
+      Services().Messages->MessageDlg(DamagedContactsNotice(damaged), TMsgDlgType::mtWarning, MB::OK);
+  }
   ListViewContact->SetRows(rows);
   const int sort = qBound(0, ComboSortContact->currentIndex(), 4);
   ListViewContact->SetColumnSort(SortColumns[sort]);

@@ -7,6 +7,7 @@
 #include "ContactRules.h"
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Guard.h"
@@ -387,14 +388,21 @@ bool TFormMarlevio::FormCreate()
   // Without its password header the program cannot know whether to ask for a password,
   // and without its data files it has nothing to show: either ends the start here, with
   // the reason, before the window is shown and before anything is written.
+  // A record cut short and a contacts file cut inside its header are set aside (kept,
+  // named) before anything reads or writes them; the user is told below.
+  QStringList notices;
+  try {
+    notices = SetAsideDamagedRecordFiles();
+  } catch (const Exception& e) {
+    // Nothing was changed then; a write that would go over the damage keeps it first.
+    notices << e.Message();
+  }
   try {
     StartPassword.clear();
-    if (QFileInfo::exists(ContactFileName)) {
-      if (QFileInfo(ContactFileName).size() < PasswordHeaderSize)
-        WritePasswordHeader(); // a file cut short holds no contact: it gets the empty header
-      else
-        ReadPasswordHeader();
-    }
+    // A link whose target is away is there: its header cannot be read, so whether to ask
+    // for a password cannot be known either.
+    if (NameTaken(ContactFileName))
+      ReadPasswordHeader();
   } catch (const Exception& e) {
     EndStart(QString::fromUtf8(PasswordHeaderFailedText) + QStringLiteral("\n\n") + e.Message());
     return false;
@@ -409,6 +417,15 @@ bool TFormMarlevio::FormCreate()
   // the folder is shown as it is, and the user learns once why nothing can be saved.
   if (const QString waiting = UnfinishedChangeNotice(TermFileName); !waiting.isEmpty())
     Services().Messages->MessageDlg(waiting, TMsgDlgType::mtWarning, MB::OK);
+  // Data files whose links lead nowhere now, and record files that were cut: once here.
+  // Told here once, they read as empty lists afterwards, not as an error at every view.
+  QStringList unreachable;
+  if (const QString away = UnreachableDataFilesNotice(&unreachable); !away.isEmpty()) {
+    notices.prepend(away);
+    MarkUnreachableLinksTold(unreachable);
+  }
+  if (!notices.isEmpty())
+    Services().Messages->MessageDlg(notices.join(QStringLiteral("\n\n")), TMsgDlgType::mtWarning, MB::OK);
 
   LoadLinkCursor();
   LoadHandCursor();

@@ -260,6 +260,9 @@ public:
   QPoint FLastDown{-1, -1};
   // Counts the refills of the list, so a step that may have caused one can tell.
   int FContactFills = 0;
+  // The number of damaged contact records last told; a list fill tells it again only
+  // when it changed, not at every refresh after a save.
+  int FToldDamagedContacts = 0;
   bool FContactListPending = false;
   int FPendingContactCount = 0;
 

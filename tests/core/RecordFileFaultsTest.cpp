@@ -248,13 +248,16 @@ TEST_F(ShortContactHeader, EmptyFileIsMendedWithAnEmptyHeader)
 TEST_F(ShortContactHeader, FileHoldingFewerBytesIsRefusedByNameAndLeftAlone)
 {
   const QByteArray damaged("\x05\x41\x42\x43\x44\x45\x00\x00\x00\x00", 10);
+  // Reads find no contact in it (the start sets it aside before, and says so).
+  WriteBytes(ContactFileName, damaged);
+  EXPECT_TRUE(ContactListRows(QString()).isEmpty());
+  EXPECT_EQ(NewContactID(), QStringLiteral("000001"));
+  EXPECT_EQ(FileBytes(ContactFileName), damaged);
   struct {
     const char* name;
     std::function<void()> run;
   } uses[] = {
-      {"password header at start", [] { ReadPasswordHeader(); }},
-      {"contact list", [] { (void)ContactListRows(QString()); }},
-      {"new contact ID", [] { (void)NewContactID(); }},
+      {"password header read", [] { ReadPasswordHeader(); }},
       {"saving a contact",
        [] {
          CurrentContact = TContactData();

@@ -101,6 +101,13 @@ TEST_F(RecordRewrite, OldBytesStayAsTheyAreAndOnlyTheChangeIsWritten)
     const TRecordFile file(SmallFile(), Layout);
     EXPECT_EQ(row.run(file), row.result);
     EXPECT_EQ(FileBytes(SmallFile()), row.expected);
+    // A write that leaves the cut tail out keeps its bytes beside the file first.
+    const QStringList kept = QDir(DataDir).entryList({QStringLiteral("Klein.dat.rest-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), row.expected == original ? 0 : 1);
+    for (const QString& rest : kept) {
+      EXPECT_EQ(FileBytes(DataDir + rest), damagedTail);
+      QFile::remove(DataDir + rest);
+    }
     EXPECT_EQ(RewriteFolderEntries(), entries) << "a replacement file was left behind";
   }
 }

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -665,5 +666,100 @@ TEST_F(MainWindowTest, AnUnfinishedChangeThatCannotBeFinishedIsToldOnceAtTheStar
       form.FormDestroy();
     }
     EXPECT_EQ(Snapshot(UnitData()), before);
+  }
+}
+
+// What real disks leave in the data folder at the start: links into a share that is away,
+// and files cut short. The start creates nothing in a link's place, keeps what is cut, and
+// says so once; only a contacts file it cannot read ends it.
+TEST_F(MainWindowTest, DamagedOrUnreachableDataFilesAreToldOnceAtTheStart)
+{
+  const QString share = TestHome() + "/Freigabe/";
+  struct {
+    const char* what;
+    std::function<void()> prepare; // on the folder of a first start
+    bool starts;
+    QStringList says; // parts of the one notice (or of the box that ends the start)
+    std::function<void()> check;
+  } cases[] = {
+      {"appointments, tasks and photos on a share that is away",
+       [&] {
+         for (const char* name : {"Marlevio.ter", "Marlevio.tas", "Marlevio.pcs"}) {
+           QFile::remove(UnitData() + name);
+           QFile::link(share + name, UnitData() + name);
+         }
+       },
+       true,
+       {"Datei " + UnitData() + "Marlevio.ter kann nicht gelesen werden. Sie ist eine Verknüpfung, deren Ziel " + share +
+            "Marlevio.ter nicht erreichbar ist.",
+        UnitData() + "Marlevio.tas", UnitData() + "Marlevio.pcs"},
+       [&] {
+         for (const char* name : {"Marlevio.ter", "Marlevio.tas", "Marlevio.pcs"})
+           EXPECT_TRUE(QFileInfo(UnitData() + name).isSymLink()) << name;
+         EXPECT_TRUE(QDir(share).isEmpty());
+       }},
+      {"the contacts file on a share that is away",
+       [&] {
+         QFile::remove(UnitData() + "Marlevio.con");
+         QFile::link(share + "Marlevio.con", UnitData() + "Marlevio.con");
+       },
+       false, {QString::fromUtf8(PasswordHeaderFailedText), "nicht erreichbar"},
+       [&] {
+         EXPECT_TRUE(QFileInfo(UnitData() + "Marlevio.con").isSymLink());
+         EXPECT_TRUE(QDir(share).isEmpty());
+       }},
+      {"a contacts file cut inside its header",
+       [&] {
+         QFile f(UnitData() + "Marlevio.con");
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("\x05geh");
+       },
+       true, {"Die Kontaktdatei " + UnitData() + "Marlevio.con ist beschädigt: Sie ist 4 Bytes lang", ".rest-"},
+       [&] {
+         EXPECT_EQ(QFileInfo(UnitData() + "Marlevio.con").size(), 21);
+         EXPECT_EQ(QDir(UnitData()).entryList({"Marlevio.con.rest-*"}).size(), 1);
+       }},
+      {"an appointment file cut in its last record",
+       [&] {
+         QFile f(UnitData() + "Marlevio.ter");
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(300, 'x'));
+       },
+       true, {"1 Termin konnte nicht gelesen werden.", "Marlevio.ter.rest-"},
+       [&] {
+         EXPECT_EQ(QFileInfo(UnitData() + "Marlevio.ter").size(), 0);
+         const QStringList rest = QDir(UnitData()).entryList({"Marlevio.ter.rest-*"});
+         ASSERT_EQ(rest.size(), 1);
+         EXPECT_EQ(QFileInfo(UnitData() + rest[0]).size(), 300);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Documents()).removeRecursively();
+    QDir(Config()).removeRecursively();
+    QDir(share).removeRecursively();
+    QDir().mkpath(Documents());
+    QDir().mkpath(share);
+    {
+      TFormMarlevio first;
+      ASSERT_TRUE(first.FormCreate());
+      first.FormDestroy();
+    }
+    c.prepare();
+    fake.Messages.Boxes.clear();
+    {
+      TFormMarlevio form;
+      EXPECT_EQ(form.FormCreate(), c.starts);
+      QStringList told;
+      for (const auto& box : fake.Messages.Boxes)
+        if (box.Text.contains(c.says[0]) || box.Text.contains(QString::fromUtf8("nicht erreichbar")))
+          told << box.Text;
+      ASSERT_EQ(told.size(), 1) << fake.Messages.Texts().join(" | ").toStdString();
+      for (const QString& part : c.says)
+        EXPECT_TRUE(told[0].contains(part)) << told[0].toStdString();
+      if (c.starts)
+        form.FormDestroy();
+    }
+    c.check();
   }
 }
