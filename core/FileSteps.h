@@ -43,8 +43,9 @@ bool UnreachableLinkTold(const QString& fileName);
 // The record layer reports named steps of its whole-file rewrites here ("rewrite-half",
 // "rewrite-before-commit", "rewrite-committed") and of its in-place writes
 // ("in-place-redo-written" or, for a single byte, "in-place-redo-settled",
-// "in-place-written", "in-place-flushed",
-// "in-place-redo-cleared", "in-place-redo-replayed"). Nothing listens in the programs; a crash test's child process listens and stops itself at one step.
+// "in-place-written", "in-place-flushed", "in-place-redo-cleared",
+// "in-place-redo-replayed"). Nothing listens in the programs; a crash test's child
+// process listens and stops itself at one step.
 using TRecordStepObserver = std::function<void(const char* step)>;
 void SetRecordStepObserver(TRecordStepObserver observer);
 void RecordStep(const char* step);
