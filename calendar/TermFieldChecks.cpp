@@ -275,10 +275,10 @@ bool TermTimesGiven(const TTermFields& f)
   return ParseTermTime(f.Start->text(), t) && ParseTermTime(f.End->text(), t);
 }
 
-void EnableTermFields(const TTermFields& f, QWidget* okButton)
+void EnableTermFields(const TTermFields& f, TVistaQuadButton* okButton)
 {
   EnableTermRemind(f);
-  SetEnabled(okButton, TermTimesGiven(f));
+  okButton->SetEnabled(TermTimesGiven(f));
 }
 
 QString TermFieldsError(const TTermFields& f)

@@ -119,8 +119,9 @@ void ShowTermLabels(const TTermFields& fields); // both
 void EnableTermRemind(const TTermFields& fields);
 // Both the start and the end field hold a time.
 bool TermTimesGiven(const TTermFields& fields);
-// The reminder's fields, and OK, which needs a start and an end time.
-void EnableTermFields(const TTermFields& fields, QWidget* okButton);
+// The reminder's fields, and OK, which needs a start and an end time (by the button's own
+// flag, which it draws grey; Qt's flag would only stop its clicks).
+void EnableTermFields(const TTermFields& fields, TVistaQuadButton* okButton);
 
 // The message of the first check the fields fail, or empty text.
 QString TermFieldsError(const TTermFields& fields);

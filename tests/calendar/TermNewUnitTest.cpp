@@ -124,13 +124,15 @@ TEST_F(TermNewDialog, AnInvalidTimeIsNamedBesideTheDate)
   EXPECT_EQ(hint->text(), "");
   form.EditStartTime->setText("25:99");
   form.Timer1Timer();
-  EXPECT_FALSE(form.btnOK->isEnabled());
+  EXPECT_FALSE(form.btnOK->Enabled()) << "drawn grey, not only deaf to clicks";
   EXPECT_EQ(hint->text(), "Beginn: keine gültige Uhrzeit");
   EXPECT_TRUE(hint->isVisible());
   QDir().mkpath(TestBinaryDir() + "/screenshots");
   EXPECT_TRUE(form.grab().save(TestBinaryDir() + "/screenshots/term-new-bad-time.png"));
   form.EditStartTime->setText("09:30");
   EXPECT_EQ(hint->text(), "");
+  form.Timer1Timer();
+  EXPECT_TRUE(form.btnOK->Enabled());
   form.hide();
 }
 
