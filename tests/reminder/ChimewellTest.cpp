@@ -343,8 +343,12 @@ TEST_F(TTermWatchFixture, SettingsDialogTakesItsBoxesOnlyOnSave)
     EXPECT_TRUE(form.Settings().AlarmAnimated);
     EXPECT_EQ(form.AutostartOn, saved);
     EXPECT_EQ(form.Tray()->toolTip(), saved ? "Chimewell ist deaktiviert" : "Chimewell ist aktiviert");
-    const QImage shown = form.Tray()->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage entry = LoadResImage(saved ? "CWICO_INACTIVE" : "CWICO_ACTIVE").convertToFormat(QImage::Format_ARGB32);
+    // Compared premultiplied, as the pixmap holds them: back to plain ARGB the half-transparent
+    // pixels of the symbol's edge come out a step apart on some processors.
+    const QImage shown =
+        form.Tray()->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage entry = LoadResImage(saved ? "CWICO_INACTIVE" : "CWICO_ACTIVE")
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, entry);
   }
   form.AutostartOn = false;
