@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,9 @@ QString Hm(int minutes)
 {
   return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
+
+// An all-day entry as users store it: from 00:00 to 23:59.
+constexpr int AllDayMinutes = 24 * 60 - 1;
 
 const char* const LastNames[] = {"Meier", "Müller", "Schulz", "Schmidt", "Becker", "Wagner", "Hoffmann", "Koch"};
 const char* const FirstNames[] = {"Anna", "Hans", "Jörg", "Lena", "Paul", "Sabine", "Uwe", "Zoë"};
@@ -54,15 +59,13 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
   // Three years around today, two of them past: the spread of a file in daily use.
   const QDate first = today.addYears(-2);
   const int span = int(first.daysTo(today.addYears(1)));
-  for (int i = 1; i <= size.Terms; ++i) {
+  // About one in a thousand lies today; the rest spread over the three years.
+  const auto someDay = [&] { return pick(1000) == 0 ? today : first.addDays(pick(span)); };
+  const auto term = [&](const QDate& day, int start, int period) {
     TTermData t;
-    t.Termin_ID = Id(i);
-    // About one in a thousand lies today; the rest spread over the three years.
-    const QDate day = pick(1000) == 0 ? today : first.addDays(pick(span));
     t.Termin_Date = day.toString(QStringLiteral("dd.MM.yyyy"));
-    const int start = 7 * 60 + pick(12 * 12) * 5;
     t.Termin_Time = Hm(start);
-    t.Period = 15 * (1 + pick(8));
+    t.Period = period;
     t.Contact = text(LastNames[pick(8)]) + QStringLiteral(", ") + text(FirstNames[pick(8)]) +
                 QStringLiteral(", ") + text(Places[pick(6)]);
     t.Description = text(Notes[pick(5)]);
@@ -70,7 +73,48 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
     t.Remind = pick(3) == 0;
     t.Remind_Date = t.Termin_Date;
     t.Remind_Time = Hm(std::max(0, start - 15));
-    terms.append(EncodeRecord(t));
+    return t;
+  };
+  if (size.Mix == TTermMix::Timed) {
+    for (int i = 1; i <= size.Terms; ++i) {
+      const QDate day = someDay();
+      const int start = 7 * 60 + pick(12 * 12) * 5;
+      TTermData t = term(day, start, 15 * (1 + pick(8)));
+      t.Termin_ID = Id(i);
+      terms.append(EncodeRecord(t));
+    }
+  } else {
+    std::vector<TTermData> list;
+    list.reserve(std::size_t(std::max(size.Terms, 0)));
+    const int allDay = size.Terms * 12 / 100;
+    const int inSeries = size.Terms * 8 / 100;
+    for (int i = 0; i < allDay; ++i)
+      list.push_back(term(someDay(), 0, AllDayMinutes));
+    // Weekly series of 3 to 12 dates, each date a record of its own with the series' times
+    // and text, as the new-appointment dialog writes them.
+    for (int done = 0; done < inSeries;) {
+      const int count = std::min(3 + pick(10), inSeries - done);
+      const QDate from = first.addDays(pick(span));
+      const int start = 7 * 60 + pick(12 * 12) * 5;
+      const TTermData pattern = term(from, start, 30 * (1 + pick(3)));
+      for (int k = 0; k < count; ++k) {
+        TTermData t = pattern;
+        t.Termin_Date = t.Remind_Date = from.addDays(7 * k).toString(QStringLiteral("dd.MM.yyyy"));
+        list.push_back(t);
+      }
+      done += count;
+    }
+    while (int(list.size()) < size.Terms) {
+      const QDate day = someDay();
+      const int start = 7 * 60 + pick(12 * 12) * 5;
+      list.push_back(term(day, start, 15 + 5 * pick(34)));
+    }
+    // In the file the kinds lie mixed, as they were entered.
+    std::shuffle(list.begin(), list.end(), rng);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      list[i].Termin_ID = Id(int(i) + 1);
+      terms.append(EncodeRecord(list[i]));
+    }
   }
 
   QByteArray contacts(PasswordHeaderSize, '\0');
@@ -141,15 +185,17 @@ void GenerateDataFolder(const QString& folder, const TDataSetSize& size, const Q
 void UseGeneratedDataFolder(const TDataSetSize& size, const QDate& today)
 {
   static QTemporaryDir root;
-  static std::map<std::tuple<int, int, int, bool, qint64>, QString> folders;
-  const auto key = std::make_tuple(size.Terms, size.Contacts, size.Tasks, size.Photos, today.toJulianDay());
+  static std::map<std::tuple<int, int, int, bool, int, qint64>, QString> folders;
+  const auto key =
+      std::make_tuple(size.Terms, size.Contacts, size.Tasks, size.Photos, int(size.Mix), today.toJulianDay());
   auto it = folders.find(key);
   if (it == folders.end()) {
-    const QString folder = root.path() + QStringLiteral("/n%1-%2-%3-%4-%5")
+    const QString folder = root.path() + QStringLiteral("/n%1-%2-%3-%4-%5-%6")
                                              .arg(size.Terms)
                                              .arg(size.Contacts)
                                              .arg(size.Tasks)
                                              .arg(size.Photos ? 1 : 0)
+                                             .arg(int(size.Mix))
                                              .arg(today.toJulianDay());
     GenerateDataFolder(folder, size, today);
     it = folders.emplace(key, folder).first;

@@ -10,6 +10,16 @@
 #include <QDateTime>
 #include <QString>
 
+// How the appointments spread over their days.
+enum class TTermMix {
+  // Single appointments of 15 to 120 minutes between 7:00 and 19:00.
+  Timed,
+  // As a calendar in daily use: 80 % single timed ones of 15 to 180 minutes, 8 % weekly
+  // series, 12 % all-day entries stored as 00:00 and 1,439 minutes, so each overlaps
+  // every timed appointment of its day.
+  Calendar,
+};
+
 struct TDataSetSize {
   int Terms = 50000;
   int Contacts = 5000;
@@ -17,6 +27,7 @@ struct TDataSetSize {
   // A photo per contact in Marlevio.pcs (in contact order, so the last contact's photo
   // is the last entry); without, the photo file is empty.
   bool Photos = false;
+  TTermMix Mix = TTermMix::Timed;
 };
 
 // Writes Marlevio.ter, Marlevio.con (empty password), Marlevio.tas, the photo file

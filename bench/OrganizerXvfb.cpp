@@ -16,8 +16,9 @@
 // the organizer's start (this program again, with --run), or with --real the organizer
 // itself as a user starts it (the bench's copy then only tells where to click and read).
 //
-// bench_organizer_xvfb [--real PROGRAM] [--wm] [--bus] [appointments (50000)] [contacts (5000)] [switches (100)]
-// --wm: under openbox; --bus: with a session bus of its own (else none).
+// bench_organizer_xvfb [--real PROGRAM] [--wm] [--bus] [--calendar] [appointments (50000)] [contacts (5000)] [switches (100)]
+// --wm: under openbox; --bus: with a session bus of its own (else none); --calendar: the
+// appointments spread as a calendar in daily use (series, all-day entries; DataGenerator.h).
 // MARLEVIO_BENCH_TRACE=1 also lists what one switch repainted (widgets, areas), =start the
 // start's events that took time;
 // MARLEVIO_BENCH_XGETIMAGE=1 polls the pixels with plain XGetImage back to back instead of
@@ -133,6 +134,7 @@ public:
   struct TPainted {
     int Paints = 0;
     qint64 Pixels = 0;
+    qint64 Rects = 0; // of the painted regions: each becomes a request of its own to the X server
   };
   std::map<std::string, TPainted> Painted;
 
@@ -156,6 +158,7 @@ public:
       ++p.Paints;
       for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
         p.Pixels += qint64(r.width()) * r.height();
+      p.Rects += static_cast<QPaintEvent*>(event)->region().rectCount();
     }
     if (Tracing && type == QEvent::UpdateRequest && receiver != Main && receiver != Main->windowHandle())
       ++Painted[std::string("update of another window: ") + receiver->metaObject()->className()].Paints;
@@ -308,7 +311,8 @@ int RunOrganizer(int switches)
       app.Tracing = false;
       std::printf("switch 5 painted:\n");
       for (const auto& [what, p] : app.Painted)
-        std::printf("  %-60s %4d paints %9lld pixels\n", what.c_str(), p.Paints, static_cast<long long>(p.Pixels));
+        std::printf("  %-60s %4d paints %9lld pixels %6lld rectangles\n", what.c_str(), p.Paints,
+                    static_cast<long long>(p.Pixels), static_cast<long long>(p.Rects));
     }
     if (done == switches)
       QTimer::singleShot(300, &app, [] { QCoreApplication::exit(0); });
@@ -445,11 +449,13 @@ struct THelperOrganizerXvfb {
 
 int Usage(const char* self)
 {
-  std::printf("%s [--real PROGRAM] [--wm] [--bus] [appointments (50000)] [contacts (5000)] [switches (100)]\n"
+  std::printf("%s [--real PROGRAM] [--wm] [--bus] [--calendar] [appointments (50000)] [contacts (5000)] [switches (100)]\n"
               "  --real PROGRAM  times PROGRAM (the organizer as a user starts it) instead of the bench's own\n"
               "                  copy of its start; the bench's copy only tells where to click and read\n"
               "  --wm            with openbox as the window manager\n"
-              "  --bus           with a session bus of its own (else none)\n",
+              "  --bus           with a session bus of its own (else none)\n"
+              "  --calendar      appointments as in a calendar in daily use: 80 %% single timed ones,\n"
+              "                  8 %% weekly series, 12 %% all-day entries (else all single and timed)\n",
               self);
   return 2;
 }
@@ -464,6 +470,7 @@ int main(int argc, char** argv)
   QString real;
   bool wm = false;
   bool bus = false;
+  TTermMix mix = TTermMix::Timed;
   std::vector<int> numbers;
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
@@ -473,6 +480,8 @@ int main(int argc, char** argv)
       wm = true;
     else if (arg == "--bus")
       bus = true;
+    else if (arg == "--calendar")
+      mix = TTermMix::Calendar;
     else if (!arg.isEmpty() && arg.front() != '-')
       numbers.push_back(std::atoi(arg.constData()));
     else
@@ -507,6 +516,7 @@ int main(int argc, char** argv)
     TDataSetSize size;
     size.Terms = terms;
     size.Contacts = contacts;
+    size.Mix = mix;
     GenerateDataFolder(h + "/Documents/Marlevio/Daten/", size, QDate::currentDate());
     // The past-appointment check off, as a user who declined it once has it; the birthday
     // reminder off too: with thousands of contacts someone has a birthday today, and its
@@ -521,7 +531,8 @@ int main(int argc, char** argv)
   // The generated files on the disk before the program starts: else the program's first
   // flush waits for the journal to write the 40 MB just generated.
   ::sync();
-  std::printf("%d appointments, %d contacts; %s, %s, %s\n", terms, contacts,
+  std::printf("%d appointments (%s), %d contacts; %s, %s, %s\n", terms,
+              mix == TTermMix::Calendar ? "calendar mix: series, all-day entries" : "single timed ones", contacts,
               real.isEmpty() ? "the bench's copy of the program" : qPrintable(real),
               wm ? "openbox" : "no window manager", bus ? "a session bus" : "no session bus");
   std::fflush(stdout);

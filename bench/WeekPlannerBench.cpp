@@ -1,7 +1,11 @@
 // The week planner's reload: one week of a 50,000-appointment file placed as boxes, and
 // the step to the next week (new date, grid rebuilt, boxes reloaded), each measured with
 // the planner shown and painted once, beside one plain read of the file.
-// The argument is the number of appointments.
+// The argument is the number of appointments; the ...Calendar ones use the generator's
+// calendar mix (series, all-day entries that overlap every timed appointment of their day).
+// MARLEVIO_PLANNER_GRAB=<folder> instead saves the planner and its whole page for twelve
+// weeks of each mix as PNG files there (week-<mix>-<n>.png, page-<mix>-<n>.png), so two
+// builds can be compared picture by picture.
 #include "DataGenerator.h"
 #include "RealServices.h"
 
@@ -15,6 +19,7 @@
 #include "WeekPlanner.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +29,11 @@ namespace {
 
 const QDate BenchToday(2016, 3, 16);
 
-void UseDataSet(int terms)
+void UseDataSet(int terms, TTermMix mix = TTermMix::Timed)
 {
-  UseGeneratedDataFolder(TDataSetSize{terms, 10, 10}, BenchToday);
+  TDataSetSize size{terms, 10, 10};
+  size.Mix = mix;
+  UseGeneratedDataFolder(size, BenchToday);
 }
 
 std::unique_ptr<TWeekPlanner> ShownPlanner()
@@ -95,9 +102,9 @@ void ReadWeekRecords(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 
-void SwitchToNextWeek(benchmark::State& state)
+void SwitchWeeks(benchmark::State& state, TTermMix mix)
 {
-  UseDataSet(int(state.range(0)));
+  UseDataSet(int(state.range(0)), mix);
   auto planner = ShownPlanner();
   FillWeekPlanner(*planner);
   int weeks = 0;
@@ -111,6 +118,30 @@ void SwitchToNextWeek(benchmark::State& state)
   }
   state.counters["boxes"] = benchmark::Counter(double(boxes), benchmark::Counter::kAvgIterations);
   state.SetComplexityN(state.range(0));
+}
+
+void SwitchToNextWeek(benchmark::State& state) { SwitchWeeks(state, TTermMix::Timed); }
+void SwitchToNextWeekCalendar(benchmark::State& state) { SwitchWeeks(state, TTermMix::Calendar); }
+
+// The pictures of twelve weeks of each mix, for a before and after comparison.
+int GrabWeeks(const QString& folder)
+{
+  QDir().mkpath(folder);
+  for (const TTermMix mix : {TTermMix::Timed, TTermMix::Calendar}) {
+    const QString name = mix == TTermMix::Timed ? QStringLiteral("timed") : QStringLiteral("calendar");
+    UseDataSet(50000, mix);
+    TermView().Forget();
+    auto planner = ShownPlanner();
+    for (int week = 0; week < 12; ++week) {
+      planner->SetPlanDate(BenchToday.addDays(7 * (week - 4)));
+      FillWeekPlanner(*planner);
+      QApplication::processEvents();
+      if (!planner->grab().save(QStringLiteral("%1/week-%2-%3.png").arg(folder, name).arg(week)) ||
+          !planner->PlanPage()->grab().save(QStringLiteral("%1/page-%2-%3.png").arg(folder, name).arg(week)))
+        return 1;
+    }
+  }
+  return 0;
 }
 
 // The paint alone: a loaded week painted again as a whole (grid, header row, every box),
@@ -132,6 +163,7 @@ BENCHMARK(ReadTermFileOnce) PLANNER_SIZES;
 BENCHMARK(LoadTermView) PLANNER_SIZES;
 BENCHMARK(FillWeekPlannerOneWeek) PLANNER_SIZES;
 BENCHMARK(SwitchToNextWeek) PLANNER_SIZES;
+BENCHMARK(SwitchToNextWeekCalendar)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadWeekRecords) PLANNER_SIZES;
 BENCHMARK(FillFromRecordsOneWeek) PLANNER_SIZES;
 BENCHMARK(RepaintLoadedWeek)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -144,6 +176,8 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   InstallRealServices();
   TStillClock clock(QDateTime(BenchToday, QTime(10, 30)));
+  if (const QByteArray grab = qgetenv("MARLEVIO_PLANNER_GRAB"); !grab.isEmpty())
+    return GrabWeeks(QString::fromLocal8Bit(grab));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -90,6 +90,21 @@ QBrush BoxGradientBrush(const QColor& from, const QColor& to, int height)
   return cache.emplace(key, QBrush(column)).first->second;
 }
 
+// Qt's raster engine hands a fill of 96 lines or more to its thread pool in pieces of 64
+// lines and waits for them. For a box a few dozen pixels wide the hand-over costs more than
+// the fill: a week with all-day entries (boxes as tall as the page, each overlapping every
+// appointment of its day) made about a thousand futex calls per week switch, each a wake-up of
+// another thread that a busy or two-core machine serves late, and the switch took three
+// times as long as on a week without them. In bands of at most 64 lines each fill stays on
+// the GUI thread; the pixels are the same (the brush is anchored at the box's origin).
+constexpr int FillBand = 64;
+
+void FillBanded(QPainter& p, const QRect& rect, const QBrush& brush)
+{
+  for (int top = rect.top(); top <= rect.bottom(); top += FillBand)
+    p.fillRect(QRect(rect.left(), top, rect.width(), std::min(FillBand, rect.bottom() + 1 - top)), brush);
+}
+
 void FillBoxLines(QPainter& p, const QRect& area, const QColor& from, const QColor& to, const QSize& box)
 {
   const int W = box.width();
@@ -101,13 +116,13 @@ void FillBoxLines(QPainter& p, const QRect& area, const QColor& from, const QCol
   p.setBrushOrigin(0, 0);
   const bool corners = W >= 3 && H >= 3 && W * H > 9;
   if (!corners) {
-    p.fillRect(QRect(rect.left(), 0, rect.width(), H), brush);
+    FillBanded(p, QRect(rect.left(), 0, rect.width(), H), brush);
     return;
   }
   const int left = rect.left() == 0 ? 1 : rect.left();
   const int right = rect.right() == W - 1 ? W - 2 : rect.right();
   p.fillRect(QRect(QPoint(left, 0), QPoint(right, 0)), brush);
-  p.fillRect(QRect(rect.left(), 1, rect.width(), H - 2), brush);
+  FillBanded(p, QRect(rect.left(), 1, rect.width(), H - 2), brush);
   p.fillRect(QRect(QPoint(left, H - 1), QPoint(right, H - 1)), brush);
 }
 

@@ -41,9 +41,8 @@ int TVistaProgress::FilledWidth(int width, std::int64_t position, std::int64_t m
 
 QRect TVistaProgress::FilledRect() const
 {
-  // A Max left below a Min raised later has no sensible fill: the bar stays empty.
-  if (FMax < FMin)
-    return QRect(0, 0, 0, height());
+  // Min only bounds Max when Max is written: a Min raised above Max later changes
+  // nothing of the fill.
   return QRect(0, 0, FilledWidth(width(), FPosition, FMax), height());
 }
 

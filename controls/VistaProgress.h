@@ -16,7 +16,8 @@ public:
   // Negative values become 0.
   void SetMin(std::int64_t value);
   std::int64_t Max() const { return FMax; }
-  // Never below the current Min.
+  // Never below the current Min; Min plays no other part (the fill goes from 0 by
+  // Position over Max).
   void SetMax(std::int64_t value);
   std::int64_t Position() const { return FPosition; }
   // Clamped to 0..current Max.

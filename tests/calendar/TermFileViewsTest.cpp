@@ -3,6 +3,7 @@
 // through the record layer, so a layout fault cannot hide by being symmetric.
 #include "MarlevioCalPage.h"
 #include "MarlevioList.h"
+#include "WeekPlanner.h"
 
 #include "FakeServices.h"
 #include "TestMain.h"
@@ -165,4 +166,35 @@ TEST_F(TermFileViews, MonthMarksFollowTheFileIncludingDoneAppointments)
   MarkCalendarPage(page);
   EXPECT_TRUE(page.DayCell(3)->Termin());
   EXPECT_FALSE(page.DayCell(24)->Termin());
+}
+
+// A damaged file met in use (tests/calendar/fixtures/period-overflow.ter): two records
+// whose length bytes overrun their fields, one with a duration of 2^31 - 1 minutes on a
+// day of the shown week, and five bytes of a torn third one. Every view reads it without a
+// fault (the sanitizers watch the arithmetic in CI) and shows neither record.
+TEST_F(TermFileViews, ADamagedFileWithAnEndlessDurationShowsNothingInAnyView)
+{
+  QFile::remove(TermFileName);
+  ASSERT_TRUE(QFile::copy(MARLEVIO_SOURCE_DIR "/tests/calendar/fixtures/period-overflow.ter", TermFileName));
+  ASSERT_TRUE(QFile::setPermissions(TermFileName, QFile::ReadOwner | QFile::WriteOwner));
+  fake.Clock.Set(QDate(2026, 12, 15), QTime(9, 30));
+
+  TMarlevioList list;
+  FillTodayTerms(list);
+  EXPECT_EQ(list.count(), 0);
+
+  TMarlevioCalPage page;
+  page.SetYear(2026);
+  page.SetMonth(12);
+  MarkCalendarPage(page);
+  for (int day = 1; day <= 31; ++day)
+    EXPECT_FALSE(page.DayCell(day)->Termin()) << day;
+
+  TWeekPlanner planner;
+  planner.resize(800, 600);
+  planner.show();
+  planner.SetPlanDate(QDate(2026, 12, 15));
+  FillWeekPlanner(planner);
+  QApplication::processEvents();
+  EXPECT_EQ(planner.GetTermineCount(), 0);
 }

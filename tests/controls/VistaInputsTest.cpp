@@ -332,10 +332,16 @@ TEST(VistaProgress, ValuesAreClampedWhenWritten)
   bar.SetMax(5);
   EXPECT_EQ(bar.Position(), 10);
   EXPECT_EQ(bar.FilledRect().width(), 100);
-  // Min raised above Max later: Max stays, the bar is empty rather than overfull.
+  // Min raised above Max later: Max stays, and Min plays no part in the fill, which
+  // goes by Position over Max (it drew an empty bar).
+  bar.SetPosition(4);
   bar.SetMin(20);
   EXPECT_EQ(bar.Max(), 5);
-  EXPECT_EQ(bar.FilledRect().width(), 0);
+  EXPECT_EQ(bar.Position(), 4);
+  EXPECT_EQ(bar.FilledRect().width(), 80);
+  const QImage below = Grab(&bar);
+  EXPECT_EQ(Pixel(below, 79, 6), 0x76BF5Au);
+  EXPECT_EQ(Pixel(below, 80, 6), 0xD5D1CBu);
   bar.SetMin(0);
   // Beyond 32 bits.
   bar.SetMax(std::int64_t(1) << 40);

@@ -629,3 +629,19 @@ TEST_F(TTermWatchFixture, ASecondInPlaceSaveWithinOneCoarseStampStepIsSeen)
     EXPECT_EQ(watch.Tick(), R::Idle);
   }
 }
+
+// The damaged file of the calendar's views (tests/calendar/fixtures/period-overflow.ter:
+// overlong fields, a duration of 2^31 - 1 minutes today, a torn last record): the poll
+// reads it without a fault, lists nothing and rings nothing, and stays quiet after.
+TEST_F(TTermWatchFixture, ADamagedFileWithAnEndlessDurationListsAndRingsNothing)
+{
+  ASSERT_TRUE(QFile::remove(TermFileName));
+  ASSERT_TRUE(QFile::copy(MARLEVIO_SOURCE_DIR "/tests/calendar/fixtures/period-overflow.ter", TermFileName));
+  ASSERT_TRUE(QFile::setPermissions(TermFileName, QFile::ReadOwner | QFile::WriteOwner));
+  At(QDate(2026, 12, 15), QTime(9, 45));
+  EXPECT_EQ(Watch.Tick(), R::Rebuilt);
+  EXPECT_TRUE(Watch.Items().isEmpty());
+  EXPECT_TRUE(Watch.DueList().isEmpty());
+  EXPECT_TRUE(Alarmed.isEmpty());
+  EXPECT_EQ(Watch.Tick(), R::Idle);
+}
