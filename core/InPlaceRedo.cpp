@@ -21,7 +21,7 @@ namespace {
 // "Marlevio-Redo 1", the data file's name, the offset and the length, one line each, then
 // the bytes and the SHA-256 of everything before it.
 const QByteArray RedoHead = "Marlevio-Redo 1\n";
-constexpr qsizetype DigestBytes = 32;
+constexpr qsizetype RedoDigestBytes = 32;
 // An in-place write is one record and a header at most.
 constexpr qint64 RedoMaxBytes = 1 << 20;
 
@@ -71,9 +71,9 @@ std::optional<TRedo> ParseRedo(const QByteArray& text)
   redo.Name = QFile::decodeName(lines[0]);
   redo.Offset = lines[1].toLongLong(&okOffset);
   const qint64 size = lines[2].toLongLong(&okSize);
-  if (!okOffset || !okSize || redo.Offset < 0 || size < 0 || text.size() - at < size + DigestBytes)
+  if (!okOffset || !okSize || redo.Offset < 0 || size < 0 || text.size() - at < size + RedoDigestBytes)
     return std::nullopt;
-  if (Digest(text.left(at + size)) != text.mid(at + size, DigestBytes))
+  if (Digest(text.left(at + size)) != text.mid(at + size, RedoDigestBytes))
     return std::nullopt;
   redo.Bytes = text.mid(at, size);
   return redo;
