@@ -208,10 +208,9 @@ void TFormAdmin::OwnDataToControls()
   FFaxLogo = d.FaxLogo;
 }
 
-void TFormAdmin::ControlsToOwnData()
+void TFormAdmin::ControlsToOwnData(TOwnData& d) const
 {
   // The mail account (From, FromName, Host, User, Password) stays as it was read.
-  TOwnData& d = OwnData;
   d.Firma = EditFirma->text();
   d.Name = EditName->text();
   d.Street = EditStreet->text();
@@ -306,10 +305,14 @@ void TFormAdmin::btnClearFaxLogoClick()
 
 void TFormAdmin::btnSaveClick()
 {
-  ControlsToOwnData();
+  // The program goes on with the new data only once they are in the file: a write that
+  // fails leaves the dialog open and the data everyone shows as they were.
+  TOwnData d = OwnData;
+  ControlsToOwnData(d);
   TWin1252Fit fit;
-  FitRecordTexts(OwnData, fit);
-  SaveOwnData();
+  FitRecordTexts(d, fit);
+  SaveOwnDataRecord(d);
+  OwnData = d;
   ShowSaveFitNotice(fit);
   done(MR::OK);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 
 class QComboBox;
+struct TOwnData;
 class QLabel;
 class QLineEdit;
 class TVistaQuadButton;
@@ -55,7 +56,7 @@ public:
 
   void FormShow();
   void OwnDataToControls();
-  void ControlsToOwnData();
+  void ControlsToOwnData(TOwnData& d) const;
   void ImageLogoClick();
   void ImageFaxLogoClick();
   void btnOpenLogoClick();

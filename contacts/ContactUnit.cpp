@@ -2,6 +2,7 @@
 
 #include "ContactDialogParts.h"
 #include "EMailUnit.h"
+#include "Errors.h"
 #include "DialogButtonBar.h"
 #include "ContactRules.h"
 #include "DataFolderLock.h"
@@ -35,6 +36,8 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 void TDropDownCombo::showPopup()
 {
@@ -627,13 +630,31 @@ TFormContact::TStored TFormContact::Store(const TContactData& record)
     return TStored::Gone;
   // The entry goes under the number the record is saved with.
   const TPhotoData photo{record.IDNr, ChangePhotoData.Link};
+  // A record that cannot be written takes the photo change back: the editor stays open,
+  // and "Abbrechen" then leaves the contact with the photo it had.
+  std::optional<TStoredPhoto> before;
   if (PhotoChange) {
+    before = FindPhoto(record.IDNr);
     if (ChangePhotoDelete)
       DeletePhoto(record.IDNr);
     else
       SavePhotoEntry(photo, FPhoto);
   }
-  SaveContactRecord(record, record.IDNr);
+  try {
+    SaveContactRecord(record, record.IDNr);
+  } catch (const Exception&) {
+    if (PhotoChange) {
+      try {
+        if (before)
+          SavePhotoEntry(before->Photo, before->Picture);
+        else
+          DeletePhoto(record.IDNr);
+      } catch (const Exception&) {
+        // The record's own failure is the one to tell.
+      }
+    }
+    throw;
+  }
   if (PhotoChange)
     CurrentPhoto = photo;
   return TStored::Written;

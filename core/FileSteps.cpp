@@ -156,10 +156,17 @@ void SettleRedoRecord(const QString& fileName)
     return;
   struct stat st {};
   int err = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fdatasync(fd) != 0)
-    err = errno;
+  char first = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // One whose clearing failed still holds its bytes: a write past them now would be
+    // undone by its replay at the next lock, which carries it out and clears it first.
+    if (st.st_size > 0 && ::pread(fd, &first, 1, 0) == 1 && first != 0)
+      err = EIO;
+    else if (::fdatasync(fd) != 0 && errno != EINVAL)
+      err = errno;
+  }
   ::close(fd);
-  if (err != 0 && err != EINVAL)
+  if (err != 0)
     ThrowWriteError(QFile::decodeName(redo), err);
 }
 

@@ -51,8 +51,9 @@ void SetRecordStepObserver(TRecordStepObserver observer);
 void RecordStep(const char* step);
 
 // A disk that fails one call can only be had in a test: the hook answers, for the call
-// ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file) on
-// path, the errno to fail it with, or 0 to let it run. Nothing sets one in the programs.
+// ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file,
+// "write-redo" and "clear-redo" of the redo record) on path, the errno to fail it with, or
+// 0 to let it run. Nothing sets one in the programs.
 using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
 void SetFileFaultHook(TFileFaultHook hook);
 int FileFault(const char* call, const QByteArray& path);

@@ -142,19 +142,28 @@ struct TRedoFd {
 // A cleared redo record begins with a zero byte. Its length stays, so that the next
 // record is written over blocks the file has, and its flush has no length to write.
 // Flushed where asked: after a failed write nothing may bring its bytes back.
-void ClearRedo(int fd, bool flush)
+// The errno when it could not be cleared. A redo record left whole would be carried out
+// again at a later lock, over whatever was written there since: the writes after it
+// refuse (SettleRedoRecord) and a replay waits, until it is cleared.
+int ClearRedo(int fd, bool flush)
 {
-  if (::pwrite(fd, "", 1, 0) != 1 || (flush && ::fdatasync(fd) != 0))
-    qWarning("Der Wiederholungssatz kann nicht geleert werden: %s", qPrintable(SystemErrorText(errno)));
+  if (::pwrite(fd, "", 1, 0) == 1 && (!flush || ::fdatasync(fd) == 0))
+    return 0;
+  const int err = errno ? errno : EIO;
+  qWarning("Der Wiederholungssatz kann nicht geleert werden: %s", qPrintable(SystemErrorText(err)));
+  return err;
 }
 
-void ClearRedoAt(const QByteArray& path)
+int ClearRedoAt(const QByteArray& path)
 {
+  if (const int fault = FileFault("clear-redo", path))
+    return fault;
   const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
-    return;
-  ClearRedo(fd, true);
+    return errno;
+  const int err = ClearRedo(fd, true);
   ::close(fd);
+  return err;
 }
 
 QString ChangeText(const QString& name)
@@ -242,6 +251,11 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
     return false;
   };
   const QString redoName = QFile::decodeName(path);
+  const auto cleared = [&](const QString& name) {
+    if (const int err = ClearRedoAt(path))
+      return refuse(name, QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(redoName, SystemErrorText(err)));
+    return true;
+  };
   if (!file.NotRegular.isEmpty())
     return refuse(QString(), QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(redoName, file.NotRegular));
   if (Cleared(file.Text))
@@ -251,8 +265,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
     // Cut before its flush ended: the data file was not touched yet.
     qWarning("Datei %s ist unvollständig und wird verworfen; die Datei, die sie nennt, war noch unverändert.",
              path.constData());
-    ClearRedoAt(path);
-    return true;
+    return cleared(QString());
   }
   if (!IsDataFileName(redo->Name))
     return refuse(redo->Name, QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.")
@@ -264,8 +277,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
     // The file is gone (removed since): nothing is left to finish in it.
     qWarning("Datei %s nennt die Datei %s, die es nicht mehr gibt; sie wird verworfen.", path.constData(),
              data.constData());
-    ClearRedoAt(path);
-    return true;
+    return cleared(redo->Name);
   }
   // Opened as every save opens it: through a link the user made, a regular file only.
   const int fd = ::open(data.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -288,8 +300,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
   if (err != 0)
     return refuse(redo->Name, QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(dataName, SystemErrorText(err)));
   RecordStep("in-place-redo-replayed");
-  ClearRedoAt(path);
-  return true;
+  return cleared(redo->Name);
 }
 
 bool RedoWaiting(const QString& folder, QString* change)

@@ -273,6 +273,10 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   TSmtpResult result;
   result.Ok = code == CURLE_OK;
   result.Refused = talk.Refused;
+  // The refusals are shown with the server's words: the password never appears in them.
+  if (!login.Password.isEmpty())
+    for (TSmtpRefusal& r : result.Refused)
+      r.Reply.replace(login.Password, QStringLiteral("***"));
   if (result.Ok)
     return result;
   if (!reader.Error().isEmpty()) {

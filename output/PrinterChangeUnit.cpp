@@ -55,7 +55,7 @@ TFormPrinterChange::TFormPrinterChange(QWidget* AOwner, int ADruckerIndex, const
   QStringList shown;
   for (const QString& queue : FPrinters)
     shown << PrinterEntryText(queue, Services().Printers->PrinterDescription(queue));
-  ComboBox_Printer->addItems(shown + QStringList{PdfPrinterName()});
+  ComboBox_Printer->addItems(PrinterEntries(shown));
   ComboBox_Printer->setCurrentIndex(PrinterChoiceIndex(FPrinters, name, ADruckerIndex));
   Timer1Timer();
 }

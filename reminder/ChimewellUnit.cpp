@@ -270,7 +270,10 @@ QString TFormChimewell::Legend() const
 
 void TFormChimewell::UpdateLegend()
 {
-  FTitleBar->SetLegende(Legend());
+  // Asked at every tick: the title bar is drawn again only for a new text.
+  const QString legend = Legend();
+  if (FTitleBar->Legende() != legend)
+    FTitleBar->SetLegende(legend);
 }
 
 QString TFormChimewell::WaitingNotice() const
@@ -645,7 +648,9 @@ void TFormChimewell::ApplyAlarmSettings()
   } catch (const Exception& e) {
     Services().Messages->MessageDlg(e.Message(), TMsgDlgType::mtError, MB::OK);
   }
-  WriteAutostart();
+  // "Speichern" and the tray menu wrote the entry already; a failure there was told.
+  if (AutostartOn != AutostartExists())
+    WriteAutostart();
 }
 
 void TFormChimewell::ApplySettingsAtEnd()

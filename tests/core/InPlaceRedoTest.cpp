@@ -252,6 +252,42 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   EXPECT_TRUE(RedoCleared());
 }
 
+// A redo record carried out but not cleared would be carried out again at a later lock,
+// over what was saved since: the folder waits (reads go on, writes refuse) until a lock
+// can clear it.
+TEST_F(InPlaceRedo, ARedoRecordThatCannotBeClearedAfterItsReplayKeepsTheFolderWaiting)
+{
+  SaveTenTerms();
+  const auto save = [] {
+    ASSERT_TRUE(LoadTerm("000009"));
+    CurrentTerm.Contact = QStringLiteral("Neu");
+    SaveTerm("000009");
+  };
+  const QByteArray before = FileBytes(TermFileName);
+  save();
+  const QByteArray after = FileBytes(TermFileName);
+  WriteBytes(TermFileName, before);
+  CutAt("in-place-redo-written", save);
+
+  SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "clear-redo" ? EIO : 0; });
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_EQ(FileBytes(TermFileName), after) << "carried out";
+  const QString notice = UnfinishedChangeNotice(TaskFileName);
+  EXPECT_TRUE(notice.contains("kann nicht geleert werden")) << notice.toStdString();
+  EXPECT_FALSE(RedoCleared());
+  CurrentTask = TTaskData();
+  CurrentTask.TaskID = "000001";
+  EXPECT_THROW(SaveTask("000001"), EWriteError);
+  EXPECT_NO_THROW(ReadTasks());
+
+  SetFileFaultHook({});
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
+  EXPECT_TRUE(RedoCleared());
+  EXPECT_EQ(FileBytes(TermFileName), after);
+  EXPECT_NO_THROW(SaveTask("000001"));
+}
+
 TEST_F(InPlaceRedo, ARedoRecordIsNeverReadThroughALinkAndNamesOnlyDataFiles)
 {
   const QString outside = TestHome() + "/Draussen/";

@@ -352,6 +352,59 @@ TEST_F(ContactsTab, AFailedSaveKeepsTheEditorOpenWithItsFieldsUntilItSucceeds)
   }
 }
 
+// The photo change is written first, under the record's lock: a record that cannot be
+// written then takes it back, so "Abbrechen" on the editor left open keeps the contact's
+// photo (a removed one, and one replaced by another picture).
+TEST_F(ContactsTab, ARecordThatCannotBeWrittenTakesThePhotoChangeBack)
+{
+  for (const bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "photo removed" : "photo replaced");
+    auto form = Start({Contact("000001", "Berger")});
+    QImage old(40, 30, QImage::Format_RGB32);
+    old.fill(Qt::darkGreen);
+    SavePhotoEntry(TPhotoData{"000001", "alt.jpg"}, old);
+    Select(*form, 0);
+    struct TNoFaults {
+      ~TNoFaults() { SetFileFaultHook({}); }
+    } noFaults;
+    int firstResult = -1;
+    QStringList boxes;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& f = dynamic_cast<TFormContact&>(d);
+      f.show();
+      f.EditLastName->setText("Neumann");
+      f.PhotoChange = true;
+      f.ChangePhotoDelete = remove;
+      if (!remove) {
+        QImage other(40, 30, QImage::Format_RGB32);
+        other.fill(Qt::red);
+        f.ChangePhotoData.Link = "neu.jpg";
+        f.SetPhoto(other);
+      }
+      f.Timer1Timer();
+      // The record's own write (in place, its redo record first) fails; the photo store
+      // before it is a replacement and goes through.
+      SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "write-redo" ? EIO : 0; });
+      Guard([&] { f.btnOKClick(); });
+      SetFileFaultHook({});
+      firstResult = f.result();
+      boxes = fake.Messages.Texts();
+      f.hide();
+      return int(MR::Cancel);
+    });
+    form->mContactEditClick();
+    EXPECT_EQ(firstResult, 0) << "the editor closed on a save that failed";
+    ASSERT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(FindContact("000001"));
+    EXPECT_EQ(FindContact("000001")->LastName, "Berger");
+    const std::optional<TStoredPhoto> kept = FindPhoto("000001");
+    ASSERT_TRUE(kept) << "the photo went with a record that was not written";
+    EXPECT_EQ(kept->Photo.Link, "alt.jpg");
+    EXPECT_GT(kept->Picture.pixelColor(20, 15).green(), 90) << "the old picture";
+    fake.Messages.Boxes.clear();
+  }
+}
+
 TEST_F(ContactsTab, ASelectionWhileTheFolderIsHeldEndsInTheErrorBoxAndAnEmptyPane)
 {
   if (QStandardPaths::findExecutable("flock").isEmpty())
