@@ -117,12 +117,22 @@ void Check(const QByteArray& input)
     FUZZ_CHECK(DecodeRecord<TContactData>(EncodeRecord(contacts[i])) == contacts[i]);
   }
 
+  // The lists leave out a record whose shape shows damage and count it.
+  QList<TContactData> listed;
+  int damaged = 0;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (ContactRecordDamaged(input.constData() + PasswordHeaderSize + i * TContactData::Size))
+      ++damaged;
+    else
+      listed << contacts[i];
+  }
   QList<QStringList> rows;
   FUZZ_CHECK(FuzzRun("ContactListRows", [&] { rows = ContactListRows(QString()); }));
-  FUZZ_CHECK_EQ(rows.size(), count);
+  FUZZ_CHECK_EQ(rows.size(), listed.size());
+  FUZZ_CHECK_EQ(DamagedContactCount(), damaged);
   for (const QStringList& row : rows)
     FUZZ_CHECK_EQ(row.size(), 11);
-  CheckListRows(contacts);
+  CheckListRows(listed);
   CheckBirthdays(contacts);
   const QString fresh = NewContactID();
   FUZZ_CHECK(fresh.isEmpty() || !ContactExists(fresh));
