@@ -204,6 +204,19 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
   return out;
 }
 
+namespace {
+
+// "a", "a und b", "a, b und c".
+QString JoinGermanList(QStringList items)
+{
+  if (items.size() < 2)
+    return items.isEmpty() ? QString() : items.first();
+  const QString last = items.takeLast();
+  return items.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+}
+
+} // namespace
+
 QString Win1252FitNotice(const TWin1252Fit& fit)
 {
   if (fit.Replaced <= 0)
@@ -211,11 +224,7 @@ QString Win1252FitNotice(const TWin1252Fit& fit)
   QStringList examples;
   for (const auto& e : fit.Examples)
     examples << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
-  QString list;
-  if (!examples.isEmpty()) {
-    const QString last = examples.takeLast();
-    list = examples.isEmpty() ? last : examples.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
-  }
+  const QString list = JoinGermanList(examples);
   if (fit.Replaced == 1)
     return list.isEmpty() ? QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde weggelassen.")
                           : QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das "
@@ -243,10 +252,8 @@ QString Win1252SaveNotice(const TWin1252Fit& fit)
     list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und weitere");
   else if (more > 0)
     list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und %1 weitere").arg(more);
-  else if (named.size() > 1)
-    list = named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" und ") + named.last();
-  else if (!named.isEmpty())
-    list = named.first();
+  else
+    list = JoinGermanList(named);
   QString text = QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; ");
   text += list.isEmpty() ? QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen.")
                          : QString::fromUtf8("gespeichert wurde ") + list + QLatin1Char('.');

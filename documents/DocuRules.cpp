@@ -33,37 +33,21 @@ bool FileNameAcceptable(const QString& text, const QString& extension)
   return !text.isEmpty() && IsSingleNameComponent(text) && IsSingleNameComponent(text + extension);
 }
 
-namespace {
-
-// What IsSingleNameComponent refuses, named.
-QString ComponentHint(const QString& name)
-{
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-    return QStringLiteral("Ein Name darf weder \"/\" noch \"\\\" enthalten.");
-  if (name == QLatin1String(".") || name == QLatin1String(".."))
-    return QStringLiteral("\"%1\" kann kein Name sein.").arg(name);
-  if (name.contains(QChar(0)))
-    return QStringLiteral("Der Name enthält ein unzulässiges Zeichen.");
-  return {};
-}
-
-} // namespace
-
 QString FolderNameHint(const QString& text)
 {
   if (text.isEmpty() || FolderNameAcceptable(text))
     return {};
   if (text.trimmed().isEmpty())
     return QStringLiteral("Ein Name aus Leerzeichen ist kein Ordnername.");
-  return ComponentHint(text);
+  return NameComponentProblem(text);
 }
 
 QString FileNameHint(const QString& text, const QString& extension)
 {
   if (text.isEmpty() || FileNameAcceptable(text, extension))
     return {};
-  const QString hint = ComponentHint(text);
-  return hint.isEmpty() ? ComponentHint(text + extension) : hint;
+  const QString hint = NameComponentProblem(text);
+  return hint.isEmpty() ? NameComponentProblem(text + extension) : hint;
 }
 
 bool SearchFolderAcceptable(const QString& text)

@@ -275,14 +275,20 @@ bool ExtensionInList(const QString& upperExt, const char* list)
   return !upperExt.isEmpty() && QString::fromLatin1(list).contains(upperExt);
 }
 
+QString NameComponentProblem(const QString& name)
+{
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    return QStringLiteral("Ein Name darf weder \"/\" noch \"\\\" enthalten.");
+  if (name == QLatin1String(".") || name == QLatin1String(".."))
+    return QStringLiteral("\"%1\" kann kein Name sein.").arg(name);
+  if (name.contains(QChar(0)))
+    return QStringLiteral("Der Name enthält ein unzulässiges Zeichen.");
+  return {};
+}
+
 bool IsSingleNameComponent(const QString& name)
 {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-    return false;
-  for (const QChar c : name)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
-      return false;
-  return true;
+  return !name.isEmpty() && NameComponentProblem(name).isEmpty();
 }
 
 QString WithTrailingSlash(const QString& folder)

@@ -38,6 +38,9 @@ bool ExtensionInList(const QString& upperExt, const char* list);
 // One path component that a folder or file can be named: not empty, not "." or "..",
 // and without "/", "\" or NUL.
 bool IsSingleNameComponent(const QString& name);
+// Why name is no single name in a folder ("Ein Name darf weder ..."), else empty (also for
+// an empty name, which the fields refuse by greying their button).
+QString NameComponentProblem(const QString& name);
 // A folder text with exactly one trailing "/" ("" stays "").
 QString WithTrailingSlash(const QString& folder);
 
