@@ -110,16 +110,16 @@ QRect BoxFitRect(const QSize& source, int boxWidth, int boxHeight)
 {
   int w = source.width();
   int h = source.height();
-  if (!(w < boxWidth && h < boxHeight) && w > 0 && h > 0) {
-    if (w >= h) {
-      h = MulDivRoundEven(h, boxWidth, w);
+  if (!(w < boxWidth && h < boxHeight) && w > 0 && h > 0 && boxWidth > 0 && boxHeight > 0) {
+    // The side that meets the box first decides the scale; the other follows from it, so
+    // the shape stays whatever the shapes of source and box.
+    if (qint64(w) * boxHeight >= qint64(h) * boxWidth) {
+      h = qMax(1, MulDivRoundEven(h, boxWidth, w));
       w = boxWidth;
     } else {
-      w = MulDivRoundEven(w, boxHeight, h);
+      w = qMax(1, MulDivRoundEven(w, boxHeight, h));
       h = boxHeight;
     }
-    w = qMin(w, boxWidth);
-    h = qMin(h, boxHeight);
   }
   return QRect(boxWidth / 2 - w / 2, boxHeight / 2 - h / 2, w, h);
 }
@@ -132,6 +132,26 @@ void DrawBitmapFit(const QImage& source, QPainter& canvas, int boxWidth, int box
   canvas.setRenderHint(QPainter::SmoothPixmapTransform);
   canvas.drawImage(BoxFitRect(source.size(), boxWidth, boxHeight), source);
   canvas.restore();
+}
+
+bool HasOwnResolution(const QImage& picture)
+{
+  static const QImage fresh(1, 1, QImage::Format_RGB32);
+  const int x = picture.dotsPerMeterX();
+  const int y = picture.dotsPerMeterY();
+  return x > 0 && y > 0 && !(x == fresh.dotsPerMeterX() && y == fresh.dotsPerMeterY());
+}
+
+QSize SizeAtResolution(const QImage& picture, int dpi)
+{
+  if (dpi <= 0 || !HasOwnResolution(picture))
+    return picture.size();
+  constexpr double MetresPerInch = 0.0254;
+  const double across = dpi / (picture.dotsPerMeterX() * MetresPerInch);
+  const double down = dpi / (picture.dotsPerMeterY() * MetresPerInch);
+  // A resolution near zero stays inside int; such a picture is fitted to its box anyway.
+  auto side = [](int pixels, double scale) { return qBound(1, qRound(qMin(pixels * scale, 1e9)), 1000000000); };
+  return QSize(side(picture.width(), across), side(picture.height(), down));
 }
 
 bool LoadPictureFile(const QString& fileName, QImage& bitmap)
@@ -155,6 +175,11 @@ bool LoadPictureFile(const QString& fileName, QImage& bitmap)
   QPainter p(&result);
   p.drawImage(0, 0, image);
   p.end();
+  // A scan saved before keeps its size on paper when it becomes a page again.
+  if (HasOwnResolution(image)) {
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+  }
   bitmap = result;
   return true;
 }

@@ -45,11 +45,20 @@ QRect PhotoFitRect(const QSize& source);
 // aspect kept, never enlarged.
 void FitPhoto(const QImage& source, QImage& target);
 
-// Where DrawBitmapFit puts a source of the given size inside a box.
+// Where DrawBitmapFit puts a source of the given size inside a box: centred; a source
+// as large as the box or larger in either direction is scaled, the same in both
+// directions, until it fits; a smaller one keeps its size.
 QRect BoxFitRect(const QSize& source, int boxWidth, int boxHeight);
 void DrawBitmapFit(const QImage& source, QPainter& canvas, int boxWidth, int boxHeight);
 
-// Loads a picture file into bitmap (24 bits). A missing file or an extension that is no
+// Whether the picture states a resolution of its own: every new picture, and every file
+// that names none, has the screen's resolution, which says nothing about paper.
+bool HasOwnResolution(const QImage& picture);
+// The size in pixels the picture takes at dpi when drawn at its paper size from its
+// resolution (across and down apart); its pixel size when it states none.
+QSize SizeAtResolution(const QImage& picture, int dpi);
+
+// Loads a picture file into bitmap (24 bits, with the resolution the file states). A missing file or an extension that is no
 // picture extension leaves bitmap as it is and returns false; a picture that cannot be
 // read throws EInvalidGraphic.
 bool LoadPictureFile(const QString& fileName, QImage& bitmap);

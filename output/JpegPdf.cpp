@@ -334,10 +334,9 @@ bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPa
     return Fail(errorText, cannotWrite);
 
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return Fail(errorText, cannotWrite + QLatin1Char(' ') + FileErrorText(file));
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = FileErrorText(file);
+  if (const QString reason = WriteAllReason(file, bytes); !reason.isEmpty()) {
     file.cancelWriting();
     return Fail(errorText, cannotWrite + QLatin1Char(' ') + reason);
   }

@@ -135,7 +135,11 @@ QImage ScanPageBitmap(const QImage& picture)
     return {};
   QPainter p(&page);
   ClearCanvas(p);
-  DrawBitmapFit(picture, p, ScanPageWidth, ScanPageHeight);
+  // The page's pixels stand for 300 dpi: a scan of another resolution is drawn at its size
+  // on paper, so a sheet scanned at 150 dpi is as large in the PDF as one at 600.
+  const QRect placed = BoxFitRect(SizeAtResolution(picture, ScanPageDpi), ScanPageWidth, ScanPageHeight);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(placed, picture);
   return page;
 }
 
@@ -547,6 +551,7 @@ bool TFormPDFScan::AddScannedPage(const QImage& picture)
   Page[size_t(FPagesCount - 1)] = png;
   CreatePageView();
   SetThumbnail(FPagesCount, page);
+  FUnsaved = true;
   ShowCount();
   ApplyButtons();
   return true;
@@ -632,6 +637,7 @@ void TFormPDFScan::popPagesViewClick()
 void TFormPDFScan::SwapPages(int a, int b)
 {
   std::swap(Page[size_t(a - 1)], Page[size_t(b - 1)]);
+  FUnsaved = true;
   const QPixmap first = FViewImage[size_t(a - 1)]->pixmap();
   FViewImage[size_t(a - 1)]->setPixmap(FViewImage[size_t(b - 1)]->pixmap());
   FViewImage[size_t(b - 1)]->setPixmap(first);
@@ -681,6 +687,7 @@ void TFormPDFScan::popPopPagesDeleteClick()
     FViewLabel[last] = nullptr;
     Page[last].clear();
     --FPagesCount;
+    FUnsaved = true;
     UpdateAreaSize();
     ShowCount();
   }
@@ -836,6 +843,8 @@ bool TFormPDFScan::SaveScanProject(const QString& fileName)
     error = SaveScanProjectFile(fileName, HeldPages());
     HideProgress();
   }
+  if (error.isEmpty())
+    FUnsaved = false;
   return Finished(error);
 }
 
@@ -897,6 +906,8 @@ bool TFormPDFScan::LoadScanProject(const QString& fileName)
         FViewImage[size_t(i)]->setPixmap(QPixmap::fromImage(thumbs[i]));
       }
       FPageIndex = 0;
+      // The pages are those of the file.
+      FUnsaved = false;
       ShowCount();
     }
   }
@@ -921,6 +932,7 @@ void TFormPDFScan::btnCreateClick()
   }
   if (!Finished(error))
     return;
+  FUnsaved = false;
   PlayWarningSound();
   if (Services().Messages->MessageDlg(QString::fromUtf8("Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"),
                                       TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
@@ -969,7 +981,9 @@ TScanSource::TRunning TFormPDFScan::Running()
 void TFormPDFScan::AfterScan(const QImage& page)
 {
   if (FSource.CloseAfterScan) {
-    done(MR::Cancel);
+    FSource.CloseAfterScan = false;
+    if (MayClose())
+      done(MR::Cancel);
     return;
   }
   if (!page.isNull())
@@ -985,20 +999,40 @@ void TFormPDFScan::btnCancelClick()
     return;
   if (FSource.StopForClose())
     return;
+  if (!MayClose())
+    return;
   done(MR::Cancel);
+}
+
+bool TFormPDFScan::MayClose()
+{
+  if (!Unsaved())
+    return true;
+  // The pages exist nowhere else: closing them away unasked loses a stack of scanned paper.
+  PlayWarningSound();
+  const int answer = Services().Messages->MessageDlg(
+      QString::fromUtf8("Die eingelesenen Seiten sind weder als Projekt noch als PDF-Datei gespeichert.\n"
+                        "Sollen sie vor dem Schließen als Projekt gespeichert werden?"),
+      TMsgDlgType::mtConfirmation, MB::YESNOCANCEL);
+  if (answer == ID::NO)
+    return true;
+  if (answer != ID::YES)
+    return false;
+  btnSaveProjectClick();
+  return !Unsaved();
 }
 
 void TFormPDFScan::reject() { Guard([this] { btnCancelClick(); }); }
 
 void TFormPDFScan::closeEvent(QCloseEvent* e)
 {
-  if (FBusy || FSource.StopForClose()) {
+  if (FBusy || FSource.StopForClose() || !MayClose()) {
     e->ignore();
     return;
   }
-  FSource.StopSearch();
-  unsetCursor();
-  QDialog::closeEvent(e);
+  // Asked once: the way through reject() would ask again.
+  done(MR::Cancel);
+  e->accept();
 }
 
 void TFormPDFScan::done(int result)

@@ -35,8 +35,10 @@ constexpr int ScanPageDpi = 300;
 constexpr int ScanThumbWidth = 310;
 constexpr int ScanThumbHeight = 430;
 
-// picture fitted and centred on a white page of 2480 x 3437 (a smaller picture keeps its
-// size); a null picture for a null one or when the memory is short.
+// picture centred on a white page of 2480 x 3437 at its paper size from its resolution
+// (the page being 300 dpi; a picture that states none at its pixel size), made smaller to
+// fit where it is larger than the page; a null picture for a null one or when the memory
+// is short.
 QImage ScanPageBitmap(const QImage& picture);
 // A page as PNG data; empty when it cannot be encoded.
 QByteArray ScanPagePng(const QImage& page);
@@ -137,6 +139,8 @@ public:
   int Source() const { return FSource.SourceIndex; }
   bool Searching() const { return FSource.Searching(); }
   bool Busy() const { return FBusy > 0; }
+  // Pages held that are in no project and no PDF as they stand now.
+  bool Unsaved() const { return FUnsaved && FPagesCount > 0; }
 
   void FormShow();
   void btnSelectClick();
@@ -183,6 +187,7 @@ private:
   int FPagesCount = 0;
   int FPageIndex = 0;
   int FBusy = 0;
+  bool FUnsaved = false;
   QWidget* FPagesArea = nullptr;
 
   void CreatePageView();
@@ -207,4 +212,7 @@ private:
   QString AskFileName(const QString& caption, const QString& filter, const QString& extension,
                       bool save);
   bool ConfirmOverwrite(const QString& name);
+  // Before the window closes with unsaved pages: saved as a project, given up, or the
+  // window stays (false).
+  bool MayClose();
 };

@@ -125,11 +125,10 @@ QString SaveScanProjectFile(const QString& fileName, const QList<QByteArray>& pn
     return QString::fromUtf8("Ein Projekt hält 1 bis 10 Seiten.");
   QSaveFile file(fileName);
   const QString failed = QString::fromUtf8("Das Projekt \"%1\" konnte nicht gespeichert werden: %2");
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return failed.arg(QFileInfo(fileName).fileName(), FileErrorText(file));
   const QByteArray bytes = ScanProjectBytes(pngPages);
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = FileErrorText(file);
+  if (const QString reason = WriteAllReason(file, bytes); !reason.isEmpty()) {
     file.cancelWriting();
     return failed.arg(QFileInfo(fileName).fileName(), reason);
   }

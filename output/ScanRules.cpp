@@ -42,8 +42,15 @@ QString ScanNameWithExtension(const QString& name, const QString& extension)
   return name + extension;
 }
 
-QString ScanSaveFileName(const QString& name, int filterIndex)
+QString ScanSaveFileName(const QString& name, int& filterIndex)
 {
+  for (int typed = 1; typed <= 3; ++typed)
+    if (name.endsWith(QStringLiteral(".") + QString::fromLatin1(TypeOf(typed)), Qt::CaseInsensitive)) {
+      filterIndex = typed;
+      return name;
+    }
+  if (filterIndex < 1 || filterIndex > 3)
+    filterIndex = 1;
   return ScanNameWithExtension(name, QStringLiteral(".") + QString::fromLatin1(TypeOf(filterIndex)));
 }
 

@@ -17,9 +17,11 @@ qint64 ProposedSide(qint64 entered, qint64 pageThis, qint64 pageOther);
 
 // The picture types of the save dialog in the order of its filter list (1 JPG, 2 BMP, 3 PNG).
 QString ScanSaveFilter();
-// name with the extension of the chosen type appended unless it already ends so
-// (compared without case): "seite.png" as JPG -> "seite.png.jpg".
-QString ScanSaveFileName(const QString& name, int filterIndex);
+// The file a typed name is saved as, and its type: a name that ends in the extension of
+// one of the offered types (compared without case) is saved as that type whatever filter
+// was chosen ("einzel.bmp" with JPG chosen: a BMP), and filterIndex turns to it; any
+// other name gets the chosen type's extension appended ("seite" as JPG -> "seite.jpg").
+QString ScanSaveFileName(const QString& name, int& filterIndex);
 // name with extension (".pdf") appended unless it already ends so, compared without case.
 QString ScanNameWithExtension(const QString& name, const QString& extension);
 

@@ -134,15 +134,17 @@ const char* const QuickScanHint = "Eine Seite mit den eigenen Einstellungen des 
 
 QImage TScanSource::QuickScan(QWidget* parent, const TRunning& running)
 {
-  if (ScanAction || !Services().Scanner)
+  if (ScanAction)
     return {};
   QList<TScanDevice> devices;
-  {
+  if (Services().Scanner) {
     TWaitCursor wait;
     devices = Services().Scanner->Devices();
   }
   if (devices.isEmpty()) {
-    Services().Messages->MessageDlg(QString::fromUtf8("Es wurde kein Scanner gewählt."), TMsgDlgType::mtError, MB::OK);
+    // Nothing was there to choose from: the same words as the chooser's.
+    PlayWarningSound();
+    Services().Messages->MessageDlg(QString::fromUtf8(NoSourceFoundText), TMsgDlgType::mtInformation, MB::OK);
     return {};
   }
   const int chosen = Services().Scanner->SelectDevice(parent, devices, std::max(0, SourceIndex));

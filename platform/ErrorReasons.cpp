@@ -125,3 +125,18 @@ QString FileErrorText(const QString& errorString, int fileError)
       return SystemErrorText(err);
   return KindOfFailure(kind);
 }
+
+QString WriteAllReason(QFileDevice& device, const QByteArray& bytes)
+{
+  qint64 written = 0;
+  while (written < bytes.size()) {
+    const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+    if (n < 0)
+      return FileErrorText(device);
+    // A write that takes nothing and names nothing: only a full medium does that.
+    if (n == 0)
+      return device.error() != QFileDevice::NoError ? FileErrorText(device) : SystemErrorText(ENOSPC);
+    written += n;
+  }
+  return {};
+}

@@ -16,3 +16,9 @@ QString SystemErrorText(int err);
 QString FileErrorText(const QFileDevice& device);
 // The same from the device's text and error (QFileDevice::FileError).
 QString FileErrorText(const QString& errorString, int fileError);
+
+// Writes all of bytes to device; empty on success, else the reason. A nearly full disk
+// first takes what still fits and names no error: the rest is written again, and that
+// write names the reason. Open the device unbuffered, so no part waits in a buffer that a
+// later flush fails to write without a reason.
+QString WriteAllReason(QFileDevice& device, const QByteArray& bytes);

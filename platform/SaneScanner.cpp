@@ -237,6 +237,7 @@ public:
         label = QString::fromUtf8(d->name);
       result << TScanDevice{QString::fromUtf8(d->name), label};
     }
+    DistinctScanDeviceLabels(result);
     return result;
   }
 

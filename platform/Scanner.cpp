@@ -86,6 +86,16 @@ void WaitForScannerSearches()
     ScannerSearchEnded.wait(&ScannerSearchLock);
 }
 
+void DistinctScanDeviceLabels(QList<TScanDevice>& devices)
+{
+  QStringList labels;
+  for (const TScanDevice& d : devices)
+    labels << d.Label;
+  for (qsizetype i = 0; i < devices.size(); ++i)
+    if (labels.count(labels[i]) > 1 && devices[i].Label != devices[i].Name)
+      devices[i].Label = labels[i] + QStringLiteral(" (") + devices[i].Name + QLatin1Char(')');
+}
+
 QString ScanStatusText(TScanStatus status)
 {
   switch (status) {

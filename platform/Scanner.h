@@ -46,6 +46,11 @@ struct TScanResult {
   QImage Image; // 24 bits (colour) or 8-bit grey turned into 24 bits; null unless Ok
 };
 
+// Devices of the same maker and model would be rows alike in the chooser: each of them
+// gets its device name after the label, which names the driver and the port
+// ("Canon LiDE 220 (genesys:libusb:001:004)"). Other labels stay as they are.
+void DistinctScanDeviceLabels(QList<TScanDevice>& devices);
+
 // The German sentence for a failed scan, for the dialogs' error boxes.
 QString ScanStatusText(TScanStatus status);
 

@@ -88,24 +88,75 @@ TEST(GraphUnit, FitPhotoPaintsThePictureOnWhite)
   EXPECT_EQ(photo.pixelColor(124, 124), QColor(Qt::blue));
 }
 
-TEST(GraphUnit, BoxFitScalesDownOnlyAndCentres)
+// Portrait, landscape and square sources in portrait and landscape boxes, larger and
+// smaller: scaled only down, the same in both directions, and centred.
+TEST(GraphUnit, BoxFitKeepsTheShapeScalesDownOnlyAndCentres)
 {
   struct {
     QSize source;
     int w, h;
     QRect expected;
   } rows[] = {
-      {{100, 50}, 200, 200, {50, 75, 100, 50}},   // smaller in both: kept
-      {{400, 200}, 200, 200, {0, 50, 200, 100}},  // landscape
-      {{200, 400}, 200, 200, {50, 0, 100, 200}},  // portrait
-      {{200, 100}, 200, 300, {0, 100, 200, 100}}, // as wide as the box: scaled (to the same)
-      {{400, 100}, 100, 10, {0, 0, 100, 10}},     // cut to the box height
+      {{100, 50}, 200, 200, {50, 75, 100, 50}},           // smaller in both: kept
+      {{1000, 800}, 2480, 3437, {740, 1318, 1000, 800}},  // smaller, on the scan page
+      {{2480, 3437}, 2480, 3437, {0, 0, 2480, 3437}},     // the box's own size
+      {{200, 100}, 200, 300, {0, 100, 200, 100}},         // as wide as the box: the same
+      {{400, 200}, 200, 200, {0, 50, 200, 100}},          // landscape in a square
+      {{200, 400}, 200, 200, {50, 0, 100, 200}},          // portrait in a square
+      {{2480, 3508}, 2480, 3437, {25, 0, 2430, 3437}},    // A4 scan on the page: the height decides
+      {{2550, 3300}, 2480, 3437, {0, 114, 2480, 3209}},   // Letter: portrait, the width decides
+      {{2550, 3300}, 336, 465, {0, 15, 336, 435}},        // Letter in the preview
+      {{2480, 3437}, 310, 430, {0, 0, 310, 430}},         // the page as a thumbnail
+      {{4000, 3000}, 2480, 3437, {0, 788, 2480, 1860}},   // landscape on the portrait page
+      {{3000, 3000}, 2480, 3437, {0, 478, 2480, 2480}},   // square on the portrait page
+      {{3000, 1000}, 2480, 3437, {0, 1305, 2480, 827}},   // larger in one direction only
+      {{4000, 3000}, 3437, 2480, {65, 0, 3307, 2480}},    // landscape in a landscape box
+      {{3000, 3000}, 3437, 2480, {478, 0, 2480, 2480}},   // square in a landscape box
+      {{2480, 3508}, 3437, 2480, {842, 0, 1753, 2480}},   // portrait in a landscape box
+      {{400, 100}, 100, 10, {30, 0, 40, 10}},             // wider than the box, yet the height decides
+      {{100, 4000}, 200, 200, {98, 0, 5, 200}},           // a tall strip
+      {{10000, 1}, 200, 200, {0, 100, 200, 1}},           // never thinner than one pixel
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(QString("%1 x %2 in %3 x %4").arg(r.source.width()).arg(r.source.height())
                      .arg(r.w).arg(r.h).toStdString());
-    EXPECT_EQ(BoxFitRect(r.source, r.w, r.h), r.expected);
+    const QRect fit = BoxFitRect(r.source, r.w, r.h);
+    EXPECT_EQ(fit, r.expected);
+    EXPECT_TRUE(QRect(0, 0, r.w, r.h).contains(fit));
+    // The shape, where the sides are long enough for a pixel of rounding not to count.
+    if (fit.width() >= 100 && fit.height() >= 100) {
+      const double was = double(r.source.width()) / r.source.height();
+      const double is = double(fit.width()) / fit.height();
+      EXPECT_NEAR(is / was, 1.0, 0.005);
+    }
   }
+}
+
+// A picture that states its resolution takes its paper size at another one; a picture
+// without (the screen's resolution of every new picture) keeps its pixels.
+TEST(GraphUnit, SizeAtResolutionFollowsThePapersSize)
+{
+  auto at = [](int w, int h, double dpiX, double dpiY) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (dpiX > 0) {
+      picture.setDotsPerMeterX(qRound(dpiX / 0.0254));
+      picture.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    }
+    return picture;
+  };
+  EXPECT_EQ(SizeAtResolution(at(1181, 1654, 150, 150), 300), QSize(2362, 3308));
+  EXPECT_EQ(SizeAtResolution(at(4724, 6614, 600, 600), 300), QSize(2362, 3307));
+  EXPECT_EQ(SizeAtResolution(at(2362, 3307, 300, 300), 300), QSize(2362, 3307));
+  EXPECT_EQ(SizeAtResolution(at(100, 100, 150, 300), 300), QSize(200, 100));
+  EXPECT_EQ(SizeAtResolution(at(1000, 800, 0, 0), 300), QSize(1000, 800));
+  EXPECT_FALSE(HasOwnResolution(at(10, 10, 0, 0)));
+  EXPECT_TRUE(HasOwnResolution(at(10, 10, 72, 72)));
+  // What a file states comes along with its pixels; a file that states nothing has none.
+  const QString scanned = TestHome() + "/gescannt150.png";
+  ASSERT_TRUE(at(30, 20, 150, 150).save(scanned, "PNG"));
+  QImage loaded;
+  ASSERT_TRUE(LoadPictureFile(scanned, loaded));
+  EXPECT_EQ(SizeAtResolution(loaded, 300), QSize(60, 40));
 }
 
 TEST(GraphUnit, GradientSegmentsEndInTheirColours)

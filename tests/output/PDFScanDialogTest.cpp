@@ -21,15 +21,22 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <iostream>
+
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +83,54 @@ TScanPdfRead ReadScanPdf(const QString& file)
       r.Images << f[8] + " " + f[3] + "x" + f[4] + " " + f[5] + " " + f[12] + "x" + f[13];
   }
   return r;
+}
+
+// The pages of a PDF rendered by poppler at dpi, as grey pictures.
+QList<QImage> RenderedPages(const QString& pdf, const QString& prefix, int dpi)
+{
+  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                          QStringLiteral("-png"), pdf, prefix});
+  QList<QImage> pages;
+  for (int i = 1;; ++i) {
+    const QImage page(prefix + QStringLiteral("-%1.png").arg(i));
+    if (page.isNull())
+      break;
+    pages << page.convertToFormat(QImage::Format_Grayscale8);
+  }
+  return pages;
+}
+
+// The size in millimetres of what is drawn dark on a rendered page of dpi.
+QSizeF DarkExtentMm(const QImage& page, int dpi)
+{
+  int left = page.width(), right = -1, top = page.height(), bottom = -1;
+  for (int y = 0; y < page.height(); ++y) {
+    const uchar* row = page.constScanLine(y);
+    for (int x = 0; x < page.width(); ++x)
+      if (row[x] < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  }
+  if (right < 0)
+    return {};
+  return QSizeF((right - left + 1) * 25.4 / dpi, (bottom - top + 1) * 25.4 / dpi);
+}
+
+// A sheet of paper of mm scanned at dpi, dark all over; dpi 0 gives a picture that
+// states no resolution, of pixels of 300 dpi.
+QImage ScannedSheet(QSizeF mm, int dpi)
+{
+  const int d = dpi > 0 ? dpi : 300;
+  QImage sheet(qRound(mm.width() / 25.4 * d), qRound(mm.height() / 25.4 * d), QImage::Format_Grayscale8);
+  sheet.fill(40);
+  if (dpi > 0) {
+    sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
+    sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
+  }
+  return sheet;
 }
 
 class PDFScanDialog : public testing::Test {
@@ -645,6 +700,225 @@ TEST_F(PDFScanDialog, ClicksDuringTheLoopsOverThePagesDoNothing)
   EXPECT_FALSE(form->isVisible());
 }
 
+// Sheets of 200 x 280 mm scanned at 150, 200, 300 and 600 dpi, one added as a saved scan
+// file, measured on poppler's rendering of the PDF: each as large as its paper. A
+// picture that states no resolution keeps its pixels, as 300 dpi.
+TEST_F(PDFScanDialog, EveryPageTakesItsPaperSizeWhateverItsResolution)
+{
+  if (!HavePoppler())
+    GTEST_SKIP() << "poppler-utils missing";
+  const QSizeF sheet(200, 280);
+  const struct {
+    const char* What;
+    int Dpi;
+    bool FromFile;
+    QSizeF Mm;
+  } rows[] = {
+      {"150 dpi", 150, false, sheet}, {"200 dpi", 200, false, sheet},         {"300 dpi", 300, false, sheet},
+      {"600 dpi", 600, false, sheet}, {"150 dpi, saved file", 150, true, sheet}, {"no resolution", 0, false, {100, 80}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    const QImage picture = ScannedSheet(r.Mm, r.Dpi);
+    if (r.FromFile) {
+      const QString file = folder + "gescannt.png";
+      ASSERT_TRUE(picture.save(file));
+      fake.FileLists.Answers.push_back({file});
+      form->btnFileClick();
+    } else {
+      ASSERT_TRUE(form->AddScannedPage(picture));
+    }
+  }
+  ASSERT_EQ(form->PagesCount(), 6);
+  fake.FileDialogs.Answers.push_back(folder + "massstab");
+  fake.Messages.Answers = {ID::NO};
+  form->btnCreateClick();
+  ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"});
+  const TScanPdfRead pdf = ReadScanPdf(folder + "massstab.pdf");
+  EXPECT_TRUE(pdf.A4);
+  EXPECT_EQ(pdf.Images, QStringList(6, QStringLiteral("jpeg 2480x3437 gray 300x300")));
+  constexpr int RenderDpi = 100;
+  const QList<QImage> pages = RenderedPages(folder + "massstab.pdf", folder + "seite", RenderDpi);
+  ASSERT_EQ(pages.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(rows[i].What);
+    const QSizeF drawn = DarkExtentMm(pages[i], RenderDpi);
+    EXPECT_NEAR(drawn.width(), rows[i].Mm.width(), 1.0);
+    EXPECT_NEAR(drawn.height(), rows[i].Mm.height(), 1.0);
+  }
+}
+
+// A disk with a few KiB left takes the start of the file and then refuses the rest: the
+// reason is named, and neither a piece of the new file nor a temporary file is left.
+TEST_F(PDFScanDialog, AFullDiskIsNamedAndLeavesNoHalfFile)
+{
+  Hold(2);
+  const QString full = folder + "voll/";
+  TScratchMount mount(full, 256 << 10);
+  if (!mount.Mounted())
+    GTEST_SKIP() << "no file system of its own here (needs root)";
+  const QString old = full + "alt.pdf";
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bisher");
+  }
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(QFile::encodeName(full).constData(), &fs), 0);
+  const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+  {
+    QFile filler(full + "fast-voll");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(room - 8 * 1024, 'F')), room - 8 * 1024);
+  }
+  const QStringList before = QDir(full).entryList(QDir::Files | QDir::Hidden);
+  const QString noSpace = QString::fromUtf8("Auf dem Datenträger ist nicht genügend Speicherplatz verfügbar.");
+  const struct {
+    const char* What;
+    QString Name;
+    void (TFormPDFScan::*Click)();
+    QString Message;
+  } rows[] = {
+      {"PDF over an old one", old, &TFormPDFScan::btnCreateClick,
+       "Die PDF-Datei \"" + old + "\" konnte nicht erstellt werden. " + noSpace},
+      {"new PDF", full + "neu.pdf", &TFormPDFScan::btnCreateClick,
+       "Die PDF-Datei \"" + full + "neu.pdf\" konnte nicht erstellt werden. " + noSpace},
+      {"project", full + "projekt.csp", &TFormPDFScan::btnSaveProjectClick,
+       "Das Projekt \"projekt.csp\" konnte nicht gespeichert werden: " + noSpace},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::YES};
+    fake.FileDialogs.Answers.push_back(r.Name);
+    (form.get()->*r.Click)();
+    ASSERT_FALSE(fake.Messages.Boxes.empty());
+    EXPECT_EQ(fake.Messages.Last().Text, r.Message);
+    EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(FileBytes(old), "bisher");
+    EXPECT_TRUE(fake.Shell.Files.isEmpty());
+    EXPECT_EQ(form->PagesCount(), 2);
+    EXPECT_TRUE(form->Unsaved());
+  }
+}
+
+// Pages that are in no project and no PDF are not closed away unasked: every way of
+// closing asks, "Abbrechen" keeps the window, "Nein" gives them up, "Ja" saves a project
+// first. Pages that were saved, as a project or a PDF, close without a question.
+TEST_F(PDFScanDialog, ClosingWithUnsavedPagesAsksFirst)
+{
+  const QString question = QString::fromUtf8("Die eingelesenen Seiten sind weder als Projekt noch als PDF-Datei gespeichert.\n"
+                                             "Sollen sie vor dem Schließen als Projekt gespeichert werden?");
+  auto fresh = [&] {
+    form = std::make_unique<TFormPDFScan>();
+    form->PDFScanFilePath = folder;
+    form->show();
+    ASSERT_TRUE(ScannerSearchEnded(*form));
+  };
+  const struct {
+    const char* Way;
+    std::function<void(TFormPDFScan&)> Close;
+  } ways[] = {
+      {"Dialog schließen", [](TFormPDFScan& f) { f.btnCancelClick(); }},
+      {"Escape", [](TFormPDFScan& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+      {"the window's frame", [](TFormPDFScan& f) { f.close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    fresh();
+    Hold(2);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::CANCEL};
+    way.Close(*form);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{question});
+    EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PagesCount(), 2);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    way.Close(*form);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{question});
+    EXPECT_FALSE(form->isVisible());
+  }
+
+  // "Ja": the project's save dialog; cancelled there, the window stays.
+  fresh();
+  Hold(3);
+  fake.Messages.Boxes.clear();
+  fake.Messages.Answers = {ID::YES};
+  fake.FileDialogs.Answers.push_back(QString());
+  form->btnCancelClick();
+  EXPECT_TRUE(form->isVisible());
+  fake.Messages.Answers = {ID::YES};
+  fake.FileDialogs.Answers.push_back(folder + "gerettet");
+  form->btnCancelClick();
+  EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, "Projekt speichern...");
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(LoadScanProjectFile(folder + "gerettet.csp").Pages.size(), 3);
+
+  // What leaves nothing to lose closes at once; what changes the pages after a save asks.
+  const struct {
+    const char* What;
+    std::function<void()> Before;
+    bool Asks;
+  } states[] = {
+      {"no pages", [] {}, false},
+      {"saved as a project", [&] { Hold(2); ASSERT_TRUE(form->SaveScanProject(folder + "gespeichert.csp")); }, false},
+      {"written as a PDF",
+       [&] {
+         Hold(2);
+         fake.FileDialogs.Answers.push_back(folder + "geschrieben");
+         fake.Messages.Answers = {ID::NO};
+         form->btnCreateClick();
+       },
+       false},
+      {"a project opened", [&] { ASSERT_TRUE(form->LoadScanProject(folder + "gerettet.csp")); }, false},
+      {"every page removed",
+       [&] {
+         Hold(2);
+         fake.Messages.Answers = {ID::YES};
+         form->PopImageMouseUp(1, QPoint(5, 5));
+         form->popPopPagesClearClick();
+       },
+       false},
+      {"moved after the save",
+       [&] {
+         Hold(2);
+         ASSERT_TRUE(form->SaveScanProject(folder + "vorher.csp"));
+         form->PopImageMouseUp(2, QPoint(5, 5));
+         form->popPopPagesBackClick();
+       },
+       true},
+      {"one removed after the save",
+       [&] {
+         Hold(2);
+         ASSERT_TRUE(form->SaveScanProject(folder + "vorher.csp"));
+         fake.Messages.Answers = {ID::YES};
+         form->PopImageMouseUp(2, QPoint(5, 5));
+         form->popPopPagesDeleteClick();
+       },
+       true},
+      {"added after the save",
+       [&] {
+         Hold(1);
+         ASSERT_TRUE(form->SaveScanProject(folder + "vorher.csp"));
+         Hold(1, 5);
+       },
+       true},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.What);
+    fresh();
+    state.Before();
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    form->btnCancelClick();
+    EXPECT_EQ(fake.Messages.Texts(), state.Asks ? QStringList{question} : QStringList{});
+    EXPECT_FALSE(form->isVisible());
+  }
+}
+
 TEST_F(PDFScanDialog, WithoutAScannerFilesAndProjectsStayUsable)
 {
   scanner.DeviceList.clear();
@@ -676,9 +950,13 @@ TEST_F(PDFScanDialog, CancelDuringAScanStopsItAndClosesAfter)
     form->btnCancelClick();
     EXPECT_TRUE(form->isVisible());
   };
+  // The page held was never saved: the question comes once the scan has stopped.
+  fake.Messages.Answers = {ID::NO};
   form->btnScanClick();
   EXPECT_TRUE(onlyCloseOn);
   EXPECT_EQ(scanner.Cancels, 1);
+  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), MR::Cancel);
   EXPECT_EQ(form->PagesCount(), 0);
@@ -724,7 +1002,7 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
   form.PDFScanFilePath = folder;
   form.show();
   ASSERT_TRUE(ScannerSearchEnded(form));
-  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
+  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester (test:0)");
   for (int i = 0; i < 3; ++i)
     form.btnScanClick();
   ASSERT_EQ(form.PagesCount(), 3);
@@ -748,6 +1026,95 @@ TEST(SaneScanner, ThreePagesOfTheTestScannerBecomeAProjectAndAThreePagePdf)
   EXPECT_TRUE(pdf.A4);
   EXPECT_EQ(pdf.Images,
             (QStringList{"jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 rgb 300x300", "jpeg 2480x3437 rgb 300x300"}));
+}
+
+// The test scanner's whole bed (60 x 60 mm) through the real window and the real options
+// dialog, once at 150 and once at 300 dpi, the resolution chosen there as a user does;
+// on poppler's rendering of the PDF both pages are 60 mm wide and high. For a person to
+// look at: <build>/screenshots/scan-pdf-sane-options.png (the options at 150 dpi),
+// scan-pdf-sane.png (the window with both pages), scan-pdf-sane-page1.png and -page2.png
+// (the rendered PDF pages).
+TEST(SaneScanner, PagesAt150And300DpiTakeTheirPaperSizeInThePdf)
+{
+  if (!HavePoppler())
+    GTEST_SKIP() << "poppler-utils missing";
+  qputenv("SANE_CONFIG_DIR", MARLEVIO_SOURCE_DIR "/tests/sane");
+  std::unique_ptr<IScanner> sane = MakeSaneScanner();
+  TFakeServices fake;
+  TScopedScanner real(sane.get());
+  const QString folder = TestHome() + "/Mehrseitig/sane-dpi/";
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  const QString shots = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(shots);
+  const QString suffix = qEnvironmentVariable("MARLEVIO_SCREENSHOT_SUFFIX");
+
+  TFormPDFScan form;
+  form.PDFScanFileRoot = QStringLiteral("Dokumente\\Post");
+  form.PDFScanFilePath = folder;
+  form.show();
+  ASSERT_TRUE(ScannerSearchEnded(form));
+  for (int dpi : {150, 300}) {
+    SCOPED_TRACE(dpi);
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* options = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!options || !options->windowTitle().startsWith(QString::fromUtf8("Scaneinstellungen")))
+        return;
+      answer.stop();
+      for (QComboBox* box : options->findChildren<QComboBox*>())
+        if (const int at = box->findText(QStringLiteral("%1 dpi").arg(dpi)); at >= 0) {
+          box->setCurrentIndex(at);
+          answered = true;
+        }
+      if (dpi == 150)
+        options->grab().save(shots + "scan-pdf-sane-options" + suffix + ".png");
+      for (QPushButton* button : options->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Scannen"))
+          QTest::mouseClick(button, Qt::LeftButton);
+    });
+    answer.start();
+    QTest::mouseClick(form.btnScan, Qt::LeftButton);
+    EXPECT_TRUE(answered);
+  }
+  ASSERT_EQ(form.PagesCount(), 2);
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join('\n').toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.grab().save(shots + "scan-pdf-sane" + suffix + ".png"));
+
+  fake.FileDialogs.Answers.push_back(folder + "zwei-aufloesungen");
+  fake.Messages.Answers = {ID::NO};
+  QTest::mouseClick(form.btnCreate, Qt::LeftButton);
+  ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"});
+  const QString pdf = folder + "zwei-aufloesungen.pdf";
+  std::cout << ToolOutput(QStringLiteral("pdfinfo"), {pdf}).toStdString()
+            << ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).toStdString();
+  const TScanPdfRead read = ReadScanPdf(pdf);
+  EXPECT_EQ(read.Pages, 2);
+  EXPECT_TRUE(read.A4);
+  EXPECT_EQ(read.Images, QStringList(2, QStringLiteral("jpeg 2480x3437 rgb 300x300")));
+  constexpr int RenderDpi = 100;
+  const QList<QImage> pages = RenderedPages(pdf, folder + "seite", RenderDpi);
+  ASSERT_EQ(pages.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i + 1);
+    pages[i].save(shots + QStringLiteral("scan-pdf-sane-page%1").arg(i + 1) + suffix + ".png");
+    // The bed is 60 mm at every resolution: what is drawn differs from white within it.
+    int left = pages[i].width(), right = -1, top = pages[i].height(), bottom = -1;
+    for (int y = 0; y < pages[i].height(); ++y)
+      for (int x = 0; x < pages[i].width(); ++x)
+        if (pages[i].constScanLine(y)[x] < 240) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR((right - left + 1) * 25.4 / RenderDpi, 60.0, 1.0);
+    EXPECT_NEAR((bottom - top + 1) * 25.4 / RenderDpi, 60.0, 1.0);
+  }
 }
 
 // The dialog with pages held and its page menu open, for a person to look at:

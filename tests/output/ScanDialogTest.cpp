@@ -18,13 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -155,9 +159,11 @@ TEST_F(ScanDialog, SavesInTheChosenTypeAndHandsTheNameBack)
     const char* File;
     const char* Format;
   } rows[] = {
-      {"seite.png", 1, "seite.png.jpg", "jpeg"},
+      {"einzel.bmp", 1, "einzel.bmp", "bmp"}, // typed as another offered type: that type
+      {"seite.png", 1, "seite.png", "png"},
       {"bild", 2, "bild.bmp", "bmp"},
       {"blatt.PNG", 3, "blatt.PNG", "png"},
+      {"foto", 1, "foto.jpg", "jpeg"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Typed);
@@ -350,15 +356,18 @@ TEST_F(ScanDialog, WithoutAScannerTheDialogStaysOpen)
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
   EXPECT_FALSE(form->btnScan->Enabled());
-  form->btnWIAScanClick();
-  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Es wurde kein Scanner gewählt."});
-  // "Quellgerät wählen" says what is missing instead of a chooser without a device.
-  fake.Messages.Boxes.clear();
-  fake.Sound.Plays.clear();
-  form->btnSelectClick();
-  EXPECT_EQ(fake.Messages.Texts(), QStringList{"Es wurde kein Quellgerät gefunden!\r\nBitte überprüfen Sie Ihren "
-                                               "Scanner und rufen Sie diese Funktion erneut auf."});
-  EXPECT_FALSE(fake.Sound.Plays.empty());
+  // "Schnellscan" and "Quellgerät wählen" both say that none was found, instead of a
+  // chooser without a device; nobody chose anything.
+  const QString noneFound = "Es wurde kein Quellgerät gefunden!\r\nBitte überprüfen Sie Ihren "
+                            "Scanner und rufen Sie diese Funktion erneut auf.";
+  for (void (TFormScan::*click)() : {&TFormScan::btnWIAScanClick, &TFormScan::btnSelectClick}) {
+    fake.Messages.Boxes.clear();
+    fake.Sound.Plays.clear();
+    (form.get()->*click)();
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{noneFound});
+    EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtInformation);
+    EXPECT_FALSE(fake.Sound.Plays.empty());
+  }
   EXPECT_EQ(scanner.Selects, 0);
   EXPECT_EQ(form->LabelStatusSelect->Caption(), " Kein Quellgerät gefunden");
   EXPECT_TRUE(form->isVisible());
@@ -461,10 +470,25 @@ TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
   TFakeScanning scanning;
   TScopedScanner real(&answered);
 
+  // Two devices of the same model are told apart by their device names, in the list and
+  // in the rows of the real chooser.
   const QList<TScanDevice> devices = sane->Devices();
-  ASSERT_EQ(devices.size(), 1);
+  ASSERT_EQ(devices.size(), 2);
   EXPECT_EQ(devices[0].Name, "test:0");
-  EXPECT_EQ(devices[0].Label, "Noname frontend-tester");
+  EXPECT_EQ(devices[0].Label, "Noname frontend-tester (test:0)");
+  EXPECT_EQ(devices[1].Label, "Noname frontend-tester (test:1)");
+  QStringList rows;
+  QTimer::singleShot(0, [&rows] {
+    auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!chooser)
+      return;
+    if (auto* list = chooser->findChild<QListWidget*>())
+      for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    chooser->reject();
+  });
+  EXPECT_EQ(sane->SelectDevice(nullptr, devices, 0), -1);
+  EXPECT_EQ(rows, (QStringList{"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}));
 
   int chunks = 0;
   const TScanResult direct = sane->Scan(devices[0], TScanOptions{"Color", 20}, [&] {
@@ -485,7 +509,7 @@ TEST(SaneScanner, APageOfTheTestScannerIsScannedAndSaved)
   form.ScanFilePath = folder;
   form.show();
   ASSERT_TRUE(ScannerSearchEnded(form));
-  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
+  EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester (test:0)");
   form.btnScanClick();
   ASSERT_FALSE(form.Page().isNull());
   EXPECT_NEAR(form.EditWidth->text().toInt(), 47, 1);

@@ -29,20 +29,41 @@ TEST(ScanRules, TheOtherSideKeepsTheAspectAndRoundsHalvesToEven)
   }
 }
 
-TEST(ScanRules, TheChosenTypeDecidesTheExtension)
+// A typed extension of one of the offered types saves that type, whichever filter is
+// chosen; any other name gets the chosen type's.
+TEST(ScanRules, ATypedExtensionOrElseTheChosenTypeDecides)
 {
   const struct {
     const char* Typed;
     int Filter;
     const char* Saved;
+    int Type;
   } rows[] = {
-      {"seite.png", 1, "seite.png.jpg"}, {"seite", 1, "seite.jpg"}, {"seite.JPG", 1, "seite.JPG"},
-      {"seite.jpg", 2, "seite.jpg.bmp"}, {"seite.Bmp", 2, "seite.Bmp"}, {"seite", 3, "seite.png"},
+      {"einzel.bmp", 1, "einzel.bmp", 2}, {"seite.png", 1, "seite.png", 3}, {"seite", 1, "seite.jpg", 1},
+      {"seite.JPG", 1, "seite.JPG", 1},   {"seite.jpg", 2, "seite.jpg", 1}, {"seite.Bmp", 2, "seite.Bmp", 2},
+      {"seite", 3, "seite.png", 3},       {"seite.gif", 2, "seite.gif.bmp", 2},
+      {"seite.jpeg", 3, "seite.jpeg.png", 3}, {"png", 1, "png.jpg", 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Typed);
-    EXPECT_EQ(ScanSaveFileName(QString::fromUtf8(r.Typed), r.Filter), QString::fromUtf8(r.Saved));
+    int type = r.Filter;
+    EXPECT_EQ(ScanSaveFileName(QString::fromUtf8(r.Typed), type), QString::fromUtf8(r.Saved));
+    EXPECT_EQ(type, r.Type);
   }
+}
+
+TEST(ScanRules, DevicesOfTheSameModelAreToldApartByTheirNames)
+{
+  QList<TScanDevice> devices = {{"genesys:libusb:001:004", "Canon LiDE 220"},
+                                {"genesys:libusb:001:005", "Canon LiDE 220"},
+                                {"pixma:04A91912_123456", "Canon PIXMA MG5700"},
+                                {"airscan:e0:Drucker", "airscan:e0:Drucker"}};
+  DistinctScanDeviceLabels(devices);
+  QStringList labels;
+  for (const TScanDevice& d : devices)
+    labels << d.Label;
+  EXPECT_EQ(labels, (QStringList{"Canon LiDE 220 (genesys:libusb:001:004)", "Canon LiDE 220 (genesys:libusb:001:005)",
+                                 "Canon PIXMA MG5700", "airscan:e0:Drucker"}));
 }
 
 TEST(ScanRules, SizesFromOneTo20000PixelsAreAccepted)

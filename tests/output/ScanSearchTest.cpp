@@ -194,7 +194,7 @@ TEST(SaneScanner, TheSearchOnItsThreadFindsTheTestScannerAndOutlivesAClosedWindo
     TFormPDFScan form;
     form.show();
     ASSERT_TRUE(ScannerSearchEnded(form));
-    EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester");
+    EXPECT_EQ(form.LabelStatusSelect->Caption(), " Quellgerät: Noname frontend-tester (test:0)");
     {
       TFormScan closed;
       closed.show();
