@@ -793,7 +793,7 @@ TEST_F(PDFScanDialog, AFullDiskIsNamedAndLeavesNoHalfFile)
     fake.FileDialogs.Answers.push_back(r.Name);
     (form.get()->*r.Click)();
     ASSERT_FALSE(fake.Messages.Boxes.empty());
-    EXPECT_EQ(fake.Messages.Last().Text, r.Message);
+    EXPECT_EQ(fake.Messages.Last().Text.toStdString(), r.Message.toStdString());
     EXPECT_EQ(fake.Messages.Last().Type, TMsgDlgType::mtError);
     EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
     EXPECT_EQ(FileBytes(old), "bisher");
@@ -831,7 +831,7 @@ TEST_F(PDFScanDialog, ClosingWithUnsavedPagesAsksFirst)
     fake.Messages.Boxes.clear();
     fake.Messages.Answers = {ID::CANCEL};
     way.Close(*form);
-    EXPECT_EQ(fake.Messages.Texts(), QStringList{question});
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{question});
     EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->PagesCount(), 2);
@@ -955,7 +955,7 @@ TEST_F(PDFScanDialog, CancelDuringAScanStopsItAndClosesAfter)
   form->btnScanClick();
   EXPECT_TRUE(onlyCloseOn);
   EXPECT_EQ(scanner.Cancels, 1);
-  EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), MR::Cancel);
