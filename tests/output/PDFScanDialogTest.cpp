@@ -7,6 +7,7 @@
 #include "FakeScanner.h"
 #include "FakeServices.h"
 #include "PDFScanUnit.h"
+#include "RealServices.h"
 #include "SaneScanner.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -917,6 +919,14 @@ TEST_F(PDFScanDialog, ClosingWithUnsavedPagesAsksFirst)
     EXPECT_EQ(fake.Messages.Texts(), state.Asks ? QStringList{question} : QStringList{});
     EXPECT_FALSE(form->isVisible());
   }
+  // The question as the real message service draws it, for a person to look at:
+  // <build>/screenshots/scan-pdf-close-question.png.
+  const auto box = MakeMessageBox(question, QString::fromUtf8("Bestätigung"), MB::ICONQUESTION | MB::YESNOCANCEL);
+  box->show();
+  QApplication::processEvents();
+  QDir().mkpath(TestBinaryDir() + "/screenshots");
+  EXPECT_TRUE(box->grab().save(TestBinaryDir() + "/screenshots/scan-pdf-close-question.png"));
+  box->hide();
 }
 
 TEST_F(PDFScanDialog, WithoutAScannerFilesAndProjectsStayUsable)
