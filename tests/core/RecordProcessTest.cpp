@@ -65,6 +65,40 @@ TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
   EXPECT_TRUE(holder.Finish());
 }
 
+// Two data folders whose contacts file is one file elsewhere (each folder holds a link
+// to it, on a stick or in a synchronised folder): two programs saving through them at the
+// same time keep every save either reports as done.
+TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  for (const QString& folder : {second, stick}) {
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  SetDataFolder(second);
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  CreateMissingDataFiles();
+
+  constexpr int Each = 200;
+  SetDataFolder(first);
+  TRecordChild one({"add-contacts", QStringLiteral("1+%1").arg(Each)});
+  SetDataFolder(second);
+  TRecordChild two({"add-contacts", QStringLiteral("%1+%2").arg(Each + 1).arg(Each)});
+  SetDataFolder(first);
+  EXPECT_TRUE(one.WaitFor("DONE")) << one.Output().constData();
+  EXPECT_TRUE(two.WaitFor("DONE")) << two.Output().constData();
+
+  QSet<QString> ids;
+  ScanContactListFields([&](const TContactData& c) { ids.insert(c.IDNr); });
+  EXPECT_EQ(ids.size(), 2 * Each);
+  EXPECT_EQ(QFileInfo(stick + "Marlevio.con").size(), PasswordHeaderSize + 2 * Each * TContactData::Size);
+  EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
+}
+
 TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
 {
   TRecordChild holder({"hold", "0"});
