@@ -184,11 +184,6 @@ QString LockFailureReason(const QString& folder, int err)
 
 // --- Linked data files: the lock where the real file lives as well -------------------
 
-// The data files of fixed names, looked at by every fresh exclusive lock before its roll
-// forward writes; a contact log is looked at when it is locked or replaced itself.
-const char* const DataFolderLockFixedNames[] = {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps",
-                                                "Marlevio.tas", "Marlevio.pns", "Marlevio.adm"};
-
 bool HeldHereAsDataFolder(const QByteArray& canonical)
 {
   for (const auto& [folder, held] : HeldLocks())
@@ -197,14 +192,37 @@ bool HeldHereAsDataFolder(const QByteArray& canonical)
   return false;
 }
 
+// What another data folder's program, killed while it held a linked file's folder, left
+// in its own folder (its redo record, its journal) goes into the file before this write:
+// replayed after it, it would undo this save. Its folder's fresh lock carries it out; a
+// folder held now is its live program waiting for the linked file's folder, which goes
+// first and does so itself (EFolderBusy: the caller lets go and tries again).
+void FinishKilledLinker(const QString& other, const QString& fileName)
+{
+  const QString anyFile = other + QStringLiteral("/Marlevio.ter");
+  if (TDataFolderLock::TryLockNow(anyFile).State == TDataFolderLock::TTry::TState::Busy)
+    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                               "da sie von einem anderen Prozess verwendet wird."));
+  try {
+    TDataFolderLock lock(anyFile);
+  } catch (const EFolderBusy&) {
+    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                               "da sie von einem anderen Prozess verwendet wird."));
+  } catch (const Exception& e) {
+    // That folder cannot be locked at all (away, no access): its redo record's own
+    // check of the bytes it overwrites is what stands then.
+    qWarning("%s", qPrintable(e.Message()));
+  }
+}
+
 void CoverLinkedFile(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
 {
-  linked.Cover(fileName, folder, HeldHereAsDataFolder);
+  linked.Cover(fileName, folder, HeldHereAsDataFolder, FinishKilledLinker);
 }
 
 void CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
 {
-  for (const char* name : DataFolderLockFixedNames)
+  for (const char* name : LinkedFileFixedNames)
     CoverLinkedFile(linked, folder, folder + QLatin1Char('/') + QLatin1String(name));
   CoverLinkedFile(linked, folder, fileName);
 }

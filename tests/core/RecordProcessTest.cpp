@@ -99,6 +99,46 @@ TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
   EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
 }
 
+// A program killed in the middle of a save through its data folder's link leaves the
+// redo record in its own folder. A save through the other folder comes after it: the
+// killed save is finished first, and its replay at the first folder's next start never
+// undoes the later one.
+TEST_F(RecordProcess, ASaveThroughAnotherFolderIsNotUndoneByTheKilledSavesRedoRecord)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  for (const QString& folder : {second, stick}) {
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+  TContactData c;
+  c.IDNr = QStringLiteral("000001");
+  c.LastName = QStringLiteral("Vorher");
+  SaveContactRecord(c, c.IDNr);
+  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  SetDataFolder(second);
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  CreateMissingDataFiles();
+
+  SetDataFolder(first);
+  {
+    TRecordChild killed({"add-contacts", "1+1", "in-place-redo-written"});
+    ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+    killed.Kill();
+  }
+  SetDataFolder(second);
+  c.LastName = QStringLiteral("Danach");
+  SaveContactRecord(c, c.IDNr);
+  SetDataFolder(first);
+  { TDataFolderLock lock(ContactFileName); } // the first folder's next start
+  EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+  const std::optional<TContactData> stored = FindContact(c.IDNr);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->LastName, QStringLiteral("Danach"));
+}
+
 TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
 {
   TRecordChild holder({"hold", "0"});
