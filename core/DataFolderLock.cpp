@@ -5,6 +5,7 @@
 #include "FileSteps.h"
 #include "FolderJournal.h"
 #include "InPlaceRedo.h"
+#include "LinkedFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ struct THeld {
   int Fd = -1;
   int Depth = 0;
   bool Shared = false;
+  TLinkedFileLocks Linked; // where the folder's linked data files really live
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -179,6 +182,65 @@ QString LockFailureReason(const QString& folder, int err)
   return SystemErrorText(err);
 }
 
+// --- Linked data files: the lock where the real file lives as well -------------------
+
+bool HeldHereAsDataFolder(const QByteArray& canonical)
+{
+  for (const auto& [folder, held] : HeldLocks())
+    if (QFileInfo(folder).canonicalFilePath() == QFile::decodeName(canonical))
+      return true;
+  return false;
+}
+
+// What another data folder's program, killed while it held a linked file's folder, left
+// in its own folder (its redo record, its journal) goes into the file before this write:
+// replayed after it, it would undo this save. Its folder's fresh lock carries it out; a
+// folder held now is its live program waiting for the linked file's folder, which goes
+// first and does so itself (EFolderBusy: the caller lets go and tries again).
+void FinishKilledLinker(const QString& other, const QString& fileName)
+{
+  const QString anyFile = other + QStringLiteral("/Marlevio.ter");
+  if (TDataFolderLock::TryLockNow(anyFile).State == TDataFolderLock::TTry::TState::Busy)
+    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                               "da sie von einem anderen Prozess verwendet wird."));
+  try {
+    TDataFolderLock lock(anyFile);
+  } catch (const EFolderBusy&) {
+    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                               "da sie von einem anderen Prozess verwendet wird."));
+  } catch (const Exception& e) {
+    // That folder cannot be locked at all (away, no access): its redo record's own
+    // check of the bytes it overwrites is what stands then.
+    qWarning("%s", qPrintable(e.Message()));
+  }
+}
+
+void CoverLinkedFile(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
+{
+  linked.Cover(fileName, folder, HeldHereAsDataFolder, FinishKilledLinker);
+}
+
+void CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
+{
+  for (const char* name : LinkedFileFixedNames)
+    CoverLinkedFile(linked, folder, folder + QLatin1Char('/') + QLatin1String(name));
+  CoverLinkedFile(linked, folder, fileName);
+}
+
+// The descriptor of a fresh lock until the held table owns it: a roll forward or a cover
+// that throws must not leave the folder locked by nobody's descriptor.
+struct TFreshLockFd {
+  int Fd = -1;
+  ~TFreshLockFd()
+  {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  int Release() { return std::exchange(Fd, -1); }
+};
+
+// --- end of linked data files -------------------------------------------------------
+
 } // namespace
 
 QString TDataFolderLock::LockFileName(const QString& fileName)
@@ -196,6 +258,8 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
     const QString waiting = it->second.Shared ? QString() : WaitingNotice(FFolder);
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
+    if (!it->second.Shared)
+      CoverLinkedFile(it->second.Linked, FFolder, fileName);
     ++it->second.Depth;
     FShared = it->second.Shared;
     FBlocked = !waiting.isEmpty();
@@ -204,17 +268,18 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   for (int attempt = 1;; ++attempt) {
     const TLockResult r = OpenAndLock(FFolder);
     if (r.Fd >= 0) {
-      if (r.Shared && access == TAccess::Write) {
-        ::close(r.Fd);
+      TFreshLockFd fd{r.Fd};
+      if (r.Shared && access == TAccess::Write)
         ThrowWriteProtected(fileName);
-      }
+      // Before the roll forward, which may write into a linked file too.
+      TLinkedFileLocks linked;
+      if (!r.Shared)
+        CoverLinkedDataFiles(linked, FFolder, fileName);
       const QString waiting = RollForwardAtLock(FFolder, !r.Shared);
       // A folder that is neither old nor new may be read (with the notice), never written.
-      if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write) {
-        ::close(r.Fd);
+      if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
         ThrowChangeWaiting(fileName, waiting);
-      }
-      held[FFolder] = THeld{r.Fd, 1, r.Shared};
+      held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
       FShared = r.Shared;
       FBlocked = !r.Shared && !waiting.isEmpty();
       // The temporaries of a change still waiting stay until it is carried out.
@@ -259,12 +324,14 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
 
 void TDataFolderLock::RequireWritable(const QString& fileName)
 {
-  const auto& held = HeldLocks();
+  auto& held = HeldLocks();
   if (auto it = held.find(FolderOf(fileName)); it != held.end()) {
     if (it->second.Shared)
       ThrowWriteProtected(fileName);
     if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
+    // A file replaced under its caller's lock is held where it really lives as well.
+    CoverLinkedFile(it->second.Linked, it->first, fileName);
   }
 }
 

@@ -14,9 +14,11 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -170,9 +172,38 @@ QByteArray ProofOf(const struct stat& st)
          QByteArray::number(ns);
 }
 
+// File systems whose inode numbers are made up at each mount: FAT and exFAT (in the
+// kernel or through FUSE, whose numbers are the daemon's of the moment unless it keeps
+// them), and SMB shares, whose client numbers the files itself where the server gives
+// no lasting ones. Everywhere else an inode names its file for as long as it lives.
+constexpr unsigned long FolderJournalMsdosMagic = 0x4d44;
+constexpr unsigned long FolderJournalExfatMagic = 0x2011bab0;
+constexpr unsigned long FolderJournalFuseMagic = 0x65735546;
+constexpr unsigned long FolderJournalSmbMagic = 0x517b;
+constexpr unsigned long FolderJournalCifsMagic = 0xff534d42;
+constexpr unsigned long FolderJournalSmb2Magic = 0xfe534d42;
+
+bool InodesLast(const QByteArray& path)
+{
+  struct statfs fs {};
+  if (::statfs(path.constData(), &fs) != 0)
+    return true; // nothing known: the inode, the proof that cannot be had by chance
+  switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
+  case FolderJournalMsdosMagic:
+  case FolderJournalExfatMagic:
+  case FolderJournalFuseMagic:
+  case FolderJournalSmbMagic:
+  case FolderJournalCifsMagic:
+  case FolderJournalSmb2Magic: return false;
+  default: return true;
+  }
+}
+
 // Whether the file at path is the temporary the proof was taken of: the same inode and
-// size, or, where a file system numbers its inodes afresh at each mount (FAT), the same
-// size and time stamp.
+// size; only where a file system numbers its inodes afresh at each mount (FAT) the same
+// size and time stamp. Elsewhere a file of another inode is another file, whatever its
+// time stamp says: an old file that a copy gave the same size and time (a sync client, a
+// copy put back from a stick) would take a lost rename for done.
 bool MatchesProof(const QByteArray& path, const QByteArray& proof)
 {
   struct stat st {};
@@ -180,7 +211,9 @@ bool MatchesProof(const QByteArray& path, const QByteArray& proof)
     return false;
   const QList<QByteArray> want = proof.split('-');
   const QList<QByteArray> have = ProofOf(st).split('-');
-  return want.size() == 3 && want[1] == have[1] && (want[0] == have[0] || want[2] == have[2]);
+  if (want.size() != 3 || want[1] != have[1])
+    return false;
+  return want[0] == have[0] || (want[2] == have[2] && !InodesLast(path));
 }
 
 bool IsProof(const QByteArray& token)
@@ -376,6 +409,44 @@ bool NeverBegun(const std::vector<TStep>& steps)
   return lost;
 }
 
+TSmallFile ReadJournal(const QByteArray& journal)
+{
+  return ReadSmallFile(journal, JournalMaxBytes);
+}
+
+// Journals whose changes are all done and on the disk, but which could neither be removed
+// nor put aside, by their text: carried out once more after later saves, their renames
+// would find files that changed since (and wait as lost), their removals could take a
+// file made since (the log of a new contact under a freed number). This process only
+// removes them again.
+std::map<QByteArray, QByteArray>& DoneJournals()
+{
+  static std::map<QByteArray, QByteArray> done;
+  return done;
+}
+
+// A done journal that cannot be removed goes out of the way under another name, for
+// its changes must never be carried out again; where that fails too it is remembered.
+void PutDoneJournalAside(const QByteArray& folder, const QByteArray& journal, int unlinkErr)
+{
+  const QByteArray aside =
+      journal + ".erledigt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
+  if (Renamed(journal, aside) == 0) {
+    try {
+      SyncFolder(folder);
+    } catch (const Exception& e) {
+      qWarning("%s", qPrintable(e.Message()));
+    }
+    qWarning("Datei %s kann nicht entfernt werden (%s); ihre Änderung ist ausgeführt, sie heißt jetzt %s.",
+             journal.constData(), qPrintable(SystemErrorText(unlinkErr)), aside.constData());
+    return;
+  }
+  if (const TSmallFile left = ReadJournal(journal); left.There && left.NotRegular.isEmpty())
+    DoneJournals()[folder] = left.Text;
+  qWarning("Datei %s kann nicht entfernt werden (%s); ihre Änderung ist ausgeführt.", journal.constData(),
+           qPrintable(SystemErrorText(unlinkErr)));
+}
+
 void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
 {
   std::set<QByteArray> folders{folder};
@@ -394,21 +465,19 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
   // them, it never forgets them.
   for (const QByteArray& f : folders)
     SyncFolder(f);
-  if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
-    ThrowJournalError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
-  // Every change is done and on the disk; a journal that a power cut brought back now
-  // would only be carried out once more.
-  try {
-    SyncFolder(folder);
-  } catch (const Exception& e) {
-    qWarning("%s", qPrintable(e.Message()));
+  // Every change is done and on the disk: whatever becomes of the journal now, the change
+  // is no failure.
+  if (const int err = Unlinked(journal); err != 0 && err != ENOENT) {
+    PutDoneJournalAside(folder, journal, err);
+  } else {
+    // A journal that a power cut brought back now would only be carried out once more.
+    try {
+      SyncFolder(folder);
+    } catch (const Exception& e) {
+      qWarning("%s", qPrintable(e.Message()));
+    }
   }
   RecordStep("journal-done");
-}
-
-TSmallFile ReadJournal(const QByteArray& journal)
-{
-  return ReadSmallFile(journal, JournalMaxBytes);
 }
 
 // A file without the journal's head and end line is no change of ours: it goes aside,
@@ -543,8 +612,18 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
   const TSmallFile file = ReadJournal(journal);
-  if (!file.There)
+  if (!file.There) {
+    DoneJournals().erase(dir);
     return true;
+  }
+  if (const auto done = DoneJournals().find(dir); done != DoneJournals().end()) {
+    if (file.NotRegular.isEmpty() && file.Text == done->second) {
+      if (const int err = Unlinked(journal); err == 0 || err == ENOENT)
+        DoneJournals().erase(done);
+      return true;
+    }
+    DoneJournals().erase(done);
+  }
   const auto refuse = [&](TFolderChange kind, const QString& why) {
     if (reason)
       *reason = WaitingReason(kind, why);

@@ -28,6 +28,17 @@ using namespace FuncDetail;
 
 namespace {
 
+// A removal the folder's flush has not put on the disk is one a power cut takes back: the
+// emptied log would be there again after the call said it was gone. A flush that fails
+// fails the removal, as it fails a replacement's rename.
+bool RemoveMeetFileOnDisk(const QString& name)
+{
+  if (!QFile::remove(name))
+    return false;
+  SyncFolder(QFile::encodeName(QFileInfo(name).absolutePath()));
+  return true;
+}
+
 // --- Contact logs ----------------------------------------------------------------------
 
 QString MeetFileOf(const QString& contactId)
@@ -108,7 +119,7 @@ bool DeleteMeetFile(const QString& contactId)
   TDataFolderLock::RequireWritable(name);
   // Removing the link of a log that is away would orphan the log itself.
   RefuseUnreachableLink(name);
-  return QFile::remove(name);
+  return RemoveMeetFileOnDisk(name);
 }
 
 QList<QStringList> MeetListRows(const QString& contactId)
@@ -191,5 +202,5 @@ bool DeleteMeetFileIfEmpty(const QString& contactId)
   const QFileInfo info(name);
   if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
     return false;
-  return QFile::remove(name);
+  return RemoveMeetFileOnDisk(name);
 }

@@ -123,7 +123,8 @@ bool TTermWatch::FillTodayList()
   const QDate today = Today();
   const bool recheck = std::exchange(FRecheck, false);
   FQuietRead = false;
-  if (!QFile::exists(TermFileName)) {
+  // A link whose target is away is there, not missing: its read says why it fails.
+  if (!NameTaken(TermFileName)) {
     Clear();
     FStamp = TTermFileStamp{};
     FYoung = false;
@@ -315,7 +316,7 @@ TTermWatch::TTickResult TTermWatch::ReadStep(bool force)
   }, held);
   if (held)
     return TTickResult::Skipped;
-  if (!QFile::exists(TermFileName))
+  if (!NameTaken(TermFileName))
     return TTickResult::Missing;
   return rebuilt && !FQuietRead ? TTickResult::Rebuilt : TTickResult::Idle;
 }
@@ -333,7 +334,7 @@ TTermWatch::TTickResult TTermWatch::Tick()
   FFailed = false;
   // A file held by the organizer right now is looked at again at the next tick; a lock
   // that cannot be had at all is a failure like any other of the file.
-  if (QFile::exists(TermFileName)) {
+  if (NameTaken(TermFileName)) {
     const TDataFolderLock::TTry lock = TDataFolderLock::TryLockNow(TermFileName);
     if (lock.State == TDataFolderLock::TTry::TState::Busy)
       return TTickResult::Skipped;

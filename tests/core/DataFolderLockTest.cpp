@@ -7,6 +7,7 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FolderJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -278,4 +279,68 @@ TEST_F(WriteProtectedFolderWithJournal, OpensReadOnlyAndSaysTheChangeWaitsForWri
   EXPECT_EQ(ReadTerms().size(), 2);
   EXPECT_THROW(StoreTerm(Term(QStringLiteral("000003"))), EWriteError);
   EXPECT_EQ(FolderSnapshot(), before);
+}
+
+namespace {
+
+class DataFolderLockFaults : public TDataFolderTest {
+protected:
+  void TearDown() override { SetFileFaultHook({}); }
+};
+
+} // namespace
+
+// Whatever throws while a fresh lock rolls the folder forward, the lock goes with it: a
+// descriptor left behind would hold the folder against every later lock.
+TEST_F(DataFolderLockFaults, ARollForwardThatThrowsLeavesTheFolderFree)
+{
+  WriteBytes(JournalFileName(DataDir), "Marlevio-Journal 3\nEnde\n");
+  const QByteArray journal = QFile::encodeName(JournalFileName(DataDir));
+  SetFileFaultHook([&](const char* call, const QByteArray& path) -> int {
+    if (QByteArray(call) == "read" && path == journal)
+      throw std::runtime_error("out of memory");
+    return 0;
+  });
+  EXPECT_THROW(TDataFolderLock lock(TermFileName), std::runtime_error);
+  SetFileFaultHook({});
+  EXPECT_EQ(TDataFolderLock::TryLockNow(TermFileName).State, TDataFolderLock::TTry::TState::Free);
+  TRecordChild other({"hold", "1"});
+  EXPECT_TRUE(other.WaitFor("LOCKED")) << other.Output().constData();
+}
+
+// A contact log removed is removed on the disk when the call returns: the folder's
+// entries are flushed, and a flush that fails fails the call.
+TEST_F(DataFolderLockFaults, ARemovedContactLogIsGoneOnTheDiskWhenTheCallReturns)
+{
+  const QString id = QStringLiteral("000001");
+  const QByteArray folder = QFile::encodeName(QFileInfo(DataDir + "x").absolutePath());
+  struct {
+    const char* what;
+    QByteArray log; // what the log holds
+    std::function<bool()> remove;
+  } cases[] = {
+      {"the log of a deleted contact", QByteArray(221, 'm'), [&] { return DeleteMeetFile(id); }},
+      {"a log emptied of its last entry", QByteArray(), [&] { return DeleteMeetFileIfEmpty(id); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool flushFails : {false, true}) {
+      SCOPED_TRACE(flushFails ? "the flush fails" : "the flush works");
+      WriteBytes(DataDir + id + ".met", c.log);
+      int flushes = 0;
+      SetFileFaultHook([&](const char* call, const QByteArray& path) {
+        if (QByteArray(call) != "fsync-folder" || path != folder)
+          return 0;
+        ++flushes;
+        return flushFails ? EIO : 0;
+      });
+      if (flushFails)
+        EXPECT_THROW(c.remove(), EWriteError);
+      else
+        EXPECT_TRUE(c.remove());
+      SetFileFaultHook({});
+      EXPECT_EQ(flushes, 1);
+      EXPECT_FALSE(QFileInfo::exists(DataDir + id + ".met"));
+    }
+  }
 }

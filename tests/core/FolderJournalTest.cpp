@@ -12,7 +12,9 @@
 #include <QImage>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -411,5 +413,93 @@ TEST_F(FolderJournal, AJournalWhoseFolderFlushFailsIsTakenBackOnTheDiskOrKeepsIt
     EXPECT_EQ(FileBytes(ContactFileName), contacts);
     const QStringList temporaries = FolderFiles(DataDir).filter(".~mlv");
     EXPECT_EQ(temporaries.isEmpty(), !secondFails) << temporaries.join(' ').toStdString();
+  }
+}
+
+// A rename whose temporary is gone counts as done only when its file is that temporary:
+// the same inode where a file system keeps inodes (here), never an older file that a
+// copy gave the temporary's size and time stamp.
+TEST_F(FolderJournal, ARenameIsTakenForDoneByItsInodeWhereInodesLastNotByTheTimeStamp)
+{
+  const QString temporary = DataDir + "Marlevio.tas.~mlvaaaaaaaa.tmp";
+  struct {
+    const char* what;
+    bool renamed; // the temporary became the file; else another file takes its size and time
+    bool carried;
+  } cases[] = {
+      {"renamed before the process ended", true, true},
+      {"the rename lost, an old file of the same size and time stamp there", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    WriteBytes(TaskFileName, "alte Aufgaben, mehr davon");
+    WriteBytes(DataDir + "000007.met", QByteArray(221, 'x'));
+    WriteBytes(temporary, "neue Aufgaben");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &st), 0);
+    const qint64 ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const QByteArray proof = QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) +
+                             '-' + QByteArray::number(ns);
+    if (c.renamed) {
+      ASSERT_TRUE(QFile::remove(TaskFileName));
+      ASSERT_TRUE(QFile::rename(temporary, TaskFileName));
+    } else {
+      ASSERT_TRUE(QFile::remove(temporary));
+      WriteBytes(TaskFileName, "alte Aufgabe!");
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(TaskFileName).constData(), times, 0), 0);
+    }
+    WriteBytes(JournalFileName(DataDir),
+               "Marlevio-Journal 3\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp " + proof + "\nD 000007.met\nEnde\n");
+    { TDataFolderLock lock(TermFileName); }
+    EXPECT_EQ(QFileInfo::exists(DataDir + "000007.met"), !c.carried) << "the log goes only with the change";
+    EXPECT_EQ(FileBytes(TaskFileName), c.carried ? "neue Aufgaben" : "alte Aufgabe!");
+    // Lost before any step was done, the change never began: the old files stand.
+    EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+    EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  }
+}
+
+// Every step done and on the disk: a journal that then cannot be removed is no failure of
+// the change, and it is never carried out again over what was saved since.
+TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure)
+{
+  struct {
+    const char* what;
+    bool renameFails; // the journal cannot be put aside either
+  } cases[] = {
+      {"put aside", false},
+      {"neither removed nor put aside", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SaveTwoContacts();
+    TMeetData m;
+    m.Date = "14.03.2016";
+    m.Time = "10:00";
+    ASSERT_TRUE(AddMeet("000001", m));
+    const QByteArray journal = QFile::encodeName(JournalFileName(DataDir));
+    SetFileFaultHook([&](const char* call, const QByteArray& path) {
+      return path == journal && (QByteArray(call) == "unlink" || (c.renameFails && QByteArray(call) == "rename")) ? EIO
+                                                                                                                  : 0;
+    });
+    EXPECT_NO_THROW(EXPECT_TRUE(DeleteContactWithData("000001")));
+    EXPECT_FALSE(ContactExists("000001"));
+    EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
+    EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), c.renameFails);
+    EXPECT_EQ(FolderFiles(DataDir).filter("Marlevio.jnl.erledigt-").size(), c.renameFails ? 0 : 1);
+    // Saved since: a contact in the contacts file, a new log under the freed number.
+    TContactData added;
+    added.IDNr = "000001";
+    SaveContactRecord(added, added.IDNr);
+    ASSERT_TRUE(AddMeet("000001", m));
+    SetFileFaultHook({});
+    { TDataFolderLock lock(TermFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+    EXPECT_TRUE(ContactExists("000001"));
+    EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met")) << "the new log was taken by the old change";
   }
 }

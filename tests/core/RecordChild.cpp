@@ -155,6 +155,25 @@ int main(int argc, char** argv)
       entry.Note = QStringLiteral("Erster Eintrag");
       if (!AddMeet(arg, entry))
         throw Exception(QStringLiteral("entry taken"));
+    } else if (op == "add-contacts") {
+      // "<first>+<count>": that many new contacts, each its own save, as typed one by one.
+      const int first = arg.section(QLatin1Char('+'), 0, 0).toInt();
+      const int count = arg.section(QLatin1Char('+'), 1, 1).toInt();
+      for (int i = 0; i < count; ++i) {
+        TContactData c;
+        c.IDNr = QStringLiteral("%1").arg(first + i, 6, 10, QLatin1Char('0'));
+        c.LastName = QStringLiteral("Kontakt %1").arg(first + i);
+        // A folder held past the lock's wait is a save the user tries again.
+        for (int tries = 1;; ++tries) {
+          try {
+            SaveContactRecord(c, c.IDNr);
+            break;
+          } catch (const EFolderBusy&) {
+            if (tries == 50)
+              throw;
+          }
+        }
+      }
     } else if (op == "start") {
       // What every start does before it reads the folder.
       CreateMissingDataFiles();

@@ -65,6 +65,80 @@ TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
   EXPECT_TRUE(holder.Finish());
 }
 
+// Two data folders whose contacts file is one file elsewhere (each folder holds a link
+// to it, on a stick or in a synchronised folder): two programs saving through them at the
+// same time keep every save either reports as done.
+TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  for (const QString& folder : {second, stick}) {
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  SetDataFolder(second);
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  CreateMissingDataFiles();
+
+  constexpr int Each = 200;
+  SetDataFolder(first);
+  TRecordChild one({"add-contacts", QStringLiteral("1+%1").arg(Each)});
+  SetDataFolder(second);
+  TRecordChild two({"add-contacts", QStringLiteral("%1+%2").arg(Each + 1).arg(Each)});
+  SetDataFolder(first);
+  EXPECT_TRUE(one.WaitFor("DONE")) << one.Output().constData();
+  EXPECT_TRUE(two.WaitFor("DONE")) << two.Output().constData();
+
+  QSet<QString> ids;
+  ScanContactListFields([&](const TContactData& c) { ids.insert(c.IDNr); });
+  EXPECT_EQ(ids.size(), 2 * Each);
+  EXPECT_EQ(QFileInfo(stick + "Marlevio.con").size(), PasswordHeaderSize + 2 * Each * TContactData::Size);
+  EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
+}
+
+// A program killed in the middle of a save through its data folder's link leaves the
+// redo record in its own folder. A save through the other folder comes after it: the
+// killed save is finished first, and its replay at the first folder's next start never
+// undoes the later one.
+TEST_F(RecordProcess, ASaveThroughAnotherFolderIsNotUndoneByTheKilledSavesRedoRecord)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  for (const QString& folder : {second, stick}) {
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+  TContactData c;
+  c.IDNr = QStringLiteral("000001");
+  c.LastName = QStringLiteral("Vorher");
+  SaveContactRecord(c, c.IDNr);
+  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  SetDataFolder(second);
+  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+  CreateMissingDataFiles();
+
+  SetDataFolder(first);
+  {
+    TRecordChild killed({"add-contacts", "1+1", "in-place-redo-written"});
+    ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+    killed.Kill();
+  }
+  SetDataFolder(second);
+  c.LastName = QStringLiteral("Danach");
+  SaveContactRecord(c, c.IDNr);
+  SetDataFolder(first);
+  { TDataFolderLock lock(ContactFileName); } // the first folder's next start
+  EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+  const std::optional<TContactData> stored = FindContact(c.IDNr);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->LastName, QStringLiteral("Danach"));
+}
+
 TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)
 {
   TRecordChild holder({"hold", "0"});

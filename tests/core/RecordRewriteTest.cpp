@@ -149,7 +149,8 @@ TEST_F(RecordRewrite, ReplacementKeepsTheModeAndALinkedFileStaysLinked)
   EXPECT_TRUE(TRecordFile(link, Layout).Remove(Key("r1")));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(FileBytes(target), Header + Rec("r2", 'b'));
-  EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{"Klein.dat"});
+  // Nothing left there but the lock file that guards the file where it lives.
+  EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), (QStringList{"Klein.dat", "Marlevio.lck"}));
 }
 
 TEST_F(RecordRewrite, FailedWriteIsReportedInGermanAndChangesNothing)

@@ -509,6 +509,19 @@ TEST_F(TTermWatchFixture, AFileThatCannotBeOpenedIsToldOnceAndShownUntilItReads)
          ASSERT_TRUE(QFile::rename(aside, TermFileName));
        },
        OpenFailure(QStringLiteral("Die Datei ist ein Ordner."))},
+      // The organizer's word for it too: there, not missing, and why it cannot be read.
+      {"a link whose target is away",
+       [&] {
+         ASSERT_TRUE(QFile::rename(TermFileName, aside));
+         ASSERT_TRUE(QFile::link(Folder + QStringLiteral("Stick/Marlevio.ter"), TermFileName));
+       },
+       [&] {
+         ASSERT_TRUE(QFile::remove(TermFileName));
+         ASSERT_TRUE(QFile::rename(aside, TermFileName));
+       },
+       OpenFailure(QStringLiteral("Sie ist eine Verknüpfung, deren Ziel %1Stick/Marlevio.ter nicht erreichbar ist. "
+                                  "Das System kann die angegebene Datei nicht finden.")
+                       .arg(Folder))},
       {"a folder in the lock file's place",
        [&] {
          QFile::remove(lockFile);
@@ -524,9 +537,10 @@ TEST_F(TTermWatchFixture, AFileThatCannotBeOpenedIsToldOnceAndShownUntilItReads)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TTermWatch watch;
-    QStringList alarmed, errors;
+    QStringList alarmed, errors, notices;
     watch.OnAlarm = [&](const TTermData& t) { alarmed.append(t.Termin_ID); };
     watch.OnError = [&](const QString& text) { errors.append(text); };
+    watch.OnNotice = [&](const QString& text) { notices.append(text); };
     c.Break();
     for (int s = 0; s < 3; ++s) {
       Fake.Clock.Advance(std::chrono::seconds(1));
@@ -534,6 +548,7 @@ TEST_F(TTermWatchFixture, AFileThatCannotBeOpenedIsToldOnceAndShownUntilItReads)
     }
     EXPECT_EQ(errors, QStringList{c.Message});
     EXPECT_EQ(watch.ReadFailure(), c.Message);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(' ').toStdString();
     EXPECT_TRUE(alarmed.isEmpty());
     c.Mend();
     EXPECT_EQ(watch.Tick(), R::Alarm);
