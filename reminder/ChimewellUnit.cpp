@@ -331,6 +331,10 @@ void TFormChimewell::UpdateTrayIcon()
 
 void TFormChimewell::Notify(const QString& title, const QString& text)
 {
+  if (OnNotify) {
+    OnNotify(title, text);
+    return;
+  }
   // The desktop's notification service when there is one; the tray balloon otherwise.
   // The call is sent without waiting for its answer: a slow or hung service must hold
   // neither the alarm nor the poll, which run on this thread.
@@ -376,9 +380,8 @@ void TFormChimewell::ShowAlarmWindow(const TTermData& term)
   alarm.Start(screen ? screen->geometry() : QRect(0, 0, 1024, 768),
               screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
   // The desktop's notice follows once the window is on its way to the screen.
-  const QString title = QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + term.Termin_Time;
-  const QString text = term.Contact.isEmpty() ? term.Description : term.Contact;
-  QTimer::singleShot(0, this, [this, title, text] { Guard([&] { Notify(title, text); }); });
+  const TAlarmNotice notice = AlarmNotice(term);
+  QTimer::singleShot(0, this, [this, notice] { Guard([&] { Notify(notice.Title, notice.Body); }); });
   if (OnAlarmShown)
     OnAlarmShown(alarm);
   else

@@ -169,6 +169,41 @@ TEST_F(TTermWatchFixture, MainWindowRingsAndWritesItsSettingsAtTheEnd)
   EXPECT_TRUE(Fake.Messages.Boxes.empty());
 }
 
+// The desktop's notice beside the alarm tells what the card tells: the date and time span,
+// the contact and the note, and only the lines that have a text.
+TEST_F(TTermWatchFixture, TheDesktopNoticeGivesTimeContactAndNote)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  const struct {
+    const char* Name;
+    const char* Contact;
+    const char* Note;
+    const char* Body;
+  } cases[] = {
+      {"contact and note", "Frau Özdemir", "Vertrag\r\nmitbringen", "Frau Özdemir\nVertrag\nmitbringen"},
+      {"note only", "", "Zahnarzt", "Zahnarzt"},
+      {"contact only", "Herr Brandt", "", "Herr Brandt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTermData t = Term("000001", "15.12.2026", "23:30", "15.12.2026", "09:00");
+    t.Period = 60;
+    t.Contact = QString::fromUtf8(c.Contact);
+    t.Description = QString::fromUtf8(c.Note);
+    Put(t);
+    TFormChimewell form;
+    QStringList notices;
+    form.OnNotify = [&](const QString& title, const QString& text) { notices << title << text; };
+    Fake.Dialogs.PushResult(MR::OK);
+    form.Watch().Tick();
+    ASSERT_EQ(Fake.Dialogs.Shown.size(), 1);
+    Fake.Dialogs.Shown.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, (QStringList{"Termin 15.12.2026 23:30-00:30 Uhr", QString::fromUtf8(c.Body)}));
+    form.Settings() = TAlarmSettings{};
+  }
+}
+
 // The Delete key on a row of the list: the question first, the row's record removed on
 // Yes, nothing at all while the organizer runs.
 TEST_F(TTermWatchFixture, DeleteKeyInTheListRemovesTheRowAfterTheQuestion)
