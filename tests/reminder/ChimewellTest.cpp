@@ -1,4 +1,5 @@
 #include "TermWatchFixture.h"
+#include "TestMain.h"
 
 #include "AlarmUnit.h"
 #include "Errors.h"
@@ -14,6 +15,7 @@
 #include "SingleInstance.h"
 #include "VistaCheckBox.h"
 #include "VistaDraw.h"
+#include "VistaGroupBox.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
@@ -27,6 +29,8 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 namespace {
 
@@ -448,6 +452,33 @@ TEST_F(TTermWatchFixture, TheAutostartEntryIsWrittenWhenTheSettingIsSaved)
   EXPECT_FALSE(form.AutostartOn) << "the flag says what is there";
   QFile::remove(folder);
   form.Settings() = TAlarmSettings{};
+}
+
+// Every caption of the settings dialog lies inside its group box, with the box's own margin
+// on the right as on the left; the picture is saved for a look.
+TEST(ChimewellSettingsDialog, EveryCaptionStaysInsideItsGroupBox)
+{
+  TFakeServices fake;
+  fake.Sound.Output = false; // the notice line shows too
+  TFormConfig dialog;
+  dialog.show();
+  const QString shots = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(shots);
+  EXPECT_TRUE(dialog.grab().save(shots + "chimewell-settings.png"));
+  for (TVistaGroupBox* box : dialog.findChildren<TVistaGroupBox*>()) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_LE(box->geometry().right(), dialog.width() - 1);
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isVisibleTo(&dialog))
+        continue;
+      QRect used = child->geometry();
+      // A label's text may be wider than the label: the text is what must fit.
+      if (auto* label = qobject_cast<QLabel*>(child))
+        used.setWidth(std::max(used.width(), label->fontMetrics().horizontalAdvance(label->text())));
+      SCOPED_TRACE(child->metaObject()->className());
+      EXPECT_LE(used.right(), box->width() - 1 - used.left()) << "its right margin is smaller than its left";
+    }
+  }
 }
 
 // Without an audio output the alarm sound cannot play: the settings say so in one line,
