@@ -441,7 +441,9 @@ void TFormMarlevio::RefreshAllTerms()
 
 void TFormMarlevio::TermFileWatchTimer()
 {
-  if (FTermViewsPending || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+  // A drag in the planner holds its box until the button is released: no refill under it.
+  if (FTermViewsPending || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+      QGuiApplication::mouseButtons() != Qt::NoButton)
     return;
   TTermView& view = TermView();
   try {

@@ -500,8 +500,8 @@ public:
   void MarlevioMenuResize();
   void Timer1Timer();
   // The views refilled when the appointment file changed outside this process; nothing
-  // while a dialog or menu is open (its opener refreshes after it) or the file cannot be
-  // read now (the next tick tries again).
+  // while a dialog or menu is open (its opener refreshes after it), a mouse button is held
+  // (a drag) or the file cannot be read now (the next tick tries again).
   void TermFileWatchTimer();
   static constexpr int TermFileWatchMs = 500;
   void mSetPassClick();
