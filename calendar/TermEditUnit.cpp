@@ -1,6 +1,5 @@
 #include "TermEditUnit.h"
 
-#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "Guard.h"
@@ -24,7 +23,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
 
 namespace {
 
@@ -113,31 +111,12 @@ void TFormTermEdit::btnOKClick()
   FitRecordTexts(edited, fit);
   // The fields the user left alone take what the file holds now: an alarm acknowledged
   // while the dialog was open stays acknowledged.
-  std::optional<TTermData> stored = FindTerm(TermID);
-  if (!stored) {
-    RecordGone();
-    return;
-  }
-  TTermData r = MergeTermEdit(FShown, edited, *stored);
-
-  if (ShowLapInfo) {
-    const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
-    if (!other.isEmpty() && !AskTermConflict(other))
-      return;
-  }
-  bool written = false;
-  {
-    // Read again and written under one lock: the question above gave others time.
-    TDataFolderLock lock(TermFileName);
-    stored = FindTerm(TermID);
-    if (stored) {
-      r = MergeTermEdit(FShown, edited, *stored);
-      written = ReplaceTerm(TermID, r);
-    }
-  }
-  if (!written) {
-    RecordGone();
-    return;
+  TTermData r;
+  const TTermEditAsk ask = ShowLapInfo ? TTermEditAsk(AskTermConflict) : TTermEditAsk();
+  switch (SaveMergedTermEdit(TermID, FShown, edited, ask, ReplaceTerm, r)) {
+  case TTermEditSave::Declined: return;
+  case TTermEditSave::Gone: RecordGone(); return;
+  case TTermEditSave::Written: break;
   }
   CurrentTerm = r;
   FOutcome = TTermEditOutcome::Changed;

@@ -1,5 +1,6 @@
 #include "TermFieldChecks.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -7,6 +8,7 @@
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
 #include "TermSeries.h"
+#include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGroupBox.h"
 #include "VistaQuadButton.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -331,6 +334,42 @@ TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const T
     r.Remind_Time = edited.Remind_Time;
   }
   return r;
+}
+
+TTermEditSave SaveMergedTermEdit(const QString& id, const TTermData& shown, const TTermData& edited,
+                                 const TTermEditAsk& ask, const TTermEditWrite& write, TTermData& written)
+{
+  // What the user said "Ja" to: an overlap with this description for a record in this slot.
+  struct TAnswered {
+    QString Date, Time;
+    int Period = 0;
+    QString Other;
+  };
+  std::optional<TAnswered> answered;
+  for (;;) {
+    TAnswered asking;
+    {
+      TDataFolderLock lock(TermFileName);
+      const std::optional<TTermData> stored = FindTerm(id);
+      if (!stored)
+        return TTermEditSave::Gone;
+      const TTermData r = MergeTermEdit(shown, edited, *stored);
+      const QString other = ask ? CheckTermConflict(id, r.Termin_Date, r.Termin_Time, r.Period) : QString();
+      const bool known = answered && answered->Date == r.Termin_Date && answered->Time == r.Termin_Time &&
+                         answered->Period == r.Period && answered->Other == other;
+      if (other.isEmpty() || known) {
+        if (!write(id, r))
+          return TTermEditSave::Gone;
+        written = r;
+        return TTermEditSave::Written;
+      }
+      asking = {r.Termin_Date, r.Termin_Time, r.Period, other};
+    }
+    // Never asked under the lock: the other program would wait for the answer.
+    if (!ask(asking.Other))
+      return TTermEditSave::Declined;
+    answered = asking;
+  }
 }
 
 QString TermConflictQuestion(const QString& other)

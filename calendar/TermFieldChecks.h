@@ -135,6 +135,25 @@ TTermData TermFromFields(const TTermFields& fields, const QString& id);
 // the user did not touch the field. The reminder's flag, day and time go as one: a
 // reminder the user set anew rings again, one left alone stays as the file has it.
 TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const TTermData& stored);
+// How a merged save of an edit dialog ended.
+enum class TTermEditSave {
+  Written,  // the merged record is in the file
+  Gone,     // the record was no longer in the file: nothing written
+  Declined, // the user answered "Nein" to the overlap question: nothing written
+};
+// Writes the record under the ID; false when it is not in the file (the caller's lock is held).
+using TTermEditWrite = std::function<bool(const QString& id, const TTermData& record)>;
+// Puts the overlap question for the appointment described by other; true for "Ja".
+using TTermEditAsk = std::function<bool(const QString& other)>;
+// The save both edit dialogs make: under one folder lock the record is read, merged with
+// the user's edit (MergeTermEdit), tested for an overlap and written. The question is put
+// outside the lock about the record that would be written; when another program changes
+// the file meanwhile, the merge is made again under the next lock, and an overlap the
+// user has not yet answered for that very record (another slot or another appointment)
+// is asked about again before anything is written. Without ask the overlap is not tested.
+// written receives the record that went to the file.
+TTermEditSave SaveMergedTermEdit(const QString& id, const TTermData& shown, const TTermData& edited,
+                                 const TTermEditAsk& ask, const TTermEditWrite& write, TTermData& written);
 // The question put when the appointment overlaps the one described by other.
 QString TermConflictQuestion(const QString& other);
 // Puts it, after the warning sound; true for "Ja".

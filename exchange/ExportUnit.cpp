@@ -31,8 +31,21 @@ constexpr char TextOpenQuestion[] = "Die Kontaktdaten wurden exportiert.\nSoll d
 constexpr char TextOpenFailed[] = "Die Textdatei konnte nicht geöffnet werden!";
 constexpr char WordQuestion[] = "Soll die Word-Tabelle jetzt angezeigt werden?";
 constexpr char ExcelQuestion[] = "Soll die Excel-Tabelle jetzt angezeigt werden?";
-constexpr char WordFailed[] = "Word konnte nicht gestartet werden!";
-constexpr char ExcelFailed[] = "Excel konnte nicht gestartet werden!";
+// The file is written when the desktop cannot open it: the notice says where it is and
+// why nothing opened, never that the export failed.
+struct TNoProgramNotice {
+  const char* Saved;   // what was saved, before its path
+  const char* Missing; // the program that is not set up
+};
+constexpr TNoProgramNotice WordDocumentNoProgram = {
+    "Das Word-Dokument wurde gespeichert unter:",
+    "Auf diesem Rechner ist kein Programm eingerichtet, das Word-Dokumente (.docx) öffnet."};
+constexpr TNoProgramNotice WordTableNoProgram = {
+    "Die Word-Tabelle wurde gespeichert unter:",
+    "Auf diesem Rechner ist kein Programm eingerichtet, das Word-Dokumente (.docx) öffnet."};
+constexpr TNoProgramNotice ExcelTableNoProgram = {
+    "Die Excel-Tabelle wurde gespeichert unter:",
+    "Auf diesem Rechner ist kein Programm eingerichtet, das Excel-Tabellen (.xlsx) öffnet."};
 constexpr char TitleText[] = "Marlevio Organizer - Kontaktdaten";
 constexpr char SheetName[] = "Marlevio Organizer -Kontakte";
 // Excel's colour value 16764057 ($FFCC99, blue-green-red) is #99CCFF.
@@ -416,15 +429,30 @@ QByteArray TitleParagraphs()
 
 // --- Questions after the list exports ---------------------------------------------------
 
-void AskToShow(const QString& fileName, const char* question, const char* failure)
+// Opens the written file with the desktop's program for it, or says that none opened it.
+void OpenExportedFile(const QString& fileName, const TNoProgramNotice& notice)
+{
+  if (Services().Shell->OpenFile(fileName))
+    return;
+  Services().Messages->Beep();
+  ShowMessageBox(S(notice.Saved) + QLatin1Char('\n') + QDir::toNativeSeparators(fileName) + QStringLiteral("\n\n") +
+                     S(notice.Missing),
+                 MB::ICONINFORMATION, MB::OK);
+}
+
+void AskToShow(const QString& fileName, const char* question, const TNoProgramNotice& notice)
 {
   PlayWarningSound();
   if (ShowMessageBox(S(question), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  if (!Services().Shell->OpenFile(fileName)) {
-    Services().Messages->Beep();
-    ShowMessageBox(S(failure), MB::ICONSTOP, MB::OK);
-  }
+  OpenExportedFile(fileName, notice);
+}
+
+// "PLZ Ort" for "Wohnort"; nothing at all for a contact with neither.
+QString ExportPlace(const QString& plz, const QString& place)
+{
+  const QString joined = plz + QLatin1Char(' ') + place;
+  return joined.trimmed().isEmpty() ? QString() : joined;
 }
 
 } // namespace
@@ -532,7 +560,7 @@ QByteArray ContactsCsvBytes(const QList<TContactData>& contacts)
   lines.reserve(contacts.size() + 1);
   lines << S("\"ID\";\"Firma\";\"Name\";\"Vorname\";\"Wohnort\";\"Straße\";\"Land\";\"Telefon\";\"E-Mail\"");
   for (const TContactData& c : contacts) {
-    const QString values[] = {c.IDNr, c.Firma, c.LastName, c.FirstName, c.PLZ + QLatin1Char(' ') + c.Place,
+    const QString values[] = {c.IDNr, c.Firma, c.LastName, c.FirstName, ExportPlace(c.PLZ, c.Place),
                               c.Street, c.Country, c.TelNumbers[0], c.EMail};
     QStringList cells;
     for (const QString& v : values)
@@ -554,7 +582,9 @@ QStringList ListExportValues(const TListExportRow& row)
 {
   const QString firma = row.Firma.trimmed();
   const QString name = firma.isEmpty() ? row.LastName + QStringLiteral(", ") + row.FirstName : firma;
-  return {row.IDNr, name, row.Place, row.Street, row.Phone};
+  // The list's "PLZ Ort" is a lone blank for a contact with neither.
+  const QString place = row.Place.trimmed().isEmpty() ? QString() : row.Place;
+  return {row.IDNr, name, place, row.Street, row.Phone};
 }
 
 QByteArray ContactListDocxBytes(const QList<TListExportRow>& rows, const TExportProgress& progress)
@@ -601,7 +631,7 @@ QByteArray ContactDocxBytes(const TContactData& c, const TSelfDefCaptions& names
   block(S("Stammdaten"),
         {S("Firma/Instit.: ") + c.Firma, S("Anrede: ") + c.Salut + FiveBlanks + S("Titel: ") + c.Title,
          S("Briefanrede: ") + c.Salutation, S("Vorname: ") + c.FirstName, S("Name: ") + c.LastName,
-         S("Straße: ") + c.Street, S("PLZ/Ort: ") + c.PLZ + QLatin1Char(' ') + c.Place,
+         S("Straße: ") + c.Street, S("PLZ/Ort: ") + ExportPlace(c.PLZ, c.Place),
          S("Bundesland: ") + c.State, S("Land: ") + c.Country, S("Geb. Datum: ") + c.BirthDate,
          S("Geburtsname: ") + c.BirthName, S("Familienstand: ") + c.MariStat,
          S("Nationalität: ") + c.National, S("Konfession: ") + c.Confession, S("Beruf: ") + c.Job});
@@ -764,12 +794,8 @@ void ExportContactToWord()
     WriteExportFile(path, bytes);
     progress.Step(3);
   }
-  if (!Services().Shell->OpenFile(path)) {
-    // Say where it is, so it can be opened with another program.
-    Services().Messages->Beep();
-    ShowMessageBox(S(WordFailed) + S("\n\nDas Dokument wurde gespeichert unter:\n") + QDir::toNativeSeparators(path),
-                   MB::ICONSTOP, MB::OK);
-  }
+  // Where it is, so it can be opened with another program.
+  OpenExportedFile(path, WordDocumentNoProgram);
 }
 
 void ExportContactListToWord(const QString& FileName, const QList<TListExportRow>& rows)
@@ -779,7 +805,7 @@ void ExportContactListToWord(const QString& FileName, const QList<TListExportRow
     TProgressScope progress(S("Word-Tabelle wird erstellt..."), int(rows.size()));
     WriteExportFile(FileName, ContactListDocxBytes(rows, [&](int i) { progress.Step(i); }));
   }
-  AskToShow(QFileInfo(FileName).absoluteFilePath(), WordQuestion, WordFailed);
+  AskToShow(QFileInfo(FileName).absoluteFilePath(), WordQuestion, WordTableNoProgram);
 }
 
 void ExportContactListToExcel(const QString& FileName, const QList<TListExportRow>& rows)
@@ -789,5 +815,5 @@ void ExportContactListToExcel(const QString& FileName, const QList<TListExportRo
     TProgressScope progress(S("Excel-Tabelle wird erstellt..."), int(rows.size()));
     WriteExportFile(FileName, ContactListXlsxBytes(rows, [&](int i) { progress.Step(i); }));
   }
-  AskToShow(QFileInfo(FileName).absoluteFilePath(), ExcelQuestion, ExcelFailed);
+  AskToShow(QFileInfo(FileName).absoluteFilePath(), ExcelQuestion, ExcelTableNoProgram);
 }

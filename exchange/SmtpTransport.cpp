@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include <memory>
 
@@ -21,6 +22,7 @@ struct TCurlLibCalls : TLateCalls {
   MARLEVIO_LATE_CALL(curl_easy_cleanup);
   MARLEVIO_LATE_CALL(curl_easy_setopt);
   MARLEVIO_LATE_CALL(curl_easy_perform);
+  MARLEVIO_LATE_CALL(curl_easy_getinfo);
   MARLEVIO_LATE_CALL(curl_easy_strerror);
   MARLEVIO_LATE_CALL(curl_slist_append);
   MARLEVIO_LATE_CALL(curl_slist_free_all);
@@ -36,6 +38,7 @@ const TCurlLibCalls& CurlLib()
                && MARLEVIO_LATE_BIND(library, c, curl_easy_cleanup)
                && MARLEVIO_LATE_BIND(library, c, curl_easy_setopt)
                && MARLEVIO_LATE_BIND(library, c, curl_easy_perform)
+               && MARLEVIO_LATE_BIND(library, c, curl_easy_getinfo)
                && MARLEVIO_LATE_BIND(library, c, curl_easy_strerror)
                && MARLEVIO_LATE_BIND(library, c, curl_slist_append)
                && MARLEVIO_LATE_BIND(library, c, curl_slist_free_all);
@@ -69,10 +72,15 @@ int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
   return 0;
 }
 
+// The commands of the envelope whose refusal has a reason of its own.
+enum class TSmtpCommand { Other, Mail, Rcpt, Data };
+
 // What the debug hook learns from the conversation.
 struct TConversation {
   QString LastReply;   // the server's last reply line
   QString LastRefusal; // its last 4xx or 5xx reply line (a QUIT's "221" may follow it)
+  TSmtpCommand LastCommand = TSmtpCommand::Other;
+  TSmtpCommand RefusedCommand = TSmtpCommand::Other; // the command the last refusal answered
   int Rcpt = -1;     // the RCPT TO whose reply is awaited, by its place in the envelope
   int RcptSent = 0;
   QList<QByteArray> Recipients;
@@ -87,8 +95,20 @@ int WatchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
 {
   auto* talk = static_cast<TConversation*>(user);
   if (type == CURLINFO_HEADER_OUT) {
-    if (size >= 8 && qstrnicmp(data, "RCPT TO:", 8) == 0)
+    const auto starts = [&](const char* command) {
+      const size_t n = qstrlen(command);
+      return size >= n && qstrnicmp(data, command, uint(n)) == 0;
+    };
+    if (starts("RCPT TO:")) {
       talk->Rcpt = talk->RcptSent++;
+      talk->LastCommand = TSmtpCommand::Rcpt;
+    } else if (starts("MAIL FROM:")) {
+      talk->LastCommand = TSmtpCommand::Mail;
+    } else if (starts("DATA")) {
+      talk->LastCommand = TSmtpCommand::Data;
+    } else {
+      talk->LastCommand = TSmtpCommand::Other;
+    }
     return 0;
   }
   if (type != CURLINFO_HEADER_IN)
@@ -97,8 +117,10 @@ int WatchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
   if (line.isEmpty())
     return 0;
   talk->LastReply = line.left(300);
-  if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5')))
+  if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5'))) {
     talk->LastRefusal = talk->LastReply;
+    talk->RefusedCommand = talk->LastCommand;
+  }
   // The last line of a reply has a blank after its code; "250-" lines go on.
   const bool last = line.size() < 4 || line.at(3) != QLatin1Char('-');
   if (talk->Rcpt >= 0 && last) {
@@ -109,26 +131,37 @@ int WatchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
   return 0;
 }
 
-bool Says(const QString& detail, const char* words) { return detail.contains(QLatin1String(words), Qt::CaseInsensitive); }
+// What the library tells of a failure besides its own text, which follows the system's
+// language and is never looked at for the reason.
+struct TCurlFailure {
+  CURLcode Code = CURLE_OK;
+  long OsErrno = 0;      // the socket's errno at the failure (CURLINFO_OS_ERRNO)
+  long VerifyResult = 0; // the TLS library's verdict on the certificate (CURLINFO_SSL_VERIFYRESULT)
+  TSmtpCommand Refused = TSmtpCommand::Other;
+};
 
-// What went wrong, in German, for the code and the library's own text.
-QString GermanReason(CURLcode code, const QString& detail)
+// OpenSSL's verdicts (x509_vfy.h) as the library hands them on. The library checks the
+// host name itself, before it takes the chain's verdict: a refusal there leaves the value
+// it starts with (1, "not verified"), or 0 where the chain was taken first.
+constexpr long SmtpCertExpired = 10;       // X509_V_ERR_CERT_HAS_EXPIRED
+constexpr long SmtpCertHostMismatch = 62;  // X509_V_ERR_HOSTNAME_MISMATCH
+constexpr long SmtpCertNotVerified = 1;    // the library's own start value
+
+// What went wrong, in German, by the library's code and the facts beside it.
+QString GermanReason(const TCurlFailure& f)
 {
-  const bool reset = Says(detail, "reset by peer") || Says(detail, "Connection reset");
-  switch (code) {
+  const bool reset = f.OsErrno == ECONNRESET;
+  switch (f.Code) {
   case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("Der SMTP-Server wurde nicht gefunden.");
   case CURLE_COULDNT_CONNECT:
     return QStringLiteral("Der SMTP-Server ist nicht erreichbar oder hat die Verbindung abgelehnt.");
   case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("Der SMTP-Server antwortet nicht.");
   case CURLE_PEER_FAILED_VERIFICATION:
-    if (Says(detail, "subject name") || Says(detail, "host name") || Says(detail, "hostname"))
+    if (f.VerifyResult == 0 || f.VerifyResult == SmtpCertNotVerified || f.VerifyResult == SmtpCertHostMismatch)
       return QStringLiteral("Das Zertifikat des Servers gehört nicht zu diesem Servernamen.");
-    if (Says(detail, "expired"))
+    if (f.VerifyResult == SmtpCertExpired)
       return QStringLiteral("Das Zertifikat des Servers ist abgelaufen.");
-    if (Says(detail, "certificate problem"))
-      return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig.");
-    return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig oder gehört nicht zu "
-                          "diesem Servernamen.");
+    return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig.");
   case CURLE_SSL_CONNECT_ERROR:
     return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt, bevor sie verschlüsselt war.")
                  : QStringLiteral("Die verschlüsselte Verbindung zum Server kam nicht zustande.");
@@ -143,13 +176,15 @@ QString GermanReason(CURLcode code, const QString& detail)
   case CURLE_GOT_NOTHING: return QStringLiteral("Der Server hat die Verbindung ohne Antwort beendet.");
   case CURLE_SEND_ERROR:
     // The SMTP refusals of the envelope come as send errors too; SendSmtpMail names the
-    // addresses.
-    if (Says(detail, "RCPT failed"))
-      return QStringLiteral("Der Server hat einen Empfänger abgelehnt.");
-    if (Says(detail, "MAIL failed"))
-      return QStringLiteral("Der Server hat den Absender abgelehnt.");
-    if (Says(detail, "DATA failed"))
-      return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
+    // addresses. Which command was refused the conversation tells.
+    if (!reset) {
+      switch (f.Refused) {
+      case TSmtpCommand::Rcpt: return QStringLiteral("Der Server hat einen Empfänger abgelehnt.");
+      case TSmtpCommand::Mail: return QStringLiteral("Der Server hat den Absender abgelehnt.");
+      case TSmtpCommand::Data: return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
+      case TSmtpCommand::Other: break;
+      }
+    }
     [[fallthrough]];
   case CURLE_RECV_ERROR:
     return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt.")
@@ -160,16 +195,17 @@ QString GermanReason(CURLcode code, const QString& detail)
 
 // The German reason, then in brackets the technical text: the library's, and the server's
 // last refusal (4xx, 5xx). The password never appears, whatever a server echoes.
-QString Reason(CURLcode code, const char* detail, const QString& serverReply, const QString& password)
+QString Reason(const TCurlFailure& failure, const char* detail, const QString& serverReply, const QString& password)
 {
-  const QString own = QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(code)).trimmed();
+  const QString own =
+      QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(failure.Code)).trimmed();
   QString technical = own;
   static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9]"));
   if (refusal.match(serverReply).hasMatch() && !own.contains(serverReply))
     technical += (technical.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("Server: ") + serverReply;
   if (!password.isEmpty())
     technical.replace(password, QStringLiteral("***"));
-  const QString text = GermanReason(code, own);
+  const QString text = GermanReason(failure);
   return technical.isEmpty() ? text : text + QStringLiteral(" (") + technical + QLatin1Char(')');
 }
 
@@ -284,10 +320,13 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
     return result;
   }
   result.LoginRefused = code == CURLE_LOGIN_DENIED;
-  result.Error = Reason(code, errorText, talk.LastRefusal.isEmpty() ? talk.LastReply : talk.LastRefusal,
+  TCurlFailure failure{code, 0, 0, talk.RefusedCommand};
+  lib.curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &failure.OsErrno);
+  lib.curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &failure.VerifyResult);
+  result.Error = Reason(failure, errorText, talk.LastRefusal.isEmpty() ? talk.LastReply : talk.LastRefusal,
                         login.Password);
-  const QString detail = QString::fromUtf8(errorText);
-  if (code == CURLE_SEND_ERROR && Says(detail, "RCPT failed") && !result.Refused.isEmpty()) {
+  const bool refusal = code == CURLE_SEND_ERROR && failure.OsErrno != ECONNRESET;
+  if (refusal && talk.RefusedCommand == TSmtpCommand::Rcpt && !result.Refused.isEmpty()) {
     QStringList addresses;
     for (const TSmtpRefusal& r : result.Refused)
       addresses << QString::fromUtf8(r.Address);
@@ -295,7 +334,7 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
                          addresses.size() == 1
                              ? QStringLiteral("Der Server hat den Empfänger %1 abgelehnt.").arg(addresses.front())
                              : QStringLiteral("Der Server hat alle Empfänger abgelehnt: %1.").arg(addresses.join(QStringLiteral(", "))));
-  } else if (code == CURLE_SEND_ERROR && Says(detail, "MAIL failed")) {
+  } else if (refusal && talk.RefusedCommand == TSmtpCommand::Mail) {
     result.Error.replace(QStringLiteral("Der Server hat den Absender abgelehnt."),
                          QStringLiteral("Der Server hat den Absender %1 abgelehnt.").arg(QString::fromUtf8(mail.EnvelopeFrom)));
   }

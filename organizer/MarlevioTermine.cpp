@@ -30,6 +30,7 @@
 #include "VistaToolButton16.h"
 #include "WeekPlanner.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -296,6 +297,9 @@ TKVTSnapLine* TFormMarlevio::NewPaneSnapLine(QWidget* pane, const QString& objec
 
 void TFormMarlevio::WireTermine()
 {
+  FTermFileWatch.setInterval(TermFileWatchMs);
+  GuardedConnect(&FTermFileWatch, &QTimer::timeout, this, [this] { TermFileWatchTimer(); });
+  FTermFileWatch.start();
   for (TVistaToolButton16* b : {btnViewDayPlan, btnViewWorkWeekPlan, btnViewCompleteWeekPlan})
     b->SetOnClick([this, b](QObject*) { Guard([&] { SetPlanViewMode(b->Tag()); }); });
   btnWeekBack->SetOnClick([this](QObject*) { Guard([this] { btnWeekBackClick(); }); });
@@ -431,7 +435,33 @@ void TFormMarlevio::RefreshAllTerms()
     MarkCalendarPage(*CalenderPage[i]);
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
+  FShownTermLoads = TermView().Loads();
   ReportDamagedTerms();
+}
+
+void TFormMarlevio::TermFileWatchTimer()
+{
+  // A drag in the planner holds its box until the button is released: no refill under it.
+  if (FTermViewsPending || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+      QGuiApplication::mouseButtons() != Qt::NoButton)
+    return;
+  TTermView& view = TermView();
+  try {
+    // The stamp under the folder lock; only another program's write reads the file anew
+    // (this program's own writes are told to the view and refreshed by their command).
+    view.Refresh();
+  } catch (const Exception&) {
+    return;
+  }
+  if (view.Loads() == FShownTermLoads)
+    return;
+  // As RefreshAllTerms, without the damaged records' box: nobody asked for this refresh.
+  FillWeekPlanner(*TermWeekPlan);
+  for (int i = 1; i <= 3; ++i)
+    MarkCalendarPage(*CalenderPage[i]);
+  FillTodayTerms(*TermsList);
+  UpdateTermsLegend();
+  FShownTermLoads = view.Loads();
 }
 
 void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner, const QDate& before)
@@ -448,6 +478,8 @@ void TFormMarlevio::RefreshTermViews(const QDate& D, bool reloadPlanner, const Q
       MarkCalendarPage(*CalenderPage[i]);
   FillTodayTerms(*TermsList);
   UpdateTermsLegend();
+  if (reloadPlanner)
+    FShownTermLoads = TermView().Loads();
   ReportDamagedTerms();
 }
 

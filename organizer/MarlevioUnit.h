@@ -213,6 +213,10 @@ private:
   TMarlevioCalPage* CalenderPage[4] = {};
   bool FTermViewsPending = false;
   bool FTermViewsQueued = false;
+  // Another program's change of the appointment file (Chimewell acknowledging an alarm)
+  // is seen by its stamp twice a second; the views show what the view last read.
+  QTimer FTermFileWatch;
+  qint64 FShownTermLoads = -1;
 
 public:
   // --- Kontakte ---
@@ -495,6 +499,11 @@ public:
   void MarlevioMenuChange();
   void MarlevioMenuResize();
   void Timer1Timer();
+  // The views refilled when the appointment file changed outside this process; nothing
+  // while a dialog or menu is open (its opener refreshes after it), a mouse button is held
+  // (a drag) or the file cannot be read now (the next tick tries again).
+  void TermFileWatchTimer();
+  static constexpr int TermFileWatchMs = 500;
   void mSetPassClick();
   // The companion database and the backup window (MarlevioExchange.cpp).
   void mSQLiteExportClick();

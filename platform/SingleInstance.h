@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
+class QSocketNotifier;
 
 class TSingleInstance {
 public:
@@ -58,3 +60,41 @@ private:
 // lock for an instant and gives it back at once; the owner's TWindowTitleLock waits that
 // instant out, so a probe never keeps a window from registering.
 bool IsWindowTitleOpen(const QString& title);
+
+// The doorbell of a running instance: a local socket beside its lock. A later start of the
+// same program rings it (RingRunningInstance), and the running one brings its window
+// forward instead of the later one only saying that it already runs. Only a peer of the
+// same user that runs the same program file is heard (the kernel's word on the socket, not
+// anything the peer says), and a ringer trusts only an answer from such a peer. The socket
+// is made only in a folder of this user's own that nobody else may write to.
+class TInstanceDoorbell {
+public:
+  // onRing runs on the thread that made the doorbell, from its event loop.
+  TInstanceDoorbell(const QString& name, std::function<void()> onRing);
+  ~TInstanceDoorbell();
+  TInstanceDoorbell(const TInstanceDoorbell&) = delete;
+  TInstanceDoorbell& operator=(const TInstanceDoorbell&) = delete;
+
+  // Starts listening; call it while holding the name's TSingleInstance, which makes a
+  // socket left by an ended holder safe to replace. False when it cannot (the program
+  // runs on without a doorbell).
+  bool Listen();
+  bool IsListening() const { return FFd >= 0; }
+
+  // <runtime folder>/marlevio-locks/<name>.bell
+  static QString SocketPath(const QString& name);
+
+private:
+  void Answer();
+
+  QString FName;
+  std::function<void()> FOnRing;
+  int FFd = -1;
+  QString FPath;
+  std::unique_ptr<QSocketNotifier> FNotifier;
+};
+
+// Rings the doorbell of name's running instance and waits up to waitMs for its answer.
+// True when the instance heard it; false when there is none, it does not answer, or it is
+// not the same user's same program.
+bool RingRunningInstance(const QString& name, int waitMs = 3000);

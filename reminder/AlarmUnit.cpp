@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStringList>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +58,23 @@ void DrawDetail(QPainter& p, const QRect& box, const QString& text, int flags)
 
 } // namespace
 
+QString AlarmTimeSpan(const TTermData& term)
+{
+  return term.Termin_Time + QLatin1Char('-') + EndTime(term.Termin_Time, term.Period) + QStringLiteral(" Uhr");
+}
+
+TAlarmNotice AlarmNotice(const TTermData& term)
+{
+  QString note = term.Description;
+  note.remove(QLatin1Char('\r'));
+  QStringList body;
+  for (const QString& part : {term.Contact.trimmed(), note.trimmed()})
+    if (!part.isEmpty())
+      body << part;
+  return {QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + AlarmTimeSpan(term),
+          body.join(QLatin1Char('\n'))};
+}
+
 int TFormAlarm::DetailBaseline(const QFont& font, int top)
 {
   const QFontMetrics fm(font);
@@ -81,9 +99,7 @@ QImage TFormAlarm::DrawCard(const TTermData& term)
   DrawDetail(p, QRect(80, 60, 210, 15), term.Termin_Date, Qt::TextSingleLine);
   DrawTransparent(p, QPoint(60, 76), LoadResImage(QStringLiteral("CWBMP_TIME")));
   p.setFont(bold);
-  DrawDetail(p, QRect(80, 75, 210, 15),
-             term.Termin_Time + QLatin1Char('-') + EndTime(term.Termin_Time, term.Period) + QStringLiteral(" Uhr"),
-             Qt::TextSingleLine);
+  DrawDetail(p, QRect(80, 75, 210, 15), AlarmTimeSpan(term), Qt::TextSingleLine);
   p.setFont(regular);
   DrawTransparent(p, QPoint(60, 96), LoadResImage(QStringLiteral("CWBMP_CONT")));
   DrawDetail(p, QRect(80, 95, 210, 20), term.Contact, Qt::TextSingleLine);

@@ -20,6 +20,16 @@ void StopSound();
 // The reminder's short warning before its questions and its notice.
 void PlayChimewellWarning();
 
+// The desktop's notice beside the alarm window tells what the card tells: the date and
+// time span as its title, the contact and the note (each line that has a text) as its body.
+struct TAlarmNotice {
+  QString Title;
+  QString Body;
+};
+TAlarmNotice AlarmNotice(const TTermData& term);
+// The card's time line: "10:00-10:30 Uhr" (the end wraps past midnight).
+QString AlarmTimeSpan(const TTermData& term);
+
 class TFormAlarm : public QDialog {
   Q_OBJECT
 

@@ -2,7 +2,6 @@
 
 #include "AlarmUnit.h"
 #include "AttentionUnit.h"
-#include "DataFolderLock.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
@@ -23,8 +22,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
-
-#include <optional>
 
 namespace Chimewell {
 
@@ -227,35 +224,27 @@ void TFormTermEdit::btnSaveClick()
   TWin1252Fit fit;
   FitRecordTexts(edited, fit);
   // Fields the user left alone keep what the file holds now (the organizer may have
-  // changed the appointment since the editor opened).
-  const std::optional<TTermData> now = FindTerm(TermID);
-  if (!now) {
-    Finish(TOutcome::Gone);
-    return;
-  }
-  const TTermData r = MergeTermEdit(FShown, edited, *now);
-
-  const QString other = CheckTermConflict(TermID, r.Termin_Date, r.Termin_Time, r.Period);
-  if (!other.isEmpty()) {
+  // changed the appointment since the editor opened); the overlap is always tested.
+  const auto ask = [](const QString& other) {
     PlayChimewellWarning();
-    if (Services().Messages->MessageDlg(TermConflictQuestion(other), TMsgDlgType::mtConfirmation, MB::YESNO) !=
-        ID::YES)
-      return;
-  }
-  bool written = false;
-  {
-    // The test and the write under one lock: a record deleted meanwhile is not brought
-    // back by appending it, and the one that is there keeps its place in the file.
-    TDataFolderLock lock(TermFileName);
-    if (const std::optional<TTermData> stored = FindTerm(TermID)) {
-      const TTermData merged = MergeTermEdit(FShown, edited, *stored);
-      SaveTermRecord(merged, TermID);
-      CurrentTerm = merged;
-      written = true;
-    }
-  }
-  if (written)
+    return Services().Messages->MessageDlg(TermConflictQuestion(other), TMsgDlgType::mtConfirmation, MB::YESNO) ==
+           ID::YES;
+  };
+  // In place: the record keeps its position in the file. The routine found it under the
+  // same lock, so a record deleted meanwhile is not brought back by appending it.
+  const auto write = [](const QString& id, const TTermData& record) {
+    SaveTermRecord(record, id);
+    return true;
+  };
+  TTermData merged;
+  const TTermEditSave saved = SaveMergedTermEdit(TermID, FShown, edited, ask, write, merged);
+  if (saved == TTermEditSave::Declined)
+    return;
+  const bool written = saved == TTermEditSave::Written;
+  if (written) {
+    CurrentTerm = merged;
     ShowSaveFitNotice(fit);
+  }
   // A record gone meanwhile: nothing written, the caller's list is refreshed.
   Finish(written ? TOutcome::Saved : TOutcome::Gone);
 }

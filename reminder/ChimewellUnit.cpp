@@ -35,6 +35,8 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The desktop's own word for it: the entry starts the program when the user logs in.
@@ -126,10 +128,23 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent)
   LabelNoSound->setGeometry(14, 120, 223, 16);
   LabelNoSound->setStyleSheet(QStringLiteral("color: #A01010;"));
   LabelNoSound->setVisible(Services().Sound && !Services().Sound->HasOutput());
-  QWidget* bar = ButtonBar(this, QRect(0, 225, 259, 35));
-  btnSave = Button(QStringLiteral("Speichern"), bar, QRect(64, 6, 89, 24));
+  // The captions decide the width: the desktop's font may run wider than Tahoma, and the
+  // desktop's word for autostart is longer than the first plan's. Each group box keeps
+  // its left margin on the right as well.
+  int inner = 243;
+  for (const QWidget* box : {static_cast<QWidget*>(CheckAutostart), static_cast<QWidget*>(CheckActivate),
+                             static_cast<QWidget*>(CheckAlarmton), static_cast<QWidget*>(CheckAnimate)})
+    inner = std::max(inner, 2 * box->x() + box->width());
+  inner = std::max(inner, 2 * LabelNoSound->x() + LabelNoSound->fontMetrics().horizontalAdvance(NoAudioOutputText));
+  const int width = inner + 16;
+  setFixedSize(width, 260);
+  autostart->setGeometry(8, 8, inner, 54);
+  watch->setGeometry(8, 70, inner, 142);
+  LabelNoSound->setGeometry(14, 120, inner - 28, 16);
+  QWidget* bar = ButtonBar(this, QRect(0, 225, width, 35));
+  btnSave = Button(QStringLiteral("Speichern"), bar, QRect(width - 195, 6, 89, 24));
   btnSave->SetDefault(true);
-  btnCancel = Button(QStringLiteral("Abbrechen"), bar, QRect(162, 6, 89, 24));
+  btnCancel = Button(QStringLiteral("Abbrechen"), bar, QRect(width - 97, 6, 89, 24));
   btnCancel->SetCancel(true);
   GuardedConnect(btnSave, &TVistaQuadButton::OnClick, this, [this] { accept(); });
   GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { reject(); });
@@ -331,6 +346,10 @@ void TFormChimewell::UpdateTrayIcon()
 
 void TFormChimewell::Notify(const QString& title, const QString& text)
 {
+  if (OnNotify) {
+    OnNotify(title, text);
+    return;
+  }
   // The desktop's notification service when there is one; the tray balloon otherwise.
   // The call is sent without waiting for its answer: a slow or hung service must hold
   // neither the alarm nor the poll, which run on this thread.
@@ -376,9 +395,8 @@ void TFormChimewell::ShowAlarmWindow(const TTermData& term)
   alarm.Start(screen ? screen->geometry() : QRect(0, 0, 1024, 768),
               screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
   // The desktop's notice follows once the window is on its way to the screen.
-  const QString title = QStringLiteral("Termin ") + term.Termin_Date + QLatin1Char(' ') + term.Termin_Time;
-  const QString text = term.Contact.isEmpty() ? term.Description : term.Contact;
-  QTimer::singleShot(0, this, [this, title, text] { Guard([&] { Notify(title, text); }); });
+  const TAlarmNotice notice = AlarmNotice(term);
+  QTimer::singleShot(0, this, [this, notice] { Guard([&] { Notify(notice.Title, notice.Body); }); });
   if (OnAlarmShown)
     OnAlarmShown(alarm);
   else

@@ -135,6 +135,8 @@ public:
   void DeleteSelected();
   // When set, alarm windows are handed here instead of running modally (screenshots).
   std::function<void(TFormAlarm&)> OnAlarmShown;
+  // When set, the desktop's notices (title, text) are handed here instead (tests).
+  std::function<void(const QString& title, const QString& text)> OnNotify;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

@@ -12,7 +12,10 @@
 //     switches every reminder of the file off (a generated file rings nothing then);
 //   chimewell_term_writer --remind <folder> <id>
 //     prints 1 while the appointment's reminder is on, 0 when it is off, - when the
-//     appointment is not in the file.
+//     appointment is not in the file;
+//   chimewell_term_writer --ack <folder> <id>
+//     acknowledges the appointment's alarm as Chimewell does (exit status 1 when it is
+//     not in the file).
 
 #include "DataFolderLock.h"
 #include "Errors.h"
@@ -146,6 +149,10 @@ int main(int argc, char** argv)
       SetDataFolder(args[2]);
       return Mute();
     }
+    if (args.size() == 4 && args[1] == QLatin1String("--ack")) {
+      SetDataFolder(args[2]);
+      return ClearTermRemind(args[3]) ? 0 : 1;
+    }
     if (args.size() == 4 && args[1] == QLatin1String("--remind")) {
       SetDataFolder(args[2]);
       return Remind(args[3]);
@@ -162,6 +169,7 @@ int main(int argc, char** argv)
                        "       chimewell_term_writer --every <ms> <Sekunden> <Datenordner>\n"
                        "       chimewell_term_writer --due <Datenordner> <ID> [hh:mm]\n"
                        "       chimewell_term_writer --mute <Datenordner>\n"
-                       "       chimewell_term_writer --remind <Datenordner> <ID>\n");
+                       "       chimewell_term_writer --remind <Datenordner> <ID>\n"
+                       "       chimewell_term_writer --ack <Datenordner> <ID>\n");
   return 2;
 }

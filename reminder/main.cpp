@@ -31,6 +31,10 @@ int main(int argc, char** argv)
 
   TSingleInstance instance(QStringLiteral("Chimewell"));
   if (!instance.TryAcquire(500) && instance.HeldElsewhere()) {
+    // Without a notification area a hidden window is out of reach otherwise: the running
+    // one shows it. Only when it does not hear the ring is the user told that it runs.
+    if (RingRunningInstance(QStringLiteral("Chimewell")))
+      return 0;
     Services().Messages->MessageDlg(QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
                                     TMsgDlgType::mtInformation, MB::OK);
     return 0;
@@ -50,5 +54,7 @@ int main(int argc, char** argv)
   Guard([&] { form = std::make_unique<TFormChimewell>(); });
   if (!form)
     return 1;
+  TInstanceDoorbell doorbell(QStringLiteral("Chimewell"), [&form] { Guard([&form] { form->ShowMain(); }); });
+  doorbell.Listen();
   return app.exec();
 }

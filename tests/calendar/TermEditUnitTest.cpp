@@ -6,6 +6,7 @@
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVTMaskEdit.h"
+#include "MessagesMeanwhile.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -309,5 +311,59 @@ TEST_F(TermEditDialog, FieldsTheUserLeftAloneKeepWhatTheFileHoldsNow)
     const std::optional<TTermData> saved = FindTerm("000004");
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, expected);
+  }
+}
+
+// The user moves 000002 onto 000001 (09:30-10:30) and says "Ja" to the overlap; while the
+// question is open another program changes the file. What is written is what the user was
+// asked about: a merge that now overlaps something else is asked about again.
+TEST_F(TermEditDialog, TheOverlapQuestionIsAboutTheRecordThatIsWritten)
+{
+  const struct {
+    const char* Name;
+    std::function<void()> Meanwhile;
+    std::deque<int> Answers;
+    int Questions;
+    const char* SecondNames; // a text the second question holds
+    bool Written;
+    const char* Date; // of 000002 in the file afterwards
+    const char* Time;
+  } cases[] = {
+      {"nothing changes", [] {}, {ID::YES}, 1, "", true, "10.06.2024", "09:30"},
+      {"the other appointment removed", [] { DeleteTerm("000001"); }, {ID::YES}, 1, "", true, "10.06.2024", "09:30"},
+      {"the other appointment moved: asked again, yes",
+       [] { ChangeElsewhere("000001", [](TTermData& t) { t.Termin_Time = "09:15"; }); }, {ID::YES, ID::YES}, 2,
+       "Zeit: 09:15-10:15 Uhr", true, "10.06.2024", "09:30"},
+      {"moved to another day there, where it overlaps a third: asked again, no",
+       [] { ChangeElsewhere("000002", [](TTermData& t) { t.Termin_Date = "11.06.2024"; }); }, {ID::YES, ID::NO}, 2,
+       "Datum: 11.06.2024\nZeit: 10:00-11:00 Uhr", false, "11.06.2024", "11:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    AppendTerms({EditTerm("000005", "11.06.2024", "10:00", 60)});
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = c.Answers;
+    TFormTermEdit form;
+    const int result = [&] {
+      const TMessagesMeanwhile meanwhile(c.Meanwhile);
+      return Run(form, "000002", [](TFormTermEdit& f) {
+        f.EditStartTime->setText("09:30");
+        f.EditEndTime->setText("10:30");
+        f.btnOKClick();
+      });
+    }();
+    ASSERT_EQ(int(fake.Messages.Boxes.size()), c.Questions) << fake.Messages.Texts().join("\n---\n").toStdString();
+    EXPECT_TRUE(fake.Messages.Boxes[0].Text.contains("Kontakt 000001"));
+    if (c.Questions == 2) {
+      EXPECT_TRUE(fake.Messages.Boxes[1].Text.startsWith("Es wurde eine Terminüberschneidung festgestellt!"));
+      EXPECT_TRUE(fake.Messages.Boxes[1].Text.contains(QString::fromUtf8(c.SecondNames)))
+          << fake.Messages.Boxes[1].Text.toStdString();
+    }
+    EXPECT_EQ(result, c.Written ? MR::OK : 0);
+    const std::optional<TTermData> saved = FindTerm("000002");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Termin_Date, c.Date);
+    EXPECT_EQ(saved->Termin_Time, c.Time);
   }
 }

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -232,7 +235,7 @@ TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
   const QStringList header = {"ID-Nr.", "Name", "Wohnort", "Straße", "Telefon"};
   const QList<QStringList> want = {
       {"000001", "Müller & Söhne", "012345 Köln", "Äußere Straße 5", "0221 <12345>"},
-      {"000002", ", ", " ", "", ""},
+      {"000002", ", ", "", "", ""},
       {"000003", "Berger, Anna", "24103 Kiel", "Holstenstraße 1", "0431 1"},
   };
   for (int c = 0; c < 5; ++c) {
@@ -280,6 +283,59 @@ TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
   EXPECT_EQ(cells[2].toArray()[1].toObject()["value"].toString(), ", ");
   // Yes hands the file to the desktop.
   EXPECT_EQ(fake.Shell.Files, QStringList({ExportOut() + "k.xlsx"}));
+}
+
+// "Wohnort" is PLZ, a blank and Ort, and empty for a contact with neither (no lone blank):
+// in the CSV file and in the list's Word and Excel tables (which take the list's text).
+TEST_F(Exports, WohnortIsEmptyWithoutPlzAndOrt)
+{
+  const struct {
+    const char* Plz;
+    const char* Ort;
+    const char* Wohnort;
+  } cases[] = {{"", "", ""}, {"24103", "", "24103 "}, {"", "Kiel", " Kiel"}, {"24103", "Kiel", "24103 Kiel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Plz) + "|" + c.Ort);
+    TContactData contact = Empty("000001");
+    contact.PLZ = c.Plz;
+    contact.Place = c.Ort;
+    const QList<QByteArray> lines = ContactsCsvBytes({contact}).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].split(';').value(4), '"' + QByteArray(c.Wohnort) + '"');
+    // The contact list shows "PLZ Ort" as one text.
+    const TListExportRow row{"000001", "", "Berger", "Anna", QString::fromUtf8(c.Plz) + ' ' + c.Ort, "", ""};
+    EXPECT_EQ(ListExportValues(row).value(2), c.Wohnort);
+  }
+}
+
+// The desktop has no program for the file: the export is written all the same, and the
+// notice says where it is and why nothing opened, for the Word and the Excel table alike.
+TEST_F(Exports, WithoutAProgramForTheFileTheNoticeNamesWhereItIs)
+{
+  const struct {
+    const char* Extension;
+    std::function<void(const QString&)> Export;
+    QString Notice;
+  } cases[] = {
+      {"docx", [](const QString& f) { ExportContactListToWord(f, ListRows()); },
+       "Die Word-Tabelle wurde gespeichert unter:\n%1\n\nAuf diesem Rechner ist kein Programm eingerichtet, das "
+       "Word-Dokumente (.docx) öffnet."},
+      {"xlsx", [](const QString& f) { ExportContactListToExcel(f, ListRows()); },
+       "Die Excel-Tabelle wurde gespeichert unter:\n%1\n\nAuf diesem Rechner ist kein Programm eingerichtet, das "
+       "Excel-Tabellen (.xlsx) öffnet."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Extension);
+    const QString file = ExportOut() + "k." + c.Extension;
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::YES};
+    fake.Shell.Result = false;
+    c.Export(file);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    ASSERT_EQ(fake.Messages.Boxes.size(), 2u);
+    EXPECT_EQ(fake.Messages.Last().Text, c.Notice.arg(file));
+    EXPECT_FALSE(fake.Messages.Last().Text.contains("konnte nicht"));
+  }
 }
 
 TEST_F(Exports, EmptyListGivesHeaderRowsOnly)
@@ -336,11 +392,13 @@ TEST_F(Exports, SingleContactDocumentHasItsParagraphsAndOpens)
   EXPECT_EQ(FileBytes(path), edited);
   EXPECT_EQ(fake.Shell.Files.size(), 1);
 
-  // Yes writes it anew; the desktop cannot open it: Word's message, and where it is.
+  // Yes writes it anew; the desktop has no program for it: where it is, and why nothing opened.
   fake.Messages.Answers = {ID::YES};
   fake.Shell.Result = false;
   ExportContactToWord();
-  EXPECT_EQ(fake.Messages.Last().Text, "Word konnte nicht gestartet werden!\n\nDas Dokument wurde gespeichert unter:\n" + path);
+  EXPECT_EQ(fake.Messages.Last().Text, "Das Word-Dokument wurde gespeichert unter:\n" + path +
+                                           "\n\nAuf diesem Rechner ist kein Programm eingerichtet, das "
+                                           "Word-Dokumente (.docx) öffnet.");
   EXPECT_NE(FileBytes(path), edited);
   EXPECT_TRUE(QFileInfo::exists(path));
 

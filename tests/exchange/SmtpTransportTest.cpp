@@ -1,13 +1,21 @@
 #include "SmtpTransport.h"
 
+#include "GermanLocale.h"
 #include "SmtpTestServer.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -147,6 +155,36 @@ TEST(SmtpTransport, RefusalsDeliverNothingAndSayWhyInGerman)
     if (row.Mode == M::Plain) {
       EXPECT_FALSE(server.Log().join('\n').contains("AUTH")) << server.Log().join('\n').toStdString();
     }
+  }
+}
+
+// On a German desktop the library's text of a reset is German too ("Die Verbindung wurde
+// vom Kommunikationspartner zurückgesetzt"): the reason is told by the code all the same.
+TEST(SmtpTransport, AResetIsToldByTheLibrarysCodeWhateverLanguageItsTextIsIn)
+{
+  // LANGUAGE would choose the messages' language before the locale does.
+  const char* language = std::getenv("LANGUAGE");
+  const std::optional<std::string> oldLanguage = language ? std::optional<std::string>(language) : std::nullopt;
+  ::unsetenv("LANGUAGE");
+  const auto restore = qScopeGuard([&] {
+    if (oldLanguage)
+      ::setenv("LANGUAGE", oldLanguage->c_str(), 1);
+  });
+  {
+    const TGermanLocale german;
+    const QString systemText = QString::fromLocal8Bit(std::strerror(ECONNRESET));
+    if (systemText.contains(QStringLiteral("reset")))
+      GTEST_SKIP() << "the system's German messages are not installed (libc-l10n)";
+    TSmtpTestServer server(TSmtpTestServer::TMode::Reset);
+    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    const TSmtpEndpoint endpoint{QStringLiteral("localhost"), 25, server.CaFile(),
+                                 server.ConnectTo(QStringLiteral("localhost"), 25)};
+    const TSmtpResult r =
+        SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(Draft({})), {});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Der Server hat die Verbindung zurückgesetzt. (")))
+        << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.contains(systemText)) << "the technical text stays as the library gave it";
   }
 }
 

@@ -65,6 +65,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -295,6 +297,27 @@ TEST(HelpPages, PagesKeepTheFormAndEveryBuiltPageIsReachableFromTheContents)
     links[HelpContextOfFile(name)] = HtmlLinks(QString::fromUtf8(file.readAll()));
   }
   EXPECT_TRUE(UnreachableHelpPages(links).isEmpty());
+}
+
+// The two scan windows share their title "Dokumente scannen": the pages F1 opens there
+// start with that title, so the help window says which window it describes.
+TEST_F(HelpPagesTest, TheScanWindowsPagesStartWithTheirWindowsTitle)
+{
+  QString error;
+  const QList<THelpPageSource> pages = ReadHelpPages(Sources(), &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  for (const TWindowRow& row : WindowRows()) {
+    if (row.Context != 1027 && row.Context != 1041)
+      continue;
+    SCOPED_TRACE(row.Context);
+    const TWindows windows = row.Make();
+    const QString title = windows.front()->windowTitle();
+    EXPECT_EQ(title, "Dokumente scannen");
+    const auto page = std::find_if(pages.begin(), pages.end(),
+                                   [&](const THelpPageSource& p) { return p.Context == row.Context; });
+    ASSERT_NE(page, pages.end());
+    EXPECT_TRUE(page->Title.startsWith(title)) << page->Title.toStdString();
+  }
 }
 
 TEST_F(HelpPagesTest, EveryCaptionAPageNamesIsOnItsWindowAndEveryButtonOnItsPage)

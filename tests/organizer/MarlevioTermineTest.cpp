@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -170,6 +171,35 @@ TEST_F(TermsTab, LegendCountsTodaysOpenAppointments)
     auto form = Start(r.records);
     EXPECT_EQ(form->VTitleTermsList->Legende(), QString::fromUtf8(r.legend));
   }
+}
+
+// Chimewell acknowledges the alarm in its own process: the organizer's bell and the
+// reminder line of "Aktuelle Termine" go at its next look at the file, not at the next
+// command that refreshes the views.
+TEST_F(TermsTab, AnAlarmAcknowledgedByAnotherProgramLeavesTheViewsAtTheNextLook)
+{
+  auto form = Start({Term("000001", "16.12.2026", "10:00"), Term("000002", "16.12.2026", "12:00")});
+  ASSERT_EQ(form->TermsList->count(), 2);
+  ASSERT_NE(form->TermWeekPlan->FindTermin("000001"), nullptr);
+  EXPECT_TRUE(form->TermWeekPlan->FindTermin("000001")->TerminData().Remind);
+  EXPECT_TRUE(form->TermsList->item(0)->text().contains("09:45 Uhr"));
+  form->TermFileWatchTimer();
+  EXPECT_TRUE(form->TermsList->item(0)->text().contains("09:45 Uhr")) << "nothing changed: nothing refilled";
+
+  QProcess writer;
+  writer.start(CHIMEWELL_TERM_WRITER, {"--ack", TermineData(), "000001"});
+  ASSERT_TRUE(writer.waitForFinished(30000));
+  ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+  // The window's own timer takes the look (the deadline is only a safety net).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TermsList->item(0)->text().contains("09:45 Uhr"); }, 10000));
+  ASSERT_NE(form->TermWeekPlan->FindTermin("000001"), nullptr);
+  EXPECT_FALSE(form->TermWeekPlan->FindTermin("000001")->TerminData().Remind);
+  ASSERT_EQ(form->TermsList->count(), 2);
+  EXPECT_FALSE(form->TermsList->item(0)->text().contains("09:45 Uhr")) << form->TermsList->item(0)->text().toStdString();
+  EXPECT_TRUE(form->TermsList->item(1)->text().contains("09:45 Uhr"));
+  // Well within the second the user waits.
+  EXPECT_LE(TFormMarlevio::TermFileWatchMs, 1000);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
 }
 
 TEST_F(TermsTab, StartShowsTodaysWeekAndMarksTheMonthPages)

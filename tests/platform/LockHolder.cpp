@@ -2,14 +2,20 @@
 //   hold <name>    takes TSingleInstance(name); prints "READY" or "BUSY" (and exits 1)
 //   window <title> takes TWindowTitleLock(title); prints "READY" or "BUSY" (and exits 1)
 //   probe <title>  prints "OPEN" or "CLOSED" for IsWindowTitleOpen(title) and exits
+//   bell <name>    takes TSingleInstance(name) and listens at its doorbell; prints "READY"
+//                  (or "BUSY", "DEAF"), then "RUNG" for every ring it heard
+//   ring <name>    prints "HEARD" or "UNHEARD" for RingRunningInstance(name) and exits
 // While holding, it waits until its stdin ends, then releases and exits 0.
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -26,6 +32,33 @@ int main(int argc, char** argv)
   } else if (std::strcmp(argv[1], "window") == 0) {
     window = std::make_unique<TWindowTitleLock>(name);
     held = window->IsHeld();
+  } else if (std::strcmp(argv[1], "ring") == 0) {
+    std::puts(RingRunningInstance(name) ? "HEARD" : "UNHEARD");
+    return 0;
+  } else if (std::strcmp(argv[1], "bell") == 0) {
+    TSingleInstance lock(name);
+    if (!lock.TryAcquire()) {
+      std::puts("BUSY");
+      return 1;
+    }
+    TInstanceDoorbell doorbell(name, [] {
+      std::puts("RUNG");
+      std::fflush(stdout);
+    });
+    if (!doorbell.Listen()) {
+      std::puts("DEAF");
+      return 1;
+    }
+    std::puts("READY");
+    std::fflush(stdout);
+    // Ends when stdin does, as the other modes.
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+      char buffer[64];
+      if (::read(0, buffer, sizeof buffer) <= 0)
+        app.quit();
+    });
+    return app.exec();
   } else if (std::strcmp(argv[1], "probe") == 0) {
     std::puts(IsWindowTitleOpen(name) ? "OPEN" : "CLOSED");
     return 0;

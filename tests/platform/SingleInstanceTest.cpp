@@ -2,6 +2,7 @@
 // process of its own, the same way the second program would.
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,12 @@ public:
     FProcess.closeWriteChannel();
     ASSERT_TRUE(FProcess.waitForFinished(10000));
     EXPECT_EQ(FProcess.exitCode(), 0);
+  }
+  // What the helper printed after the lines read so far, once it has ended.
+  QStringList RestAfterEnd()
+  {
+    End();
+    return QString::fromUtf8(FProcess.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
   // SIGKILL: the helper gets no chance to clean up; its lock file stays behind.
   void Kill()
@@ -185,4 +194,53 @@ TEST(WindowTitleLock, ProbingNeverLeavesTheTitleTaken)
     EXPECT_FALSE(IsWindowTitleOpen(title));
   TWindowTitleLock window(title);
   EXPECT_TRUE(window.IsHeld());
+}
+
+// A running instance's doorbell hears a later start of the same program (another process
+// of the same program file) and nobody else: not this test program, not a stranger that
+// speaks its very words. Nobody listening: no ring is heard.
+TEST(InstanceDoorbell, HeardFromALaterStartOfTheSameProgramOnly)
+{
+  const QString name = QStringLiteral("doorbell-%1").arg(QCoreApplication::applicationPid());
+  EXPECT_FALSE(RingRunningInstance(name, 500)) << "nobody listens yet";
+
+  TLockHolder bell(QStringLiteral("bell"), name);
+  ASSERT_EQ(bell.Answer(), "READY");
+  {
+    TLockHolder later(QStringLiteral("ring"), name);
+    EXPECT_EQ(later.Answer(), "HEARD");
+  }
+  EXPECT_EQ(bell.Answer(), "RUNG");
+
+  // Another program of the same user: its ring is not heard, and it believes no answer.
+  EXPECT_FALSE(RingRunningInstance(name, 1000));
+  // A stranger that says the ring's words gets no answer either.
+  QProcess stranger;
+  stranger.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import socket, sys\n"
+                                 "s = socket.socket(socket.AF_UNIX)\n"
+                                 "s.connect(sys.argv[1])\n"
+                                 "s.sendall(b'marlevio-doorbell ring\\n')\n"
+                                 "s.settimeout(5)\n"
+                                 "try:\n    sys.stdout.write(s.recv(64).decode() or 'NOTHING')\n"
+                                 "except Exception:\n    sys.stdout.write('NOTHING')\n"),
+                  TInstanceDoorbell::SocketPath(name)});
+  ASSERT_TRUE(stranger.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(stranger.readAllStandardOutput()), "NOTHING");
+
+  // The socket is the user's alone: no one else may even connect to it.
+  struct stat socket{};
+  ASSERT_EQ(::stat(QFile::encodeName(TInstanceDoorbell::SocketPath(name)).constData(), &socket), 0);
+  EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+  EXPECT_EQ(socket.st_mode & 077, 0u);
+  struct stat folder{};
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(TInstanceDoorbell::SocketPath(name)).absolutePath()).constData(),
+                   &folder),
+            0);
+  EXPECT_EQ(folder.st_mode & 022, 0u);
+
+  // Only the one ring of the same program was heard; the doorbell goes with its holder.
+  EXPECT_TRUE(bell.RestAfterEnd().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(TInstanceDoorbell::SocketPath(name)));
 }

@@ -1,4 +1,5 @@
 #include "TermWatchFixture.h"
+#include "TestMain.h"
 
 #include "AlarmUnit.h"
 #include "Errors.h"
@@ -14,6 +15,7 @@
 #include "SingleInstance.h"
 #include "VistaCheckBox.h"
 #include "VistaDraw.h"
+#include "VistaGroupBox.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
 
@@ -27,6 +29,8 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,6 +171,41 @@ TEST_F(TTermWatchFixture, MainWindowRingsAndWritesItsSettingsAtTheEnd)
   form.ApplyAlarmSettings();
   EXPECT_FALSE(LoadAlarmSettings(IniFileName).AlarmAnimated);
   EXPECT_TRUE(Fake.Messages.Boxes.empty());
+}
+
+// The desktop's notice beside the alarm tells what the card tells: the date and time span,
+// the contact and the note, and only the lines that have a text.
+TEST_F(TTermWatchFixture, TheDesktopNoticeGivesTimeContactAndNote)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  const struct {
+    const char* Name;
+    const char* Contact;
+    const char* Note;
+    const char* Body;
+  } cases[] = {
+      {"contact and note", "Frau Özdemir", "Vertrag\r\nmitbringen", "Frau Özdemir\nVertrag\nmitbringen"},
+      {"note only", "", "Zahnarzt", "Zahnarzt"},
+      {"contact only", "Herr Brandt", "", "Herr Brandt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTermData t = Term("000001", "15.12.2026", "23:30", "15.12.2026", "09:00");
+    t.Period = 60;
+    t.Contact = QString::fromUtf8(c.Contact);
+    t.Description = QString::fromUtf8(c.Note);
+    Put(t);
+    TFormChimewell form;
+    QStringList notices;
+    form.OnNotify = [&](const QString& title, const QString& text) { notices << title << text; };
+    Fake.Dialogs.PushResult(MR::OK);
+    form.Watch().Tick();
+    ASSERT_EQ(Fake.Dialogs.Shown.size(), 1);
+    Fake.Dialogs.Shown.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, (QStringList{"Termin 15.12.2026 23:30-00:30 Uhr", QString::fromUtf8(c.Body)}));
+    form.Settings() = TAlarmSettings{};
+  }
 }
 
 // The Delete key on a row of the list: the question first, the row's record removed on
@@ -413,6 +452,33 @@ TEST_F(TTermWatchFixture, TheAutostartEntryIsWrittenWhenTheSettingIsSaved)
   EXPECT_FALSE(form.AutostartOn) << "the flag says what is there";
   QFile::remove(folder);
   form.Settings() = TAlarmSettings{};
+}
+
+// Every caption of the settings dialog lies inside its group box, with the box's own margin
+// on the right as on the left; the picture is saved for a look.
+TEST(ChimewellSettingsDialog, EveryCaptionStaysInsideItsGroupBox)
+{
+  TFakeServices fake;
+  fake.Sound.Output = false; // the notice line shows too
+  TFormConfig dialog;
+  dialog.show();
+  const QString shots = TestBinaryDir() + "/screenshots/";
+  QDir().mkpath(shots);
+  EXPECT_TRUE(dialog.grab().save(shots + "chimewell-settings.png"));
+  for (TVistaGroupBox* box : dialog.findChildren<TVistaGroupBox*>()) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_LE(box->geometry().right(), dialog.width() - 1);
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isVisibleTo(&dialog))
+        continue;
+      QRect used = child->geometry();
+      // A label's text may be wider than the label: the text is what must fit.
+      if (auto* label = qobject_cast<QLabel*>(child))
+        used.setWidth(std::max(used.width(), label->fontMetrics().horizontalAdvance(label->text())));
+      SCOPED_TRACE(child->metaObject()->className());
+      EXPECT_LE(used.right(), box->width() - 1 - used.left()) << "its right margin is smaller than its left";
+    }
+  }
 }
 
 // Without an audio output the alarm sound cannot play: the settings say so in one line,

@@ -5,7 +5,8 @@ writes the appointment file.
 
   ChimewellUnderXvfb.py tray <build> <screenshot folder>
       Starts Chimewell before the notification area: its window shows whole on the
-      screen; trayer comes: the window goes into it; a click on the icon shows the window
+      screen; "Schließen" takes it down and a second start brings it forward again;
+      trayer comes: the window goes into it; a click on the icon shows the window
       again; another program taking the focus, and minimizing, send it back to the tray.
       A screenshot of each state. Exit status 0 when every state was as expected.
   ChimewellUnderXvfb.py alarm <build> <screenshot folder>
@@ -198,6 +199,25 @@ def tray_mode(s):
     expect(x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1],
            "the window lies whole on the 1024 x 768 screen (%d,%d %dx%d)" % (x, y, w, h))
     s.shot("chimewell-1-no-tray.png")
+
+    # "Schließen" (Escape) without a notification area: the window goes down and nothing of
+    # the program is in view. A second start brings it forward and ends quietly.
+    expect(s.activate(main), "the window takes the focus")
+    s.run(["xdotool", "key", "--window", main, "Escape"], check=False)
+    down = s.wait(lambda: not s.windows("Chimewell"), timeout=20)
+    expect(bool(down), "\"Schließen\" without a notification area: the window goes down")
+    second = s.start([s.build + "/reminder/Chimewell"], stderr=subprocess.PIPE, text=True)
+    ended = s.wait(lambda: second.poll() is not None, timeout=20)
+    if not ended:
+        s.shot("chimewell-1b-second-start-hangs.png")
+        second.kill()
+    expect(bool(ended) and second.returncode == 0, "the second start ends by itself, without a message to answer")
+    back = s.wait(lambda: s.windows("Chimewell"), timeout=20)
+    expect(bool(back), "the second start brings the running one's window forward")
+    time.sleep(0.3)
+    s.shot("chimewell-1b-second-start.png")
+    if back:
+        main = back[0]
 
     s.tray()
     gone = s.wait(lambda: not s.windows("Chimewell"))

@@ -3,6 +3,7 @@
 #include "AttentionUnit.h"
 #include "ChimewellTermEditUnit.h"
 #include "KVTMaskEdit.h"
+#include "MessagesMeanwhile.h"
 #include "SingleInstance.h"
 #include "DateFieldTyping.h"
 #include "TypedTextCases.h"
@@ -246,6 +247,28 @@ TEST_F(TReminderEditFixture, OverlapAsksAndNoKeepsTheFile)
       }
     }
   }
+}
+
+// The organizer moves the appointment the question names while the user reads it: the
+// save asks again about what it would write now, and "Nein" then writes nothing.
+TEST_F(TReminderEditFixture, AnOverlapThatChangesWhileAskedIsAskedAgain)
+{
+  TFormTermEdit& ed = Open("000001");
+  Fake.Messages.Answers = {ID::YES, ID::NO};
+  SetTimes(ed, "10:30", "11:30");
+  {
+    const TMessagesMeanwhile meanwhile([] {
+      TTermData moved = Stored("000002");
+      moved.Termin_Time = "10:15";
+      Put(moved);
+    });
+    ed.btnSaveClick();
+  }
+  ASSERT_EQ(Fake.Messages.Boxes.size(), 2u);
+  EXPECT_TRUE(Fake.Messages.Boxes[0].Text.contains("Zeit: 10:00-11:00 Uhr"));
+  EXPECT_TRUE(Fake.Messages.Boxes[1].Text.contains("Zeit: 10:15-11:15 Uhr")) << Fake.Messages.Last().Text.toStdString();
+  EXPECT_EQ(ed.result(), 0);
+  EXPECT_EQ(Stored("000001").Termin_Time, "08:00");
 }
 
 TEST_F(TReminderEditFixture, UnchangedSlotNeverOverlapsItself)
