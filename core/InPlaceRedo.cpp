@@ -677,14 +677,14 @@ TRedoFound FindRedoRecord(const QString& folder)
   return found;
 }
 
-QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy)
+QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
   const TRedoRead read = ReadRedo(RedoPathOf(folder));
   if (read.State == TRedoRead::Unusable)
     return read.Problem;
   if (read.State != TRedoRead::Whole)
     return {};
-  const int fd = ::open(copy.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(copy.constData(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(QFile::decodeName(copy), SystemErrorText(errno));
   const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
@@ -692,7 +692,7 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy)
   QString why;
   if (fit.State == TRedoFit::Foreign)
     why = fit.Why;
-  else if (fit.State == TRedoFit::Apply)
+  else if (fit.State == TRedoFit::Apply && write)
     if (const int err = Apply(fd, read.Redo))
       why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
   ::close(fd);

@@ -64,8 +64,8 @@ TRedoFound FindRedoRecord(const QString& folder);
 // Writes the bytes of folder's whole redo record into copy, a copy of the file it names
 // that is no longer the file it was written for: only where each sector of the copy holds
 // the old bytes or the new ones. Empty when it is done (or there was nothing to do), else
-// the German reason.
-QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy);
+// the German reason. Without write only looks whether it would fit.
+QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write = true);
 // Clears folder's redo record on the disk (a backup that replaces the file it names
 // whole). Empty, or the German reason.
 QString ClearRedoRecord(const QString& folder);
