@@ -50,13 +50,13 @@ struct TRedo {
   qint64 End() const { return Offset + Bytes.size(); }
 };
 
-QByteArray Digest(const QByteArray& bytes)
+QByteArray RedoDigest(const QByteArray& bytes)
 {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 // The pieces of [offset, end) cut at sector boundaries; f(start, length, index).
-template <typename F> void ForEachPiece(qint64 offset, qint64 end, F f)
+template <typename F> void ForEachRedoPiece(qint64 offset, qint64 end, F f)
 {
   qsizetype index = 0;
   for (qint64 start = offset; start < end; ++index) {
@@ -66,13 +66,13 @@ template <typename F> void ForEachPiece(qint64 offset, qint64 end, F f)
   }
 }
 
-qsizetype PieceCount(qint64 offset, qint64 size)
+qsizetype RedoPieceCount(qint64 offset, qint64 size)
 {
   return size <= 0 ? 0 : qsizetype((offset + size - 1) / RedoSector - offset / RedoSector + 1);
 }
 
 // The old bytes of a piece: those below the file's old size.
-qint64 OldPart(qint64 start, qint64 length, qint64 oldSize)
+qint64 RedoOldPart(qint64 start, qint64 length, qint64 oldSize)
 {
   return std::clamp<qint64>(oldSize - start, 0, length);
 }
@@ -84,20 +84,20 @@ QByteArray RedoText(const QString& name, const struct stat& st, qint64 pos, cons
                     QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) + '\n' +
                     QByteArray::number(pos) + '\n' + QByteArray::number(size) + '\n';
   text.append(bytes, size);
-  ForEachPiece(pos, pos + size, [&](qint64 start, qint64 length, qsizetype) {
-    text += Digest(old.mid(start - pos, OldPart(start, length, st.st_size)));
+  ForEachRedoPiece(pos, pos + size, [&](qint64 start, qint64 length, qsizetype) {
+    text += RedoDigest(old.mid(start - pos, RedoOldPart(start, length, st.st_size)));
   });
-  return text + Digest(text);
+  return text + RedoDigest(text);
 }
 
 // A cleared redo record begins with a zero byte (or is empty): nothing waits.
-bool Cleared(const QByteArray& text)
+bool RedoTextCleared(const QByteArray& text)
 {
   return text.isEmpty() || text[0] == '\0';
 }
 
 // A count from the disk: digits only, at most max, so nothing computed from it overflows.
-std::optional<qint64> Count(const QByteArray& text, qint64 max)
+std::optional<qint64> RedoCount(const QByteArray& text, qint64 max)
 {
   if (text.isEmpty() || text.size() > 19)
     return std::nullopt;
@@ -111,25 +111,25 @@ std::optional<qint64> Count(const QByteArray& text, qint64 max)
   return qint64(value);
 }
 
-enum class TParsed {
+enum class TRedoParsed {
   Cut,        // cut or torn (its write had not begun) or none of ours
   OutOfRange, // checksum-valid, but no save writes such a record: none of ours either
   Whole,
 };
 
 // What follows the checksum is left from a longer earlier record and not read.
-TParsed ParseRedo(const QByteArray& text, TRedo* redo)
+TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
 {
   const bool proved = text.startsWith(RedoHead);
   if (!proved && !text.startsWith(RedoHeadFirst))
-    return TParsed::Cut;
+    return TRedoParsed::Cut;
   qsizetype at = RedoHead.size();
   QByteArray lines[4];
   const int count = proved ? 4 : 3;
   for (int i = 0; i < count; ++i) {
     const qsizetype end = text.indexOf('\n', at);
     if (end < 0 || end - at > 96)
-      return TParsed::Cut;
+      return TRedoParsed::Cut;
     lines[i] = text.mid(at, end - at);
     at = end + 1;
   }
@@ -141,36 +141,36 @@ TParsed ParseRedo(const QByteArray& text, TRedo* redo)
     const QList<QByteArray> file = lines[1].split('-');
     std::optional<qint64> device, inode, oldSize;
     if (file.size() == 3) {
-      device = Count(file[0], std::numeric_limits<qint64>::max());
-      inode = Count(file[1], std::numeric_limits<qint64>::max());
-      oldSize = Count(file[2], RedoMaxOffset);
+      device = RedoCount(file[0], std::numeric_limits<qint64>::max());
+      inode = RedoCount(file[1], std::numeric_limits<qint64>::max());
+      oldSize = RedoCount(file[2], RedoMaxOffset);
     }
     if (!device || !inode || !oldSize)
-      return TParsed::Cut;
+      return TRedoParsed::Cut;
     redo->Device = quint64(*device);
     redo->Inode = quint64(*inode);
     redo->OldSize = *oldSize;
     numbers = lines + 2;
   }
-  const std::optional<qint64> offset = Count(numbers[0], RedoMaxOffset);
-  const std::optional<qint64> size = Count(numbers[1], RedoMaxBytes);
+  const std::optional<qint64> offset = RedoCount(numbers[0], RedoMaxOffset);
+  const std::optional<qint64> size = RedoCount(numbers[1], RedoMaxBytes);
   if (!offset || !size)
-    return TParsed::Cut;
+    return TRedoParsed::Cut;
   // A real record never starts past its file's end.
   if (proved && *offset > redo->OldSize)
     inRange = false;
-  const qint64 digests = proved ? qint64(PieceCount(*offset, *size)) * RedoDigestBytes : 0;
+  const qint64 digests = proved ? qint64(RedoPieceCount(*offset, *size)) * RedoDigestBytes : 0;
   if (text.size() - at < *size + digests + RedoDigestBytes)
-    return TParsed::Cut;
+    return TRedoParsed::Cut;
   const qsizetype body = at + qsizetype(*size + digests);
-  if (Digest(text.left(body)) != text.mid(body, RedoDigestBytes))
-    return TParsed::Cut;
+  if (RedoDigest(text.left(body)) != text.mid(body, RedoDigestBytes))
+    return TRedoParsed::Cut;
   if (!inRange)
-    return TParsed::OutOfRange;
+    return TRedoParsed::OutOfRange;
   redo->Offset = *offset;
   redo->Bytes = text.mid(at, qsizetype(*size));
   redo->OldDigests = text.mid(at + qsizetype(*size), qsizetype(digests));
-  return TParsed::Whole;
+  return TRedoParsed::Whole;
 }
 
 // 0, or the errno of the write (ENOSPC for a write that took nothing).
@@ -288,22 +288,22 @@ QString ChangeText(const QString& name)
 }
 
 // How a wait ends, for the notice: by itself at a later access, or when the user acts.
-QString RetryEnds()
+QString RedoRetryEnds()
 {
   return QStringLiteral("Jeder weitere Zugriff auf den Datenordner versucht es erneut.");
 }
 
-QString DiscardEnds(const QString& redoName)
+QString RedoDiscardEnds(const QString& redoName)
 {
   return QStringLiteral("Soll sie verworfen werden, beenden Sie Marlevio und Chimewell und entfernen Sie die "
                         "Datei %1.")
       .arg(redoName);
 }
 
-QString ForeignEnds(const QString& redoName)
+QString RedoForeignEnds(const QString& redoName)
 {
   return QStringLiteral("Sie wird ausgeführt, sobald dort wieder die Datei liegt, für die sie geschrieben wurde. ") +
-         DiscardEnds(redoName);
+         RedoDiscardEnds(redoName);
 }
 
 QString WaitingReason(const QString& name, const QString& why, const QString& ends)
@@ -352,17 +352,17 @@ TRedoRead ReadRedo(const QByteArray& path)
                        .arg(file.Size);
     return read;
   }
-  if (Cleared(file.Text))
+  if (RedoTextCleared(file.Text))
     return read;
   switch (ParseRedo(file.Text, &read.Redo)) {
-  case TParsed::Cut: read.State = TRedoRead::Cut; break;
-  case TParsed::OutOfRange: read.State = TRedoRead::OutOfRange; break;
-  case TParsed::Whole: read.State = TRedoRead::Whole; break;
+  case TRedoParsed::Cut: read.State = TRedoRead::Cut; break;
+  case TRedoParsed::OutOfRange: read.State = TRedoRead::OutOfRange; break;
+  case TRedoParsed::Whole: read.State = TRedoRead::Whole; break;
   }
   return read;
 }
 
-bool InodesLast(int fd)
+bool RedoInodesLast(int fd)
 {
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0)
@@ -387,7 +387,7 @@ struct TRedoTarget {
   }
 };
 
-void OpenTarget(const QString& folder, const TRedo& redo, int mode, TRedoTarget* target)
+void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTarget* target)
 {
   target->Path = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
   const QByteArray data = QFile::encodeName(target->Path);
@@ -423,7 +423,7 @@ struct TRedoFit {
   QString Why;
 };
 
-QByteArray ReadStretch(int fd, qint64 offset, qint64 size)
+QByteArray ReadRedoStretch(int fd, qint64 offset, qint64 size)
 {
   QByteArray bytes(qsizetype(size), Qt::Uninitialized);
   qint64 done = 0;
@@ -440,7 +440,7 @@ QByteArray ReadStretch(int fd, qint64 offset, qint64 size)
 }
 
 // The third step. checkFile: the file must be the very one (a copy, a restore's, is not).
-TRedoFit Locate(int fd, const QString& path, const TRedo& redo, bool checkFile)
+TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFile)
 {
   TRedoFit fit;
   const auto foreign = [&](const QString& why) {
@@ -451,7 +451,7 @@ TRedoFit Locate(int fd, const QString& path, const TRedo& redo, bool checkFile)
   struct stat st {};
   if (::fstat(fd, &st) != 0)
     return foreign(SystemErrorText(errno));
-  const QByteArray now = ReadStretch(fd, redo.Offset, redo.Bytes.size());
+  const QByteArray now = ReadRedoStretch(fd, redo.Offset, redo.Bytes.size());
   if (!redo.Proved) {
     if (redo.Offset > st.st_size) {
       fit.State = TRedoFit::NotOurs;
@@ -462,22 +462,22 @@ TRedoFit Locate(int fd, const QString& path, const TRedo& redo, bool checkFile)
     return foreign(QStringLiteral("Die Änderung stammt von einer früheren Fassung, die nicht festhielt, welche Datei "
                                   "und welche Bytes sie überschreibt."));
   }
-  if (checkFile && quint64(st.st_ino) != redo.Inode && InodesLast(fd))
+  if (checkFile && quint64(st.st_ino) != redo.Inode && RedoInodesLast(fd))
     return foreign(QStringLiteral("Sie ist eine andere Datei (ersetzt oder eine andere Verknüpfung)."));
   if (st.st_size < redo.OldSize || st.st_size > std::max(redo.OldSize, redo.End()))
     return foreign(QStringLiteral("Sie ist %1 Bytes lang, beim Speichern waren es %2.").arg(st.st_size).arg(redo.OldSize));
   bool allNew = true;
   bool fits = true;
-  ForEachPiece(redo.Offset, redo.End(), [&](qint64 start, qint64 length, qsizetype index) {
+  ForEachRedoPiece(redo.Offset, redo.End(), [&](qint64 start, qint64 length, qsizetype index) {
     const QByteArray there = now.mid(qsizetype(start - redo.Offset), qsizetype(length));
     if (!fits || there == redo.Bytes.mid(qsizetype(start - redo.Offset), qsizetype(length)))
       return;
     allNew = false;
     // The old bytes below the old size; behind it nothing, or the zeros of a length
     // written before its bytes.
-    const qint64 old = OldPart(start, length, redo.OldSize);
+    const qint64 old = RedoOldPart(start, length, redo.OldSize);
     fits = there.size() >= old &&
-           Digest(there.left(qsizetype(old))) == redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes) &&
+           RedoDigest(there.left(qsizetype(old))) == redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes) &&
            std::all_of(there.begin() + old, there.end(), [](char c) { return c == 0; });
   });
   if (!fits)
@@ -487,7 +487,7 @@ TRedoFit Locate(int fd, const QString& path, const TRedo& redo, bool checkFile)
 }
 
 // The fourth step: the new bytes written and flushed. 0 or the errno.
-int Apply(int fd, const TRedo& redo)
+int ApplyRedo(int fd, const TRedo& redo)
 {
   const int err = WriteAllAt(fd, redo.Bytes.constData(), redo.Bytes.size(), redo.Offset);
   return err != 0 ? err : Flushed(fd);
@@ -582,12 +582,12 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
   const auto cleared = [&](const QString& name) {
     if (const int err = ClearRedoAt(path))
       return refuse(name, QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(redoName, SystemErrorText(err)),
-                    RetryEnds());
+                    RedoRetryEnds());
     return true;
   };
   switch (read.State) {
   case TRedoRead::Nothing: return true;
-  case TRedoRead::Unusable: return refuse(QString(), read.Problem, DiscardEnds(redoName));
+  case TRedoRead::Unusable: return refuse(QString(), read.Problem, RedoDiscardEnds(redoName));
   case TRedoRead::Cut:
     // Cut before its flush ended: the data file was not touched yet.
     qWarning("Datei %s ist unvollständig und wird verworfen; die Datei, die sie nennt, war noch unverändert.",
@@ -604,9 +604,9 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
   if (!IsDataFileName(redo.Name))
     return refuse(redo.Name,
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
-                  DiscardEnds(redoName));
+                  RedoDiscardEnds(redoName));
   TRedoTarget target;
-  OpenTarget(folder, redo, O_RDWR, &target);
+  OpenRedoTarget(folder, redo, O_RDWR, &target);
   if (target.Gone) {
     // The file is gone (removed since): nothing is left to finish in it.
     qWarning("Datei %s nennt die Datei %s, die es nicht mehr gibt; sie wird verworfen.", path.constData(),
@@ -614,19 +614,19 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
     return cleared(redo.Name);
   }
   if (target.Fd < 0)
-    return refuse(redo.Name, target.Why, RetryEnds());
-  const TRedoFit fit = Locate(target.Fd, target.Path, redo, true);
+    return refuse(redo.Name, target.Why, RedoRetryEnds());
+  const TRedoFit fit = LocateRedo(target.Fd, target.Path, redo, true);
   switch (fit.State) {
   case TRedoFit::NotOurs:
     qWarning("Datei %s nennt eine Stelle hinter dem Ende von %s; sie wird verworfen.", path.constData(),
              qPrintable(target.Path));
     return cleared(redo.Name);
-  case TRedoFit::Foreign: return refuse(redo.Name, fit.Why, ForeignEnds(redoName));
+  case TRedoFit::Foreign: return refuse(redo.Name, fit.Why, RedoForeignEnds(redoName));
   case TRedoFit::Apply:
-    if (const int err = Apply(target.Fd, redo))
+    if (const int err = ApplyRedo(target.Fd, redo))
       return refuse(redo.Name,
                     QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(target.Path, SystemErrorText(err)),
-                    RetryEnds());
+                    RedoRetryEnds());
     break;
   case TRedoFit::Done: break;
   }
@@ -650,14 +650,14 @@ bool RedoWaiting(const QString& folder, QString* change)
   if (!IsDataFileName(redo.Name))
     return waiting(redo.Name);
   TRedoTarget target;
-  OpenTarget(folder, redo, O_RDONLY, &target);
+  OpenRedoTarget(folder, redo, O_RDONLY, &target);
   if (target.Gone)
     return false;
   if (target.Fd < 0)
     return waiting(redo.Name);
   // Only bytes the file does not hold yet wait: a record written whole before the
   // folder became write-protected changes nothing.
-  const TRedoFit fit = Locate(target.Fd, target.Path, redo, true);
+  const TRedoFit fit = LocateRedo(target.Fd, target.Path, redo, true);
   if (fit.State == TRedoFit::Done || fit.State == TRedoFit::NotOurs)
     return false;
   return waiting(redo.Name);
@@ -688,12 +688,12 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(QFile::decodeName(copy), SystemErrorText(errno));
   const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
-  const TRedoFit fit = Locate(fd, name, read.Redo, false);
+  const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
   QString why;
   if (fit.State == TRedoFit::Foreign)
     why = fit.Why;
   else if (fit.State == TRedoFit::Apply && write)
-    if (const int err = Apply(fd, read.Redo))
+    if (const int err = ApplyRedo(fd, read.Redo))
       why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
   ::close(fd);
   return why;

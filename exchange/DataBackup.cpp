@@ -461,7 +461,7 @@ int RemoveBackupTemporaries(const QString& folder)
 
 namespace {
 
-bool Planned(const TRunPlan& plan, const QString& name)
+bool PlanWrites(const TRunPlan& plan, const QString& name)
 {
   for (const auto& [kind, files] : plan)
     for (const TPlanned& p : files)
@@ -471,13 +471,14 @@ bool Planned(const TRunPlan& plan, const QString& name)
 }
 
 // The redo records a backup meets. The data folder's is carried out by its lock; one still
-// whole there (its old bytes could not be put back) leaves a file that is neither old nor
-// new. The backup folder's was left by a data folder copied there: the run replaces the
+// waiting there (its old bytes could not be put back, or a write-protected folder) leaves
+// a file that is neither old nor new. The backup folder's was left by a data folder copied there: the run replaces the
 // file it names whole, so it is cleared; one naming a file this run leaves alone, or one
 // that cannot be read, stops the run. The German reason, or empty.
 QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& plan)
 {
-  if (const TRedoFound data = FindRedoRecord(d); data.Whole)
+  // (Bytes the data files already hold wait for nothing: the copy takes them.)
+  if (RedoWaiting(d))
     return S("Im Datenordner wartet in Datei %1 noch eine unvollendete Änderung; der nächste Zugriff auf den "
              "Datenordner führt sie zu Ende.")
         .arg(QFile::decodeName(RedoRecordPath(d + S("Marlevio.ter"))));
@@ -487,7 +488,7 @@ QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& pl
   const QString file = QFile::decodeName(RedoRecordPath(b + S("Marlevio.ter")));
   if (!redo.Problem.isEmpty())
     return redo.Problem + S(" Entfernen Sie die Datei %1 aus dem Sicherungsordner.").arg(file);
-  if (!Planned(plan, redo.Name))
+  if (!PlanWrites(plan, redo.Name))
     return S("Im Sicherungsordner hält Datei %1 eine unvollendete Änderung an %2, die diese Datensicherung nicht "
              "ersetzt. Sichern Sie diese Daten mit, oder entfernen Sie die Datei %1 aus dem Sicherungsordner.")
         .arg(file, redo.Name);

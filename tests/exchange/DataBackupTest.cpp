@@ -601,7 +601,7 @@ namespace {
 // Thrown from the step observer: the save "dies" there and the files stay as they are.
 struct TBackupTestCut {};
 
-QString Copied() { return Root() + "Kopie/"; }
+QString RedoCopiedFolder() { return Root() + "Kopie/"; }
 
 TTermData BackupTestTerm(int n, const QString& contact = QStringLiteral("Alt"))
 {
@@ -646,9 +646,9 @@ void CutNinthSave(const QString& folder, QByteArray* before, QByteArray* after)
 TEST_F(Backup, ARestoreFromACopiedFolderFinishesItsRedoRecordOrRefusesTheKind)
 {
   QByteArray before, after;
-  QDir(Copied()).removeRecursively();
-  QDir().mkpath(Copied());
-  CutNinthSave(Copied(), &before, &after);
+  QDir(RedoCopiedFolder()).removeRecursively();
+  QDir().mkpath(RedoCopiedFolder());
+  CutNinthSave(RedoCopiedFolder(), &before, &after);
   // Half new: the disk wrote the first sector of the ninth appointment.
   QByteArray torn = after.left(4096) + before.mid(4096);
   ASSERT_NE(torn, before);
@@ -670,9 +670,9 @@ TEST_F(Backup, ARestoreFromACopiedFolderFinishesItsRedoRecordOrRefusesTheKind)
     // Copied file by file (a copy from a stick): no inode is the one the record names.
     QDir(Save()).removeRecursively();
     QDir().mkpath(Save());
-    for (const QString& name : QDir(Copied()).entryList(QDir::Files))
+    for (const QString& name : QDir(RedoCopiedFolder()).entryList(QDir::Files))
       if (name != "Marlevio.lck")
-        Put(Save() + name, FileBytes(Copied() + name));
+        Put(Save() + name, FileBytes(RedoCopiedFolder() + name));
     Put(Save() + "Marlevio.ter", row.copiedTerms);
     Put(Save() + "Marlevio.tas", WholeDataFile("Marlevio.tas", "kopiert"));
     Put(BackupData() + "Marlevio.ter", WholeDataFile("Marlevio.ter", "neu"));
@@ -696,11 +696,11 @@ TEST_F(Backup, ARestoreFromACopiedFolderFinishesItsRedoRecordOrRefusesTheKind)
 TEST_F(Backup, ABackupIntoAFolderHoldingAWholeRedoRecordClearsItOrSaysWhy)
 {
   QByteArray before, after;
-  QDir(Copied()).removeRecursively();
-  QDir().mkpath(Copied());
-  CutNinthSave(Copied(), &before, &after);
+  QDir(RedoCopiedFolder()).removeRecursively();
+  QDir().mkpath(RedoCopiedFolder());
+  CutNinthSave(RedoCopiedFolder(), &before, &after);
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
-  const QByteArray redo = FileBytes(Copied() + "Marlevio.redo");
+  const QByteArray redo = FileBytes(RedoCopiedFolder() + "Marlevio.redo");
   Put(Save() + "Marlevio.redo", redo);
   const auto savedBefore = Snapshot(Save());
 
@@ -729,33 +729,35 @@ TEST_F(Backup, BackupAndRestoreSettleTheDataFoldersRedoRecordOrRefuse)
     std::function<TBackupResult()> run;
     QString written; // the folder the run writes
   } rows[] = {
-      {"a backup", [] { return BackupDataFiles(Copied(), Save(), All()); }, Save()},
-      {"a restore", [] { return RestoreDataFiles(Save(), Copied(), All()); }, Copied()},
+      {"a backup", [] { return BackupDataFiles(RedoCopiedFolder(), Save(), All()); }, Save()},
+      {"a restore", [] { return RestoreDataFiles(Save(), RedoCopiedFolder(), All()); }, RedoCopiedFolder()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     QByteArray before, after;
-    QDir(Copied()).removeRecursively();
-    QDir().mkpath(Copied());
+    QDir(RedoCopiedFolder()).removeRecursively();
+    QDir().mkpath(RedoCopiedFolder());
     QDir(Save()).removeRecursively();
-    CutNinthSave(Copied(), &before, &after);
+    CutNinthSave(RedoCopiedFolder(), &before, &after);
     // The restore's source: the data folder as it was before the save.
     ASSERT_TRUE(QDir().mkpath(Save()));
-    for (const QString& name : QDir(Copied()).entryList(QDir::Files))
+    for (const QString& name : QDir(RedoCopiedFolder()).entryList(QDir::Files))
       if (name != "Marlevio.lck" && name != "Marlevio.redo")
-        Put(Save() + name, FileBytes(Copied() + name));
+        Put(Save() + name, FileBytes(RedoCopiedFolder() + name));
     {
       SCOPED_TRACE("settled by the fresh lock");
       const TBackupResult r = row.run();
       ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-      EXPECT_EQ(FileBytes(Copied() + "Marlevio.redo").left(1), QByteArray(1, '\0'));
+      EXPECT_EQ(FileBytes(RedoCopiedFolder() + "Marlevio.redo").left(1), QByteArray(1, '\0'));
     }
     {
       SCOPED_TRACE("refused while it stays whole");
-      TDataFolderLock held(Copied() + "Marlevio.ter");
+      TDataFolderLock held(RedoCopiedFolder() + "Marlevio.ter");
+      // The write fails before a byte reached the file, and so does the put-back: the
+      // file holds the old record under a whole redo record.
       SetFileFaultHook([](const char* call, const QByteArray&) {
         const QByteArray c(call);
-        return c == "flush-in-place" || c == "put-back" ? EIO : 0;
+        return c == "write-in-place" || c == "put-back" ? EIO : 0;
       });
       EXPECT_THROW(SaveTermRecord(BackupTestTerm(9, "Später"), "000009"), EWriteError);
       SetFileFaultHook({});
@@ -765,6 +767,6 @@ TEST_F(Backup, BackupAndRestoreSettleTheDataFoldersRedoRecordOrRefuse)
       EXPECT_TRUE(r.Message.contains("Marlevio.redo")) << r.Message.toStdString();
       EXPECT_EQ(Snapshot(row.written), writtenBefore);
     }
-    { TDataFolderLock lock(Copied() + "Marlevio.ter"); }
+    { TDataFolderLock lock(RedoCopiedFolder() + "Marlevio.ter"); }
   }
 }
