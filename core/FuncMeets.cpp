@@ -108,6 +108,7 @@ bool DeleteMeetFile(const QString& contactId)
   TDataFolderLock::RequireWritable(name);
   // Removing the link of a log that is away would orphan the log itself.
   RefuseUnreachableLink(name);
+  SettleRedoRecord(name);
   return QFile::remove(name);
 }
 
@@ -191,5 +192,6 @@ bool DeleteMeetFileIfEmpty(const QString& contactId)
   const QFileInfo info(name);
   if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
     return false;
+  SettleRedoRecord(name);
   return QFile::remove(name);
 }

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 
 #include <algorithm>
@@ -238,6 +239,7 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   const QString notice = UnfinishedChangeNotice(TaskFileName);
   EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
   EXPECT_TRUE(notice.contains("nicht erreichbar")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains("Jeder weitere Zugriff auf den Datenordner versucht es erneut.")) << notice.toStdString();
   CurrentTask = TTaskData();
   CurrentTask.TaskID = "000001";
   EXPECT_THROW(SaveTask("000001"), EWriteError);
@@ -620,6 +622,25 @@ TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
          SaveTask("000001");
        },
        [] { return LoadTask("000001"); }},
+      {"a clean-up rewrite", [] { RewriteTerms([](TTermData& t) { return t.Termin_ID != QStringLiteral("000006"); }); },
+       [] { return !LoadTerm("000006"); }},
+      {"a photo stored",
+       [] {
+         CurrentContact = TContactData();
+         CurrentContact.IDNr = "000001";
+         SavePhoto("000001", QImage(8, 8, QImage::Format_RGB32));
+       },
+       [] { return PhotoEntryIDs().contains(QStringLiteral("000001")); }},
+      {"a log entry added",
+       [] {
+         TMeetData meet;
+         meet.Date = "14.03.2016";
+         meet.Time = "12:00";
+         ASSERT_TRUE(AddMeet("000001", meet));
+       },
+       [] { return FindMeet("000001", "14.03.2016", "12:00").has_value(); }},
+      {"a contact log removed", [] { ASSERT_TRUE(DeleteMeetFile("000001")); },
+       [] { return !QFileInfo::exists(DataDir + "000001.met"); }},
       {"a journal (a contact deleted with its log)", [] { ASSERT_TRUE(DeleteContactWithData("000001")); },
        [] { return !FindContact("000001") && !QFileInfo::exists(DataDir + "000001.met"); }},
       {"a whole-file write (the own data)",
