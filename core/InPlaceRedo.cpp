@@ -200,7 +200,9 @@ QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const 
 }
 
 // The redo record opened for writing: only a regular file, never through a link. Made
-// (and its folder flushed, so that its name survives a power cut) when it is not there.
+// (and its folder flushed, so that its name survives a power cut) when it is not there,
+// with the mode a new data file gets (less the umask): every user who may write the data
+// files of a shared folder must be able to write and replay it.
 // One that still holds a whole record is not written over: its change is not finished.
 int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
 {
@@ -211,7 +213,7 @@ int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
   } else {
     fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       made = fd >= 0;
     }
   }

@@ -720,3 +720,19 @@ TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
     }
   }
 }
+
+// Every user who may write the data files of a shared folder writes and replays its redo
+// record: a new one gets the mode a new data file gets.
+TEST_F(InPlaceRedo, ANewRedoRecordTakesTheModeOfANewDataFile)
+{
+  const mode_t mask = ::umask(002);
+  SetUp();
+  SaveTenTerms();
+  struct stat redo {};
+  struct stat terms {};
+  ASSERT_EQ(::stat(QFile::encodeName(DataDir + RedoName).constData(), &redo), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(TermFileName).constData(), &terms), 0);
+  ::umask(mask);
+  EXPECT_EQ(redo.st_mode & 0777, terms.st_mode & 0777);
+  EXPECT_EQ(redo.st_mode & 0777, mode_t(0664));
+}
