@@ -74,10 +74,11 @@ bool IsDataFileName(const QString& name);
 QByteArray RedoRecordPath(const QString& fileName);
 // The one rule every writer of a folder keeps: before a data file changes, the redo record
 // of an earlier in-place write is cleared on the disk, for a power cut must not bring back
-// a redo record whose bytes a later write went past. Both writers of data files call it
-// first, the replacement (TReplacement, and with it every journal) and the in-place write
-// (WriteInPlace, before it puts its own record over the old one); nothing else writes a
-// data file. Cheap when there is nothing to flush. Throws EWriteError for fileName, naming
+// a redo record whose bytes a later write went past. Every writer of data files calls it
+// first: the replacement (TReplacement, and with it every journal), the in-place write
+// (WriteInPlace, before it puts its own record over the old one) and the removal of a
+// contact log; nothing else writes a data file (tests/core/InPlaceRedoTest.cpp holds
+// every writer to it). Cheap when there is nothing to flush. Throws EWriteError for fileName, naming
 // the redo record, when it still holds a whole record (its change is not finished: the
 // next fresh lock carries it out, a write before that would be undone by it) or cannot
 // be read or flushed.
