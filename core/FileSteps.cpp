@@ -37,6 +37,21 @@ const QRegularExpression& ReplacementPattern()
 
 } // namespace
 
+const QStringList& DataFileNames()
+{
+  static const QStringList names{QStringLiteral("Marlevio.ter"), QStringLiteral("Marlevio.con"),
+                                 QStringLiteral("Marlevio.pcs"), QStringLiteral("Marlevio.gps"),
+                                 QStringLiteral("Marlevio.tas"), QStringLiteral("Marlevio.pns"),
+                                 QStringLiteral("Marlevio.adm")};
+  return names;
+}
+
+bool IsDataFileName(const QString& name)
+{
+  static const QRegularExpression photoEntry(QStringLiteral("^[0-9]{6}\\.met$"));
+  return DataFileNames().contains(name) || photoEntry.match(name).hasMatch();
+}
+
 QByteArray ReplacementName(const QByteArray& target)
 {
   constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
@@ -156,18 +171,33 @@ void SettleRedoRecord(const QString& fileName)
     return;
   struct stat st {};
   int err = 0;
-  char first = 0;
+  bool whole = false;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     // One whose clearing failed still holds its bytes: a write past them now would be
     // undone by its replay at the next lock, which carries it out and clears it first.
-    if (st.st_size > 0 && ::pread(fd, &first, 1, 0) == 1 && first != 0)
-      err = EIO;
-    else if (::fdatasync(fd) != 0 && errno != EINVAL)
+    // A first byte that cannot be read may be such a one.
+    char first = 0;
+    if (st.st_size > 0) {
+      err = FileFault("settle-read", redo);
+      errno = 0;
+      if (err == 0 && ::pread(fd, &first, 1, 0) != 1)
+        err = errno ? errno : EIO;
+      whole = err == 0 && first != 0;
+    }
+    if (err == 0 && !whole && ::fdatasync(fd) != 0 && errno != EINVAL)
       err = errno;
   }
   ::close(fd);
+  const QString redoName = QFile::decodeName(redo);
+  if (whole)
+    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. In Datei %2 wartet noch eine "
+                                     "unvollendete Änderung; der nächste Zugriff auf den Datenordner führt sie zu "
+                                     "Ende, erst danach wird wieder geschrieben.")
+                          .arg(fileName, redoName));
   if (err != 0)
-    ThrowWriteError(QFile::decodeName(redo), err);
+    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. Datei %2 kann nicht gelesen oder "
+                                     "geschrieben werden. %3")
+                          .arg(fileName, redoName, SystemErrorText(err)));
 }
 
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
@@ -199,8 +229,10 @@ TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
     file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
     return file;
   }
+  file.Size = st.st_size;
   if (st.st_size > maxBytes) {
-    ::close(fd); // none of ours: the empty text reads as none
+    ::close(fd); // none of ours: the empty text; its reader judges it
+    file.TooLarge = true;
     return file;
   }
   file.Text.resize(qsizetype(st.st_size));

@@ -52,7 +52,8 @@ void RecordStep(const char* step);
 
 // A disk that fails one call can only be had in a test: the hook answers, for the call
 // ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file,
-// "write-redo" and "clear-redo" of the redo record) on path, the errno to fail it with, or
+// "write-redo", "clear-redo" and "open-redo" of the redo record, "settle-read" of its
+// first byte, "write-in-place", "flush-in-place" and "put-back" of an in-place write) on path, the errno to fail it with, or
 // 0 to let it run. Nothing sets one in the programs.
 using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
 void SetFileFaultHook(TFileFaultHook hook);
@@ -63,14 +64,24 @@ int FileFault(const char* call, const QByteArray& path);
 // one a power cut takes back.
 void SyncFolder(const QByteArray& folder);
 
+// The names a journal or a redo record may name, the files the record layer writes:
+// "Marlevio.ter" ... "Marlevio.adm" (DataFileNames) and the contact logs "<six digits>.met".
+const QStringList& DataFileNames();
+bool IsDataFileName(const QString& name);
+
 // "Marlevio.redo" in the folder of fileName: the redo record of an in-place write
 // (InPlaceRedo.h), the one file of the folder that is written before a data file is.
 QByteArray RedoRecordPath(const QString& fileName);
-// Every write to a data file that is not an in-place write with its own redo record (a
-// replacement, a single byte) first makes sure that the cleared redo record of an earlier
-// in-place write is cleared on the disk too: a power cut must not bring back a redo record
-// whose bytes a later write went past. Cheap when there is nothing to flush; throws
-// EWriteError naming the redo record when the flush fails.
+// The one rule every writer of a folder keeps: before a data file changes, the redo record
+// of an earlier in-place write is cleared on the disk, for a power cut must not bring back
+// a redo record whose bytes a later write went past. Every writer of data files calls it
+// first: the replacement (TReplacement, and with it every journal), the in-place write
+// (WriteInPlace, before it puts its own record over the old one) and the removal of a
+// contact log; nothing else writes a data file (tests/core/InPlaceRedoTest.cpp holds
+// every writer to it). Cheap when there is nothing to flush. Throws EWriteError for fileName, naming
+// the redo record, when it still holds a whole record (its change is not finished: the
+// next fresh lock carries it out, a write before that would be undone by it) or cannot
+// be read or flushed.
 void SettleRedoRecord(const QString& fileName);
 
 // What lies where a journal or a redo record is expected, read only when it is a regular
@@ -79,6 +90,8 @@ struct TSmallFile {
   bool There = false;
   QByteArray Text;    // empty unless it is a regular file of at most maxBytes, read whole
   QString NotRegular; // why it is not read: a link, a folder, another kind of file, a read error
+  bool TooLarge = false; // a regular file of more than maxBytes (Text empty)
+  qint64 Size = 0;       // of a regular file
 };
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
 

@@ -57,26 +57,6 @@ QString ChangeText(TFolderChange kind)
   return QStringLiteral("eine Änderung über mehrere Dateien");
 }
 
-// The data files a journal may name, besides the photo store's NNNNNN.met entries.
-const QStringList& DataFileNames()
-{
-  static const QStringList names{QStringLiteral("Marlevio.ter"), QStringLiteral("Marlevio.con"),
-                                 QStringLiteral("Marlevio.pcs"), QStringLiteral("Marlevio.gps"),
-                                 QStringLiteral("Marlevio.tas"), QStringLiteral("Marlevio.pns"),
-                                 QStringLiteral("Marlevio.adm")};
-  return names;
-}
-
-} // namespace
-
-bool IsDataFileName(const QString& name)
-{
-  static const QRegularExpression photoEntry(QStringLiteral("^[0-9]{6}\\.met$"));
-  return DataFileNames().contains(name) || photoEntry.match(name).hasMatch();
-}
-
-namespace {
-
 QString BaseName(const QByteArray& path)
 {
   const qsizetype slash = path.lastIndexOf('/');

@@ -27,6 +27,7 @@
 // a link there; it is acted on through regular files only, so a folder from elsewhere
 // cannot make a restore rename or remove other files.
 
+// The data file names (IsDataFileName) are the file steps' (FileSteps.h).
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -74,10 +75,6 @@ private:
   std::vector<TStep> FSteps;
   bool FCommitted = false;
 };
-
-// The names a journal or a redo record may name: "Marlevio.ter" ... "Marlevio.adm" and
-// the contact logs "<six digits>.met".
-bool IsDataFileName(const QString& name);
 
 // "Marlevio.jnl" in folder.
 QString JournalFileName(const QString& folder);

@@ -119,6 +119,7 @@ bool DeleteMeetFile(const QString& contactId)
   TDataFolderLock::RequireWritable(name);
   // Removing the link of a log that is away would orphan the log itself.
   RefuseUnreachableLink(name);
+  SettleRedoRecord(name);
   return RemoveMeetFileOnDisk(name);
 }
 
@@ -202,5 +203,6 @@ bool DeleteMeetFileIfEmpty(const QString& contactId)
   const QFileInfo info(name);
   if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
     return false;
+  SettleRedoRecord(name);
   return RemoveMeetFileOnDisk(name);
 }

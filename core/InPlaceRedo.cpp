@@ -3,7 +3,6 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
-#include "FolderJournal.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,71 +11,166 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
-// "Marlevio-Redo 1", the data file's name, the offset and the length, one line each, then
-// the bytes and the SHA-256 of everything before it.
-const QByteArray RedoHead = "Marlevio-Redo 1\n";
+// "Marlevio-Redo 2", the data file's name, the file it was written for
+// ("<device>-<inode>-<size before the write>"), the offset and the length, one line each;
+// then the new bytes, one SHA-256 of the old bytes per sector piece of the stretch (the
+// old bytes are those below the old size), and the SHA-256 of everything before it. The
+// first version had neither the file nor the old bytes.
+const QByteArray RedoHeadFirst = "Marlevio-Redo 1\n";
+const QByteArray RedoHead = "Marlevio-Redo 2\n";
 constexpr qsizetype RedoDigestBytes = 32;
-// An in-place write is one record and a header at most.
+// An in-place write is one record and a header at most; the file keeps the length of
+// the longest record written, which stays far below this.
 constexpr qint64 RedoMaxBytes = 1 << 20;
+// The smallest sector a disk writes whole; a larger one is made of whole small ones.
+constexpr qint64 RedoSector = 512;
+// Far beyond any data file, far below the 64-bit limit: offset plus length cannot overflow.
+constexpr qint64 RedoMaxOffset = qint64(1) << 52;
+// File systems whose inode numbers are handed out afresh at each mount.
+constexpr long RedoFatMagic = 0x4d44;
+constexpr long RedoExfatMagic = 0x2011BAB0;
 
 struct TRedo {
   QString Name;
+  bool Proved = false; // the second version: which file, and its old bytes
+  quint64 Device = 0;
+  quint64 Inode = 0;
+  qint64 OldSize = 0;
   qint64 Offset = 0;
   QByteArray Bytes;
+  QByteArray OldDigests; // RedoDigestBytes per piece
+  qint64 End() const { return Offset + Bytes.size(); }
 };
 
-QByteArray Digest(const QByteArray& bytes)
+QByteArray RedoDigest(const QByteArray& bytes)
 {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-QByteArray RedoText(const QString& name, qint64 pos, const char* bytes, qint64 size)
+// The pieces of [offset, end) cut at sector boundaries; f(start, length, index).
+template <typename F> void ForEachRedoPiece(qint64 offset, qint64 end, F f)
 {
-  QByteArray text = RedoHead + QFile::encodeName(name) + '\n' + QByteArray::number(pos) + '\n' +
-                    QByteArray::number(size) + '\n';
+  qsizetype index = 0;
+  for (qint64 start = offset; start < end; ++index) {
+    const qint64 stop = std::min(end, (start / RedoSector + 1) * RedoSector);
+    f(start, stop - start, index);
+    start = stop;
+  }
+}
+
+qsizetype RedoPieceCount(qint64 offset, qint64 size)
+{
+  return size <= 0 ? 0 : qsizetype((offset + size - 1) / RedoSector - offset / RedoSector + 1);
+}
+
+// The old bytes of a piece: those below the file's old size.
+qint64 RedoOldPart(qint64 start, qint64 length, qint64 oldSize)
+{
+  return std::clamp<qint64>(oldSize - start, 0, length);
+}
+
+QByteArray RedoText(const QString& name, const struct stat& st, qint64 pos, const char* bytes, qint64 size,
+                    const QByteArray& old)
+{
+  QByteArray text = RedoHead + QFile::encodeName(name) + '\n' + QByteArray::number(quint64(st.st_dev)) + '-' +
+                    QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) + '\n' +
+                    QByteArray::number(pos) + '\n' + QByteArray::number(size) + '\n';
   text.append(bytes, size);
-  return text + Digest(text);
+  ForEachRedoPiece(pos, pos + size, [&](qint64 start, qint64 length, qsizetype) {
+    text += RedoDigest(old.mid(start - pos, RedoOldPart(start, length, st.st_size)));
+  });
+  return text + RedoDigest(text);
 }
 
 // A cleared redo record begins with a zero byte (or is empty): nothing waits.
-bool Cleared(const QByteArray& text)
+bool RedoTextCleared(const QByteArray& text)
 {
   return text.isEmpty() || text[0] == '\0';
 }
 
-// nullopt for a record that is cut or torn (its write had not begun) or none of ours.
-// What follows the checksum is left from a longer earlier record and not read.
-std::optional<TRedo> ParseRedo(const QByteArray& text)
+// A count from the disk: digits only, at most max, so nothing computed from it overflows.
+std::optional<qint64> RedoCount(const QByteArray& text, qint64 max)
 {
-  if (!text.startsWith(RedoHead))
+  if (text.isEmpty() || text.size() > 19)
     return std::nullopt;
-  qsizetype at = RedoHead.size();
-  QByteArray lines[3];
-  for (QByteArray& line : lines) {
-    const qsizetype end = text.indexOf('\n', at);
-    if (end < 0 || end - at > 64)
+  for (const char c : text)
+    if (c < '0' || c > '9')
       return std::nullopt;
-    line = text.mid(at, end - at);
+  bool ok = false;
+  const qulonglong value = text.toULongLong(&ok);
+  if (!ok || value > qulonglong(max))
+    return std::nullopt;
+  return qint64(value);
+}
+
+enum class TRedoParsed {
+  Cut,        // cut or torn (its write had not begun) or none of ours
+  OutOfRange, // checksum-valid, but no save writes such a record: none of ours either
+  Whole,
+};
+
+// What follows the checksum is left from a longer earlier record and not read.
+TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
+{
+  const bool proved = text.startsWith(RedoHead);
+  if (!proved && !text.startsWith(RedoHeadFirst))
+    return TRedoParsed::Cut;
+  qsizetype at = RedoHead.size();
+  QByteArray lines[4];
+  const int count = proved ? 4 : 3;
+  for (int i = 0; i < count; ++i) {
+    const qsizetype end = text.indexOf('\n', at);
+    if (end < 0 || end - at > 96)
+      return TRedoParsed::Cut;
+    lines[i] = text.mid(at, end - at);
     at = end + 1;
   }
-  bool okOffset = false;
-  bool okSize = false;
-  TRedo redo;
-  redo.Name = QFile::decodeName(lines[0]);
-  redo.Offset = lines[1].toLongLong(&okOffset);
-  const qint64 size = lines[2].toLongLong(&okSize);
-  if (!okOffset || !okSize || redo.Offset < 0 || size < 0 || text.size() - at < size + RedoDigestBytes)
-    return std::nullopt;
-  if (Digest(text.left(at + size)) != text.mid(at + size, RedoDigestBytes))
-    return std::nullopt;
-  redo.Bytes = text.mid(at, size);
-  return redo;
+  redo->Name = QFile::decodeName(lines[0]);
+  redo->Proved = proved;
+  const QByteArray* numbers = lines + 1;
+  bool inRange = true;
+  if (proved) {
+    const QList<QByteArray> file = lines[1].split('-');
+    std::optional<qint64> device, inode, oldSize;
+    if (file.size() == 3) {
+      device = RedoCount(file[0], std::numeric_limits<qint64>::max());
+      inode = RedoCount(file[1], std::numeric_limits<qint64>::max());
+      oldSize = RedoCount(file[2], RedoMaxOffset);
+    }
+    if (!device || !inode || !oldSize)
+      return TRedoParsed::Cut;
+    redo->Device = quint64(*device);
+    redo->Inode = quint64(*inode);
+    redo->OldSize = *oldSize;
+    numbers = lines + 2;
+  }
+  const std::optional<qint64> offset = RedoCount(numbers[0], RedoMaxOffset);
+  const std::optional<qint64> size = RedoCount(numbers[1], RedoMaxBytes);
+  if (!offset || !size)
+    return TRedoParsed::Cut;
+  // A real record never starts past its file's end.
+  if (proved && *offset > redo->OldSize)
+    inRange = false;
+  const qint64 digests = proved ? qint64(RedoPieceCount(*offset, *size)) * RedoDigestBytes : 0;
+  if (text.size() - at < *size + digests + RedoDigestBytes)
+    return TRedoParsed::Cut;
+  const qsizetype body = at + qsizetype(*size + digests);
+  if (RedoDigest(text.left(body)) != text.mid(body, RedoDigestBytes))
+    return TRedoParsed::Cut;
+  if (!inRange)
+    return TRedoParsed::OutOfRange;
+  redo->Offset = *offset;
+  redo->Bytes = text.mid(at, qsizetype(*size));
+  redo->OldDigests = text.mid(at + qsizetype(*size), qsizetype(digests));
+  return TRedoParsed::Whole;
 }
 
 // 0, or the errno of the write (ENOSPC for a write that took nothing).
@@ -98,23 +192,44 @@ int Flushed(int fd)
   return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
+QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const QString& why)
+{
+  return QStringLiteral("Datei %1 kann nicht geschrieben werden: Datei %2, in der jedes Speichern zuerst "
+                        "festgehalten wird, kann nicht geschrieben werden. %3")
+      .arg(fileName, QFile::decodeName(path), why);
+}
+
 // The redo record opened for writing: only a regular file, never through a link. Made
-// (and its folder flushed, so that its name survives a power cut) when it is not there.
+// (and its folder flushed, so that its name survives a power cut) when it is not there,
+// with the mode a new data file gets (less the umask): every user who may write the data
+// files of a shared folder must be able to write and replay it.
+// One that still holds a whole record is not written over: its change is not finished.
 int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
 {
-  int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = -1;
   bool made = false;
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    made = fd >= 0;
+  if (const int fault = FileFault("open-redo", path)) {
+    errno = fault;
+  } else {
+    fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      made = fd >= 0;
+    }
   }
   if (fd < 0)
-    ThrowWriteError(fileName, errno);
+    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. Datei %2 ist keine gewöhnliche Datei.")
-                          .arg(fileName, QFile::decodeName(path)));
+    throw EWriteError(RedoWriteRefusal(fileName, path, QStringLiteral("Sie ist keine gewöhnliche Datei.")));
+  }
+  char first = 0;
+  if (st.st_size > 0 && (::pread(fd, &first, 1, 0) != 1 || first != 0)) {
+    ::close(fd);
+    // The same refusal as every other writer's.
+    SettleRedoRecord(fileName);
+    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(EIO)));
   }
   if (made) {
     try {
@@ -147,10 +262,12 @@ struct TRedoFd {
 // refuse (SettleRedoRecord) and a replay waits, until it is cleared.
 int ClearRedo(int fd, bool flush)
 {
-  if (::pwrite(fd, "", 1, 0) == 1 && (!flush || ::fdatasync(fd) == 0))
-    return 0;
-  const int err = errno ? errno : EIO;
-  qWarning("Der Wiederholungssatz kann nicht geleert werden: %s", qPrintable(SystemErrorText(err)));
+  const ssize_t w = ::pwrite(fd, "", 1, 0);
+  int err = w == 1 ? 0 : (w < 0 ? errno : EIO);
+  if (err == 0 && flush && ::fdatasync(fd) != 0)
+    err = errno;
+  if (err != 0)
+    qWarning("Der Wiederholungssatz kann nicht geleert werden: %s", qPrintable(SystemErrorText(err)));
   return err;
 }
 
@@ -172,15 +289,210 @@ QString ChangeText(const QString& name)
                         : QStringLiteral("das Speichern eines Datensatzes in %1").arg(name);
 }
 
-QString WaitingReason(const QString& name, const QString& why)
+// How a wait ends, for the notice: by itself at a later access, or when the user acts.
+QString RedoRetryEnds()
 {
-  return QStringLiteral("Eine unvollendete Änderung (%1) kann jetzt nicht zu Ende geführt werden: %2")
-      .arg(ChangeText(name), why);
+  return QStringLiteral("Jeder weitere Zugriff auf den Datenordner versucht es erneut.");
+}
+
+QString RedoDiscardEnds(const QString& redoName)
+{
+  return QStringLiteral("Soll sie verworfen werden, beenden Sie Marlevio und Chimewell und entfernen Sie die "
+                        "Datei %1.")
+      .arg(redoName);
+}
+
+QString RedoForeignEnds(const QString& redoName)
+{
+  return QStringLiteral("Sie wird ausgeführt, sobald dort wieder die Datei liegt, für die sie geschrieben wurde. ") +
+         RedoDiscardEnds(redoName);
+}
+
+QString WaitingReason(const QString& name, const QString& why, const QString& ends)
+{
+  return QStringLiteral("Eine unvollendete Änderung (%1) kann jetzt nicht zu Ende geführt werden: %2 %3")
+      .arg(ChangeText(name), why, ends);
 }
 
 QByteArray RedoPathOf(const QString& folder)
 {
   return RedoRecordPath(folder + QStringLiteral("/Marlevio.ter"));
+}
+
+// The first step: what lies in the folder's redo record.
+struct TRedoRead {
+  enum TState { Nothing, Cut, OutOfRange, Whole, Unusable } State = Nothing;
+  TRedo Redo;
+  QString Problem; // of an unusable one
+};
+
+TRedoRead ReadRedo(const QByteArray& path)
+{
+  TRedoRead read;
+  const TSmallFile file = ReadSmallFile(path, RedoMaxBytes);
+  const QString redoName = QFile::decodeName(path);
+  if (!file.There)
+    return read;
+  if (!file.NotRegular.isEmpty()) {
+    read.State = TRedoRead::Unusable;
+    read.Problem = QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(redoName, file.NotRegular);
+    return read;
+  }
+  if (file.TooLarge) {
+    // Judged as every writer judges it (SettleRedoRecord): by its first byte.
+    char first = 0;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool read1 = fd >= 0 && ::pread(fd, &first, 1, 0) == 1;
+    if (fd >= 0)
+      ::close(fd);
+    if (read1 && first == 0)
+      return read;
+    read.State = TRedoRead::Unusable;
+    read.Problem = QStringLiteral("Datei %1 wird nicht gelesen: Mit %2 Bytes ist sie zu groß für eine Änderung "
+                                  "von Marlevio.")
+                       .arg(redoName)
+                       .arg(file.Size);
+    return read;
+  }
+  if (RedoTextCleared(file.Text))
+    return read;
+  switch (ParseRedo(file.Text, &read.Redo)) {
+  case TRedoParsed::Cut: read.State = TRedoRead::Cut; break;
+  case TRedoParsed::OutOfRange: read.State = TRedoRead::OutOfRange; break;
+  case TRedoParsed::Whole: read.State = TRedoRead::Whole; break;
+  }
+  return read;
+}
+
+bool RedoInodesLast(int fd)
+{
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0)
+    return true;
+  return fs.f_type != RedoFatMagic && fs.f_type != RedoExfatMagic;
+}
+
+// The second step: the record's data file opened as every save opens it (through a link
+// the user made, a regular file only).
+struct TRedoTarget {
+  int Fd = -1;
+  bool Gone = false; // nothing at the name: removed since
+  QString Path;
+  QString Why; // why it cannot be opened
+  TRedoTarget() = default;
+  TRedoTarget(const TRedoTarget&) = delete;
+  TRedoTarget& operator=(const TRedoTarget&) = delete;
+  ~TRedoTarget()
+  {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+};
+
+void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTarget* target)
+{
+  target->Path = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
+  const QByteArray data = QFile::encodeName(target->Path);
+  struct stat st {};
+  if (::lstat(data.constData(), &st) != 0 && errno == ENOENT) {
+    target->Gone = true;
+    return;
+  }
+  target->Fd = ::open(data.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+  if (target->Fd < 0) {
+    const int err = errno;
+    target->Why = err == ENOENT ? QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
+                                      .arg(target->Path, SystemErrorText(err))
+                                : QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+                                      .arg(target->Path, SystemErrorText(err));
+    return;
+  }
+  if (::fstat(target->Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(target->Fd);
+    target->Fd = -1;
+    target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
+  }
+}
+
+// What the bytes in the file say about the record.
+struct TRedoFit {
+  enum TState {
+    Done,    // every sector holds the new bytes
+    Apply,   // each sector holds the old bytes or the new ones
+    NotOurs, // a record of the first version past the file's end
+    Foreign, // the file or the bytes are not the ones it was written for
+  } State = Done;
+  QString Why;
+};
+
+QByteArray ReadRedoStretch(int fd, qint64 offset, qint64 size)
+{
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t r = ::pread(fd, bytes.data() + done, size_t(size - done), offset + done);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      break;
+    done += r;
+  }
+  bytes.truncate(qsizetype(done));
+  return bytes;
+}
+
+// The third step. checkFile: the file must be the very one (a copy, a restore's, is not).
+TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFile)
+{
+  TRedoFit fit;
+  const auto foreign = [&](const QString& why) {
+    fit.State = TRedoFit::Foreign;
+    fit.Why = QStringLiteral("Datei %1 ist nicht die Datei, für die sie geschrieben wurde: %2").arg(path, why);
+    return fit;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return foreign(SystemErrorText(errno));
+  const QByteArray now = ReadRedoStretch(fd, redo.Offset, redo.Bytes.size());
+  if (!redo.Proved) {
+    if (redo.Offset > st.st_size) {
+      fit.State = TRedoFit::NotOurs;
+      return fit;
+    }
+    if (now == redo.Bytes)
+      return fit;
+    return foreign(QStringLiteral("Die Änderung stammt von einer früheren Fassung, die nicht festhielt, welche Datei "
+                                  "und welche Bytes sie überschreibt."));
+  }
+  if (checkFile && quint64(st.st_ino) != redo.Inode && RedoInodesLast(fd))
+    return foreign(QStringLiteral("Sie ist eine andere Datei (ersetzt oder eine andere Verknüpfung)."));
+  if (st.st_size < redo.OldSize || st.st_size > std::max(redo.OldSize, redo.End()))
+    return foreign(QStringLiteral("Sie ist %1 Bytes lang, beim Speichern waren es %2.").arg(st.st_size).arg(redo.OldSize));
+  bool allNew = true;
+  bool fits = true;
+  ForEachRedoPiece(redo.Offset, redo.End(), [&](qint64 start, qint64 length, qsizetype index) {
+    const QByteArray there = now.mid(qsizetype(start - redo.Offset), qsizetype(length));
+    if (!fits || there == redo.Bytes.mid(qsizetype(start - redo.Offset), qsizetype(length)))
+      return;
+    allNew = false;
+    // The old bytes below the old size; behind it nothing, or the zeros of a length
+    // written before its bytes.
+    const qint64 old = RedoOldPart(start, length, redo.OldSize);
+    fits = there.size() >= old &&
+           RedoDigest(there.left(qsizetype(old))) == redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes) &&
+           std::all_of(there.begin() + old, there.end(), [](char c) { return c == 0; });
+  });
+  if (!fits)
+    return foreign(QStringLiteral("An der Stelle %1 stehen weder die alten noch die neuen Bytes.").arg(redo.Offset));
+  fit.State = allNew ? TRedoFit::Done : TRedoFit::Apply;
+  return fit;
+}
+
+// The fourth step: the new bytes written and flushed. 0 or the errno.
+int ApplyRedo(int fd, const TRedo& redo)
+{
+  const int err = WriteAllAt(fd, redo.Bytes.constData(), redo.Bytes.size(), redo.Offset);
+  return err != 0 ? err : Flushed(fd);
 }
 
 } // namespace
@@ -191,6 +503,11 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   if (::fstat(fd, &st) != 0)
     ThrowWriteError(fileName, errno);
   const qint64 oldSize = st.st_size;
+  // Every in-place write lies over the file or right behind it; the redo record holds
+  // no other.
+  if (pos < 0 || pos > oldSize || size <= 0 || size > RedoMaxBytes / 2)
+    ThrowWriteError(fileName, EINVAL);
+  const QByteArray dataPath = QFile::encodeName(fileName);
   // The bytes it overwrites, to put back when the write fails part way.
   QByteArray old(qsizetype(std::clamp<qint64>(oldSize - pos, 0, size)), Qt::Uninitialized);
   errno = 0;
@@ -204,7 +521,7 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   } else {
     const QByteArray path = RedoRecordPath(fileName);
     redo.Fd = OpenRedoForWrite(path, fileName);
-    const QByteArray text = RedoText(QFileInfo(fileName).fileName(), pos, bytes, size);
+    const QByteArray text = RedoText(QFileInfo(fileName).fileName(), st, pos, bytes, size, old);
     int err = FileFault("write-redo", path);
     if (err == 0)
       err = WriteAllAt(redo.Fd, text.constData(), text.size(), 0);
@@ -214,22 +531,37 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
       // The data file is untouched; a cut record would fail its checksum, a whole one
       // must not be carried out.
       ClearRedo(redo.Fd, true);
-      ThrowWriteError(fileName, err);
+      throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(err)));
     }
     RecordStep("in-place-redo-written");
   }
-  int err = WriteAllAt(fd, bytes, size, pos);
+  int err = FileFault("write-in-place", dataPath);
+  if (err == 0)
+    err = WriteAllAt(fd, bytes, size, pos);
   if (err == 0) {
     RecordStep("in-place-written");
     // The length too when the file grew: fdatasync writes what reading the data needs.
-    err = Flushed(fd);
+    err = FileFault("flush-in-place", dataPath);
+    if (err == 0)
+      err = Flushed(fd);
   }
   if (err != 0) {
-    if (WriteAllAt(fd, old.constData(), old.size(), pos) != 0 || (pos + size > oldSize && ::ftruncate(fd, oldSize) != 0))
-      qWarning("Datei %s: der Stand vor dem Schreiben ist nicht wiederhergestellt.", qPrintable(fileName));
-    ::fdatasync(fd);
-    if (redo.Fd >= 0)
+    int back = FileFault("put-back", dataPath);
+    if (back == 0)
+      back = WriteAllAt(fd, old.constData(), old.size(), pos);
+    if (back == 0 && pos + size > oldSize && ::ftruncate(fd, oldSize) != 0)
+      back = errno;
+    if (back == 0)
+      back = Flushed(fd);
+    if (back != 0) {
+      // Neither the old bytes nor the new ones are sure to stand: the redo record stays
+      // whole, and the next lock writes the new ones whole.
+      qWarning("Datei %s: der Stand vor dem Schreiben ist nicht wiederhergestellt; der nächste Zugriff schreibt "
+               "den neuen Datensatz ganz.",
+               qPrintable(fileName));
+    } else if (redo.Fd >= 0) {
       ClearRedo(redo.Fd, true);
+    }
     ThrowWriteError(fileName, err);
   }
   RecordStep("in-place-flushed");
@@ -242,90 +574,137 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
 bool ReplayRedoRecord(const QString& folder, QString* reason)
 {
   const QByteArray path = RedoPathOf(folder);
-  const TSmallFile file = ReadSmallFile(path, RedoMaxBytes);
-  if (!file.There)
-    return true;
-  const auto refuse = [&](const QString& name, const QString& why) {
+  const QString redoName = QFile::decodeName(path);
+  const TRedoRead read = ReadRedo(path);
+  const auto refuse = [&](const QString& name, const QString& why, const QString& ends) {
     if (reason)
-      *reason = WaitingReason(name, why);
+      *reason = WaitingReason(name, why, ends);
     return false;
   };
-  const QString redoName = QFile::decodeName(path);
   const auto cleared = [&](const QString& name) {
     if (const int err = ClearRedoAt(path))
-      return refuse(name, QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(redoName, SystemErrorText(err)));
+      return refuse(name, QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(redoName, SystemErrorText(err)),
+                    RedoRetryEnds());
     return true;
   };
-  if (!file.NotRegular.isEmpty())
-    return refuse(QString(), QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(redoName, file.NotRegular));
-  if (Cleared(file.Text))
-    return true;
-  const std::optional<TRedo> redo = ParseRedo(file.Text);
-  if (!redo) {
+  switch (read.State) {
+  case TRedoRead::Nothing: return true;
+  case TRedoRead::Unusable: return refuse(QString(), read.Problem, RedoDiscardEnds(redoName));
+  case TRedoRead::Cut:
     // Cut before its flush ended: the data file was not touched yet.
     qWarning("Datei %s ist unvollständig und wird verworfen; die Datei, die sie nennt, war noch unverändert.",
              path.constData());
     return cleared(QString());
+  case TRedoRead::OutOfRange:
+    qWarning("Datei %s nennt eine Stelle hinter dem Ende ihrer Datei; sie ist keine Änderung von Marlevio und wird "
+             "verworfen.",
+             path.constData());
+    return cleared(QString());
+  case TRedoRead::Whole: break;
   }
-  if (!IsDataFileName(redo->Name))
-    return refuse(redo->Name, QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.")
-                                  .arg(redoName));
-  const QString dataName = QFileInfo(folder + QLatin1Char('/') + redo->Name).absoluteFilePath();
-  const QByteArray data = QFile::encodeName(dataName);
-  struct stat st {};
-  if (::lstat(data.constData(), &st) != 0 && errno == ENOENT) {
+  const TRedo& redo = read.Redo;
+  if (!IsDataFileName(redo.Name))
+    return refuse(redo.Name,
+                  QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
+                  RedoDiscardEnds(redoName));
+  TRedoTarget target;
+  OpenRedoTarget(folder, redo, O_RDWR, &target);
+  if (target.Gone) {
     // The file is gone (removed since): nothing is left to finish in it.
     qWarning("Datei %s nennt die Datei %s, die es nicht mehr gibt; sie wird verworfen.", path.constData(),
-             data.constData());
-    return cleared(redo->Name);
+             qPrintable(target.Path));
+    return cleared(redo.Name);
   }
-  // Opened as every save opens it: through a link the user made, a regular file only.
-  const int fd = ::open(data.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT)
-      return refuse(redo->Name, QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
-                                    .arg(dataName, SystemErrorText(err)));
-    return refuse(redo->Name, QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(dataName, SystemErrorText(err)));
+  if (target.Fd < 0)
+    return refuse(redo.Name, target.Why, RedoRetryEnds());
+  const TRedoFit fit = LocateRedo(target.Fd, target.Path, redo, true);
+  switch (fit.State) {
+  case TRedoFit::NotOurs:
+    qWarning("Datei %s nennt eine Stelle hinter dem Ende von %s; sie wird verworfen.", path.constData(),
+             qPrintable(target.Path));
+    return cleared(redo.Name);
+  case TRedoFit::Foreign: return refuse(redo.Name, fit.Why, RedoForeignEnds(redoName));
+  case TRedoFit::Apply:
+    if (const int err = ApplyRedo(target.Fd, redo))
+      return refuse(redo.Name,
+                    QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(target.Path, SystemErrorText(err)),
+                    RedoRetryEnds());
+    break;
+  case TRedoFit::Done: break;
   }
-  int err = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return refuse(redo->Name, QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(dataName));
-  }
-  err = WriteAllAt(fd, redo->Bytes.constData(), redo->Bytes.size(), redo->Offset);
-  if (err == 0)
-    err = Flushed(fd);
-  ::close(fd);
-  if (err != 0)
-    return refuse(redo->Name, QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(dataName, SystemErrorText(err)));
   RecordStep("in-place-redo-replayed");
-  return cleared(redo->Name);
+  return cleared(redo.Name);
 }
 
 bool RedoWaiting(const QString& folder, QString* change)
 {
-  const QByteArray path = RedoPathOf(folder);
-  const TSmallFile file = ReadSmallFile(path, RedoMaxBytes);
-  if (!file.There || (file.NotRegular.isEmpty() && Cleared(file.Text)))
+  const TRedoRead read = ReadRedo(RedoPathOf(folder));
+  if (read.State == TRedoRead::Nothing || read.State == TRedoRead::Cut || read.State == TRedoRead::OutOfRange)
     return false;
-  const std::optional<TRedo> redo = ParseRedo(file.Text);
-  if (file.NotRegular.isEmpty() && !redo)
+  const auto waiting = [&](const QString& name) {
+    if (change)
+      *change = ChangeText(name);
+    return true;
+  };
+  if (read.State == TRedoRead::Unusable)
+    return waiting(QString());
+  const TRedo& redo = read.Redo;
+  if (!IsDataFileName(redo.Name))
+    return waiting(redo.Name);
+  TRedoTarget target;
+  OpenRedoTarget(folder, redo, O_RDONLY, &target);
+  if (target.Gone)
     return false;
-  if (redo) {
-    // Only bytes the file does not hold yet wait: a record written whole before the
-    // folder became write-protected changes nothing.
-    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + redo->Name).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    QByteArray there(redo->Bytes.size(), Qt::Uninitialized);
-    const bool same = fd >= 0 && ::pread(fd, there.data(), size_t(there.size()), redo->Offset) == there.size() &&
-                      there == redo->Bytes;
-    if (fd >= 0)
-      ::close(fd);
-    if (same)
-      return false;
+  if (target.Fd < 0)
+    return waiting(redo.Name);
+  // Only bytes the file does not hold yet wait: a record written whole before the
+  // folder became write-protected changes nothing.
+  const TRedoFit fit = LocateRedo(target.Fd, target.Path, redo, true);
+  if (fit.State == TRedoFit::Done || fit.State == TRedoFit::NotOurs)
+    return false;
+  return waiting(redo.Name);
+}
+
+TRedoFound FindRedoRecord(const QString& folder)
+{
+  TRedoFound found;
+  const TRedoRead read = ReadRedo(RedoPathOf(folder));
+  if (read.State == TRedoRead::Unusable) {
+    found.Whole = true;
+    found.Problem = read.Problem;
+  } else if (read.State == TRedoRead::Whole) {
+    found.Whole = true;
+    found.Name = read.Redo.Name;
   }
-  if (change)
-    *change = ChangeText(redo ? redo->Name : QString());
-  return true;
+  return found;
+}
+
+QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
+{
+  const TRedoRead read = ReadRedo(RedoPathOf(folder));
+  if (read.State == TRedoRead::Unusable)
+    return read.Problem;
+  if (read.State != TRedoRead::Whole)
+    return {};
+  const int fd = ::open(copy.constData(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(QFile::decodeName(copy), SystemErrorText(errno));
+  const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
+  const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
+  QString why;
+  if (fit.State == TRedoFit::Foreign)
+    why = fit.Why;
+  else if (fit.State == TRedoFit::Apply && write)
+    if (const int err = ApplyRedo(fd, read.Redo))
+      why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
+  ::close(fd);
+  return why;
+}
+
+QString ClearRedoRecord(const QString& folder)
+{
+  const QByteArray path = RedoPathOf(folder);
+  if (const int err = ClearRedoAt(path))
+    return QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(QFile::decodeName(path), SystemErrorText(err));
+  return {};
 }

@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "FolderJournal.h"
 #include "FuncUnit.h"
+#include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "RecordTypes.h"
 
@@ -277,6 +278,9 @@ QString FolderOf(const QByteArray& file)
 void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
                  bool restore, const std::map<QString, qint64>* checked = nullptr)
 {
+  // A folder copied in the middle of an in-place save: its redo record is finished on the
+  // restored copy (RedoRecordProblems looked at it first).
+  const QString redoName = restore ? FindRedoRecord(from).Name : QString();
   TFolderChanges changes(to, restore ? TFolderChange::Restore : TFolderChange::Backup);
   // The folders holding temporaries: the target, and where its linked files lie.
   std::set<QString> written;
@@ -292,6 +296,9 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
         written.insert(FolderOf(temp));
         if (checked && checked->count(p.Name) && checked->at(p.Name) != copied)
           throw EReadError(S("Datei %1 hat sich während des Kopierens geändert.").arg(from + p.Name));
+        if (p.Name == redoName)
+          if (const QString why = FinishRedoRecordInCopy(from, temp); !why.isEmpty())
+            throw EReadError(why);
         break;
       }
       case TPlanned::Empty: {
@@ -452,6 +459,44 @@ int RemoveBackupTemporaries(const QString& folder)
   return RemoveLeftoverReplacements(folder);
 }
 
+namespace {
+
+bool PlanWrites(const TRunPlan& plan, const QString& name)
+{
+  for (const auto& [kind, files] : plan)
+    for (const TPlanned& p : files)
+      if (p.Name == name)
+        return true;
+  return false;
+}
+
+// The redo records a backup meets. The data folder's is carried out by its lock; one still
+// waiting there (its old bytes could not be put back, or a write-protected folder) leaves
+// a file that is neither old nor new. The backup folder's was left by a data folder copied there: the run replaces the
+// file it names whole, so it is cleared; one naming a file this run leaves alone, or one
+// that cannot be read, stops the run. The German reason, or empty.
+QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& plan)
+{
+  // (Bytes the data files already hold wait for nothing: the copy takes them.)
+  if (RedoWaiting(d))
+    return S("Im Datenordner wartet in Datei %1 noch eine unvollendete Änderung; der nächste Zugriff auf den "
+             "Datenordner führt sie zu Ende.")
+        .arg(QFile::decodeName(RedoRecordPath(d + S("Marlevio.ter"))));
+  const TRedoFound redo = FindRedoRecord(b);
+  if (!redo.Whole)
+    return {};
+  const QString file = QFile::decodeName(RedoRecordPath(b + S("Marlevio.ter")));
+  if (!redo.Problem.isEmpty())
+    return redo.Problem + S(" Entfernen Sie die Datei %1 aus dem Sicherungsordner.").arg(file);
+  if (!PlanWrites(plan, redo.Name))
+    return S("Im Sicherungsordner hält Datei %1 eine unvollendete Änderung an %2, die diese Datensicherung nicht "
+             "ersetzt. Sichern Sie diese Daten mit, oder entfernen Sie die Datei %1 aus dem Sicherungsordner.")
+        .arg(file, redo.Name);
+  return ClearRedoRecord(b);
+}
+
+} // namespace
+
 TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolder, const TBackupChoice& choice,
                               const TBackupStep& step)
 {
@@ -478,7 +523,10 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     if (!RollForwardJournal(b, &reason, true))
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
-    CarryOutRun(d, b, PlanRun(d, b, choice, false), step, false);
+    const TRunPlan plan = PlanRun(d, b, choice, false);
+    if (const QString redo = BackupRedoProblem(d, b, plan); !redo.isEmpty())
+      return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + redo + S("\n\nEs wurde nichts gesichert.")};
+    CarryOutRun(d, b, plan, step, false);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }
@@ -630,6 +678,25 @@ std::vector<TBackupKind> EmptiedKinds(const QString& d, const TRunPlan& plan, co
   return kinds;
 }
 
+// The line that refuses a kind of a folder copied in the middle of an in-place save, whose
+// redo record does not fit the copy of the file it names (or cannot be read); else empty.
+QStringList RedoRecordProblems(const QString& r, const TRunPlan& plan)
+{
+  const TRedoFound redo = FindRedoRecord(r);
+  if (!redo.Whole)
+    return {};
+  const QString file = QFile::decodeName(RedoRecordPath(r + S("Marlevio.ter")));
+  if (!redo.Problem.isEmpty())
+    return {S("- die Datei %1 lässt sich nicht beurteilen: %2").arg(file, redo.Problem)};
+  for (const auto& [kind, files] : plan)
+    for (const TPlanned& p : files)
+      if (p.What == TPlanned::Copy && p.Name == redo.Name)
+        if (const QString why = FinishRedoRecordInCopy(r, QFile::encodeName(r + p.Name), false); !why.isEmpty())
+          return {S("- %1: in der Datei %2 wartet eine unvollendete Änderung, die sich nicht zu Ende führen lässt: %3")
+                      .arg(BackupKindCaption(kind), file, why)};
+  return {};
+}
+
 const char* const NotFromHere = "Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n";
 
 } // namespace
@@ -665,7 +732,8 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     // holds, the contact logs first of all. A cut file would pass its damage on to every
     // later step.
     std::map<QString, qint64> sizes;
-    if (const QStringList problems = RestoreProblems(r, plan, &sizes); !problems.isEmpty())
+    if (const QStringList problems = RestoreProblems(r, plan, &sizes) + RedoRecordProblems(r, plan);
+        !problems.isEmpty())
       return {false, S(NotFromHere) + problems.join(QLatin1Char('\n')) + S(NothingChanged)};
     if (const auto emptied = EmptiedKinds(d, plan, sizes); !emptied.empty()) {
       QStringList lines;

@@ -6,7 +6,9 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FolderJournal.h"
 #include "FuncUnit.h"
+#include "InPlaceRedo.h"
 #include "IniFile.h"
 #include "SettingsUnit.h"
 #include "VarUnit.h"
@@ -17,14 +19,17 @@
 #include "ScrambledLines.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +346,111 @@ void JournalSeeds()
   Seed("fuzz_journal", "cut", "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 0000");
 }
 
+// A journal of the third version as a backup writes it, in a folder laid out as the
+// journal target's: a rename in the folder, one beside a linked file's target of another
+// name, a removal. The disk refuses the first rename, so the journal stays.
+void JournalThirdVersionSeed()
+{
+  const QString root = FuzzDataFolder() + QStringLiteral("journal-seed/");
+  QDir(root).removeRecursively();
+  const QString data = root + QStringLiteral("Daten/");
+  const QString linked = root + QStringLiteral("Verknuepft/");
+  QDir().mkpath(data);
+  QDir().mkpath(linked);
+  FuzzWriteFile(data + QStringLiteral("Marlevio.tas"), "alte Aufgaben");
+  FuzzWriteFile(data + QStringLiteral("Marlevio.tas.~mlvaaaaaaaa.tmp"), "neue Aufgaben");
+  FuzzWriteFile(data + QStringLiteral("000007.met"), "Protokoll");
+  FuzzWriteFile(linked + QStringLiteral("Kontakte.dat"), "alte Kontakte");
+  FuzzWriteFile(linked + QStringLiteral("Kontakte.dat.~mlvcccccccc.tmp"), "neue Kontakte");
+  QFile::link(linked + QStringLiteral("Kontakte.dat"), data + QStringLiteral("Marlevio.con"));
+  SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "rename" ? EIO : 0; });
+  try {
+    TFolderChanges changes(data, TFolderChange::Backup);
+    changes.Replace(QFile::encodeName(data + QStringLiteral("Marlevio.tas.~mlvaaaaaaaa.tmp")));
+    changes.Replace(QFile::encodeName(linked + QStringLiteral("Kontakte.dat.~mlvcccccccc.tmp")));
+    changes.Remove(QStringLiteral("000007.met"));
+    changes.Commit();
+  } catch (const Exception&) {
+  }
+  SetFileFaultHook({});
+  QByteArray journal = FuzzReadFile(data + QStringLiteral("Marlevio.jnl"));
+  journal.replace(QFile::encodeName(root), "$ORT/");
+  Seed("fuzz_journal", "third-version-backup", journal);
+  QDir(root).removeRecursively();
+}
+
+QByteArray RedoSeedPattern(char c, int size)
+{
+  QByteArray bytes(size, c);
+  for (int i = 0; i < size; i += 7)
+    bytes[i] = char('0' + i % 10);
+  return bytes;
+}
+
+struct TRedoSeedCut {};
+
+// The redo record an in-place write of size bytes at pos of file leaves when the power
+// goes right after it: its file line becomes the target's "$DATEI:<name>$" and its
+// checksum the "+" that has the target append it, so the record fits the target's files.
+QByteArray CutRedoRecord(const QString& folder, const QString& name, qint64 pos, const QByteArray& bytes)
+{
+  const QString file = folder + name;
+  QFile::remove(folder + QStringLiteral("Marlevio.redo"));
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+  SetRecordStepObserver([](const char* step) {
+    if (QByteArray(step) == "in-place-redo-written")
+      throw TRedoSeedCut();
+  });
+  try {
+    WriteInPlace(fd, file, pos, bytes.constData(), bytes.size());
+  } catch (const TRedoSeedCut&) {
+  }
+  SetRecordStepObserver({});
+  ::close(fd);
+  QByteArray redo = FuzzReadFile(folder + QStringLiteral("Marlevio.redo"));
+  redo.chop(32);
+  const qsizetype line = redo.indexOf('\n', redo.indexOf('\n') + 1) + 1;
+  redo.replace(line, redo.indexOf('\n', line) - line, "$DATEI:" + QFile::encodeName(name) + '$');
+  return '+' + redo;
+}
+
+// Redo records as an in-place save writes them, into a folder laid out as the redo
+// target's (the same bytes in its files), and the ways a bad one looks.
+void RedoSeeds()
+{
+  const QString root = FuzzDataFolder() + QStringLiteral("redo-seed/");
+  QDir(root).removeRecursively();
+  const QString data = root + QStringLiteral("Daten/");
+  const QString outside = root + QStringLiteral("Draussen/");
+  QDir().mkpath(data);
+  QDir().mkpath(outside);
+  FuzzWriteFile(data + QStringLiteral("Marlevio.ter"), RedoSeedPattern('t', 1008));
+  FuzzWriteFile(data + QStringLiteral("000007.met"), RedoSeedPattern('m', 442));
+  FuzzWriteFile(outside + QStringLiteral("Datei"), RedoSeedPattern('d', 600));
+  QFile::link(outside + QStringLiteral("Datei"), data + QStringLiteral("Marlevio.con"));
+  Seed("fuzz_redo", "save-across-a-sector",
+       CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 504, RedoSeedPattern('N', 504)));
+  Seed("fuzz_redo", "append", CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 1008, RedoSeedPattern('A', 504)));
+  Seed("fuzz_redo", "log-entry", CutRedoRecord(data, QStringLiteral("000007.met"), 221, RedoSeedPattern('L', 221)));
+  Seed("fuzz_redo", "through-a-link",
+       CutRedoRecord(data, QStringLiteral("Marlevio.con"), 21, RedoSeedPattern('K', 300)));
+  const QByteArray save = CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 0, RedoSeedPattern('S', 504));
+  Seed("fuzz_redo", "names-a-fifo", QByteArray(save).replace("Marlevio.ter", "Marlevio.adm"));
+  Seed("fuzz_redo", "names-a-folder", QByteArray(save).replace("Marlevio.ter", "000008.met"));
+  Seed("fuzz_redo", "names-a-dangling-link", QByteArray(save).replace("Marlevio.ter", "Marlevio.pns"));
+  Seed("fuzz_redo", "names-no-data-file", QByteArray(save).replace("Marlevio.ter", "Notiz.txt"));
+  Seed("fuzz_redo", "names-a-way-out", QByteArray(save).replace("Marlevio.ter", "../Draussen/Datei"));
+  Seed("fuzz_redo", "other-file", QByteArray(save).replace("$DATEI:Marlevio.ter$", "$DATEI:Marlevio.tas$"));
+  Seed("fuzz_redo", "first-version", "+Marlevio-Redo 1\nMarlevio.tas\n8\n5\nneu!!");
+  Seed("fuzz_redo", "past-the-end", "+Marlevio-Redo 1\nMarlevio.ter\n1048576\n4\nneu!");
+  Seed("fuzz_redo", "length-at-the-limit", "+Marlevio-Redo 1\nMarlevio.ter\n0\n9223372036854775807\nneu!");
+  QByteArray whole = save.mid(1);
+  whole += QCryptographicHash::hash(whole, QCryptographicHash::Sha256);
+  Seed("fuzz_redo", "cut", whole.left(whole.size() / 2));
+  Seed("fuzz_redo", "cleared", QByteArray(1, '\0') + whole.mid(1));
+  QDir(root).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -364,5 +474,7 @@ int main(int argc, char** argv)
   GroupAndPinSeeds();
   ScanProjectSeeds();
   JournalSeeds();
+  JournalThirdVersionSeed();
+  RedoSeeds();
   return 0;
 }

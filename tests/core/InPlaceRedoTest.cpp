@@ -7,15 +7,22 @@
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,8 +58,9 @@ protected:
     SetRecordStepObserver({});
   }
 
-  // What a torn overwrite leaves: the new bytes up to the first 4 KiB boundary inside the
-  // changed stretch, the old ones behind it (or the first half, where none lies inside).
+  // What a torn overwrite leaves: the new bytes up to the first sector boundary inside the
+  // changed stretch, the old ones behind it. A disk writes each sector whole, so a stretch
+  // within one sector comes back old.
   static QByteArray Torn(const QByteArray& before, const QByteArray& after)
   {
     qsizetype first = 0;
@@ -61,9 +69,9 @@ protected:
     qsizetype end = std::max(before.size(), after.size());
     while (end > first && end <= before.size() && end <= after.size() && before[end - 1] == after[end - 1])
       --end;
-    qsizetype cut = (first / 4096 + 1) * 4096;
+    const qsizetype cut = (first / 512 + 1) * 512;
     if (cut >= end)
-      cut = first + (end - first) / 2;
+      return before;
     QByteArray torn = after.left(cut);
     if (before.size() > cut)
       torn += before.mid(cut, std::min(before.size(), after.size()) - cut);
@@ -231,6 +239,7 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   const QString notice = UnfinishedChangeNotice(TaskFileName);
   EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
   EXPECT_TRUE(notice.contains("nicht erreichbar")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains("Jeder weitere Zugriff auf den Datenordner versucht es erneut.")) << notice.toStdString();
   CurrentTask = TTaskData();
   CurrentTask.TaskID = "000001";
   EXPECT_THROW(SaveTask("000001"), EWriteError);
@@ -318,4 +327,412 @@ TEST_F(InPlaceRedo, ARedoRecordIsNeverReadThroughALinkAndNamesOnlyDataFiles)
     const QString notice = UnfinishedChangeNotice(TermFileName);
     EXPECT_TRUE(notice.contains(DataDir + RedoName)) << notice.toStdString();
   }
+}
+
+namespace {
+
+// A redo record as the program writes it, built here so that its numbers can be any:
+// the data file's name, "<device>-<inode>-<size>", the offset and the length, the new
+// bytes, one digest of the old bytes per 512-byte piece, the checksum. An empty file
+// line gives the first version's form (name, offset, length, bytes, checksum).
+QByteArray CraftedRedo(const QByteArray& name, const QByteArray& file, const QByteArray& offset,
+                       const QByteArray& length, const QByteArray& bytes, const QByteArray& oldDigests = {})
+{
+  QByteArray text = file.isEmpty() ? "Marlevio-Redo 1\n" + name + '\n' + offset + '\n' + length + '\n'
+                                   : "Marlevio-Redo 2\n" + name + '\n' + file + '\n' + offset + '\n' + length + '\n';
+  text += bytes + oldDigests;
+  return text + QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+}
+
+void SaveNinthAnew()
+{
+  ASSERT_TRUE(LoadTerm("000009"));
+  CurrentTerm.Contact = QStringLiteral("Neu");
+  SaveTerm("000009");
+}
+
+bool NinthIsNew()
+{
+  return LoadTerm("000009") && CurrentTerm.Contact == QStringLiteral("Neu");
+}
+
+} // namespace
+
+// A save cut after its redo record, then the data file replaced or its link re-pointed:
+// the record belongs to a file that is no longer there, and writing its bytes would
+// overwrite whatever record now lies at its offset.
+TEST_F(InPlaceRedo, ARedoRecordIsCarriedOutOnlyIntoItsOwnFileAndBytes)
+{
+  const QString away = TestHome() + "/Anderswo/";
+  struct {
+    const char* what;
+    bool linked; // the appointment file is a link to away/Termine.dat
+    std::function<void()> change;
+    bool inPlace = false; // its own file is put back by writing its bytes into it
+  } rows[] = {
+      {"an older copy put back whose records lie in another order", false,
+       [] {
+         QByteArray bytes = FileBytes(TermFileName);
+         const QByteArray first = bytes.mid(0, TTermData::Size);
+         bytes.replace(0, TTermData::Size, bytes.mid(8 * TTermData::Size, TTermData::Size));
+         bytes.replace(8 * TTermData::Size, TTermData::Size, first);
+         ASSERT_TRUE(QFile::rename(TermFileName, TermFileName + ".alt"));
+         WriteBytes(TermFileName, bytes);
+       }},
+      {"the records reordered within the same file", false,
+       [] {
+         QByteArray bytes = FileBytes(TermFileName);
+         std::rotate(bytes.begin(), bytes.begin() + TTermData::Size, bytes.end());
+         WriteBytes(TermFileName + ".alt", FileBytes(TermFileName));
+         WriteBytes(TermFileName, bytes);
+       },
+       true},
+      {"a copy with the very bytes put in its place", false,
+       [] {
+         const QByteArray bytes = FileBytes(TermFileName);
+         ASSERT_TRUE(QFile::rename(TermFileName, TermFileName + ".alt"));
+         WriteBytes(TermFileName, bytes);
+       }},
+      {"the link pointed at another data set's file of the same length", true,
+       [&] {
+         QByteArray other = FileBytes(away + "Termine.dat");
+         other.replace("000001", "900001");
+         WriteBytes(away + "Andere.dat", other);
+         ASSERT_TRUE(QFile::remove(TermFileName));
+         ASSERT_TRUE(QFile::link(away + "Andere.dat", TermFileName));
+         WriteBytes(TermFileName + ".alt", "Verknüpfung");
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    QDir(away).removeRecursively();
+    QDir().mkpath(away);
+    SaveTenTerms();
+    if (row.linked) {
+      ASSERT_TRUE(QFile::rename(TermFileName, away + "Termine.dat"));
+      ASSERT_TRUE(QFile::link(away + "Termine.dat", TermFileName));
+    }
+    CutAt("in-place-redo-written", SaveNinthAnew);
+    row.change();
+    const QByteArray there = FileBytes(TermFileName);
+
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_EQ(FileBytes(TermFileName), there) << "nothing written into a file the record was not written for";
+    const QString notice = UnfinishedChangeNotice(TaskFileName);
+    EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("nicht die Datei, für die sie geschrieben wurde")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("entfernen Sie die Datei " + DataDir + RedoName)) << notice.toStdString();
+    EXPECT_FALSE(RedoCleared());
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = "000001";
+    EXPECT_THROW(SaveTask("000001"), EWriteError);
+
+    // Its own file back: the wait ends with the save finished.
+    if (row.inPlace) {
+      WriteBytes(TermFileName, FileBytes(TermFileName + ".alt"));
+    } else {
+      ASSERT_TRUE(QFile::remove(TermFileName));
+      if (row.linked)
+        ASSERT_TRUE(QFile::link(away + "Termine.dat", TermFileName));
+      else
+        ASSERT_TRUE(QFile::rename(TermFileName + ".alt", TermFileName));
+    }
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
+    EXPECT_TRUE(NinthIsNew());
+    EXPECT_TRUE(RedoCleared());
+  }
+}
+
+// Records whose numbers no save writes: past the file's end, at the 64-bit limit. None
+// may grow a file or read past its bytes.
+TEST_F(InPlaceRedo, ARedoRecordOutOfRangeIsNotOursAndChangesNothing)
+{
+  SaveTenTerms();
+  const QByteArray terms = FileBytes(TermFileName);
+  const QByteArray size = QByteArray::number(terms.size());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(TermFileName).constData(), &st), 0);
+  const QByteArray file = QByteArray::number(quint64(st.st_dev)) + '-' + QByteArray::number(quint64(st.st_ino)) + '-' + size;
+  const QByteArray max = "9223372036854775807";
+  const QByteArray digest = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
+  struct {
+    const char* what;
+    QByteArray redo;
+  } rows[] = {
+      {"the first version's form, a megabyte past the end", CraftedRedo("Marlevio.ter", {}, "1048576", "4", "neu!")},
+      {"past the size it names", CraftedRedo("Marlevio.ter", file, QByteArray::number(terms.size() + 504), "4", "neu!", digest)},
+      {"a length at the 64-bit limit", CraftedRedo("Marlevio.ter", {}, "0", max, "neu!")},
+      {"an offset at the 64-bit limit", CraftedRedo("Marlevio.ter", {}, max, "4", "neu!")},
+      {"an offset that overflows with its length", CraftedRedo("Marlevio.ter", file, "9223372036854775806", "4", "neu!", digest)},
+      {"a size at the 64-bit limit", CraftedRedo("Marlevio.ter", file.left(file.lastIndexOf('-') + 1) + max, "0", "4", "neu!", digest)},
+      {"a negative offset", CraftedRedo("Marlevio.ter", {}, "-4", "4", "neu!")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(DataDir + RedoName, row.redo);
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_EQ(FileBytes(TermFileName), terms);
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    EXPECT_TRUE(RedoCleared());
+  }
+}
+
+// The write-protected folder's look at a redo record opens only the data files a record
+// may name: nothing else of the folder (a FIFO, a device through a link) is opened.
+TEST_F(InPlaceRedo, TheLookOfAWriteProtectedFolderOpensOnlyDataFiles)
+{
+  WriteBytes(DataDir + "Notiz.txt", "bleibt");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(DataDir + "Notiz.txt").constData(), IN_OPEN), 0);
+  WriteBytes(DataDir + RedoName, CraftedRedo("Notiz.txt", {}, "0", "5", "fremd"));
+  QString change;
+  EXPECT_TRUE(RedoWaiting(DataDir, &change));
+  EXPECT_EQ(change, "das Speichern eines Datensatzes in Notiz.txt");
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "Notiz.txt was opened";
+  ::close(watch);
+}
+
+// Over a mebibyte no record of ours can be: the lock and every writer judge it alike.
+TEST_F(InPlaceRedo, AnOversizedRedoFileIsJudgedOneWayEverywhere)
+{
+  SaveTenTerms();
+  TTermData reminded = Term("000003");
+  reminded.Remind = true;
+  StoreTerm(reminded);
+  const QByteArray terms = FileBytes(TermFileName);
+  for (const char first : {'M', '\0'}) {
+    SCOPED_TRACE(first ? "a first byte that is not zero" : "a zero first byte");
+    QByteArray big((1 << 20) + 1, 'x');
+    big[0] = first;
+    WriteBytes(DataDir + RedoName, big);
+    { TDataFolderLock lock(TaskFileName); }
+    const QString notice = UnfinishedChangeNotice(TaskFileName);
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = "000001";
+    if (first) {
+      EXPECT_TRUE(notice.contains(DataDir + RedoName)) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("zu groß")) << notice.toStdString();
+      try {
+        DeleteTerm("000003");
+        ADD_FAILURE() << "the delete went through";
+      } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Message().contains(RedoName)) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("Ein-/Ausgabefehler")) << e.Message().toStdString();
+      }
+      EXPECT_EQ(FileBytes(TermFileName), terms);
+    } else {
+      EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+      EXPECT_NO_THROW(SaveTask("000001"));
+      EXPECT_NO_THROW(ClearTermRemind("000003"));
+    }
+  }
+}
+
+// A failed in-place write whose old bytes cannot be put back leaves neither the old record
+// nor the new one for certain: its redo record stays whole, and the next lock writes the
+// new record whole.
+TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesCannotBePutBackKeepsItsRedoRecord)
+{
+  SaveTenTerms();
+  const QByteArray before = FileBytes(TermFileName);
+  SaveNinthAnew();
+  const QByteArray after = FileBytes(TermFileName);
+  WriteBytes(TermFileName, before);
+  SetFileFaultHook([](const char* call, const QByteArray&) {
+    const QByteArray c(call);
+    return c == "flush-in-place" || c == "put-back" ? EIO : 0;
+  });
+  EXPECT_THROW(SaveNinthAnew(), EWriteError);
+  SetFileFaultHook({});
+  EXPECT_FALSE(RedoCleared());
+  // The power goes: the disk kept part of the new record.
+  WriteBytes(TermFileName, Torn(before, after));
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_EQ(FileBytes(TermFileName), after);
+  EXPECT_TRUE(RedoCleared());
+  EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
+}
+
+// The redo record's own failures are told as its own: a redo record that cannot be
+// opened for writing, a first byte that cannot be read.
+TEST_F(InPlaceRedo, ARedoRecordThatCannotBeWrittenOrReadIsNamed)
+{
+  SaveTenTerms();
+  TTermData reminded = Term("000003");
+  reminded.Remind = true;
+  StoreTerm(reminded);
+  const QByteArray terms = FileBytes(TermFileName);
+  struct {
+    const char* what;
+    const char* call;
+    std::function<void()> write;
+  } rows[] = {
+      {"a redo record that may not be written, under a save", "open-redo", SaveNinthAnew},
+      {"a first byte that cannot be read, under a delete", "settle-read", [] { DeleteTerm("000003"); }},
+      {"a first byte that cannot be read, under the acknowledgement", "settle-read", [] { ClearTermRemind("000003"); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int err = QByteArray(row.call) == "open-redo" ? EACCES : EIO;
+    TDataFolderLock held(TermFileName);
+    SetFileFaultHook([&](const char* call, const QByteArray&) { return QByteArray(call) == row.call ? err : 0; });
+    try {
+      row.write();
+      ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(e.Message().contains(DataDir + RedoName)) << e.Message().toStdString();
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(FileBytes(TermFileName), terms);
+  }
+}
+
+// The one rule of every writer: a whole redo record is settled before anything of the
+// folder is written (a fresh lock carries it out first), and where it stays whole (its
+// old bytes could not be put back, the lock is still held) every writer refuses.
+TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
+{
+  struct {
+    const char* what;
+    std::function<void()> write;
+    std::function<bool()> written;
+  } rows[] = {
+      {"an in-place save",
+       [] {
+         ASSERT_TRUE(LoadTerm("000003"));
+         CurrentTerm.Contact = QStringLiteral("Geändert");
+         SaveTerm("000003");
+       },
+       [] { return LoadTerm("000003") && CurrentTerm.Contact == QStringLiteral("Geändert"); }},
+      {"an append in place", [] { StoreTerm(Term("000011")); }, [] { return LoadTerm("000011"); }},
+      {"the acknowledgement", [] { ASSERT_TRUE(ClearTermRemind("000002")); },
+       [] { return LoadTerm("000002") && !CurrentTerm.Remind; }},
+      {"a delete", [] { ASSERT_TRUE(DeleteTerm("000004")); }, [] { return !LoadTerm("000004"); }},
+      {"a series append", [] { AppendTerms({Term("000020"), Term("000021")}); }, [] { return LoadTerm("000021"); }},
+      {"a replacement", [] { ASSERT_TRUE(ReplaceTerm("000005", Term("000005", "20.03.2016"))); },
+       [] { return LoadTerm("000005") && CurrentTerm.Termin_Date == QStringLiteral("20.03.2016"); }},
+      {"a save in another file of the folder",
+       [] {
+         CurrentTask = TTaskData();
+         CurrentTask.TaskID = "000001";
+         SaveTask("000001");
+       },
+       [] { return LoadTask("000001"); }},
+      {"a clean-up rewrite", [] { RewriteTerms([](TTermData& t) { return t.Termin_ID != QStringLiteral("000006"); }); },
+       [] { return !LoadTerm("000006"); }},
+      {"a photo stored",
+       [] {
+         CurrentContact = TContactData();
+         CurrentContact.IDNr = "000001";
+         SavePhoto("000001", QImage(8, 8, QImage::Format_RGB32));
+       },
+       [] { return PhotoEntryIDs().contains(QStringLiteral("000001")); }},
+      {"a log entry added",
+       [] {
+         TMeetData meet;
+         meet.Date = "14.03.2016";
+         meet.Time = "12:00";
+         ASSERT_TRUE(AddMeet("000001", meet));
+       },
+       [] { return FindMeet("000001", "14.03.2016", "12:00").has_value(); }},
+      {"a contact log removed", [] { ASSERT_TRUE(DeleteMeetFile("000001")); },
+       [] { return !QFileInfo::exists(DataDir + "000001.met"); }},
+      {"a journal (a contact deleted with its log)", [] { ASSERT_TRUE(DeleteContactWithData("000001")); },
+       [] { return !FindContact("000001") && !QFileInfo::exists(DataDir + "000001.met"); }},
+      {"a whole-file write (the own data)",
+       [] {
+         TOwnData own;
+         own.Name = QStringLiteral("Eigen");
+         SaveOwnDataRecord(own);
+       },
+       [] {
+         const auto own = ReadOwnData();
+         return own && own->Name == QStringLiteral("Eigen");
+       }},
+      {"the contacts file's header in place",
+       [] {
+         SetStartPassword("geheim");
+         WritePasswordHeader();
+       },
+       [] {
+         StartPassword.clear();
+         ReadPasswordHeader();
+         return VerifyStartPassword("geheim") && !StartPassword.isEmpty();
+       }},
+  };
+  const auto prepare = [] {
+    SaveTenTerms();
+    TTermData reminded = Term("000002");
+    reminded.Remind = true;
+    StoreTerm(reminded);
+    TContactData c;
+    c.IDNr = "000001";
+    c.LastName = "Alt";
+    SaveContactRecord(c, c.IDNr);
+    TMeetData meet;
+    meet.Date = "14.03.2016";
+    meet.Time = "09:30";
+    SaveMeetRecord("000001", meet);
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    {
+      SCOPED_TRACE("settled by the fresh lock");
+      SetUp();
+      prepare();
+      CutAt("in-place-redo-written", SaveNinthAnew);
+      ASSERT_FALSE(RedoCleared());
+      row.write();
+      EXPECT_TRUE(row.written());
+      EXPECT_TRUE(NinthIsNew());
+      EXPECT_TRUE(RedoCleared());
+    }
+    {
+      SCOPED_TRACE("refused while it stays whole");
+      SetUp();
+      prepare();
+      TDataFolderLock held(TermFileName);
+      SetFileFaultHook([](const char* call, const QByteArray&) {
+        const QByteArray c(call);
+        return c == "flush-in-place" || c == "put-back" ? EIO : 0;
+      });
+      EXPECT_THROW(SaveNinthAnew(), EWriteError);
+      SetFileFaultHook({});
+      ASSERT_FALSE(RedoCleared());
+      const QByteArray redo = FileBytes(DataDir + RedoName);
+      QMap<QString, QByteArray> files;
+      for (const QString& name : QDir(DataDir).entryList(QDir::Files))
+        files[name] = FileBytes(DataDir + name);
+      try {
+        row.write();
+        ADD_FAILURE() << "written past a whole redo record";
+      } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Message().contains(RedoName)) << e.Message().toStdString();
+      }
+      EXPECT_EQ(FileBytes(DataDir + RedoName), redo);
+      for (auto it = files.begin(); it != files.end(); ++it)
+        EXPECT_EQ(FileBytes(DataDir + it.key()), it.value()) << it.key().toStdString();
+      EXPECT_EQ(QDir(DataDir).entryList(QDir::Files), files.keys());
+    }
+  }
+}
+
+// Every user who may write the data files of a shared folder writes and replays its redo
+// record: a new one gets the mode a new data file gets.
+TEST_F(InPlaceRedo, ANewRedoRecordTakesTheModeOfANewDataFile)
+{
+  const mode_t mask = ::umask(002);
+  SetUp();
+  SaveTenTerms();
+  struct stat redo {};
+  struct stat terms {};
+  ASSERT_EQ(::stat(QFile::encodeName(DataDir + RedoName).constData(), &redo), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(TermFileName).constData(), &terms), 0);
+  ::umask(mask);
+  EXPECT_EQ(redo.st_mode & 0777, terms.st_mode & 0777);
+  EXPECT_EQ(redo.st_mode & 0777, mode_t(0664));
 }

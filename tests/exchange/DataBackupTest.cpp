@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QProcess>
 
+#include <cerrno>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -596,3 +597,178 @@ TEST_F(Backup, ACraftedBackupFolderReachesNothingOutsideIt)
 }
 
 } // namespace
+
+namespace {
+
+// Thrown from the step observer: the save "dies" there and the files stay as they are.
+struct TBackupTestCut {};
+
+QString RedoCopiedFolder() { return Root() + "Kopie/"; }
+
+TTermData BackupTestTerm(int n, const QString& contact = QStringLiteral("Alt"))
+{
+  TTermData t;
+  t.Termin_ID = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+  t.Termin_Date = QStringLiteral("14.03.2016");
+  t.Termin_Time = QStringLiteral("09:30");
+  t.Period = 60;
+  t.Contact = contact;
+  // A note that reaches over the sector boundary of the ninth appointment.
+  if (contact != QStringLiteral("Alt"))
+    t.Description = QString(200, QLatin1Char('n'));
+  return t;
+}
+
+// Ten appointments in folder, then the ninth saved anew up to its redo record: the power
+// went there. The ninth lies across a sector boundary; *before and *after are the file
+// without and with the save.
+void CutNinthSave(const QString& folder, QByteArray* before, QByteArray* after)
+{
+  SetDataFolder(folder);
+  CreateMissingDataFiles();
+  for (int n = 1; n <= 10; ++n)
+    SaveTermRecord(BackupTestTerm(n), BackupTestTerm(n).Termin_ID);
+  *before = FileBytes(folder + "Marlevio.ter");
+  SaveTermRecord(BackupTestTerm(9, "Neu"), "000009");
+  *after = FileBytes(folder + "Marlevio.ter");
+  Put(folder + "Marlevio.ter", *before);
+  SetRecordStepObserver([](const char* step) {
+    if (QByteArray(step) == "in-place-redo-written")
+      throw TBackupTestCut();
+  });
+  EXPECT_THROW(SaveTermRecord(BackupTestTerm(9, "Neu"), "000009"), TBackupTestCut);
+  SetRecordStepObserver({});
+}
+
+} // namespace
+
+// A data folder copied after a power cut in the middle of a save: its redo record is whole
+// and the appointment half new. A restore from it finishes the save on the restored copy,
+// or refuses that kind when the record does not fit the copied file.
+TEST_F(Backup, ARestoreFromACopiedFolderFinishesItsRedoRecordOrRefusesTheKind)
+{
+  QByteArray before, after;
+  QDir(RedoCopiedFolder()).removeRecursively();
+  QDir().mkpath(RedoCopiedFolder());
+  CutNinthSave(RedoCopiedFolder(), &before, &after);
+  // Half new: the disk wrote the first sector of the ninth appointment.
+  QByteArray torn = after.left(4096) + before.mid(4096);
+  ASSERT_NE(torn, before);
+  ASSERT_NE(torn, after);
+  struct {
+    const char* what;
+    QByteArray copiedTerms;
+    TBackupChoice choice;
+    bool ok;
+  } rows[] = {
+      {"half new", torn, Only(0), true},
+      {"the save not begun", before, Only(0), true},
+      {"done already", after, Only(0), true},
+      {"a file the record was not written for", WholeDataFile("Marlevio.ter", "fremd", 10), Only(0), false},
+      {"the kind it names not chosen", WholeDataFile("Marlevio.ter", "fremd", 10), Only(2), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Copied file by file (a copy from a stick): no inode is the one the record names.
+    QDir(Save()).removeRecursively();
+    QDir().mkpath(Save());
+    for (const QString& name : QDir(RedoCopiedFolder()).entryList(QDir::Files))
+      if (name != "Marlevio.lck")
+        Put(Save() + name, FileBytes(RedoCopiedFolder() + name));
+    Put(Save() + "Marlevio.ter", row.copiedTerms);
+    Put(Save() + "Marlevio.tas", WholeDataFile("Marlevio.tas", "kopiert"));
+    Put(BackupData() + "Marlevio.ter", WholeDataFile("Marlevio.ter", "neu"));
+    const auto dataBefore = Snapshot(BackupData());
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), row.choice);
+    ASSERT_EQ(r.Ok, row.ok) << r.Message.toStdString();
+    if (!row.ok) {
+      EXPECT_TRUE(r.Message.contains(Save() + "Marlevio.redo")) << r.Message.toStdString();
+      EXPECT_TRUE(r.Message.contains("- Termine: ")) << r.Message.toStdString();
+      EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+    } else if (row.choice.Kinds[0]) {
+      EXPECT_EQ(FileBytes(BackupData() + "Marlevio.ter"), after);
+    }
+    EXPECT_EQ(FileBytes(Save() + "Marlevio.ter"), row.copiedTerms) << "the backup folder is only read";
+  }
+}
+
+// A backup folder that holds a whole redo record (a data folder was copied there): the
+// backup replaces the file it names whole and clears it; one that names a file this run
+// does not replace stops the run with the file and the reason.
+TEST_F(Backup, ABackupIntoAFolderHoldingAWholeRedoRecordClearsItOrSaysWhy)
+{
+  QByteArray before, after;
+  QDir(RedoCopiedFolder()).removeRecursively();
+  QDir().mkpath(RedoCopiedFolder());
+  CutNinthSave(RedoCopiedFolder(), &before, &after);
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  const QByteArray redo = FileBytes(RedoCopiedFolder() + "Marlevio.redo");
+  Put(Save() + "Marlevio.redo", redo);
+  const auto savedBefore = Snapshot(Save());
+
+  const TBackupResult tasks = BackupDataFiles(BackupData(), Save(), Only(2));
+  EXPECT_FALSE(tasks.Ok);
+  EXPECT_TRUE(tasks.Message.contains(Save() + "Marlevio.redo")) << tasks.Message.toStdString();
+  EXPECT_TRUE(tasks.Message.contains("Marlevio.ter")) << tasks.Message.toStdString();
+  EXPECT_FALSE(tasks.Message.contains("Ein-/Ausgabefehler")) << tasks.Message.toStdString();
+  EXPECT_TRUE(tasks.Message.endsWith("Es wurde nichts gesichert.")) << tasks.Message.toStdString();
+  EXPECT_EQ(Snapshot(Save()), savedBefore);
+
+  const TBackupResult all = BackupDataFiles(BackupData(), Save(), All());
+  ASSERT_TRUE(all.Ok) << all.Message.toStdString();
+  EXPECT_EQ(FileBytes(Save() + "Marlevio.ter"), FileBytes(BackupData() + "Marlevio.ter"));
+  EXPECT_EQ(FileBytes(Save() + "Marlevio.redo").left(1), QByteArray(1, '\0'));
+  EXPECT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
+}
+
+// Backup and restore among the writers that meet a whole redo record of the data folder:
+// a fresh lock carries it out first; where it stays whole (its old bytes could not be put
+// back, the lock still held) both refuse and change nothing.
+TEST_F(Backup, BackupAndRestoreSettleTheDataFoldersRedoRecordOrRefuse)
+{
+  struct {
+    const char* what;
+    std::function<TBackupResult()> run;
+    QString written; // the folder the run writes
+  } rows[] = {
+      {"a backup", [] { return BackupDataFiles(RedoCopiedFolder(), Save(), All()); }, Save()},
+      {"a restore", [] { return RestoreDataFiles(Save(), RedoCopiedFolder(), All()); }, RedoCopiedFolder()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QByteArray before, after;
+    QDir(RedoCopiedFolder()).removeRecursively();
+    QDir().mkpath(RedoCopiedFolder());
+    QDir(Save()).removeRecursively();
+    CutNinthSave(RedoCopiedFolder(), &before, &after);
+    // The restore's source: the data folder as it was before the save.
+    ASSERT_TRUE(QDir().mkpath(Save()));
+    for (const QString& name : QDir(RedoCopiedFolder()).entryList(QDir::Files))
+      if (name != "Marlevio.lck" && name != "Marlevio.redo")
+        Put(Save() + name, FileBytes(RedoCopiedFolder() + name));
+    {
+      SCOPED_TRACE("settled by the fresh lock");
+      const TBackupResult r = row.run();
+      ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+      EXPECT_EQ(FileBytes(RedoCopiedFolder() + "Marlevio.redo").left(1), QByteArray(1, '\0'));
+    }
+    {
+      SCOPED_TRACE("refused while it stays whole");
+      TDataFolderLock held(RedoCopiedFolder() + "Marlevio.ter");
+      // The write fails before a byte reached the file, and so does the put-back: the
+      // file holds the old record under a whole redo record.
+      SetFileFaultHook([](const char* call, const QByteArray&) {
+        const QByteArray c(call);
+        return c == "write-in-place" || c == "put-back" ? EIO : 0;
+      });
+      EXPECT_THROW(SaveTermRecord(BackupTestTerm(9, "Später"), "000009"), EWriteError);
+      SetFileFaultHook({});
+      const auto writtenBefore = Snapshot(row.written);
+      const TBackupResult r = row.run();
+      EXPECT_FALSE(r.Ok);
+      EXPECT_TRUE(r.Message.contains("Marlevio.redo")) << r.Message.toStdString();
+      EXPECT_EQ(Snapshot(row.written), writtenBefore);
+    }
+    { TDataFolderLock lock(RedoCopiedFolder() + "Marlevio.ter"); }
+  }
+}
