@@ -222,8 +222,10 @@ void CoverLinkedFile(TLinkedFileLocks& linked, const QString& folder, const QStr
 
 void CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
 {
-  for (const char* name : LinkedFileFixedNames)
-    CoverLinkedFile(linked, folder, folder + QLatin1Char('/') + QLatin1String(name));
+  // The data files of fixed names, looked at before the roll forward writes (a contact
+  // log is looked at when it is locked or replaced itself).
+  for (const QString& name : DataFileNames())
+    CoverLinkedFile(linked, folder, folder + QLatin1Char('/') + name);
   CoverLinkedFile(linked, folder, fileName);
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -433,4 +434,40 @@ void ReplaceWholeFile(const QString& fileName, const QByteArray& content)
   TReplacement out(fileName, content.size());
   out.Write(content.constData(), content.size());
   out.Commit();
+}
+
+namespace {
+
+constexpr unsigned long FileStepsMsdosMagic = 0x4d44;
+constexpr unsigned long FileStepsExfatMagic = 0x2011bab0;
+constexpr unsigned long FileStepsFuseMagic = 0x65735546;
+constexpr unsigned long FileStepsSmbMagic = 0x517b;
+constexpr unsigned long FileStepsCifsMagic = 0xff534d42;
+constexpr unsigned long FileStepsSmb2Magic = 0xfe534d42;
+
+bool InodesLastOn(const struct statfs& fs)
+{
+  switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
+  case FileStepsMsdosMagic:
+  case FileStepsExfatMagic:
+  case FileStepsFuseMagic:
+  case FileStepsSmbMagic:
+  case FileStepsCifsMagic:
+  case FileStepsSmb2Magic: return false;
+  default: return true;
+  }
+}
+
+} // namespace
+
+bool InodesLast(const QByteArray& path)
+{
+  struct statfs fs {};
+  return ::statfs(path.constData(), &fs) != 0 || InodesLastOn(fs);
+}
+
+bool InodesLastFd(int fd)
+{
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) != 0 || InodesLastOn(fs);
 }

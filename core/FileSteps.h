@@ -69,6 +69,15 @@ void SyncFolder(const QByteArray& folder);
 const QStringList& DataFileNames();
 bool IsDataFileName(const QString& name);
 
+// Whether the file system of path (or of the open fd) keeps an inode number for as long as
+// its file lives. Not so on FAT and exFAT (in the kernel or through FUSE, whose numbers are
+// the daemon's of the moment) and on SMB shares, where the client numbers the files itself
+// when the server gives no lasting ones: there a proof by inode would fail after the next
+// mount, and the journal and the redo record prove their files by size (and time or bytes).
+// Unknown (statfs fails): true, the proof that cannot be had by chance.
+bool InodesLast(const QByteArray& path);
+bool InodesLastFd(int fd);
+
 // "Marlevio.redo" in the folder of fileName: the redo record of an in-place write
 // (InPlaceRedo.h), the one file of the folder that is written before a data file is.
 QByteArray RedoRecordPath(const QString& fileName);

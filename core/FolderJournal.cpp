@@ -18,7 +18,6 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -150,33 +149,6 @@ QByteArray ProofOf(const struct stat& st)
   const qint64 ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) + '-' +
          QByteArray::number(ns);
-}
-
-// File systems whose inode numbers are made up at each mount: FAT and exFAT (in the
-// kernel or through FUSE, whose numbers are the daemon's of the moment unless it keeps
-// them), and SMB shares, whose client numbers the files itself where the server gives
-// no lasting ones. Everywhere else an inode names its file for as long as it lives.
-constexpr unsigned long FolderJournalMsdosMagic = 0x4d44;
-constexpr unsigned long FolderJournalExfatMagic = 0x2011bab0;
-constexpr unsigned long FolderJournalFuseMagic = 0x65735546;
-constexpr unsigned long FolderJournalSmbMagic = 0x517b;
-constexpr unsigned long FolderJournalCifsMagic = 0xff534d42;
-constexpr unsigned long FolderJournalSmb2Magic = 0xfe534d42;
-
-bool InodesLast(const QByteArray& path)
-{
-  struct statfs fs {};
-  if (::statfs(path.constData(), &fs) != 0)
-    return true; // nothing known: the inode, the proof that cannot be had by chance
-  switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
-  case FolderJournalMsdosMagic:
-  case FolderJournalExfatMagic:
-  case FolderJournalFuseMagic:
-  case FolderJournalSmbMagic:
-  case FolderJournalCifsMagic:
-  case FolderJournalSmb2Magic: return false;
-  default: return true;
-  }
 }
 
 // Whether the file at path is the temporary the proof was taken of: the same inode and

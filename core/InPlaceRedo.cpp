@@ -14,7 +14,6 @@
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -34,9 +33,6 @@ constexpr qint64 RedoMaxBytes = 1 << 20;
 constexpr qint64 RedoSector = 512;
 // Far beyond any data file, far below the 64-bit limit: offset plus length cannot overflow.
 constexpr qint64 RedoMaxOffset = qint64(1) << 52;
-// File systems whose inode numbers are handed out afresh at each mount.
-constexpr long RedoFatMagic = 0x4d44;
-constexpr long RedoExfatMagic = 0x2011BAB0;
 
 struct TRedo {
   QString Name;
@@ -364,14 +360,6 @@ TRedoRead ReadRedo(const QByteArray& path)
   return read;
 }
 
-bool RedoInodesLast(int fd)
-{
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0)
-    return true;
-  return fs.f_type != RedoFatMagic && fs.f_type != RedoExfatMagic;
-}
-
 // The second step: the record's data file opened as every save opens it (through a link
 // the user made, a regular file only).
 struct TRedoTarget {
@@ -464,7 +452,7 @@ TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFi
     return foreign(QStringLiteral("Die Änderung stammt von einer früheren Fassung, die nicht festhielt, welche Datei "
                                   "und welche Bytes sie überschreibt."));
   }
-  if (checkFile && quint64(st.st_ino) != redo.Inode && RedoInodesLast(fd))
+  if (checkFile && quint64(st.st_ino) != redo.Inode && InodesLastFd(fd))
     return foreign(QStringLiteral("Sie ist eine andere Datei (ersetzt oder eine andere Verknüpfung)."));
   if (st.st_size < redo.OldSize || st.st_size > std::max(redo.OldSize, redo.End()))
     return foreign(QStringLiteral("Sie ist %1 Bytes lang, beim Speichern waren es %2.").arg(st.st_size).arg(redo.OldSize));

@@ -78,8 +78,8 @@ bool LinksInto(const QByteArray& folder, const QByteArray& targetFolder)
 {
   if (!folder.startsWith('/') || folder.contains('\n'))
     return false;
-  for (const char* name : LinkedFileFixedNames) {
-    const QByteArray link = folder + '/' + name;
+  for (const QString& name : DataFileNames()) {
+    const QByteArray link = folder + '/' + QFile::encodeName(name);
     struct stat st {};
     if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
       continue;

@@ -20,12 +20,6 @@
 #include <functional>
 #include <vector>
 
-// The data files of fixed names, which every fresh exclusive lock looks at before its
-// roll forward writes (a contact log is looked at when it is locked or replaced itself).
-inline constexpr const char* LinkedFileFixedNames[] = {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs",
-                                                       "Marlevio.gps", "Marlevio.tas", "Marlevio.pns",
-                                                       "Marlevio.adm"};
-
 class TLinkedFileLocks {
 public:
   // Whether this process holds the folder (its canonical path) already as a data folder:
