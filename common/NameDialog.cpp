@@ -64,6 +64,8 @@ void TNameDialog::btnOKClick()
   if (!InputAcceptable())
     return;
   TakeInput();
+  if (OnStore && !Guard([this] { OnStore(); }))
+    return;
   done(MR::OK);
 }
 

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class TVistaQuadButton;
 
@@ -26,6 +28,10 @@ public:
   // Says why OK is grey, when the dialog has made one (MakeHintLabel).
   QLabel* LabelHint = nullptr;
   QTimer Timer1;
+  // Set by a caller that writes what OK accepted before the dialog closes (a list file):
+  // it runs after TakeInput; when it throws, the error box says why and the dialog stays
+  // open with what was typed, to be saved again.
+  std::function<void()> OnStore;
 
   // Fills the fields from what the caller set, then starts the rule's timer.
   void FormShow();

@@ -433,14 +433,14 @@ void TFormContact::FormShow()
     EditIDNr->setFocusPolicy(Qt::NoFocus);
     pal.setColor(QPalette::Base, QColor(ReadOnlyID));
     ContactToControls();
-    QImage photo;
-    LoadPhoto(CurrentContact.IDNr, photo);
-    QImage fitted;
-    FitPhoto(photo, fitted);
-    SetPhoto(fitted);
+    // The record OK starts from is fixed before the photo is read: a photo that cannot be
+    // read must not leave the fields without a control (bank number, first entry) empty.
+    FOpened = CurrentContact;
+    ShowStoredPhoto();
   }
   EditIDNr->setPalette(pal);
-  FOpened = DataMode == 1 ? TContactData() : CurrentContact;
+  if (DataMode == 1)
+    FOpened = TContactData();
   ChangePhotoData = CurrentPhoto;
   PhotoChange = false;
   ChangePhotoDelete = false;
@@ -450,6 +450,20 @@ void TFormContact::FormShow()
   EditFirma->setFocus();
   Timer1Timer();
   Timer1.start();
+}
+
+void TFormContact::ShowStoredPhoto()
+{
+  QImage photo;
+  // A damaged entry or a store that cannot be read is said once; the editor opens on the
+  // placeholder, and a new photo or "Entfernen" replaces the entry.
+  if (!Guard([&] { LoadPhoto(CurrentContact.IDNr, photo); })) {
+    CurrentPhoto = TPhotoData{CurrentContact.IDNr.left(6), QString()};
+    BlankPhoto(photo);
+  }
+  QImage fitted;
+  FitPhoto(photo, fitted);
+  SetPhoto(fitted);
 }
 
 void TFormContact::SetNewContactDefaults()
@@ -628,35 +642,15 @@ TFormContact::TStored TFormContact::Store(const TContactData& record)
     return TStored::IdTaken;
   if (DataMode != 1 && !there)
     return TStored::Gone;
-  // The entry goes under the number the record is saved with.
-  const TPhotoData photo{record.IDNr, ChangePhotoData.Link};
-  // A record that cannot be written takes the photo change back: the editor stays open,
-  // and "Abbrechen" then leaves the contact with the photo it had.
-  std::optional<TStoredPhoto> before;
-  if (PhotoChange) {
-    before = FindPhoto(record.IDNr);
-    if (ChangePhotoDelete)
-      DeletePhoto(record.IDNr);
-    else
-      SavePhotoEntry(photo, FPhoto);
-  }
-  try {
+  if (!PhotoChange) {
     SaveContactRecord(record, record.IDNr);
-  } catch (const Exception&) {
-    if (PhotoChange) {
-      try {
-        if (before)
-          SavePhotoEntry(before->Photo, before->Picture);
-        else
-          DeletePhoto(record.IDNr);
-      } catch (const Exception&) {
-        // The record's own failure is the one to tell.
-      }
-    }
-    throw;
+    return TStored::Written;
   }
-  if (PhotoChange)
-    CurrentPhoto = photo;
+  // The photo change and the record in one step: a failure before it leaves both as they
+  // were, byte for byte, and a crash within it is completed by the next lock. The entry
+  // goes under the number the record is saved with.
+  SaveContactWithPhoto(record, TPhotoChange{ChangePhotoDelete, ChangePhotoData.Link, FPhoto});
+  CurrentPhoto = TPhotoData{record.IDNr, ChangePhotoDelete ? QString() : ChangePhotoData.Link};
   return TStored::Written;
 }
 

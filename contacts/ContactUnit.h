@@ -3,9 +3,10 @@
 // The contact editor: one contact created or changed on three pages (person and address,
 // communication, bank), with photo, user-defined fields and remarks. It works on
 // CurrentContact in plain form: the record into the controls when it opens, the controls
-// back into the record on "Speichern". "Speichern" writes the photo entry and the record
-// before the editor closes, so a write that fails keeps the editor open with what was
-// typed; the opener then only shows the record.
+// back into the record on "Speichern". "Speichern" writes the record, with a photo change
+// in one journaled step with it, before the editor closes, so a write that fails keeps
+// the editor open with what was typed; the opener then only shows the record. A photo
+// that cannot be read opens the editor on the placeholder, with every field as stored.
 
 #include "RecordTypes.h"
 #include "Win1252.h"
@@ -156,6 +157,8 @@ private:
   enum class TStored { Written, IdTaken, Gone };
   // The photo change and the record, written before the editor closes.
   TStored Store(const TContactData& record);
+  // The contact's stored photo, or the placeholder when it has none or it cannot be read.
+  void ShowStoredPhoto();
   // What "OK" on a refused birth date leaves in the field: the one the contact had.
   QString KeptBirthDate() const;
   void ShowDuplicateID();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The group dialog: name and picture of a new or changed group. GroupsDiaName carries the
-// group's text in ("" for a new group) and out ("<picture>#<name>"); the dialog writes no
-// file and touches no tree. OK needs a name the file can hold (the rule's timer and the
-// buttons: NameDialog.h).
+// group's text in ("" for a new group) and out ("<picture>#<name>"); the dialog itself
+// writes no file and touches no tree: the caller's OnStore writes the group before the
+// dialog closes. OK needs a name the file can hold (the rule's timer and the buttons:
+// NameDialog.h).
 
 #include "NameDialog.h"
 #include "Win1252.h"

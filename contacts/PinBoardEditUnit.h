@@ -2,8 +2,9 @@
 
 // The note dialog of the pin board: the note's text and pin. PinBoardString carries the
 // note's line in (to edit) and out; the place of an edited note stays as it was. The
-// dialog writes no file and does not touch the board. OK needs a text (the rule's timer
-// and the buttons: NameDialog.h).
+// dialog itself writes no file and does not touch the board: the caller's OnStore writes
+// the note before the dialog closes. OK needs a text (the rule's timer and the buttons:
+// NameDialog.h).
 
 #include "NameDialog.h"
 #include "Win1252.h"

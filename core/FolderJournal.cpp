@@ -46,6 +46,7 @@ const TJournalKindName JournalKinds[] = {
     {TFolderChange::ContactDelete, "Kontakt", "das Löschen eines Kontakts"},
     {TFolderChange::Backup, "Sicherung", "eine Datensicherung"},
     {TFolderChange::Restore, "Wiederherstellung", "das Wiederherstellen von Daten"},
+    {TFolderChange::ContactSave, "Kontaktfoto", "das Speichern eines Kontakts mit seinem Foto"},
 };
 
 QString ChangeText(TFolderChange kind)

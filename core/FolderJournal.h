@@ -35,7 +35,7 @@
 #include <vector>
 
 // What a journal's change is, so that a change left waiting can be named.
-enum class TFolderChange { Unknown, ContactDelete, Backup, Restore };
+enum class TFolderChange { Unknown, ContactDelete, Backup, Restore, ContactSave };
 
 class TFolderChanges {
 public:

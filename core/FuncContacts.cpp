@@ -344,6 +344,21 @@ bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit)
   return true;
 }
 
+void SaveContactWithPhoto(const TContactData& contact, const TPhotoChange& photo)
+{
+  TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
+  TFolderChanges changes(DataDir, TFolderChange::ContactSave);
+  TContactData stored = contact;
+  ScrambleContact(stored);
+  changes.Replace(ContactFile().PrepareSave(IdKey(contact.IDNr), EncodeRecord(stored).constData()));
+  const TPhotoData entry{contact.IDNr, photo.Link};
+  const QByteArray photos = photo.Remove ? PreparePhotoChange(contact.IDNr, nullptr, nullptr)
+                                         : PreparePhotoChange(contact.IDNr, &entry, &photo.Picture);
+  if (!photos.isEmpty())
+    changes.Replace(photos);
+  changes.Commit();
+}
+
 int ContactRecordCount()
 {
   return int(ContactFile().RecordCountHint());

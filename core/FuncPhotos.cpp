@@ -160,9 +160,9 @@ QString ImageWriterReason(QImageWriter::ImageWriterError error)
 
 namespace {
 
-// The entries of id replaced by one of photo: the wrapper over the buffers may remove
-// under another number than the one it stores.
-void WritePhotoEntry(const QString& id, const TPhotoData& photo, const QImage& picture)
+// One entry of the store: its length, the photo record with the link scrambled, the
+// picture as JPEG.
+QByteArray PhotoEntryBytes(const TPhotoData& photo, const QImage& picture)
 {
   TPhotoData stored = photo;
   stored.Link = ScrambleText(stored.Link);
@@ -183,7 +183,14 @@ void WritePhotoEntry(const QString& id, const TPhotoData& photo, const QImage& p
   PutInt32(entry.data(), TPhotoData::Size + jpeg.size());
   entry.append(EncodeRecord(stored));
   entry.append(jpeg);
+  return entry;
+}
 
+// The entries of id replaced by one of photo: the entry is encoded before the store is
+// read, so a picture that cannot be encoded touches nothing.
+void WritePhotoEntry(const QString& id, const TPhotoData& photo, const QImage& picture)
+{
+  const QByteArray entry = PhotoEntryBytes(photo, picture);
   TDataFolderLock lock(PhotoFileName);
   int removed = 0;
   QByteArray content = EntriesWithout(ReadExistingWhole(PhotoFileName), id, &removed);
@@ -200,8 +207,22 @@ void SavePhotoEntry(const TPhotoData& photo, const QImage& picture)
 
 void SavePhoto(const QString& id, const QImage& picture)
 {
-  CurrentPhoto.IDNr = CurrentContact.IDNr;
-  WritePhotoEntry(id, CurrentPhoto, picture);
+  // The entry's number and the entries it replaces are one: those of the argument.
+  CurrentPhoto.IDNr = id.left(6);
+  WritePhotoEntry(CurrentPhoto.IDNr, CurrentPhoto, picture);
+}
+
+QByteArray FuncDetail::PreparePhotoChange(const QString& id, const TPhotoData* photo, const QImage* picture)
+{
+  // Encoded first: a picture that cannot be encoded leaves nothing behind.
+  const QByteArray entry = photo ? PhotoEntryBytes(*photo, *picture) : QByteArray();
+  TDataFolderLock lock(PhotoFileName, TDataFolderLock::TAccess::Write);
+  // A store that cannot be read is not written over: the other contacts' photos are in it.
+  const QByteArray file = ReadExistingWhole(PhotoFileName);
+  int removed = 0;
+  QByteArray content = EntriesWithout(file, id, &removed);
+  content.append(entry);
+  return content == file ? QByteArray() : PrepareReplacement(PhotoFileName, content);
 }
 
 std::optional<TStoredPhoto> FindPhoto(const QString& id)

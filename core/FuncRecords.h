@@ -113,6 +113,11 @@ inline bool DeleteFirst(const TRecordFile& file, const TRecordKey& key)
 // The photo store without the entries of id, written and flushed under its temporary
 // name (not renamed); empty when the store holds none of them or is missing.
 QByteArray PreparePhotoDelete(const QString& id);
+// The photo store with the entries of id replaced by one of photo and picture (or only
+// removed, when photo is null), written and flushed under its temporary name (not
+// renamed); empty when that leaves the store as it is. A store that cannot be read
+// throws: it is never written over.
+QByteArray PreparePhotoChange(const QString& id, const TPhotoData* photo, const QImage* picture);
 
 // Seek on a stream the caller opened: record by record from `header`.
 inline bool SeekOnStream(QIODevice& stream, qint64 header, qint64 size, const TRecordKey& key)

@@ -175,6 +175,19 @@ using TContentEdit = std::function<std::optional<QByteArray>(const QByteArray& c
 // go (FolderJournal.h). False, and nothing touched, when the contact is not there; a
 // failure before the step changes nothing.
 bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit = {});
+// What a save of the contact editor does with the contact's photo: its entry replaced by
+// one of the link and the picture, or removed.
+struct TPhotoChange {
+  bool Remove = false;
+  QString Link;
+  QImage Picture;
+};
+// The contact's record (in place, or appended) and its photo change in one step that a
+// crash cannot split (FolderJournal.h): the new photo never stands beside the old record.
+// The entry goes under the record's number; the other entries stay byte for byte. Throws
+// the record layer's errors; a failure before the step changes nothing, a photo store
+// that cannot be read among them.
+void SaveContactWithPhoto(const TContactData& contact, const TPhotoChange& photo);
 QList<TContactData> ReadContacts(); // plain
 // The number of whole contact records in the file now (no lock, no decoding): what
 // ReadContacts would list unless the file changes meanwhile.

@@ -558,6 +558,25 @@ QByteArray TRecordFile::PrepareRemove(const TRecordKey& key) const
   return prepared;
 }
 
+QByteArray TRecordFile::PrepareSave(const TRecordKey& key, const char* record) const
+{
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Write);
+  CheckHeader(data, FLayout);
+  QFile& file = data.File();
+  TRewritePlan plan;
+  // An empty file gets its header with the first record, as Save gives it.
+  const QByteArray header = MissingHeader(data, FLayout);
+  plan.Put(header.constData(), header.size());
+  const qsizetype index = FindOnDevice(file, FLayout, key, nullptr);
+  const qint64 end = WholeRecordsEnd(file.size(), FLayout);
+  const qint64 at = index >= 0 ? FLayout.Header + index * FLayout.Size : end;
+  plan.Keep(0, at);
+  plan.Put(record, FLayout.Size);
+  plan.Keep(at + FLayout.Size, end - at - FLayout.Size);
+  KeepDamagedTail(data, FLayout);
+  return plan.Prepare(FFileName, file.handle());
+}
+
 TDamageSetAside TRecordFile::SetAsideDamage() const
 {
   TDamageSetAside result;

@@ -103,6 +103,10 @@ public:
   // Remove's new file under its temporary name, not renamed; empty when the key is not
   // there. The caller holds the folder's lock until it renamed or removed the temporary.
   QByteArray PrepareRemove(const TRecordKey& key) const;
+  // Save's new file under its temporary name, not renamed: the first record of the key
+  // overwritten where it stands, or `record` appended. The file must exist and hold its
+  // header; the caller holds the folder's lock until it renamed or removed the temporary.
+  QByteArray PrepareSave(const TRecordKey& key, const char* record) const;
   // A last record cut short (or a file shorter than its header): its bytes are written
   // whole to "<file>.rest-<yyyyMMdd-HHmmss>" beside the file, then the file is replaced by
   // its whole records (by an empty header where the header itself was cut). Where the

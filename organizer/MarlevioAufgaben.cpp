@@ -118,7 +118,7 @@ void TFormMarlevio::BuildAufgaben()
   GuardedConnect(btnPinBoardMenu, &TVistaQuadButton::OnClick, this, [this] { btnPinBoardMenuClick(); });
   PinBoard->ItemDblClick = [this] { PinBoardItemDblClick(); };
   PinBoard->AfterCreateItems = [this] { PinBoardAfterCreateItems(); };
-  PinBoard->OnDragChange = [this] { PinBoardModified = true; };
+  PinBoard->OnDragChange = [this] { Guard([this] { StoreDraggedPin(); }); };
   PinBoard->ItemMouseUp = [this](Qt::MouseButton b) { PinBoardItemMouseUp(b); };
   PinBoard->OnBoardMouseUp = [this](Qt::MouseButton b, const QPoint& at) { PinBoardMouseUp(b, at); };
 }
@@ -131,14 +131,41 @@ void TFormMarlevio::VTitleBarPinBoardResize()
 void TFormMarlevio::InitPinBoard()
 {
   Guard([this] { PinBoard->ReadPinBoardFile(PinBoardFileName); });
-  PinBoardModified = false;
+  FPinLinesStored = PinBoard->PinItems();
   UpdatePinBoardLegend();
 }
 
-void TFormMarlevio::SavePinBoard()
+void TFormMarlevio::ChangePinBoard(const std::function<void()>& change)
 {
-  if (PinBoardModified && Guard([this] { PinBoard->SavePinBoardFile(PinBoardFileName); }))
-    PinBoardModified = false;
+  change();
+  try {
+    PinBoard->SavePinBoardFile(PinBoardFileName);
+  } catch (...) {
+    PinBoard->SetPinItems(FPinLinesStored);
+    UpdatePinBoardLegend();
+    throw;
+  }
+  FPinLinesStored = PinBoard->PinItems();
+  UpdatePinBoardLegend();
+}
+
+void TFormMarlevio::StoreDraggedPin()
+{
+  try {
+    PinBoard->SavePinBoardFile(PinBoardFileName);
+  } catch (...) {
+    // The card goes back to where the file has it, once the drag's own events are done
+    // with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          PinBoard->SetPinItems(FPinLinesStored);
+          UpdatePinBoardLegend();
+        },
+        Qt::QueuedConnection);
+    throw;
+  }
+  FPinLinesStored = PinBoard->PinItems();
 }
 
 void TFormMarlevio::UpdatePinBoardLegend()
@@ -211,11 +238,15 @@ void TFormMarlevio::popPinBoardNewClick()
   }
   TFormPinBoardEdit form(this);
   form.PinBoardMode = 1;
-  if (Services().Dialogs->RunModal(form) != MR::OK)
+  // The note is on the disk before the dialog closes; one that cannot be written stays
+  // in the dialog.
+  bool stored = false;
+  form.OnStore = [&] {
+    ChangePinBoard([&] { PinBoard->AddPinItem(form.PinBoardString); });
+    stored = true;
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  PinBoard->AddPinItem(form.PinBoardString);
-  PinBoardModified = true;
-  UpdatePinBoardLegend();
   ShowSaveFitNotice(form.TextFit);
 }
 
@@ -228,11 +259,13 @@ void TFormMarlevio::popPinBoardEditClick()
   TFormPinBoardEdit form(this);
   form.PinBoardMode = 2;
   form.PinBoardString = PinBoard->PinItems().at(index);
-  if (Services().Dialogs->RunModal(form) != MR::OK)
+  bool stored = false;
+  form.OnStore = [&] {
+    ChangePinBoard([&] { PinBoard->ReplacePinItem(index, form.PinBoardString); });
+    stored = true;
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  PinBoard->ReplacePinItem(index, form.PinBoardString);
-  PinBoardModified = true;
-  UpdatePinBoardLegend();
   ShowSaveFitNotice(form.TextFit);
 }
 
@@ -245,9 +278,7 @@ void TFormMarlevio::popPinBoardDeleteClick()
   PlayWarningSound();
   if (ShowMessageBox(DeleteNoteQuestion(index + 1), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  PinBoard->DeletePinItem(index);
-  PinBoardModified = true;
-  UpdatePinBoardLegend();
+  ChangePinBoard([&] { PinBoard->DeletePinItem(index); });
 }
 
 void TFormMarlevio::popPinBoardClearClick()
@@ -259,9 +290,7 @@ void TFormMarlevio::popPinBoardClearClick()
   PlayWarningSound();
   if (ShowMessageBox(QString::fromUtf8(ClearNotesQuestion2), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  PinBoard->ClearPinItems();
-  PinBoardModified = true;
-  UpdatePinBoardLegend();
+  ChangePinBoard([&] { PinBoard->ClearPinItems(); });
 }
 
 // --- Tasks ----------------------------------------------------------------------------------

@@ -143,8 +143,6 @@ void TFormMarlevio::mSQLiteExportClick()
 
 void TFormMarlevio::mBackupClick()
 {
-  // The groups and notes live in memory until exit: a backup takes them as they are now.
-  SaveGroupsAndPinBoard();
   TFormBackup form(this);
   form.OnRestored = [this] { EndAfterRestore(); };
   Services().Dialogs->RunModal(form);
@@ -152,10 +150,6 @@ void TFormMarlevio::mBackupClick()
 
 void TFormMarlevio::EndAfterRestore()
 {
-  // The lists in memory are those before the restore: written at shut-down they would
-  // replace the restored files.
-  GroupsModified = false;
-  PinBoardModified = false;
   FCloseConfirmed = true;
   FRestartWanted = true;
   close();

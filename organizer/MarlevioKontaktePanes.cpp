@@ -1,7 +1,7 @@
 // The two panes of the contacts tab beside and under the contact list: the contact groups
 // (tree, pop-up menu, drops from the contact list and moves inside the tree) and the
-// contact log of the selected contact. Groups live in the tree while the program runs;
-// every change sets GroupsModified, and the file is written at exit.
+// contact log of the selected contact. Every change of the groups is written to the file
+// before the tree shows it: a write that fails leaves the tree and the file as they were.
 #include "MarlevioUnit.h"
 
 #include "AdminUnit.h"
@@ -146,17 +146,21 @@ void TFormMarlevio::popGroupsNewClick()
   VPopMenuGroups->hide();
   TFormGroupsEdit form(this);
   form.GroupsDiaName.clear();
-  if (Services().Dialogs->RunModal(form) != MR::OK)
+  // The group is on the disk before the dialog closes; one that cannot be written stays
+  // in the dialog.
+  bool stored = false;
+  form.OnStore = [&] {
+    TGroupList groups = TreeViewGroups->Groups();
+    if (GroupNameTaken(groups, form.GroupsDiaName)) {
+      ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
+      return;
+    }
+    groups.append({form.GroupsDiaName, {}});
+    StoreGroups(groups);
+    stored = true;
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  TGroupList groups = TreeViewGroups->Groups();
-  if (GroupNameTaken(groups, form.GroupsDiaName)) {
-    ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
-    return;
-  }
-  groups.append({form.GroupsDiaName, {}});
-  TreeViewGroups->SetGroups(groups);
-  GroupsModified = true;
-  UpdateGroupsTitle();
   ShowSaveFitNotice(form.TextFit);
 }
 
@@ -168,20 +172,23 @@ void TFormMarlevio::popGroupsEditClick()
     return;
   TFormGroupsEdit form(this);
   form.GroupsDiaName = TreeViewGroups->GroupNode(pos.Group)->text(0);
-  if (Services().Dialogs->RunModal(form) != MR::OK)
+  bool stored = false;
+  form.OnStore = [&] {
+    TGroupList groups = TreeViewGroups->Groups();
+    if (pos.Group >= groups.size())
+      return;
+    if (GroupTextTaken(groups, form.GroupsDiaName)) {
+      ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
+      return;
+    }
+    groups[pos.Group].Text = form.GroupsDiaName;
+    StoreGroups(groups);
+    TreeViewGroups->SelectPos(pos);
+    UpdateGroupsTitle();
+    stored = true;
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  TGroupList groups = TreeViewGroups->Groups();
-  if (pos.Group >= groups.size())
-    return;
-  if (GroupTextTaken(groups, form.GroupsDiaName)) {
-    ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
-    return;
-  }
-  groups[pos.Group].Text = form.GroupsDiaName;
-  TreeViewGroups->SetGroups(groups);
-  TreeViewGroups->SelectPos(pos);
-  GroupsModified = true;
-  UpdateGroupsTitle();
   ShowSaveFitNotice(form.TextFit);
 }
 
@@ -201,9 +208,7 @@ void TFormMarlevio::popGroupsDeleteClick()
     groups[pos.Group].Members.removeAt(pos.Member);
   else
     groups.removeAt(pos.Group);
-  TreeViewGroups->SetGroups(groups);
-  GroupsModified = true;
-  UpdateGroupsTitle();
+  StoreGroups(groups);
 }
 
 void TFormMarlevio::popGroupsMailClick()
@@ -301,10 +306,8 @@ void TFormMarlevio::TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, c
       ShowMessageBox(MemberExistsText(MemberFields(line).Name, groupName), MB::ICONINFORMATION, MB::OK);
       return;
     }
-    TreeViewGroups->SetGroups(groups);
+    StoreGroups(groups);
     TreeViewGroups->GroupNode(target.Group)->setExpanded(true);
-    GroupsModified = true;
-    UpdateGroupsTitle();
     return;
   }
   if (Source != TreeViewGroups)
@@ -320,10 +323,8 @@ void TFormMarlevio::TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, c
   case TMoveResult::Nothing: return;
   case TMoveResult::Moved: break;
   }
-  TreeViewGroups->SetGroups(groups);
+  StoreGroups(groups);
   TreeViewGroups->GroupNode(target.Group)->setExpanded(true);
-  GroupsModified = true;
-  UpdateGroupsTitle();
 }
 
 void TFormMarlevio::mAdminClick()
@@ -335,16 +336,15 @@ void TFormMarlevio::mAdminClick()
 void TFormMarlevio::InitGroupsAndPinBoard()
 {
   Guard([this] { TreeViewGroups->ReadGroupsFile(GroupsFileName); });
-  GroupsModified = false;
   UpdateGroupsTitle();
   InitPinBoard();
 }
 
-void TFormMarlevio::SaveGroupsAndPinBoard()
+void TFormMarlevio::StoreGroups(const TGroupList& groups)
 {
-  if (GroupsModified && Guard([this] { TreeViewGroups->SaveGroupsFile(GroupsFileName); }))
-    GroupsModified = false;
-  SavePinBoard();
+  SaveGroupsFile(GroupsFileName, groups);
+  TreeViewGroups->SetGroups(groups);
+  UpdateGroupsTitle();
 }
 
 // --- The contact log -----------------------------------------------------------------------

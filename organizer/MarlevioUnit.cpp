@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -552,7 +553,6 @@ void TFormMarlevio::FormDestroy()
   FDestroyed = true;
   ReadWindowToSettings();
   SaveSettings(Settings);
-  SaveGroupsAndPinBoard();
 }
 
 void TFormMarlevio::ApplySettingsToWindow()
@@ -796,4 +796,31 @@ void TFormMarlevio::mInfoClick()
 void TFormMarlevio::mCloseClick()
 {
   close();
+}
+
+void TFormMarlevio::EndWithoutQuestion(bool closeWindow)
+{
+  FCloseConfirmed = true;
+  // The innermost first: each one's own loop returns once the handler below it is back
+  // in the event loop, and a box answered this way takes its escape answer (No, Abbrechen).
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (modal == this)
+      break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    if (QApplication::activeModalWidget() == modal)
+      break;
+  }
+  if (closeWindow)
+    close();
+}
+
+void TFormMarlevio::SaveSettingsNow()
+{
+  if (!FCreated || FDestroyed)
+    return;
+  ReadWindowToSettings();
+  SaveSettings(Settings);
 }

@@ -6,6 +6,7 @@
 // (MarlevioTermine.cpp, MarlevioKontakte.cpp, MarlevioAufgaben.cpp, MarlevioDokumente.cpp)
 // with its Build...() and Wire...().
 
+#include "GroupRules.h"
 #include "MarlevioCommands.h"
 #include "SettingsUnit.h"
 #include "VistaDefs.h"
@@ -15,6 +16,7 @@
 #include <QPoint>
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -112,8 +114,6 @@ public:
 
   bool StartFailed() const { return FStartFailed; }
   bool FirstActivation = false;
-  bool GroupsModified = false;
-  bool PinBoardModified = false;
   TFormSettings Settings;
 
   // --- Frame ---
@@ -356,12 +356,14 @@ public:
   void VTitleBarMeetResize();
   // Owner data ("Eigene Daten").
   void mAdminClick();
-  // Start-up: the groups file into the tree and the pin-board file onto the board; both
-  // flags cleared. A file that cannot be read is reported and left as it is.
+  // Start-up: the groups file into the tree and the pin-board file onto the board. A file
+  // that cannot be read is reported and left as it is.
   void InitGroupsAndPinBoard();
-  // Exit and backup: each file written when its flag is set. A file that cannot be
-  // written is reported and keeps its flag (the old file stays as it was).
-  void SaveGroupsAndPinBoard();
+  // Every change of the groups: the whole file written (atomically, under the folder's
+  // lock), then the tree and its title show it. A write that fails throws and leaves the
+  // tree and the file as they were. The lists are never held back for the end of the
+  // run, which a logout or a signal may not give them.
+  void StoreGroups(const TGroupList& groups);
 
   // --- Aufgaben ---
   QWidget* PanelTasks = nullptr;
@@ -396,9 +398,15 @@ public:
   TVistaQuadButton* btnPinBoardMenu = nullptr;
   TMarlevioPinBoard* PinBoard = nullptr;
 
-  // The pin board (MarlevioAufgaben.cpp). Every change sets PinBoardModified.
+  // The pin board (MarlevioAufgaben.cpp). Every change is written as it is made, as the
+  // groups are.
   void InitPinBoard();
-  void SavePinBoard();
+  // Makes the change on the board and writes the board's lines; a write that fails
+  // throws and puts the board back to the lines the file holds.
+  void ChangePinBoard(const std::function<void()>& change);
+  // A card dropped in a new place: its line written; a write that fails throws and puts
+  // the card back.
+  void StoreDraggedPin();
   void btnPinBoardMenuClick();
   void popPinBoardNewClick();
   void popPinBoardEditClick();
@@ -508,11 +516,18 @@ public:
   // The companion database and the backup window (MarlevioExchange.cpp).
   void mSQLiteExportClick();
   void mBackupClick();
-  // After a restore: the lists in memory are the old ones, so nothing may write them; the
-  // window closes and asks for a new start (RestartWanted), which main() makes once this
-  // instance has let go of its locks.
+  // After a restore: the window closes without its question and asks for a new start
+  // (RestartWanted), which main() makes once this instance has let go of its locks.
   void EndAfterRestore();
   bool RestartWanted() const { return FRestartWanted; }
+  // The end of the run asked from outside (a signal, the end of the desktop session):
+  // no question; the open dialogs close as with "Abbrechen", then the window closes as at
+  // "Beenden", so the end writes what it writes at every end. With closeWindow false only
+  // the question and the dialogs go: the caller's quit closes the window.
+  void EndWithoutQuestion(bool closeWindow = true);
+  // The settings written now, as the end writes them (the session asks for it before it
+  // may end the program).
+  void SaveSettingsNow();
   void mHelpClick();
   void mInfoClick();
   void mCloseClick();
@@ -592,6 +607,8 @@ private:
   bool FCreated = false;
   bool FDestroyed = false;
   bool FCloseConfirmed = false;
+  // The pin board's lines as the file holds them since the last read or write.
+  QStringList FPinLinesStored;
   bool FRestartWanted = false;
   bool FRelayout = false;
   QLayout* FContactMiddle = nullptr; // the list and the contact log between the side panes

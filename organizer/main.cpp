@@ -1,4 +1,5 @@
 // Marlevio Organizer: one instance per user, the main window and the progress window.
+#include "EndSignals.h"
 #include "Guard.h"
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
@@ -11,9 +12,33 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QSessionManager>
 
 #include <cstdlib>
 #include <unistd.h>
+
+namespace {
+
+// A quit the program did not ask for itself (the session manager's end of a logout):
+// Qt then closes every window, and the main window would ask its question to nobody.
+class TOrganizerQuitFilter : public QObject {
+public:
+  explicit TOrganizerQuitFilter(TFormMarlevio& form) : QObject(&form), FForm(form) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    if (e->type() == QEvent::Quit && watched == QCoreApplication::instance())
+      Guard([this] { FForm.EndWithoutQuestion(false); });
+    return false;
+  }
+
+private:
+  TFormMarlevio& FForm;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,6 +71,12 @@ int main(int argc, char** argv)
     FormMarlevio = &form;
     TFormProgress progress;
     FormProgress = &progress;
+    // A logout, a shutdown or Ctrl+C in a terminal ends the run through the normal close,
+    // so what every end writes reaches the disk; so does the session's own end.
+    OnEndSignals(&form, [&form] { Guard([&form] { form.EndWithoutQuestion(); }); });
+    app.installEventFilter(new TOrganizerQuitFilter(form));
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager&) { Guard([&form] { form.SaveSettingsNow(); }); });
     // A start that cannot go on (a main folder, the password header or the data files,
     // a wrong password) has told the user why; the program then ends without a window.
     if (form.Start())

@@ -3,10 +3,15 @@
 #include "ContactUnit.h"
 
 #include "ContactRules.h"
+#include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FileSteps.h"
+#include "FolderJournal.h"
 #include "FreshDataFolder.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
+#include "Guard.h"
+#include "RecordFields.h"
 #include "SelfDefUnit.h"
 #include "Services.h"
 #include "TestMain.h"
@@ -18,16 +23,20 @@
 #include "PictureSamples.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -558,3 +567,212 @@ TEST_F(ContactEditor, HelpByMode)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray ContactUnitPhotoEntry(const QString& id, QColor colour, bool damaged)
+{
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(colour);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG", 90);
+  // Starts and ends like a JPEG, so the store takes it for an entry; nothing between decodes.
+  if (damaged)
+    for (qsizetype i = 2; i < jpeg.size() - 2; ++i)
+      jpeg[i] = 0;
+  QByteArray data(TPhotoData::Size, '\0');
+  PutShortString(data.data(), 6, id);
+  QByteArray entry(4, '\0');
+  PutInt32(entry.data(), TPhotoData::Size + jpeg.size());
+  return entry + data + jpeg;
+}
+
+void ContactUnitWriteBytes(const QString& name, const QByteArray& bytes)
+{
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+struct TContactUnitNoFaults {
+  ~TContactUnitNoFaults()
+  {
+    SetFileFaultHook({});
+    SetRecordStepObserver({});
+  }
+};
+
+} // namespace
+
+// A photo that cannot be read (a damaged entry, a store that cannot be opened) opens the
+// editor on the placeholder with the error said once: OK keeps every stored field, a
+// refused birth date keeps the stored birthday, and the damaged photo can be replaced and
+// removed. Where the store cannot be read, a photo change is refused and changes nothing.
+TEST_F(ContactEditor, APhotoThatCannotBeReadLosesNoStoredField)
+{
+  enum TStore { DamagedEntry, UnreadableStore };
+  enum TStep { ChangePlace, RefusedBirthDate, NewPhoto, RemovePhoto };
+  const struct {
+    const char* what;
+    TStore store;
+    TStep step;
+  } rows[] = {
+      {"damaged entry, another place", DamagedEntry, ChangePlace},
+      {"damaged entry, a refused birth date", DamagedEntry, RefusedBirthDate},
+      {"damaged entry, a new photo", DamagedEntry, NewPhoto},
+      {"damaged entry, the photo removed", DamagedEntry, RemovePhoto},
+      {"unreadable store, another place", UnreadableStore, ChangePlace},
+      {"unreadable store, a refused birth date", UnreadableStore, RefusedBirthDate},
+      {"unreadable store, a new photo", UnreadableStore, NewPhoto},
+      {"unreadable store, the photo removed", UnreadableStore, RemovePhoto},
+  };
+  QImage pasted(60, 60, QImage::Format_RGB32);
+  pasted.fill(Qt::green);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    FreshDataFolder();
+    TContactData anna = Anna();
+    anna.BirthDate = "03.04.1980";
+    Put(anna);
+    const QByteArray other = ContactUnitPhotoEntry("000002", Qt::blue, false);
+    ContactUnitWriteBytes(PhotoFileName, ContactUnitPhotoEntry("000001", Qt::red, row.store == DamagedEntry) + other);
+    const QByteArray photos = FileBytes(PhotoFileName);
+    const QByteArray contacts = FileBytes(ContactFileName);
+    TContactUnitNoFaults noFaults;
+    if (row.store == UnreadableStore)
+      SetFileFaultHook([](const char* call, const QByteArray& path) {
+        return QByteArray(call) == "open" && path.endsWith("Marlevio.pcs") ? EACCES : 0;
+      });
+    QApplication::clipboard()->setImage(pasted);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers.clear();
+    CurrentContact = anna;
+    TFormContact form;
+    form.DataMode = 2;
+    int boxesAtOpen = -1;
+    int firstResult = -1;
+    fake.Dialogs.Push([&](QDialog&) {
+      form.show();
+      boxesAtOpen = int(fake.Messages.Boxes.size());
+      form.EditPlace->setText("Lübeck");
+      switch (row.step) {
+      case ChangePlace: break;
+      case RefusedBirthDate:
+        form.EditBirthDate->setText("31.02.2000");
+        fake.Messages.Answers = {ID::OK};
+        break;
+      case NewPhoto:
+        form.Timer1Timer();
+        form.btnPhotoPasteClick();
+        break;
+      case RemovePhoto:
+        fake.Messages.Answers = {ID::YES};
+        form.btnPhotoDeleteClick();
+        break;
+      }
+      form.Timer1Timer();
+      Guard([&] { form.btnOKClick(); });
+      firstResult = form.result();
+      form.hide();
+      return firstResult == MR::OK ? int(MR::OK) : int(MR::Cancel);
+    });
+    Services().Dialogs->RunModal(form);
+    SetFileFaultHook({});
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(boxesAtOpen, 1) << "the photo's error, once";
+
+    const bool refused = row.store == UnreadableStore && (row.step == NewPhoto || row.step == RemovePhoto);
+    if (refused) {
+      EXPECT_EQ(firstResult, 0) << "the editor closed on a photo change that was not written";
+      EXPECT_EQ(FileBytes(ContactFileName), contacts);
+      EXPECT_EQ(FileBytes(PhotoFileName), photos);
+      continue;
+    }
+    EXPECT_EQ(firstResult, MR::OK);
+    const TContactData stored = Stored("000001");
+    EXPECT_EQ(stored.Place, "Lübeck");
+    EXPECT_EQ(stored.BankNumber, "1234567");
+    EXPECT_EQ(stored.Create, "01.01.2020");
+    EXPECT_EQ(stored.BirthDate, "03.04.1980");
+    EXPECT_EQ(stored.Description, "Zeile 1\r\nZeile 2");
+    switch (row.step) {
+    case ChangePlace:
+    case RefusedBirthDate: EXPECT_EQ(FileBytes(PhotoFileName), photos); break;
+    case NewPhoto: {
+      EXPECT_TRUE(FileBytes(PhotoFileName).startsWith(other)) << "the other photo byte for byte";
+      QImage shown;
+      ASSERT_TRUE(LoadPhoto("000001", shown));
+      EXPECT_GT(qGreen(shown.pixel(62, 62)), 200);
+      break;
+    }
+    case RemovePhoto: EXPECT_EQ(FileBytes(PhotoFileName), other); break;
+    }
+  }
+}
+
+namespace {
+
+struct TContactUnitStop {};
+
+} // namespace
+
+// A save with a photo change that the end of the process stops after the first file it
+// renamed: the next lock of the folder completes it, so the new photo never stands beside
+// the old record (nor the old photo beside the new one).
+TEST_F(ContactEditor, ASaveStoppedAfterItsFirstRenameIsCompletedAsAWhole)
+{
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "photo removed" : "photo replaced");
+    FreshDataFolder();
+    Put(Anna());
+    CurrentPhoto.Link = "alt.jpg";
+    SavePhoto("000001", RedPicture());
+    QImage pasted(60, 60, QImage::Format_RGB32);
+    pasted.fill(Qt::green);
+    QApplication::clipboard()->setImage(pasted);
+    TContactUnitNoFaults noFaults;
+    CurrentContact = Anna();
+    TFormContact form;
+    form.DataMode = 2;
+    bool stopped = false;
+    fake.Dialogs.Push([&](QDialog&) {
+      form.show();
+      form.EditLastName->setText("Neumann");
+      form.Timer1Timer();
+      fake.Messages.Answers = {ID::YES};
+      if (remove)
+        form.btnPhotoDeleteClick();
+      else
+        form.btnPhotoPasteClick();
+      form.Timer1Timer();
+      SetRecordStepObserver([](const char* step) {
+        const QByteArray s(step);
+        // The first data file renamed: by the journal's carrying out, or alone.
+        if (s == "journal-renamed" || (s == "rewrite-committed" && !QFileInfo::exists(JournalFileName(DataDir))))
+          throw TContactUnitStop();
+      });
+      try {
+        form.btnOKClick();
+      } catch (const TContactUnitStop&) {
+        stopped = true;
+      }
+      SetRecordStepObserver({});
+      form.hide();
+      return int(MR::Cancel);
+    });
+    Services().Dialogs->RunModal(form);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(stopped);
+    { TDataFolderLock lock(ContactFileName); }
+    EXPECT_EQ(Stored("000001").LastName, "Neumann");
+    const std::optional<TStoredPhoto> photo = FindPhoto("000001");
+    if (remove) {
+      EXPECT_FALSE(photo) << "the photo stayed beside the record saved without it";
+    } else {
+      ASSERT_TRUE(photo);
+      EXPECT_EQ(photo->Photo.Link, "") << "the old photo beside the new record";
+    }
+  }
+}

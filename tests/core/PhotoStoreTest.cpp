@@ -1,14 +1,28 @@
 #include "CoreTestSupport.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
+#include "FileSteps.h"
+#include "FolderJournal.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+
+#include <cerrno>
 
 namespace {
 
-class PhotoStore : public TDataFolderTest {};
+class PhotoStore : public TDataFolderTest {
+protected:
+  void TearDown() override
+  {
+    SetFileFaultHook({});
+    SetRecordStepObserver({});
+  }
+};
 
 QImage Picture(QColor colour)
 {
@@ -148,4 +162,130 @@ TEST_F(PhotoStore, UndecodablePictureIsReported)
   WriteBytes(PhotoFileName, e);
   QImage picture;
   EXPECT_THROW(LoadPhoto("000001", picture), Exception);
+}
+
+// The buffer wrapper removes and writes under one number, its argument's, whatever
+// contact the buffer holds.
+TEST_F(PhotoStore, TheBufferWrapperStoresUnderItsArgumentOnly)
+{
+  WriteBytes(PhotoFileName, Entry("000001", "alt", Qt::red) + Entry("000002", "b", Qt::blue));
+  CurrentContact.IDNr = "000002";
+  CurrentPhoto.IDNr = "000002";
+  CurrentPhoto.Link = "neu";
+  SavePhoto("000001", Picture(Qt::green));
+  EXPECT_EQ(EntryIds(), (QList<QString>{"000002", "000001"}));
+  QImage picture;
+  ASSERT_TRUE(LoadPhoto("000001", picture));
+  EXPECT_TRUE(IsColour(picture, Qt::green));
+  EXPECT_EQ(CurrentPhoto.Link, "neu");
+  ASSERT_TRUE(LoadPhoto("000002", picture));
+  EXPECT_TRUE(IsColour(picture, Qt::blue));
+}
+
+namespace {
+
+// Thrown from the step observer: the process ends there, the files stay as they are.
+struct TPhotoStoreStop {};
+
+TContactData PhotoStoreContact(const QString& id, const QString& last)
+{
+  TContactData c;
+  c.IDNr = id;
+  c.LastName = last;
+  c.BankNumber = "1234567";
+  return c;
+}
+
+} // namespace
+
+// A contact saved with a photo change is one step over the contacts file and the photo
+// store: the record keeps its place, the other entries stay byte for byte, and whatever
+// stops the step leaves both files old or both new.
+TEST_F(PhotoStore, AContactSavedWithItsPhotoChangeIsOneStep)
+{
+  enum TEnd { Done, CrashAfterFirstRename, JournalRefused, StoreUnreadable };
+  struct {
+    const char* what;
+    bool remove;
+    TEnd end;
+  } rows[] = {
+      {"replaced", false, Done},
+      {"removed", true, Done},
+      {"replaced, the process ends after the first rename", false, CrashAfterFirstRename},
+      {"removed, the process ends after the first rename", true, CrashAfterFirstRename},
+      {"replaced, the journal cannot be written", false, JournalRefused},
+      {"removed, the journal cannot be written", true, JournalRefused},
+      {"replaced, the photo store cannot be read", false, StoreUnreadable},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    for (const QString id : {"000001", "000002"})
+      SaveContactRecord(PhotoStoreContact(id, "Alt"), id);
+    // Two entries of the contact, another's between them (written by other means).
+    const QByteArray other = Entry("000002", "b", Qt::blue);
+    WriteBytes(PhotoFileName, Entry("000001", "erst", Qt::red) + other + Entry("000001", "zweit", Qt::red));
+    const QByteArray contacts = FileBytes(ContactFileName);
+    const QByteArray photos = FileBytes(PhotoFileName);
+
+    switch (row.end) {
+    case Done: break;
+    case CrashAfterFirstRename:
+      SetRecordStepObserver([](const char* step) {
+        if (QByteArray(step) == "journal-renamed")
+          throw TPhotoStoreStop();
+      });
+      break;
+    case JournalRefused:
+      // The first whole-file rename of the step is the journal's own.
+      SetRecordStepObserver([](const char* step) {
+        if (QByteArray(step) == "rewrite-before-commit")
+          throw EWriteError(QStringLiteral("Datei Marlevio.jnl kann nicht geschrieben werden."));
+      });
+      break;
+    case StoreUnreadable:
+      SetFileFaultHook([](const char* call, const QByteArray& path) {
+        return QByteArray(call) == "open" && path.endsWith("Marlevio.pcs") ? EACCES : 0;
+      });
+      break;
+    }
+    const TPhotoChange change{row.remove, "neu", Picture(Qt::green)};
+    const TContactData changed = PhotoStoreContact("000001", "Neu");
+    bool failed = false;
+    try {
+      SaveContactWithPhoto(changed, change);
+    } catch (const TPhotoStoreStop&) {
+      failed = true;
+    } catch (const Exception&) {
+      failed = true;
+    }
+    SetRecordStepObserver({});
+    SetFileFaultHook({});
+    EXPECT_EQ(failed, row.end != Done);
+    // The next lock carries out what a process ended in the step left.
+    { TDataFolderLock lock(ContactFileName); }
+
+    const bool changedNow = row.end == Done || row.end == CrashAfterFirstRename;
+    if (!changedNow) {
+      EXPECT_EQ(FileBytes(ContactFileName), contacts);
+      EXPECT_EQ(FileBytes(PhotoFileName), photos);
+      EXPECT_TRUE(QDir(DataDir).entryList(QDir::Files | QDir::Hidden).filter(".~mlv").isEmpty());
+      continue;
+    }
+    ASSERT_EQ(ReadContacts().size(), 2);
+    EXPECT_EQ(ReadContacts()[0].IDNr, "000001") << "the record keeps its place";
+    EXPECT_EQ(ReadContacts()[0].LastName, "Neu");
+    EXPECT_EQ(ReadContacts()[0].BankNumber, "1234567");
+    if (row.remove) {
+      EXPECT_EQ(FileBytes(PhotoFileName), other);
+    } else {
+      EXPECT_TRUE(FileBytes(PhotoFileName).startsWith(other));
+      EXPECT_EQ(EntryIds(), (QList<QString>{"000002", "000001"}));
+      QImage picture;
+      ASSERT_TRUE(LoadPhoto("000001", picture));
+      EXPECT_TRUE(IsColour(picture, Qt::green));
+      EXPECT_EQ(CurrentPhoto.Link, "neu");
+    }
+    EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  }
 }

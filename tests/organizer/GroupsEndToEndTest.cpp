@@ -6,6 +6,7 @@
 #include "BackupUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "GroupRules.h"
 #include "GroupsEditUnit.h"
 #include "MainWindowOnX.h"
 #include "MarlevioGroupsTree.h"
@@ -127,7 +128,7 @@ TEST_F(GroupsEndToEnd, GroupDropLogTaskAndNoteSurviveARestart)
   ASSERT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 1);
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->child(0)->text(0),
             "000001#Nordlicht Segelmacherei#24105 Kiel#hauke@nordlicht.example");
-  EXPECT_TRUE(form->GroupsModified);
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), form->TreeViewGroups->Groups()) << "the drop is on the disk";
 
   // A log entry.
   fake.Dialogs.Push([&](QDialog& d) {
@@ -257,7 +258,7 @@ TEST_F(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
   const QString backup = backupRoot + "/Montag/";
   const QByteArray groupsBackup = FileBytes(backup + QFileInfo(GroupsFileName).fileName());
   const QByteArray pinsBackup = FileBytes(backup + QFileInfo(PinBoardFileName).fileName());
-  // The window wrote its lists before the backup, so the backup holds them.
+  // The lists are on the disk as they change, so the backup holds them.
   ASSERT_FALSE(groupsBackup.isEmpty());
   ASSERT_FALSE(pinsBackup.isEmpty());
   EXPECT_EQ(FileBytes(GroupsFileName), groupsBackup);
@@ -267,11 +268,10 @@ TEST_F(GroupsEndToEnd, ARestoreAfterAGroupChangeLeavesTheBackupsFiles)
   addGroup("Verein Nord");
   addNote("Neue Notiz");
   ASSERT_EQ(form->TreeViewGroups->GroupCount(), 7);
-  ASSERT_TRUE(form->GroupsModified);
   fake.Dialogs.Push([&](QDialog& d) {
     auto& b = dynamic_cast<TFormBackup&>(d);
     b.show();
-    // The window wrote the change before it opened this one: the files differ now.
+    // The change is on the disk: the files differ now.
     EXPECT_NE(FileBytes(GroupsFileName), groupsBackup);
     EXPECT_NE(FileBytes(PinBoardFileName), pinsBackup);
     b.VTabsBackup->SetTabIndex(1);

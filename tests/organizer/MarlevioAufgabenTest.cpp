@@ -6,6 +6,7 @@
 #include "FullTaskFile.h"
 #include "FuncUnit.h"
 #include "GroupRules.h"
+#include "Guard.h"
 #include "GroupsEditUnit.h"
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
@@ -17,6 +18,7 @@
 #include "MeetEditUnit.h"
 #include "PinBoardEditUnit.h"
 #include "PinRules.h"
+#include "ScratchMount.h"
 #include "TaskRules.h"
 #include "TasksEditUnit.h"
 #include "TestMain.h"
@@ -86,7 +88,22 @@ protected:
     return form;
   }
 
-  // Closes the window as the program does at exit (settings, groups, pin board).
+  // The group dialog answered with text ("<picture>#<name>") as if typed into it, then
+  // "OK"; a null text leaves what the dialog opened with.
+  static std::function<int(QDialog&)> GroupAnswer(const QString& text = {})
+  {
+    return [text](QDialog& d) {
+      auto& f = static_cast<TFormGroupsEdit&>(d);
+      if (!text.isNull())
+        f.GroupsDiaName = text;
+      f.show();
+      f.btnOKClick();
+      f.hide();
+      return f.result();
+    };
+  }
+
+  // Closes the window as the program does at exit.
   static void Stop(std::unique_ptr<TFormMarlevio>& form)
   {
     form->FormDestroy();
@@ -119,19 +136,13 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
 
   form = Start(1);
   // A new group whose name differs only in case is refused with the name as entered.
-  fake.Dialogs.Push([](QDialog& d) {
-    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "2#FAMILIE";
-    return MR::OK;
-  });
+  fake.Dialogs.Push(GroupAnswer("2#FAMILIE"));
   form->popGroupsNewClick();
   EXPECT_EQ(fake.Messages.Last().Text, "Die Gruppe \"FAMILIE\" ist bereits vorhanden!");
-  EXPECT_FALSE(form->GroupsModified);
-  fake.Dialogs.Push([](QDialog& d) {
-    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "4#Nachbarn";
-    return MR::OK;
-  });
+  EXPECT_FALSE(QFile::exists(GroupsFileName)); // refused: nothing written
+  fake.Dialogs.Push(GroupAnswer("4#Nachbarn"));
   form->popGroupsNewClick();
-  EXPECT_TRUE(form->GroupsModified);
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName), form->TreeViewGroups->Groups()); // on the disk at once
   EXPECT_EQ(form->TreeViewGroups->GroupCount(), 6);
   EXPECT_EQ(form->VTitleBarGroups->Caption(), "Gruppen (6)");
 
@@ -148,13 +159,10 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
 
   // Changing the picture alone is accepted; confirming unchanged is refused.
   form->TreeViewGroups->SelectPos({5, -1});
-  fake.Dialogs.Push([](QDialog& d) { return MR::OK; }); // GroupsDiaName comes back as it went in
+  fake.Dialogs.Push(GroupAnswer()); // GroupsDiaName comes back as it went in
   form->popGroupsEditClick();
   EXPECT_EQ(fake.Messages.Last().Text, "Die Gruppe \"Nachbarn\" ist bereits vorhanden!");
-  fake.Dialogs.Push([](QDialog& d) {
-    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "9#Nachbarn";
-    return MR::OK;
-  });
+  fake.Dialogs.Push(GroupAnswer("9#Nachbarn"));
   form->popGroupsEditClick();
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
 
@@ -194,7 +202,6 @@ TEST_F(OrganizerPanes, GroupsStartAsTheDefaultsAndAreWrittenOnlyWhenChanged)
   ASSERT_EQ(form->TreeViewGroups->GroupCount(), 6);
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->text(0), "9#Nachbarn");
   EXPECT_EQ(form->TreeViewGroups->GroupNode(5)->childCount(), 2);
-  EXPECT_FALSE(form->GroupsModified);
 }
 
 // The group mail's two checks, each with its own notice and no mail window: a group
@@ -203,10 +210,7 @@ TEST_F(OrganizerPanes, TheGroupMailNeedsMembersAndThenAnAddress)
 {
   Prepare();
   auto form = Start(1);
-  fake.Dialogs.Push([](QDialog& d) {
-    static_cast<TFormGroupsEdit&>(d).GroupsDiaName = "4#Ohne Adresse";
-    return MR::OK;
-  });
+  fake.Dialogs.Push(GroupAnswer("4#Ohne Adresse"));
   form->popGroupsNewClick();
   ASSERT_EQ(form->ListViewContact->Row(1)->text(0), "000002"); // Adler, no address
   DropContact(*form, 1, 5);
@@ -343,6 +347,7 @@ TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)
     SavePinBoardFile(PinBoardFileName, lines);
   });
   auto form = Start(2);
+  const QByteArray file = FileBytes(PinBoardFileName);
   EXPECT_EQ(form->PinBoard->CardCount(), 25);
   EXPECT_EQ(form->VTitleBarPinBoard->Legende(), "26 Notizen");
   form->popPinBoardNewClick(); // 26 lines: refused
@@ -352,14 +357,14 @@ TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)
   fake.Messages.Answers = {ID::YES, ID::NO};
   form->popPinBoardClearClick();
   EXPECT_EQ(form->PinBoard->PinItems().size(), 26);
-  EXPECT_FALSE(form->PinBoardModified);
+  EXPECT_EQ(FileBytes(PinBoardFileName), file);
 
   form->PinBoard->PinItemIndex = 2;
   fake.Messages.Answers = {ID::YES};
   form->popPinBoardDeleteClick();
   EXPECT_EQ(fake.Messages.Boxes.back().Text, "Soll die Notiz 3 entfernt werden?");
   EXPECT_EQ(form->PinBoard->PinItems().size(), 25);
-  EXPECT_TRUE(form->PinBoardModified);
+  EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), form->PinBoard->PinItems()); // on the disk at once
 
   fake.Messages.Answers = {ID::YES, ID::YES};
   form->popPinBoardClearClick();
@@ -377,5 +382,113 @@ TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)
   EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), QStringList({"1#10#10#Zahnarzt #2"}));
   form = Start(2);
   EXPECT_EQ(form->PinBoard->CardCount(), 1);
-  EXPECT_FALSE(form->PinBoardModified);
+}
+
+// Every change of the pin board and the groups is written as it is made. On a folder
+// that cannot be written it is refused with the reason: the board, the tree and the files
+// stay as they were, and a dialog stays open with what was typed, to be saved once the
+// folder can be written again.
+TEST_F(OrganizerPanes, AListChangeOnAWriteProtectedFolderIsRefusedAndKeepsTheDialog)
+{
+  enum TKind { NoteDialog, GroupDialog, Command };
+  struct TRow {
+    const char* what;
+    int tab;
+    TKind kind;
+    std::function<void(TFormMarlevio&)> act;
+  };
+  const TRow rows[] = {
+      {"a new note", 2, NoteDialog, [](TFormMarlevio& f) { f.popPinBoardNewClick(); }},
+      {"a changed note", 2, NoteDialog,
+       [](TFormMarlevio& f) {
+         f.PinBoard->PinItemIndex = 0;
+         f.popPinBoardEditClick();
+       }},
+      {"a removed note", 2, Command,
+       [](TFormMarlevio& f) {
+         f.PinBoard->PinItemIndex = 0;
+         f.popPinBoardDeleteClick();
+       }},
+      {"the board cleared", 2, Command, [](TFormMarlevio& f) { f.popPinBoardClearClick(); }},
+      {"a new group", 1, GroupDialog, [](TFormMarlevio& f) { f.popGroupsNewClick(); }},
+      {"a removed group", 1, Command,
+       [](TFormMarlevio& f) {
+         f.TreeViewGroups->SelectPos({0, -1});
+         f.popGroupsDeleteClick();
+       }},
+      {"a contact dropped on a group", 1, Command, [](TFormMarlevio& f) { DropContact(f, 0, 1); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    TScratchMount medium(Data(), 1 << 20);
+    if (!medium.Mounted())
+      GTEST_SKIP() << "no medium of the test's own (mount needs root)";
+    Prepare([] {
+      SavePinBoardFile(PinBoardFileName, {"1#10#10#Alt"});
+      SaveGroupsFile(GroupsFileName, DefaultGroups());
+    });
+    auto form = Start(row.tab);
+    const QByteArray pins = FileBytes(PinBoardFileName);
+    const QByteArray groups = FileBytes(GroupsFileName);
+    const QStringList board = form->PinBoard->PinItems();
+    const TGroupList tree = form->TreeViewGroups->Groups();
+    ASSERT_TRUE(medium.MakeReadOnly());
+    int firstResult = -1;
+    QString kept;
+    QStringList shownMeanwhile;
+    TGroupList treeMeanwhile;
+    const auto typeAndSave = [&](TNameDialog& d, QWidget* field, const std::function<void()>& type,
+                                 const std::function<QString()> text) {
+      d.show();
+      type();
+      d.Timer1Timer();
+      d.btnOKClick();
+      firstResult = d.result();
+      kept = text();
+      shownMeanwhile = form->PinBoard->PinItems();
+      treeMeanwhile = form->TreeViewGroups->Groups();
+      EXPECT_TRUE(field->isVisible());
+      ASSERT_TRUE(medium.MakeWritable());
+      d.btnOKClick();
+      d.hide();
+    };
+    if (row.kind == NoteDialog)
+      fake.Dialogs.Push([&](QDialog& d) {
+        auto& f = static_cast<TFormPinBoardEdit&>(d);
+        typeAndSave(f, f.MemoPin, [&] { f.MemoPin->setPlainText("Zahnarzt"); }, [&] { return f.MemoPin->toPlainText(); });
+        return f.result();
+      });
+    if (row.kind == GroupDialog)
+      fake.Dialogs.Push([&](QDialog& d) {
+        auto& f = static_cast<TFormGroupsEdit&>(d);
+        typeAndSave(f, f.EditGroupName, [&] { f.EditGroupName->setText("Kunden"); }, [&] { return f.EditGroupName->text(); });
+        return f.result();
+      });
+    fake.Messages.Answers = {ID::YES, ID::YES};
+    Guard([&] { row.act(*form); });
+    const QStringList boxes = fake.Messages.Texts().filter("Marlevio.");
+    ASSERT_EQ(boxes.size(), 1) << fake.Messages.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes[0].contains("schreibgeschützt")) << boxes[0].toStdString();
+    if (row.kind == Command) {
+      EXPECT_EQ(FileBytes(PinBoardFileName), pins);
+      EXPECT_EQ(FileBytes(GroupsFileName), groups);
+      EXPECT_EQ(form->PinBoard->PinItems(), board);
+      EXPECT_EQ(form->TreeViewGroups->Groups(), tree);
+      continue;
+    }
+    EXPECT_EQ(firstResult, 0) << "the dialog closed on a list that was not written";
+    EXPECT_EQ(kept, row.kind == NoteDialog ? "Zahnarzt" : "Kunden");
+    EXPECT_EQ(shownMeanwhile, board) << "the board showed a note the file does not hold";
+    EXPECT_EQ(treeMeanwhile, tree) << "the tree showed a group the file does not hold";
+    // Saved again once the folder can be written: on the disk and shown.
+    if (row.kind == NoteDialog) {
+      EXPECT_NE(FileBytes(PinBoardFileName), pins);
+      EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), form->PinBoard->PinItems());
+      EXPECT_TRUE(form->PinBoard->PinItems().join('|').contains("Zahnarzt"));
+    } else {
+      EXPECT_NE(FileBytes(GroupsFileName), groups);
+      EXPECT_EQ(LoadGroupsFile(GroupsFileName), form->TreeViewGroups->Groups());
+      EXPECT_EQ(form->TreeViewGroups->GroupCount(), int(tree.size()) + 1);
+    }
+  }
 }

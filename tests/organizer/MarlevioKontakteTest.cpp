@@ -352,21 +352,25 @@ TEST_F(ContactsTab, AFailedSaveKeepsTheEditorOpenWithItsFieldsUntilItSucceeds)
   }
 }
 
-// The photo change is written first, under the record's lock: a record that cannot be
-// written then takes it back, so "Abbrechen" on the editor left open keeps the contact's
-// photo (a removed one, and one replaced by another picture).
-TEST_F(ContactsTab, ARecordThatCannotBeWrittenTakesThePhotoChangeBack)
+// The photo change and the record are one step: a save that cannot be written keeps the
+// editor open and leaves both files byte for byte as they were, so "Abbrechen" on the
+// editor left open keeps the contact's photo (a removed one, and one replaced by another
+// picture) and its record.
+TEST_F(ContactsTab, ASaveWithAPhotoChangeThatCannotBeWrittenChangesNeitherFile)
 {
   for (const bool remove : {true, false}) {
     SCOPED_TRACE(remove ? "photo removed" : "photo replaced");
+    TScratchMount medium(KontakteData(), 1 << 20);
+    if (!medium.Mounted())
+      GTEST_SKIP() << "no medium of the test's own (mount needs root)";
     auto form = Start({Contact("000001", "Berger")});
     QImage old(40, 30, QImage::Format_RGB32);
     old.fill(Qt::darkGreen);
     SavePhotoEntry(TPhotoData{"000001", "alt.jpg"}, old);
+    SavePhotoEntry(TPhotoData{"000002", "andere.jpg"}, old);
     Select(*form, 0);
-    struct TNoFaults {
-      ~TNoFaults() { SetFileFaultHook({}); }
-    } noFaults;
+    const QByteArray contacts = FileBytes(ContactFileName);
+    const QByteArray photos = FileBytes(PhotoFileName);
     int firstResult = -1;
     QStringList boxes;
     fake.Dialogs.Push([&](QDialog& d) {
@@ -382,11 +386,9 @@ TEST_F(ContactsTab, ARecordThatCannotBeWrittenTakesThePhotoChangeBack)
         f.SetPhoto(other);
       }
       f.Timer1Timer();
-      // The record's own write (in place, its redo record first) fails; the photo store
-      // before it is a replacement and goes through.
-      SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "write-redo" ? EIO : 0; });
+      EXPECT_TRUE(medium.MakeReadOnly());
       Guard([&] { f.btnOKClick(); });
-      SetFileFaultHook({});
+      medium.MakeWritable();
       firstResult = f.result();
       boxes = fake.Messages.Texts();
       f.hide();
@@ -395,12 +397,9 @@ TEST_F(ContactsTab, ARecordThatCannotBeWrittenTakesThePhotoChangeBack)
     form->mContactEditClick();
     EXPECT_EQ(firstResult, 0) << "the editor closed on a save that failed";
     ASSERT_EQ(boxes.size(), 1);
-    ASSERT_TRUE(FindContact("000001"));
-    EXPECT_EQ(FindContact("000001")->LastName, "Berger");
-    const std::optional<TStoredPhoto> kept = FindPhoto("000001");
-    ASSERT_TRUE(kept) << "the photo went with a record that was not written";
-    EXPECT_EQ(kept->Photo.Link, "alt.jpg");
-    EXPECT_GT(kept->Picture.pixelColor(20, 15).green(), 90) << "the old picture";
+    EXPECT_TRUE(boxes[0].contains("schreibgeschützt")) << boxes[0].toStdString();
+    EXPECT_EQ(FileBytes(ContactFileName), contacts);
+    EXPECT_EQ(FileBytes(PhotoFileName), photos) << "the photo store changed with a record that was not written";
     fake.Messages.Boxes.clear();
   }
 }
@@ -869,9 +868,6 @@ TEST_F(ContactsTab, ARestoreEndsTheProgramWithoutWritingTheOldLists)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("gesichert ") + name);
   }
-  // The groups and the pin board were changed since: their lists in memory are newer.
-  form->GroupsModified = true;
-  form->PinBoardModified = true;
   fake.Dialogs.Push([&](QDialog& d) {
     auto& backup = dynamic_cast<TFormBackup&>(d);
     backup.show();
@@ -882,8 +878,6 @@ TEST_F(ContactsTab, ARestoreEndsTheProgramWithoutWritingTheOldLists)
   });
   fake.Messages.Answers = {ID::OK, ID::OK};
   form->mBackupClick();
-  EXPECT_FALSE(form->GroupsModified);
-  EXPECT_FALSE(form->PinBoardModified);
   EXPECT_FALSE(form->isVisible()); // ended without the closing question
   EXPECT_EQ(fake.Messages.Texts().size(), 2);
   EXPECT_EQ(FileBytes(KontakteData() + "Marlevio.gps"), "gesichert Marlevio.gps");

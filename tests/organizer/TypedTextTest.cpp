@@ -243,7 +243,6 @@ public:
       f.btnOKClick();
     });
     Form->popGroupsNewClick();
-    Form->SaveGroupsAndPinBoard();
     const TGroupList groups = LoadGroupsFile(GroupsFileName);
     const int last = Form->TreeViewGroups->GroupCount() - 1;
     return {{groups.isEmpty() ? QString() : GroupName(groups.last().Text)},
@@ -259,7 +258,6 @@ public:
       f.btnOKClick();
     });
     Form->popPinBoardNewClick();
-    Form->SaveGroupsAndPinBoard();
     const QStringList lines = LoadPinBoardFile(PinBoardFileName);
     const QStringList shown = Form->PinBoard->PinItems();
     return {{lines.isEmpty() ? QString() : PinNoteFromLine(lines.last()).Text},

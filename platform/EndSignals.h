@@ -1,0 +1,17 @@
+#pragma once
+
+// The end of a run asked from outside the program: SIGTERM (a shutdown, the end of a
+// desktop session), SIGHUP (the session or terminal gone) and SIGINT (Ctrl+C in a
+// terminal). Left to their default, each ends the process on the spot, and what the
+// program writes at its normal end never reaches the disk. Once these are installed, a
+// signal only wakes the event loop, which then calls end(): the program ends through its
+// normal close. A second signal of the same kind ends the process at once, as it always
+// did, for an end that hangs.
+
+#include <functional>
+
+class QObject;
+
+// Once per process; the notifier lives as long as context. False when the signals could
+// not be taken over (they then keep their default).
+bool OnEndSignals(QObject* context, std::function<void()> end);

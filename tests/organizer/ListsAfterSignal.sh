@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real organizer under an X server (run inside OwnXvfb.sh, under a window manager when
+# there is one): a pin-board note and two groups typed into their dialogs as a user does,
+# a third group dialog left open, then the run ended by a signal, as a logout or a shutdown
+# ends it. The program ends through its normal close (status 0, no question, the settings
+# written) and the files hold the note and the two groups, read by an independent reader;
+# the next start shows them. That start is ended by SIGHUP, the one after by SIGINT, each
+# through the same close.
+#   ListsAfterSignal.sh <path of Marlevio> <screenshot folder> <line file reader>
+set -euo pipefail
+PROGRAM=$1
+SHOTS=$2
+READER=$3
+mkdir -p "$SHOTS"
+. "$(dirname "$0")/RealProgramSteps.sh"
+
+DATA=$WORK/Documents/Marlevio/Daten
+INI=$WORK/.config/Marlevio/Marlevio.ini
+mkdir -p "$WORK/.config/Marlevio"
+printf '[PRINTER]\r\nNoticeShown=1\r\n' >"$INI"
+
+# The tab bar and the menu buttons of the 1000 x 700 window: "Kontakte", "Aufgaben", the
+# groups' and the pin board's menu button (both at the right end of their pane's title)
+# and the first entry of the menu they open.
+KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
+click() { xdotool mousemove --window "$MAIN" $1 click 1; }
+
+# Opens a dialog through a pane's menu and types text into it; prints the dialog's id.
+open_and_type() {
+  local tab=$1 title=$2 text=$3 dialog
+  click "$tab"; sleep 0.3
+  click "$PANE_MENU"; sleep 0.3
+  click "$FIRST_ENTRY"
+  dialog=$(wait_window "$title")
+  give_focus "$dialog"
+  xdotool type --delay 20 "$text"
+  echo "$dialog"
+}
+# "Speichern", once the dialog's rule had the time to enable it: Enter in the group
+# dialog, a click in the note dialog (Enter is a line break in the note).
+save_dialog() {
+  local dialog=$1
+  sleep 0.5
+  if [ "$2" = Pinnwand ]; then
+    xdotool mousemove --window "$dialog" 99 147 click 1
+  else
+    press_return "$dialog"
+  fi
+  local end=$((EPOCHSECONDS + DEADLINE_S))
+  while [ -n "$(windows_named "$2")" ]; do
+    [ "$EPOCHSECONDS" -lt "$end" ] || { echo "the dialog '$2' did not close" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+# Sends the signal and waits for the end; fails on a box shown meanwhile or another status.
+end_by() {
+  local signal=$1 pid=$2 status=0
+  kill -s "$signal" "$pid"
+  local box; box=$(maybe_window 'Bestätigung|Fehlermeldung|Marlevio Organizer' 1)
+  [ -z "$box" ] || { import -window "$box" "$SHOTS/lists-signal-box.png"; echo "a box at $signal" >&2; exit 1; }
+  wait_exit "$pid" || { echo "the program did not end at $signal" >&2; exit 1; }
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { echo "the program ended with status $status at $signal" >&2; exit 1; }
+}
+expect_line() {
+  grep -qxF -- "$2" <<<"$1" || { echo "missing '$2' in:" >&2; echo "$1" >&2; exit 1; }
+}
+
+step "first start: a note and two groups"
+"$PROGRAM" & PIDS+=($!)
+PID=$!
+MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
+save_dialog "$(open_and_type "$KONTAKTE" Gruppen Kunden)" Gruppen
+save_dialog "$(open_and_type "$KONTAKTE" Gruppen Lieferanten)" Gruppen
+save_dialog "$(open_and_type "$AUFGABEN" Pinnwand 'Zahnarzt anrufen')" Pinnwand
+# A dialog is open, with text typed, when the session ends.
+open_and_type "$KONTAKTE" Gruppen Offen >/dev/null
+step "SIGTERM with a group dialog open"
+end_by TERM "$PID"
+
+groups=$(/usr/bin/python3 "$READER" groups "$DATA/Marlevio.gps")
+pins=$(/usr/bin/python3 "$READER" pins "$DATA/Marlevio.pns")
+expect_line "$groups" "0#Kunden"
+expect_line "$groups" "0#Lieferanten"
+! grep -q Offen <<<"$groups" || { echo "the dialog left open was saved" >&2; exit 1; }
+[ "$(grep -c . <<<"$pins")" -eq 1 ] || { echo "the pin board holds: $pins" >&2; exit 1; }
+[[ "$pins" == *"|Zahnarzt anrufen" ]] || { echo "the note is '$pins'" >&2; exit 1; }
+grep -q '^Left=' "$INI" || { echo "the settings were not written at the end" >&2; exit 1; }
+
+step "second start: the note and the groups shown"
+"$PROGRAM" & PIDS+=($!)
+PID=$!
+MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
+click "$AUFGABEN"; sleep 0.8
+import -window "$MAIN" "$SHOTS/lists-pinboard-after-signal.png"
+click "$KONTAKTE"; sleep 0.8
+import -window "$MAIN" "$SHOTS/lists-groups-after-signal.png"
+rm "$INI"
+end_by HUP "$PID"
+[ -f "$INI" ] || { echo "the settings were not written at SIGHUP" >&2; exit 1; }
+
+step "third start, ended by SIGINT"
+"$PROGRAM" & PIDS+=($!)
+PID=$!
+MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
+rm "$INI"
+end_by INT "$PID"
+[ -f "$INI" ] || { echo "the settings were not written at SIGINT" >&2; exit 1; }
+echo "the note and both groups outlived SIGTERM; screenshots in $SHOTS"
