@@ -107,13 +107,18 @@ QString FolderLockPath(const QString& folder)
   return QDir::cleanPath(folder) + QLatin1Char('/') + LockName;
 }
 
-// A failed attempt, with the reason about the lock file (or the folder, when it is not there).
-TFolderFlock FolderLockFailure(const QString& folder, int err)
+// A failed attempt, with the reason about the lock file, or about the folder (one that
+// is not there, one that cannot be written where no shared lock will do).
+TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFile = true)
 {
   TFolderFlock r;
   r.State = TFolderFlock::TState::Failed;
   if (err == ENOENT && !QFileInfo(folder).isDir()) {
     r.Reason = SystemErrorText(ENOTDIR);
+    return r;
+  }
+  if (!aboutLockFile) {
+    r.Reason = SystemErrorText(err);
     return r;
   }
   r.FileName = FolderLockPath(folder);
@@ -161,7 +166,7 @@ TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& pol
   const int accessErr = ::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   bool writable = accessErr == 0;
   if (!writable && (!IsWriteProtection(accessErr) || !policy.SharedWhereReadOnly))
-    return FolderLockFailure(folder, accessErr);
+    return FolderLockFailure(folder, accessErr, false);
   int fd = -1;
   if (writable) {
     fd = OpenLockFile(path, O_RDWR | O_CREAT);

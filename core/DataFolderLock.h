@@ -102,7 +102,8 @@ struct TFolderFlock {
   TState State = TState::Failed;
   int Fd = -1;         // held while Locked; the caller unlocks and closes it
   bool Shared = false; // the shared lock of a folder this process cannot write
-  // What Reason is about: the lock file, or empty when the folder itself is missing.
+  // What Reason is about: the lock file, or empty when it is about the folder itself
+  // (missing, or not writable where no shared lock will do).
   QString FileName;
   QString Reason; // the system's reason when Failed (German)
 };

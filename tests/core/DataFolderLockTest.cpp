@@ -337,6 +337,8 @@ TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNoth
     GTEST_SKIP() << "the second user's process needs root to start it";
   const TSecondUser user = TSecondUser::Nobody();
   ASSERT_TRUE(user.Known());
+  if (!user.CanRun(QStringLiteral(RECORD_CHILD)))
+    GTEST_SKIP() << "user nobody cannot start " RECORD_CHILD " here";
   const TSharedScratch scratch;
   ASSERT_FALSE(scratch.Path().isEmpty());
   const QString folder = scratch.Path() + QStringLiteral("Daten/");

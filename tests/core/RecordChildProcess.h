@@ -102,6 +102,16 @@ struct TSecondUser {
         ::_exit(126);
     };
   }
+  // Whether that user can start program at all (a build in a folder of root's own, or
+  // sanitizer files only root may read, stop it before it runs): the child without
+  // arguments answers with its usage.
+  bool CanRun(const QString& program) const
+  {
+    QProcess probe;
+    probe.setChildProcessModifier(Become());
+    probe.start(program, {});
+    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 2;
+  }
   // Hands path to that user (chown, no link followed).
   bool Owns(const QString& path) const { return ::lchown(QFile::encodeName(path).constData(), Uid, Gid) == 0; }
 };
