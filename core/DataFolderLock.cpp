@@ -105,81 +105,106 @@ bool IsWriteProtection(int err)
   return err == EACCES || err == EPERM || err == EROFS;
 }
 
-struct TLockResult {
-  int Fd = -1;         // the locked descriptor, else -1
-  bool Busy = false;   // another process holds the folder
-  bool Shared = false; // the shared lock of a write-protected folder
-  int Err = 0;         // why nothing could be locked
-};
-
-// Takes the lock (LOCK_EX or LOCK_SH) on fd without waiting. When it is not given the
-// descriptor is closed and the reason kept; held by another process means Busy.
-TLockResult FlockFolderFd(int fd, int operation)
+QString FolderLockPath(const QString& folder)
 {
-  TLockResult r;
-  r.Shared = operation == LOCK_SH;
-  if (::flock(fd, operation | LOCK_NB) == 0) {
-    r.Fd = fd;
+  return QDir::cleanPath(folder) + QLatin1Char('/') + LockName;
+}
+
+// A failed attempt, with the reason about the lock file, or about the folder (one that
+// is not there, one that cannot be written where no shared lock will do).
+TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFile = true)
+{
+  TFolderFlock r;
+  r.State = TFolderFlock::TState::Failed;
+  if (err == ENOENT && !QFileInfo(folder).isDir()) {
+    r.Reason = SystemErrorText(ENOTDIR);
     return r;
   }
-  r.Err = errno;
-  r.Busy = r.Err == EWOULDBLOCK;
-  ::close(fd);
+  if (!aboutLockFile) {
+    r.Reason = SystemErrorText(err);
+    return r;
+  }
+  r.FileName = FolderLockPath(folder);
+  if (err == EINVAL) // what OpenLockFile says of a FIFO, a device or a socket in its place
+    r.Reason = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
+  else if (err == ELOOP)
+    r.Reason = QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt den Datenordner nur mit einer "
+                              "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
+                   .arg(r.FileName);
+  else
+    r.Reason = SystemErrorText(err);
   return r;
 }
 
-// The shared lock of a folder this process cannot write.
-TLockResult LockShared(const QByteArray& folder, const QByteArray& lockFile)
+// The lock file, never waiting (a FIFO in its place) and never through a link: one in its
+// place would have the lock create or lock a file wherever it leads (another folder,
+// another user's file). -1 and errno when it cannot be opened, also when something other
+// than a regular file stands there.
+int OpenLockFile(const QByteArray& path, int flags)
 {
-  TLockResult r;
-  r.Shared = true;
-  int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0 && (errno == ENOENT || IsWriteProtection(errno)))
-    fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    r.Err = errno;
-    return r;
+  const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return -1;
   }
-  return FlockFolderFd(fd, LOCK_SH);
+  // Every user of the folder must be able to open it: the umask of whoever made it
+  // first (0600 in earlier versions) would let a second user's run pass without it.
+  if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666)
+    ::fchmod(fd, 0666);
+  return fd;
 }
 
-TLockResult OpenAndLock(const QString& folder)
+// One try at the lock of folder.
+TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& policy)
 {
   const QByteArray dir = QFile::encodeName(folder);
-  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + LockName);
+  const QByteArray path = QFile::encodeName(FolderLockPath(folder));
   // Where the folder itself cannot be written (chmod 555, a read-only medium) a lock
   // file that happens to be writable must not let writes begin that cannot end.
-  if (::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) != 0) {
-    if (!IsWriteProtection(errno)) {
-      TLockResult r;
-      r.Err = errno;
-      return r;
-    }
-    return LockShared(dir, path);
+  const int accessErr = ::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  bool writable = accessErr == 0;
+  if (!writable && (!IsWriteProtection(accessErr) || !policy.SharedWhereReadOnly))
+    return FolderLockFailure(folder, accessErr, false);
+  int fd = -1;
+  if (writable) {
+    fd = OpenLockFile(path, O_RDWR | O_CREAT);
+    // Another user's lock file that this one may not write is locked all the same: flock
+    // needs no write access.
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+      fd = OpenLockFile(path, O_RDONLY);
+    if (fd < 0 && errno == EROFS && policy.SharedWhereReadOnly)
+      writable = false;
+    else if (fd < 0)
+      return FolderLockFailure(folder, errno);
   }
-  // Never through a link: one in the lock file's place would have the lock create or
-  // lock a file wherever it leads (another folder, another user's file).
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    if (IsWriteProtection(errno))
-      return LockShared(dir, path);
-    TLockResult r;
-    r.Err = errno;
+  if (!writable) {
+    fd = OpenLockFile(path, O_RDONLY);
+    // Only where no lock file exists is the folder itself locked: nobody can take the
+    // lock file's lock there without making it first.
+    if (fd < 0 && errno == ENOENT)
+      fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      return FolderLockFailure(folder, errno);
+  }
+  TFolderFlock r;
+  r.Shared = !writable;
+  if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+    r.State = TFolderFlock::TState::Locked;
+    r.Fd = fd;
     return r;
   }
-  return FlockFolderFd(fd, LOCK_EX);
-}
-
-// A folder that is not there is a path the system cannot find, not a missing file.
-QString LockFailureReason(const QString& folder, int err)
-{
-  if (err == ENOENT && !QFileInfo(folder).isDir())
-    return SystemErrorText(ENOTDIR);
-  if (err == ELOOP)
-    return QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt den Datenordner nur mit einer "
-                          "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
-        .arg(folder + QLatin1Char('/') + LockName);
-  return SystemErrorText(err);
+  const int err = errno;
+  ::close(fd);
+  if (err == EWOULDBLOCK) {
+    r.State = TFolderFlock::TState::Busy;
+    return r;
+  }
+  return FolderLockFailure(folder, err);
 }
 
 // --- Linked data files: the lock where the real file lives as well -------------------
@@ -267,35 +292,31 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
     FBlocked = !waiting.isEmpty();
     return;
   }
-  for (int attempt = 1;; ++attempt) {
-    const TLockResult r = OpenAndLock(FFolder);
-    if (r.Fd >= 0) {
-      TFreshLockFd fd{r.Fd};
-      if (r.Shared && access == TAccess::Write)
-        ThrowWriteProtected(fileName);
-      // Before the roll forward, which may write into a linked file too.
-      TLinkedFileLocks linked;
-      if (!r.Shared)
-        CoverLinkedDataFiles(linked, FFolder, fileName);
-      const QString waiting = RollForwardAtLock(FFolder, !r.Shared);
-      // A folder that is neither old nor new may be read (with the notice), never written.
-      if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
-        ThrowChangeWaiting(fileName, waiting);
-      held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
-      FShared = r.Shared;
-      FBlocked = !r.Shared && !waiting.isEmpty();
-      // The temporaries of a change still waiting stay until it is carried out.
-      if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
-        RemoveLeftoverReplacements(FFolder);
-      return;
-    }
-    if (!r.Busy)
-      throw EFOpenError(fileName, LockFailureReason(FFolder, r.Err));
-    if (attempt >= Attempts)
-      throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                                 "da sie von einem anderen Prozess verwendet wird."));
-    QThread::msleep(RetryMs);
+  const TFolderFlock r = FlockFolder(FFolder, TFolderLockPolicy{true, Attempts});
+  if (r.State == TFolderFlock::TState::Locked) {
+    TFreshLockFd fd{r.Fd};
+    if (r.Shared && access == TAccess::Write)
+      ThrowWriteProtected(fileName);
+    // Before the roll forward, which may write into a linked file too.
+    TLinkedFileLocks linked;
+    if (!r.Shared)
+      CoverLinkedDataFiles(linked, FFolder, fileName);
+    const QString waiting = RollForwardAtLock(FFolder, !r.Shared);
+    // A folder that is neither old nor new may be read (with the notice), never written.
+    if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
+      ThrowChangeWaiting(fileName, waiting);
+    held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
+    FShared = r.Shared;
+    FBlocked = !r.Shared && !waiting.isEmpty();
+    // The temporaries of a change still waiting stay until it is carried out.
+    if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
+      RemoveLeftoverReplacements(FFolder);
+    return;
   }
+  if (r.State == TFolderFlock::TState::Failed)
+    throw EFOpenError(r.FileName.isEmpty() ? fileName : r.FileName, r.Reason);
+  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                             "da sie von einem anderen Prozess verwendet wird."));
 }
 
 TDataFolderLock::~TDataFolderLock()
@@ -316,9 +337,11 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
   const QString folder = FolderOf(fileName);
   if (HeldLocks().count(folder))
     return {};
-  const TLockResult r = OpenAndLock(folder);
-  if (r.Fd < 0)
-    return {r.Busy ? TTry::TState::Busy : TTry::TState::Failed, r.Busy ? QString() : LockFailureReason(folder, r.Err)};
+  const TFolderFlock r = FlockFolder(folder, TFolderLockPolicy{true, 1});
+  if (r.State == TFolderFlock::TState::Busy)
+    return {TTry::TState::Busy, {}, {}};
+  if (r.State == TFolderFlock::TState::Failed)
+    return {TTry::TState::Failed, r.Reason, r.FileName.isEmpty() ? fileName : r.FileName};
   ::flock(r.Fd, LOCK_UN);
   ::close(r.Fd);
   return {};
@@ -334,6 +357,16 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
       ThrowChangeWaiting(fileName, waiting);
     // A file replaced under its caller's lock is held where it really lives as well.
     CoverLinkedFile(it->second.Linked, it->first, fileName);
+  }
+}
+
+TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy)
+{
+  for (int attempt = 1;; ++attempt) {
+    TFolderFlock r = FlockFolderOnce(folder, policy);
+    if (r.State != TFolderFlock::TState::Busy || attempt >= policy.Attempts)
+      return r;
+    QThread::msleep(TDataFolderLock::RetryMs);
   }
 }
 

@@ -41,7 +41,8 @@ public:
 
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
   // then throws EFolderBusy for fileName; a lock that cannot be had at all throws
-  // EFOpenError with the system's reason. Nested locks of one process on one folder share
+  // EFOpenError naming the lock file (fileName when the folder is not there) with the
+  // system's reason. Nested locks of one process on one folder share
   // the first lock; a nested Write inside a shared Read throws as a Write would.
   explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
@@ -59,6 +60,7 @@ public:
     enum class TState { Free, Busy, Failed };
     TState State = TState::Free;
     QString Reason;
+    QString FileName; // what Reason is about: the lock file, or fileName itself
     explicit operator bool() const { return State == TState::Free; }
   };
   static TTry TryLockNow(const QString& fileName);
@@ -79,6 +81,33 @@ private:
   bool FShared = false;
   bool FBlocked = false;
 };
+
+// The one way a folder of ours is locked, for the data folder and the backup folder alike:
+// flock on "Marlevio.lck" in the folder, opened never through a link and made lockable by
+// every user of the folder (mode 0666, whatever the umask), so a second user of a shared
+// folder meets the first one's lock instead of passing it. Where this process cannot
+// write the folder the lock is shared, on the lock file, or on the folder itself only
+// when no lock file is there at all: a lock file that cannot be opened is a failure,
+// never a reason to lock another object, which would let a second holder in.
+struct TFolderLockPolicy {
+  // A folder this process cannot write is locked shared (readers only); else that is a
+  // failure with the system's reason.
+  bool SharedWhereReadOnly = true;
+  // Tries, RetryMs apart, while another process holds the folder.
+  int Attempts = 1;
+};
+
+struct TFolderFlock {
+  enum class TState { Locked, Busy, Failed };
+  TState State = TState::Failed;
+  int Fd = -1;         // held while Locked; the caller unlocks and closes it
+  bool Shared = false; // the shared lock of a folder this process cannot write
+  // What Reason is about: the lock file, or empty when it is about the folder itself
+  // (missing, or not writable where no shared lock will do).
+  QString FileName;
+  QString Reason; // the system's reason when Failed (German)
+};
+TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy);
 
 // "Datei %1 kann nicht geschrieben werden. Der Datenordner ist schreibgeschützt ..."
 [[noreturn]] void ThrowWriteProtected(const QString& fileName);

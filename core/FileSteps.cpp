@@ -118,6 +118,28 @@ void RefuseUnreachableLink(const QString& fileName)
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason));
 }
 
+QString WriteRefusal(const QString& fileName)
+{
+  QString reason = UnreachableLinkReason(fileName);
+  if (reason.isEmpty()) {
+    // Through a link: the file written is its target. A read-only medium is the
+    // folder's matter (the lock's, the replacement's create), not the file's.
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+      reason = SystemErrorText(errno);
+  }
+  return reason.isEmpty() ? QString()
+                          : QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason);
+}
+
+void RefuseUnwritable(const QString& fileName)
+{
+  if (const QString refusal = WriteRefusal(fileName); !refusal.isEmpty())
+    throw EWriteError(refusal);
+}
+
 void SetRecordStepObserver(TRecordStepObserver observer)
 {
   StepObserver() = std::move(observer);
@@ -270,6 +292,7 @@ void ThrowWriteError(const QString& fileName, int err)
 TReplacement::TReplacement(const QString& fileName, qint64 total)
     : FFileName(fileName), FTarget(ReplacementTarget(fileName)), FTotal(total)
 {
+  RefuseUnwritable(fileName);
   SettleRedoRecord(fileName);
   struct stat old {};
   const bool exists = ::stat(FTarget.constData(), &old) == 0;

@@ -34,6 +34,15 @@ QString UnreachableLinkReason(const QString& fileName);
 bool NameTaken(const QString& fileName);
 // "Datei %1 kann nicht geschrieben werden. <UnreachableLinkReason>", when it has one.
 void RefuseUnreachableLink(const QString& fileName);
+// Why this process may not replace, rewrite or remove the data file fileName now, as
+// "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may. A link whose
+// target cannot be reached (UnreachableLinkReason), or a file that is there and that this
+// user may not write (read-only, another user's in a shared folder): the write in place
+// is refused by its open, and a replacement renamed over the file in a folder the user
+// may write must not get around that.
+QString WriteRefusal(const QString& fileName);
+// Throws EWriteError with WriteRefusal(fileName), when it has one.
+void RefuseUnwritable(const QString& fileName);
 // The start told the user of these links once: while one still leads nowhere, the record
 // layer's reads find nothing in it instead of failing again at every list and view (its
 // writes still refuse). Each is read as usual again once its target is back.

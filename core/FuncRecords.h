@@ -2,11 +2,13 @@
 
 // What the record routines of the different data files share: the layouts, the key of a
 // record, the scan for free numbers and the seek on an opened stream. Only the FuncUnit
-// sources include this; callers use FuncUnit.h.
+// sources include this; callers use FuncUnit.h. It lies below FuncUnit.h and includes
+// nothing above it.
 
-#include "FuncUnit.h"
+#include "Errors.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
+#include "RecordTypes.h"
 #include "VarUnit.h"
 
 #include <QIODevice>

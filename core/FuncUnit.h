@@ -111,7 +111,6 @@ QList<TTermData> ReminderTermsOf(const QDate& today);
 
 // --- Contacts ("Marlevio.con", behind a 21-byte password header) ---
 
-constexpr int PasswordHeaderSize = 21;
 void ReadPasswordHeader();  // sets StartPassword
 void WritePasswordHeader(); // writes StartPassword
 // Sets StartPassword to the stored form of a new password (its first 20 characters);

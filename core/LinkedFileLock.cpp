@@ -48,8 +48,11 @@ int OpenLinkedFileLock(const QByteArray& targetFolder, const QByteArray& target)
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = ::open(lockFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST)
+    // Lockable by every user of that folder, as the data folder's own lock file is.
+    fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      ::fchmod(fd, 0666);
+    else if (errno == EEXIST)
       fd = ::open(lockFile.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))

@@ -52,7 +52,7 @@ public:
     if (missing == TIfMissing::Skip && !NameTaken(fileName))
       return;
     if (access == TAccess::Write)
-      RefuseUnreachableLink(fileName);
+      RefuseUnwritable(fileName);
     // Told once at the start: a read finds nothing there (IsOpen false).
     else if (UnreachableLinkTold(fileName))
       return;

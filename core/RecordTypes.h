@@ -30,6 +30,9 @@ struct TTermData {
   bool operator==(const TTermData&) const = default;
 };
 
+// The start-up password header of "Marlevio.con", before its contacts.
+constexpr int PasswordHeaderSize = 21;
+
 // One contact of "Marlevio.con" (behind the 21-byte password header).
 struct TContactData {
   static constexpr int Size = 3196;

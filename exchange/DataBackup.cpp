@@ -4,6 +4,7 @@
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
 #include "FuncUnit.h"
 #include "InPlaceRedo.h"
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +78,7 @@ QString CleanFolder(const QString& folder)
 // must not make it write anywhere else.
 QString WrittenAt(const QString& file, bool restore)
 {
-  const QFileInfo info(file);
-  return restore && info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+  return restore ? QFile::decodeName(ReplacementTarget(file)) : file;
 }
 
 // The contact logs of folder: only the files named from a six-digit ID are logs.
@@ -326,37 +325,28 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
 // The backup folder's own lock, held for a whole backup or restore: two runs on one
 // folder (two computers or two users backing up to one share or stick, a restore while
 // another backs up) would otherwise roll it forward and sweep it under each other, and
-// both say ok over a mix. The same kind as the data folder's: flock on "Marlevio.lck" in
-// the folder, never through a link; shared where a restore reads a folder it cannot
-// write (a read-only medium), which still keeps a backup out. Another run's lock is not
-// waited for: it may hold the folder for minutes.
+// both say ok over a mix. The data folder's lock routine with the backup's policy: no
+// wait (another run may hold the folder for minutes), and shared only where a restore
+// reads a folder it cannot write (a read-only medium), which still keeps a backup out;
+// nothing is written to the folder under that shared lock.
 class TBackupFolderLock {
 public:
   TBackupFolderLock(const QString& folder, bool restore)
   {
-    const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray path = dir + "Marlevio.lck";
-    int operation = LOCK_EX;
-    FFd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (FFd < 0 && restore && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      operation = LOCK_SH;
-      FFd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (FFd < 0 && (errno == ENOENT || errno == EACCES))
-        FFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    int err = FFd < 0 ? errno : 0;
-    if (FFd >= 0 && ::flock(FFd, operation | LOCK_NB) != 0) {
-      err = errno;
-      ::close(FFd);
-      FFd = -1;
-    }
-    if (err == EWOULDBLOCK)
+    const TFolderFlock r = FlockFolder(folder, TFolderLockPolicy{restore, 1});
+    FFd = r.Fd;
+    FShared = r.Shared;
+    if (r.State == TFolderFlock::TState::Busy)
       FProblem = S("Der Sicherungsordner %1 wird gerade von einer anderen Datensicherung oder Wiederherstellung "
                    "verwendet (auf diesem oder einem anderen Rechner). Bitte versuchen Sie es später noch einmal.")
                      .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
-    else if (err != 0)
+    else if (r.State == TFolderFlock::TState::Failed)
       FProblem = S("Der Sicherungsordner %1 kann nicht gesperrt werden. %2")
-                     .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), SystemErrorText(err));
+                     .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)),
+                          r.FileName.isEmpty() || r.Reason.contains(r.FileName)
+                              ? r.Reason
+                              : S("Die Sperrdatei %1 kann nicht geöffnet werden. %2")
+                                    .arg(QDir::toNativeSeparators(r.FileName), r.Reason));
   }
   ~TBackupFolderLock()
   {
@@ -368,9 +358,12 @@ public:
 
   // Why the folder is not locked (German), empty when it is.
   const QString& Problem() const { return FProblem; }
+  // Held shared: the folder may be read, not written.
+  bool Shared() const { return FShared; }
 
 private:
   int FFd = -1;
+  bool FShared = false;
   QString FProblem;
 };
 
@@ -697,6 +690,21 @@ QStringList RedoRecordProblems(const QString& r, const TRunPlan& plan)
   return {};
 }
 
+// Every file of the data folder the restore would replace or remove that no save of the
+// record layer may change now, one line each: a link whose target cannot be reached
+// (renamed over or removed, the link would be gone and the user's file, back later,
+// orphaned) and a file this user may not write (read-only, another user's on a shared
+// folder).
+QStringList TargetProblems(const QString& d, const TRunPlan& plan)
+{
+  QStringList lines;
+  for (const auto& [kind, files] : plan)
+    for (const TPlanned& p : files)
+      if (const QString problem = WriteRefusal(d + p.Name); !problem.isEmpty())
+        lines << problem;
+  return lines;
+}
+
 const char* const NotFromHere = "Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n";
 
 } // namespace
@@ -721,11 +729,25 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     if (!folderLock.Problem().isEmpty())
       return {false, folderLock.Problem() + S(NothingChanged)};
     // A backup killed half way is finished first, so the files read are whole; what it
-    // left before its journal goes, as the next backup would remove it.
+    // left before its journal goes, as the next backup would remove it. A folder held
+    // shared (one this user cannot write) is only read: a backup's leftover temporaries
+    // are no files a restore reads, but a backup waiting half done there is neither the
+    // old backup nor the new one, and only a run with write access can finish it.
     QString reason;
-    if (!RollForwardJournal(r, &reason, true) || !RollForwardJournal(d, &reason))
+    if (folderLock.Shared()) {
+      if (QString change; JournalWaiting(r, &change))
+        return {false, S("Der Sicherungsordner %1 enthält eine unvollendete Änderung (%2). Sie kann nur mit "
+                         "Schreibzugriff auf diesen Ordner zu Ende geführt werden: Er ist für Sie schreibgeschützt. "
+                         "Geben Sie ihn zum Schreiben frei und versuchen Sie es noch einmal.")
+                           .arg(QDir::toNativeSeparators(QDir::cleanPath(r)), change) +
+                           S(NothingChanged)};
+    } else if (!RollForwardJournal(r, &reason, true)) {
       return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
-    RemoveLeftoverReplacements(r);
+    }
+    if (!RollForwardJournal(d, &reason))
+      return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
+    if (!folderLock.Shared())
+      RemoveLeftoverReplacements(r);
     const TRunPlan plan = PlanRun(r, d, choice, true);
     // A folder without a kind's main file is no backup of that kind (a wrong folder, a
     // backup of other kinds): restoring from it would only remove what the data folder
@@ -735,6 +757,9 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     if (const QStringList problems = RestoreProblems(r, plan, &sizes) + RedoRecordProblems(r, plan);
         !problems.isEmpty())
       return {false, S(NotFromHere) + problems.join(QLatin1Char('\n')) + S(NothingChanged)};
+    if (const QStringList problems = TargetProblems(d, plan); !problems.isEmpty())
+      return {false, S("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n") + problems.join(QLatin1Char('\n')) +
+                         S(NothingChanged)};
     if (const auto emptied = EmptiedKinds(d, plan, sizes); !emptied.empty()) {
       QStringList lines;
       for (const TBackupKind kind : emptied)

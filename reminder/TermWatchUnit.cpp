@@ -339,7 +339,7 @@ TTermWatch::TTickResult TTermWatch::Tick()
     if (lock.State == TDataFolderLock::TTry::TState::Busy)
       return TTickResult::Skipped;
     if (lock.State == TDataFolderLock::TTry::TState::Failed) {
-      FailRead(EFOpenError(TermFileName, lock.Reason).Message());
+      FailRead(EFOpenError(lock.FileName, lock.Reason).Message());
       return TTickResult::Failed;
     }
   }

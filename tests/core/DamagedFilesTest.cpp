@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "ScratchMount.h"
 
+#include "DataBackup.h"
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FileSteps.h"
@@ -15,10 +16,12 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,10 +174,29 @@ TEST_F(LinksIntoAShareThatIsAway, EverySaveKindRefusesNamingTheLinkAndChangesNot
 {
   const auto id = QStringLiteral("000001");
   const QString log = DataDir + "000001.met";
+  // A backup of whole files elsewhere; with a log of its own, or without one (the
+  // restore would remove the data folder's log).
+  const auto restore = [](std::array<bool, 4> kinds, bool withLog) {
+    const QString saved = TestHome() + QStringLiteral("/Sicherung/");
+    QDir(saved).removeRecursively();
+    QDir().mkpath(saved);
+    WriteBytes(saved + "Marlevio.ter", EncodeRecord(Term(QStringLiteral("000001"))));
+    WriteBytes(saved + "Marlevio.con", QByteArray(PasswordHeaderSize, '\0'));
+    WriteBytes(saved + "Marlevio.tas", QByteArray());
+    WriteBytes(saved + "Marlevio.adm", QByteArray(TOwnData::Size, '\0'));
+    if (withLog)
+      WriteBytes(saved + "000001.met", QByteArray(TMeetData::Size, '\0'));
+    TBackupChoice choice;
+    choice.Kinds = kinds;
+    if (const TBackupResult result = RestoreDataFiles(saved, DataDir, choice); !result.Ok)
+      throw EWriteError(result.Message);
+  };
+  const QString restoreFailed = QStringLiteral("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n");
   struct {
     const char* name;
     QString file;
     std::function<void()> write;
+    QString head = {}; // before the refusal in the message; then it lists every file it refuses
   } writes[] = {
       {"appointment in place", TermFileName, [&] { StoreTerm(Term(id, "15.03.2016")); }},
       {"appointment appended", TermFileName, [] { StoreTerm(Term(QStringLiteral("000002"))); }},
@@ -192,11 +214,17 @@ TEST_F(LinksIntoAShareThatIsAway, EverySaveKindRefusesNamingTheLinkAndChangesNot
       {"contact log entry", log, [&] { CurrentMeet = LogEntryAt("11:00"); SaveMeet(id); }},
       {"contact log entry added", log, [&] { AddMeet(id, LogEntryAt("12:00")); }},
       {"contact log removed", log, [&] { DeleteMeetFile(id); }},
+      {"restore of every kind", TermFileName, [&] { restore({true, true, true, true}, true); }, restoreFailed},
+      {"restore of a log", log, [&] { restore({false, true, false, false}, true); }, restoreFailed},
+      {"restore removing a log", log, [&] { restore({false, true, false, false}, false); }, restoreFailed},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.name);
     const QString message = Thrown(w.write);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Datei %1 kann ").arg(w.file)) && message.contains("nicht erreichbar"))
+    const QString refusal = QStringLiteral("Datei %1 kann ").arg(w.file);
+    EXPECT_TRUE((message.startsWith(w.head + refusal) || (!w.head.isEmpty() && message.startsWith(w.head) &&
+                                                          message.contains(QLatin1Char('\n') + refusal))) &&
+                message.contains("nicht erreichbar"))
         << message.toStdString();
     ExpectUntouched();
   }
@@ -232,6 +260,35 @@ TEST_F(LinksIntoAShareThatIsAway, WhenTheShareIsBackEverythingIsReadAndSavedTher
   EXPECT_EQ(ReadTerms().size(), 2);
   EXPECT_EQ(FileBytes(away + "Marlevio.ter").size(), 2 * TTermData::Size);
   EXPECT_TRUE(QFileInfo(TermFileName).isSymLink());
+}
+
+// Something in the lock file's place that is no file: the notice names the lock file, not
+// the data file asked for, and nothing else is locked in its stead.
+TEST_F(TDataFolderTest, ALockFileThatIsNoFileIsNamedInTheNotice)
+{
+  const QString lockFile = TDataFolderLock::LockFileName(TermFileName);
+  const QByteArray lock8 = QFile::encodeName(lockFile);
+  const struct {
+    const char* name;
+    std::function<bool()> put;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [&] { return QDir().mkdir(lockFile); }, "Die Datei ist ein Ordner."},
+      {"a named pipe", [&] { return ::mkfifo(lock8.constData(), 0666) == 0; },
+       "Die Datei ist keine gewöhnliche Datei."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(lockFile);
+    ASSERT_TRUE(c.put());
+    const QString message = EFOpenError(lockFile, QString::fromUtf8(c.reason)).Message();
+    EXPECT_EQ(Thrown([] { ReadTerms(); }), message);
+    EXPECT_EQ(Thrown([] { StoreTerm(Term(QStringLiteral("000001"))); }), message);
+    EXPECT_EQ(TDataFolderLock::TryLockNow(TermFileName).FileName, lockFile);
+    QDir().rmdir(lockFile);
+    QFile::remove(lockFile);
+  }
+  EXPECT_EQ(Thrown([] { ReadTerms(); }), QString());
 }
 
 // A link in the lock file's place: the lock never creates or locks a file where it leads.

@@ -11,10 +11,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <functional>
 #include <stdexcept>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,4 +345,122 @@ TEST_F(DataFolderLockFaults, ARemovedContactLogIsGoneOnTheDiskWhenTheCallReturns
       EXPECT_FALSE(QFileInfo::exists(DataDir + id + ".met"));
     }
   }
+}
+
+namespace {
+
+// Every file of folder (the lock file aside, which any lock may make lockable for all)
+// with its bytes, owner and mode: a refused write changed none of them.
+std::map<QString, QByteArray> OwnedSnapshot(const QString& folder)
+{
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (info.fileName() == QLatin1String("Marlevio.lck"))
+      continue;
+    struct stat st {};
+    ::lstat(QFile::encodeName(info.filePath()).constData(), &st);
+    files[info.fileName()] = FileBytes(info.filePath()) + " uid " + QByteArray::number(st.st_uid) + " mode " +
+                             QByteArray::number(st.st_mode & 07777, 8);
+  }
+  return files;
+}
+
+// One of each data file, as a first session leaves them.
+void FillFolderOfTwoUsers(const QString& folder)
+{
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  SetDataFolder(folder);
+  StartPassword.clear();
+  CreateMissingDataFiles();
+  StoreTerm(Term(QStringLiteral("000001")));
+  CurrentContact = TContactData();
+  CurrentContact.IDNr = QStringLiteral("000001");
+  CurrentContact.LastName = QStringLiteral("Meier");
+  SaveContact(CurrentContact.IDNr);
+  SavePhoto(CurrentContact.IDNr, QImage(8, 8, QImage::Format_RGB32));
+  CurrentMeet = TMeetData();
+  CurrentMeet.Date = QStringLiteral("14.03.2016");
+  CurrentMeet.Time = QStringLiteral("10:00");
+  SaveMeet(QStringLiteral("000001"));
+  OwnData = TOwnData();
+  OwnData.Firma = QStringLiteral("Eigen GmbH");
+  SaveOwnData();
+}
+
+} // namespace
+
+// A data file this user may not write, in a folder the user may write: the save in place
+// is refused by its open, and every whole-file rewrite refuses the same way instead of
+// renaming a new file over it (which a read-only file, or another user's file in a shared
+// folder, does not prevent). Root writes any file, so the writer is a second process
+// running as an ordinary user; the file that user may write is saved, through the lock
+// file the first user made.
+TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNothing)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the second user's process needs root to start it";
+  const TSecondUser user = TSecondUser::Nobody();
+  ASSERT_TRUE(user.Known());
+  if (!user.CanRun(QStringLiteral(RECORD_CHILD)))
+    GTEST_SKIP() << "user nobody cannot start " RECORD_CHILD " here";
+  const TSharedScratch scratch;
+  ASSERT_FALSE(scratch.Path().isEmpty());
+  const QString folder = scratch.Path() + QStringLiteral("Daten/");
+  const struct {
+    const char* name;
+    const char* op;
+    const char* arg;
+    const char* file;
+  } writes[] = {
+      {"appointment saved in place", "save-term", "000001", "Marlevio.ter"},
+      {"appointment deleted", "delete-term", "000001", "Marlevio.ter"},
+      {"appointment replaced", "replace-term", "000001", "Marlevio.ter"},
+      {"series appended", "append-series", "3", "Marlevio.ter"},
+      {"own data written whole", "save-own", "Andere GmbH", "Marlevio.adm"},
+      {"photo deleted", "delete-photo", "000001", "Marlevio.pcs"},
+      {"contact deleted with its photo and log", "delete-contact", "000001", "Marlevio.con"},
+  };
+  const struct {
+    const char* name;
+    bool theirs; // the folder and its files belong to the second user
+    mode_t mode; // of the file written
+    bool saved;
+  } files[] = {
+      {"the user's own file, read-only", true, 0444, false},
+      {"another user's file in a shared folder", false, 0644, false},
+      {"another user's file the user may write", false, 0666, true},
+  };
+  for (const auto& f : files) {
+    for (const auto& w : writes) {
+      SCOPED_TRACE(std::string(f.name) + ", " + w.name);
+      FillFolderOfTwoUsers(folder);
+      const QString target = folder + QString::fromLatin1(w.file);
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), f.theirs ? 0755 : 0777), 0);
+      for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        ASSERT_TRUE(!f.theirs || user.Owns(info.filePath()));
+        const mode_t mode = info.filePath() == target ? f.mode : 0666;
+        ASSERT_TRUE(info.fileName() == QLatin1String("Marlevio.lck") ||
+                    ::chmod(QFile::encodeName(info.filePath()).constData(), mode) == 0);
+      }
+      ASSERT_TRUE(!f.theirs || user.Owns(folder));
+      const auto before = OwnedSnapshot(folder);
+      const QByteArray old = FileBytes(target);
+      TRecordChild child({QString::fromLatin1(w.op), QString::fromLatin1(w.arg)}, QStringLiteral(RECORD_CHILD),
+                         user.Become());
+      const bool done = child.WaitFor("DONE");
+      child.Finish();
+      if (f.saved) {
+        EXPECT_TRUE(done) << child.Output().constData();
+        EXPECT_NE(FileBytes(target), old);
+        continue;
+      }
+      EXPECT_FALSE(done);
+      EXPECT_TRUE(child.Output().contains(
+          QStringLiteral("ERROR Datei %1 kann nicht geschrieben werden. Zugriff verweigert.").arg(target).toUtf8()))
+          << child.Output().constData();
+      EXPECT_EQ(OwnedSnapshot(folder), before);
+    }
+  }
+  SetDataFolder(TestHome() + QStringLiteral("/Documents/Marlevio/Daten"));
 }

@@ -21,13 +21,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TRecordChild {
 public:
-  explicit TRecordChild(const QStringList& args, const QString& program = QStringLiteral(RECORD_CHILD))
+  // inChild runs in the child before the program starts (a second user's setuid).
+  explicit TRecordChild(const QStringList& args, const QString& program = QStringLiteral(RECORD_CHILD),
+                        const std::function<void()>& inChild = {})
   {
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (inChild)
+      FProcess.setChildProcessModifier(inChild);
     FProcess.start(program, QStringList{DataDir} + args);
   }
   ~TRecordChild()
@@ -72,6 +80,65 @@ public:
 private:
   QProcess FProcess;
   QByteArray FOutput;
+};
+
+// The ordinary user the two-user tests run their second process as (the tests run as
+// root, who may write any file): "nobody", which every system has.
+struct TSecondUser {
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  bool Known() const { return Uid != 0; }
+  static TSecondUser Nobody()
+  {
+    const passwd* pw = ::getpwnam("nobody");
+    return pw ? TSecondUser{pw->pw_uid, pw->pw_gid} : TSecondUser{};
+  }
+  // The child's switch to that user, before it runs anything; a child that cannot switch
+  // ends at once rather than run as root.
+  std::function<void()> Become() const
+  {
+    return [uid = Uid, gid = Gid] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+        ::_exit(126);
+    };
+  }
+  // Whether that user can start program at all (a build in a folder of root's own, or
+  // sanitizer files only root may read, stop it before it runs): the child without
+  // arguments answers with its usage.
+  bool CanRun(const QString& program) const
+  {
+    QProcess probe;
+    probe.setChildProcessModifier(Become());
+    probe.start(program, {});
+    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 2;
+  }
+  // Hands path to that user (chown, no link followed).
+  bool Owns(const QString& path) const { return ::lchown(QFile::encodeName(path).constData(), Uid, Gid) == 0; }
+};
+
+// A folder outside the test's own HOME (which only root may enter), which the second user
+// can reach; removed with everything in it at the end.
+class TSharedScratch {
+public:
+  TSharedScratch()
+  {
+    // Not TMPDIR: it may lie in a folder of root's own.
+    QByteArray pattern = "/tmp/marlevio-zwei-XXXXXX";
+    if (::mkdtemp(pattern.data()) && ::chmod(pattern.constData(), 0755) == 0)
+      FPath = QFile::decodeName(pattern) + QLatin1Char('/');
+  }
+  ~TSharedScratch()
+  {
+    if (!FPath.isEmpty())
+      QDir(FPath).removeRecursively();
+  }
+  TSharedScratch(const TSharedScratch&) = delete;
+  TSharedScratch& operator=(const TSharedScratch&) = delete;
+  // With a trailing slash; empty when it could not be made.
+  const QString& Path() const { return FPath; }
+
+private:
+  QString FPath;
 };
 
 // What a kill test counts for one kind of operation: each run read back after the next

@@ -13,6 +13,9 @@
 #include <QFile>
 
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,13 @@ TKillFiles KillFiles(const QString& tag, const QStringList& fixed, const QList<i
 
 const QStringList KillFixed{"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps",
                            "Marlevio.tas", "Marlevio.pns", "Marlevio.adm"};
+
+void PutKillFile(const QString& name, const QByteArray& bytes)
+{
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
 
 void PutKillFolder(const QString& folder, const TKillFiles& files)
 {
@@ -221,4 +231,98 @@ TEST_F(BackupKill, TwoRunsOnOneBackupFolderAtOnceDoNotMixTheSecondIsRefused)
     ASSERT_TRUE(next.Ok) << next.Message.toStdString();
     EXPECT_EQ(FolderBytes(KillSaved()), first);
   }
+}
+
+// Two Unix users on one backup folder (a share, a stick): the second user's restore runs
+// as an ordinary user beside the first user's run as root. The lock file is one every user
+// of the folder can lock, a lock file that user cannot open is refused rather than the
+// folder locked in its stead, and a folder that user may only read is never written: a
+// backup left half done there is refused with the reason instead of finished.
+TEST_F(BackupKill, ASecondUsersRestoreNeverPassesTheFirstUsersRunNorWritesAFolderItMayOnlyRead)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "the second user's process needs root to start it";
+  const TSecondUser user = TSecondUser::Nobody();
+  ASSERT_TRUE(user.Known());
+  if (!user.CanRun(QStringLiteral(RECORD_CHILD)))
+    GTEST_SKIP() << "user nobody cannot start " RECORD_CHILD " here";
+  const TSharedScratch scratch;
+  ASSERT_FALSE(scratch.Path().isEmpty());
+  const QString first = scratch.Path() + "Erster/";
+  const QString second = scratch.Path() + "Zweiter/";
+  const QString saved = scratch.Path() + "Sicherung/";
+  const TKillFiles firstFiles = KillFiles("erster ", KillFixed, {1, 2});
+  const TKillFiles secondFiles = KillFiles("zweiter ", KillFixed, {3});
+  const TKillFiles savedFiles = KillFiles("alt ", KillFixed, {1, 2, 3});
+  const auto secondUsersFolder = [&] {
+    PutKillFolder(second, secondFiles);
+    ASSERT_TRUE(user.Owns(second));
+    for (const QString& name : QDir(second).entryList(QDir::Files))
+      ASSERT_TRUE(user.Owns(second + name));
+  };
+  // The second user's restore from the backup folder into that user's own data folder.
+  const auto restoreAsSecondUser = [&](QByteArray* output) {
+    SetDataFolder(second);
+    TRecordChild restore({"restore", saved}, QStringLiteral(RECORD_CHILD), user.Become());
+    const bool done = restore.WaitFor("DONE");
+    *output = restore.Output();
+    return done;
+  };
+  const struct {
+    const char* name;
+    // Makes the backup folder and anything that stands in it; may start the first user's run.
+    std::function<std::unique_ptr<TRecordChild>()> prepare;
+    const char* refusal;
+  } cases[] = {
+      {"during the first user's backup into a shared folder",
+       [&] {
+         PutKillFolder(saved, savedFiles);
+         ::chmod(QFile::encodeName(saved).constData(), 0777);
+         PutKillFolder(first, firstFiles);
+         SetDataFolder(first);
+         auto running = std::make_unique<TRecordChild>(QStringList{"backup", saved, "backup-copy#3"},
+                                                       QStringLiteral(RECORD_CHILD));
+         EXPECT_TRUE(running->WaitFor("STOPPED")) << running->Output().constData();
+         return running;
+       },
+       "wird gerade von einer anderen Datensicherung oder Wiederherstellung verwendet"},
+      {"a lock file a third user left that the second may not open",
+       [&] {
+         PutKillFolder(saved, savedFiles);
+         ::chmod(QFile::encodeName(saved).constData(), 0777);
+         PutKillFile(saved + "Marlevio.con.~mlvaaaaaaaa.tmp", "die Kopie eines anderen Laufs");
+         PutKillFile(saved + "Marlevio.lck", QByteArray());
+         EXPECT_EQ(::chown(QFile::encodeName(saved + "Marlevio.lck").constData(), 4242, 4242), 0);
+         EXPECT_EQ(::chmod(QFile::encodeName(saved + "Marlevio.lck").constData(), 0600), 0);
+         return std::unique_ptr<TRecordChild>();
+       },
+       "kann nicht gesperrt werden"},
+      {"a folder the second user may only read, with a backup half done",
+       [&] {
+         PutKillFolder(saved, savedFiles);
+         PutKillFolder(first, firstFiles);
+         SetDataFolder(first);
+         // Killed with its journal written and no file renamed yet.
+         TRecordChild killed({"backup", saved, "rewrite-committed"}, QStringLiteral(RECORD_CHILD));
+         EXPECT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+         killed.Kill();
+         EXPECT_TRUE(QFile::exists(saved + "Marlevio.jnl"));
+         ::chmod(QFile::encodeName(saved).constData(), 0755);
+         return std::unique_ptr<TRecordChild>();
+       },
+       "enthält eine unvollendete Änderung (eine Datensicherung)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    secondUsersFolder();
+    const std::unique_ptr<TRecordChild> running = c.prepare();
+    const TKillFiles during = FolderBytes(saved);
+    QByteArray output;
+    EXPECT_FALSE(restoreAsSecondUser(&output)) << output.constData();
+    EXPECT_TRUE(output.contains(c.refusal)) << output.constData();
+    EXPECT_TRUE(output.contains("Es wurde nichts geändert.")) << output.constData();
+    EXPECT_EQ(FolderBytes(saved), during) << "nothing of the backup folder is swept or carried out";
+    EXPECT_EQ(FolderBytes(second), secondFiles);
+  }
+  SetDataFolder(KillData());
 }

@@ -527,7 +527,9 @@ TEST_F(TTermWatchFixture, AFileThatCannotBeOpenedIsToldOnceAndShownUntilItReads)
          QFile::remove(lockFile);
          ASSERT_TRUE(QDir().mkdir(lockFile));
        },
-       [&] { ASSERT_TRUE(QDir().rmdir(lockFile)); }, OpenFailure(QStringLiteral("Die Datei ist ein Ordner."))},
+       // The lock file is what cannot be opened, and the notice names it.
+       [&] { ASSERT_TRUE(QDir().rmdir(lockFile)); },
+       EFOpenError(lockFile, QStringLiteral("Die Datei ist ein Ordner.")).Message()},
   };
   struct TNoFaults {
     ~TNoFaults() { SetFileFaultHook({}); }
