@@ -141,7 +141,7 @@ void TFormTermEdit::btnOKClick()
   }
   CurrentTerm = r;
   FOutcome = TTermEditOutcome::Changed;
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::Appointment);
   done(MR::OK);
 }
 

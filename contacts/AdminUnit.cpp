@@ -23,6 +23,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 constexpr QRgb PreviewFrame = qRgb(137, 150, 165); // 10851977
@@ -142,6 +144,13 @@ TFormAdmin::TFormAdmin(QWidget* parent) : QDialog(parent)
           QStringLiteral("Fax-Logo#einfügen"), QStringLiteral("Fax-Logo 1000x300 Pixel"), btnClearFaxLogo,
           QStringLiteral("Fax-Logo#entfernen"));
   column->addWidget(body, 1);
+  // Tab runs down the address column, then down the bank column, as a form is filled in;
+  // the order of creation would zig-zag between them row by row.
+  QWidget* const fieldOrder[] = {EditFirma,    EditName,       EditStreet,   EditPlace,    EditPhone,
+                                 EditFax,      EditMail,       EditWeb,      EditBankName, EditBankCode,
+                                 EditBankNumber, EditBankIBAN, EditBankBIC,  EditUStIdNr};
+  for (size_t i = 1; i < std::size(fieldOrder); ++i)
+    QWidget::setTabOrder(fieldOrder[i - 1], fieldOrder[i]);
 
   TVistaGradPanel* bar = NewDialogButtonBar(this);
   column->addWidget(bar);
@@ -313,7 +322,7 @@ void TFormAdmin::btnSaveClick()
   FitRecordTexts(d, fit);
   SaveOwnDataRecord(d);
   OwnData = d;
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::OwnData);
   done(MR::OK);
 }
 

@@ -211,12 +211,13 @@ void TFormMarlevio::popPinBoardNewClick()
   }
   TFormPinBoardEdit form(this);
   form.PinBoardMode = 1;
+  form.NewPlace = NewPinPlace(PinBoard->PinItems(), PinBoard->width());
   if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
   PinBoard->AddPinItem(form.PinBoardString);
   PinBoardModified = true;
   UpdatePinBoardLegend();
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardEditClick()
@@ -233,7 +234,7 @@ void TFormMarlevio::popPinBoardEditClick()
   PinBoard->ReplacePinItem(index, form.PinBoardString);
   PinBoardModified = true;
   UpdatePinBoardLegend();
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardDeleteClick()

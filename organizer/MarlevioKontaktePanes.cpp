@@ -157,7 +157,7 @@ void TFormMarlevio::popGroupsNewClick()
   TreeViewGroups->SetGroups(groups);
   GroupsModified = true;
   UpdateGroupsTitle();
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Group);
 }
 
 void TFormMarlevio::popGroupsEditClick()
@@ -182,7 +182,7 @@ void TFormMarlevio::popGroupsEditClick()
   TreeViewGroups->SelectPos(pos);
   GroupsModified = true;
   UpdateGroupsTitle();
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Group);
 }
 
 void TFormMarlevio::popGroupsDeleteClick()

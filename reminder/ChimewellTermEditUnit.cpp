@@ -255,7 +255,7 @@ void TFormTermEdit::btnSaveClick()
     }
   }
   if (written)
-    ShowSaveFitNotice(fit);
+    ShowSaveFitNotice(fit, TFitPlace::Appointment);
   // A record gone meanwhile: nothing written, the caller's list is refreshed.
   Finish(written ? TOutcome::Saved : TOutcome::Gone);
 }
