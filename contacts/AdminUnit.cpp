@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "VarUnit.h"
 #include "Win1252.h"
+#include "VistaDialogFrame.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
@@ -22,8 +23,6 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <iterator>
 
 namespace {
 
@@ -145,12 +144,8 @@ TFormAdmin::TFormAdmin(QWidget* parent) : QDialog(parent)
           QStringLiteral("Fax-Logo#entfernen"));
   column->addWidget(body, 1);
   // Tab runs down the address column, then down the bank column, as a form is filled in;
-  // the order of creation would zig-zag between them row by row.
-  QWidget* const fieldOrder[] = {EditFirma,    EditName,       EditStreet,   EditPlace,    EditPhone,
-                                 EditFax,      EditMail,       EditWeb,      EditBankName, EditBankCode,
-                                 EditBankNumber, EditBankIBAN, EditBankBIC,  EditUStIdNr};
-  for (size_t i = 1; i < std::size(fieldOrder); ++i)
-    QWidget::setTabOrder(fieldOrder[i - 1], fieldOrder[i]);
+  // row by row it would zig-zag between them.
+  body->setProperty(DialogFrame::TabByColumns, true);
 
   TVistaGradPanel* bar = NewDialogButtonBar(this);
   column->addWidget(bar);
