@@ -78,7 +78,7 @@ bool HoldsTabStops(const QWidget* container)
 // The children of container that hold tab stops, in reading order: rows from the top, each
 // row from the left. A row is as high as its lowest-reaching single member, so the fields
 // beside a tall note form rows of their own.
-QList<QWidget*> InColumnOrder(QList<QWidget*> blocks)
+QList<QWidget*> DialogFrameColumnOrder(QList<QWidget*> blocks)
 {
   // A column is what overlaps horizontally; the columns from the left, each from the top.
   std::stable_sort(blocks.begin(), blocks.end(),
@@ -111,7 +111,7 @@ QList<QWidget*> InReadingOrder(QWidget* container)
       blocks.append(w);
   }
   if (container->property(DialogFrame::TabByColumns).toBool())
-    return InColumnOrder(blocks);
+    return DialogFrameColumnOrder(blocks);
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
   QList<QWidget*> ordered;

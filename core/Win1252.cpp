@@ -136,7 +136,7 @@ void AddWord(QList<QPair<QString, QString>>& words, const QPair<QString, QString
     words.append(word);
 }
 
-bool IsMark(char32_t cp)
+bool Win1252IsMark(char32_t cp)
 {
   const QChar::Category c = QChar::category(cp);
   return c == QChar::Mark_NonSpacing || c == QChar::Mark_Enclosing || c == QChar::Mark_SpacingCombining;
@@ -145,10 +145,10 @@ bool IsMark(char32_t cp)
 // A word as the notice quotes it: punctuation the code page keeps ("(", ",", "“") stays
 // outside the quotes, and so does an accent standing alone before the word, which the
 // message box would draw on its own or over the opening quote.
-QString QuotedWord(QString word)
+QString Win1252QuotedWord(QString word)
 {
   const auto kept = [](QChar c) { return (c.isPunct() || c.isSymbol()) && InCodePage(c.unicode()); };
-  while (!word.isEmpty() && (kept(word.front()) || IsMark(word.front().unicode())))
+  while (!word.isEmpty() && (kept(word.front()) || Win1252IsMark(word.front().unicode())))
     word.remove(0, 1);
   while (!word.isEmpty() && kept(word.back()))
     word.chop(1);
@@ -164,7 +164,7 @@ void CollectChangedWords(const QString& composed, TWin1252Fit& fit)
     if (i < composed.size() && !composed[i].isSpace())
       continue;
     if (i > start) {
-      const QString word = QuotedWord(composed.sliced(start, i - start));
+      const QString word = Win1252QuotedWord(composed.sliced(start, i - start));
       const QString stored = FitToWin1252(word);
       // An accent alone, dropped, names no word.
       if (stored != word && !stored.isEmpty())
@@ -203,7 +203,7 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
     const QString from = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
     // An accent left over that no letter of the code page carries is dropped; the letter
     // before it stays.
-    const bool mark = IsMark(cp);
+    const bool mark = Win1252IsMark(cp);
     QString to = mark ? QString() : Nearest(cp);
     const bool unknown = to.isEmpty() && !mark;
     if (unknown)
@@ -238,7 +238,7 @@ QString JoinGermanList(QStringList items)
 namespace {
 
 // The place of a notice as its sentence starts.
-QString FitPlaceText(TFitPlace place)
+QString Win1252PlaceText(TFitPlace place)
 {
   switch (place) {
   case TFitPlace::Contact: return QStringLiteral("Im Kontakt");
@@ -266,7 +266,7 @@ QString Win1252FitNotice(const TWin1252Fit& fit, TFitPlace place)
   for (const auto& e : fit.Examples)
     examples << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
   const QString list = JoinGermanList(examples);
-  const QString where = FitPlaceText(place);
+  const QString where = Win1252PlaceText(place);
   if (fit.Replaced == 1)
     return list.isEmpty() ? where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde weggelassen.")
                           : where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde durch das "
@@ -297,7 +297,7 @@ QString Win1252SaveNotice(const TWin1252Fit& fit, TFitPlace place)
     list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und %1 weitere").arg(more);
   else
     list = JoinGermanList(named);
-  QString text = FitPlaceText(place) + QString::fromUtf8(" kann nicht jedes Zeichen gespeichert werden; ");
+  QString text = Win1252PlaceText(place) + QString::fromUtf8(" kann nicht jedes Zeichen gespeichert werden; ");
   text += list.isEmpty() ? QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen.")
                          : QString::fromUtf8("gespeichert wurde ") + list + QLatin1Char('.');
   if (fit.Unknown)
