@@ -120,7 +120,7 @@ void TFormTermEdit::btnOKClick()
   }
   CurrentTerm = r;
   FOutcome = TTermEditOutcome::Changed;
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::Appointment);
   done(MR::OK);
 }
 

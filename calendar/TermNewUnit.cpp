@@ -233,6 +233,7 @@ void TFormTermNew::btnOKClick()
         ~TRestore() { QApplication::restoreOverrideCursor(); }
       } restore;
       AppendTerms(records);
+      FSavedCount = int(records.size());
       saved = true;
     }
   } catch (const Exception& e) {
@@ -241,7 +242,7 @@ void TFormTermNew::btnOKClick()
   PanelProgress->hide();
   EnableInputs(true);
   if (saved) {
-    ShowSaveFitNotice(FTextFit);
+    ShowSaveFitNotice(FTextFit, FSavedCount > 1 ? TFitPlace::Appointments : TFitPlace::Appointment);
     done(MR::OK);
   }
 }

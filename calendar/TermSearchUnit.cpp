@@ -21,6 +21,7 @@
 #include "VistaProgress.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
+#include "Win1252.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,7 +79,7 @@ bool TermMatchesSearch(const TTermData& term, const TTermSearchCriteria& criteri
       return false;
   }
   const QString& field = criteria.Field == TTermSearchField::Contact ? term.Contact : term.Description;
-  return ContainsTextAZ(field, criteria.Text);
+  return ContainsTextAZ(field, FittedSearchText(criteria.Text));
 }
 
 bool TermBelongsToContact(const TTermData& term, const QString& contactName)

@@ -69,9 +69,15 @@ int DrawContactCard(QImage& bitmap, const TContactData& c)
     measured << QStringLiteral("E-Mail: ") + c.EMail;
   if (!c.Website.isEmpty())
     measured << QStringLiteral("Webseite: ") + c.Website;
+  // The dates at the foot and the headings count too: a contact of short lines had its
+  // card cut through "Aktualisiert: 17.12.2026".
+  measured << QStringLiteral("Ersteintrag: ") + c.Create << QStringLiteral("Aktualisiert: ") + c.Update;
   int widest = 100;
   for (const QString& line : measured)
     widest = qMax(widest, fm.horizontalAdvance(line));
+  const QFontMetrics boldMetrics(bold, &probe);
+  for (const char* head : {"Anschrift:", "Kommunikation:", "Internet:"})
+    widest = qMax(widest, boldMetrics.horizontalAdvance(QString::fromLatin1(head)));
 
   bitmap = QImage(widest + 12, CardHeight, QImage::Format_RGB32);
   bitmap.fill(Qt::white);

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPalette>
 
 namespace {
 
@@ -61,3 +63,16 @@ TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 TNormalCursor::TNormalCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
 TNormalCursor::~TNormalCursor() { QApplication::restoreOverrideCursor(); }
+
+QLabel* NewButtonHint(QWidget* parent)
+{
+  auto* hint = new QLabel(parent);
+  hint->setObjectName(QStringLiteral("LabelButtonHint"));
+  QPalette p = hint->palette();
+  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+  hint->setPalette(p);
+  hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  hint->setContentsMargins(12, 0, 12, 2);
+  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return hint;
+}

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 class TVistaGradPanel;
 class TVistaQuadButton;
@@ -22,6 +23,10 @@ TVistaGradPanel* NewDialogTitle(QWidget& form, const QString& caption, const QSt
 TVistaGradPanel* NewDialogButtonPanel(QWidget& form, int height = 35, bool topLine = false);
 // At left, top 6 of its panel.
 TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int left, int width);
+
+// The red line that says why a closing button is grey (empty while it is not), right-aligned
+// above the button bar; it never widens the dialog.
+QLabel* NewButtonHint(QWidget* parent);
 
 // The hourglass while a scope runs; always taken back, also when the step throws.
 class TWaitCursor {

@@ -7,7 +7,9 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 
 TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent)
 {
@@ -20,6 +22,10 @@ void TNameDialog::WireNameDialog()
   GuardedConnect(btnOK, &TVistaQuadButton::OnClick, this, [this] { btnOKClick(); });
   GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { btnCancelClick(); });
   GuardedConnect(btnHelp, &TVistaQuadButton::OnClick, this, [this] { btnHelpClick(); });
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    GuardedConnect(edit, &QLineEdit::textChanged, this, [this] { Timer1Timer(); });
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+    GuardedConnect(memo, &QPlainTextEdit::textChanged, this, [this] { Timer1Timer(); });
 }
 
 void TNameDialog::showEvent(QShowEvent* e)

@@ -2,8 +2,9 @@
 
 // What the small dialogs that ask for one name or note do alike (a group's name and
 // picture, a document file's new name, a documents folder's name, a note of the pin
-// board); each builds its own look and fields. OK follows the dialog's name rule every
-// 300 ms and checks it again when pressed, since the timer may lag behind the last key;
+// board); each builds its own look and fields. OK follows the dialog's name rule with
+// every change of a field's text, so Enter right after the last key acts on it, and checks
+// it again when pressed; the 300 ms timer follows what no text change tells (the clipboard);
 // OK closes with MR::OK once the name is stored where the caller reads it, Cancel with
 // MR::Cancel, Help opens the window's help number (the one F1 opens). Only the first
 // showing fills the fields: a restore after minimising shows the window again and must
@@ -42,8 +43,8 @@ public:
 
 protected:
   explicit TNameDialog(QWidget* parent);
-  // Connects the three buttons and the timer; the dialog's constructor calls it once
-  // they exist.
+  // Connects the three buttons, the timer and the text changes of the dialog's fields;
+  // the dialog's constructor calls it once they exist.
   void WireNameDialog();
 
   // The red, wrapped hint under the field, placed by the dialog.

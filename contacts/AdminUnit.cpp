@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "VarUnit.h"
 #include "Win1252.h"
+#include "VistaDialogFrame.h"
 #include "VistaGradPanel.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
@@ -142,6 +143,9 @@ TFormAdmin::TFormAdmin(QWidget* parent) : QDialog(parent)
           QStringLiteral("Fax-Logo#einfügen"), QStringLiteral("Fax-Logo 1000x300 Pixel"), btnClearFaxLogo,
           QStringLiteral("Fax-Logo#entfernen"));
   column->addWidget(body, 1);
+  // Tab runs down the address column, then down the bank column, as a form is filled in;
+  // row by row it would zig-zag between them.
+  body->setProperty(DialogFrame::TabByColumns, true);
 
   TVistaGradPanel* bar = NewDialogButtonBar(this);
   column->addWidget(bar);
@@ -313,7 +317,7 @@ void TFormAdmin::btnSaveClick()
   FitRecordTexts(d, fit);
   SaveOwnDataRecord(d);
   OwnData = d;
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::OwnData);
   done(MR::OK);
 }
 

@@ -1,6 +1,7 @@
 #include "ContactRules.h"
 
 #include "FuncUnit.h"
+#include "Win1252.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -221,7 +222,7 @@ std::optional<int> FindCaptionPrefix(const QStringList& captions, const QString&
   const int n = int(captions.size());
   if (text.isEmpty() || n == 0)
     return std::nullopt;
-  const QString wanted = UpperAZOnly(text);
+  const QString wanted = UpperAZOnly(FittedSearchText(text));
   const int from = (start < 0 || start >= n) ? 0 : start;
   for (int k = 0; k < n; ++k) {
     const int i = (from + k) % n;
@@ -235,7 +236,7 @@ std::optional<int> FindCellText(const QStringList& cells, const QString& text)
 {
   if (text.isEmpty())
     return std::nullopt;
-  const QString wanted = UpperAZOnly(text);
+  const QString wanted = UpperAZOnly(FittedSearchText(text));
   for (int i = 0; i < cells.size(); ++i)
     if (UpperAZOnly(cells[i]).contains(wanted))
       return i;
@@ -305,16 +306,28 @@ bool ContactSaveEnabled(bool newContact, const QString& id, const QString& firma
   return idOk && (!Blank(firma) || !Blank(lastName));
 }
 
+QString ContactSaveHint(bool newContact, const QString& id, const QString& firma, const QString& lastName)
+{
+  if (newContact ? !IsNewContactID(id) : id.size() != 6)
+    return QStringLiteral("Die ID-Nr. braucht sechs Ziffern.");
+  if (Blank(firma) && Blank(lastName))
+    return QStringLiteral("Bitte eine Firma oder einen Nachnamen eingeben.");
+  return {};
+}
+
 QString DuplicateIDText(const QString& id)
 {
   return QStringLiteral("Die ID-Nr. \"") + id + QStringLiteral("\" ist bereits vergeben!");
 }
 
-QString BadBirthDateText()
+QString BadBirthDateText(const QString& kept)
 {
   return QStringLiteral("Es wurde kein gültiges Geburtsdatum eingegeben!\n\r"
                         "Um die Eingabe zu korrigieren, wählen Sie bitte Abbrechen.\n"
-                        "Ist das Geburtsdatum unbekannt, lassen Sie das Eingabefeld bitte leer.");
+                        "Ist das Geburtsdatum unbekannt, lassen Sie das Eingabefeld bitte leer.\n") +
+         (kept.isEmpty() ? QStringLiteral("Mit OK wird der Kontakt ohne Geburtsdatum gespeichert.")
+                         : QStringLiteral("Mit OK wird der Kontakt mit dem bisherigen Geburtsdatum %1 gespeichert.")
+                               .arg(kept));
 }
 
 QString MapsCaption()

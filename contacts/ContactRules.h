@@ -125,10 +125,13 @@ bool IsNewContactID(const QString& id);
 // "Speichern" is enabled: a new contact needs six digits, a stored one six characters;
 // the company or the last name holds more than blanks.
 bool ContactSaveEnabled(bool newContact, const QString& id, const QString& firma, const QString& lastName);
+// Why "Speichern" is grey, for the red hint beside it; empty while it is enabled.
+QString ContactSaveHint(bool newContact, const QString& id, const QString& firma, const QString& lastName);
 // "Die ID-Nr. "<id>" ist bereits vergeben!"
 QString DuplicateIDText(const QString& id);
-// The bad birth date question.
-QString BadBirthDateText();
+// The bad birth date question; it says what "OK" saves: the birth date the contact had
+// (kept), or none.
+QString BadBirthDateText(const QString& kept);
 
 // --- Map service ---
 

@@ -1,6 +1,7 @@
 #include "ContactUnit.h"
 
 #include "ContactDialogParts.h"
+#include "DialogLook.h"
 #include "EMailUnit.h"
 #include "Errors.h"
 #include "DialogButtonBar.h"
@@ -22,6 +23,7 @@
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
 #include "VistaTitleBar.h"
+#include "Win1252.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -365,6 +367,8 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
 
   column->addWidget(header);
   column->addLayout(middle, 1);
+  LabelSaveHint = NewButtonHint(this);
+  column->addWidget(LabelSaveHint);
   TVistaGradPanel* bar = NewDialogButtonBar(this);
   column->addWidget(bar);
   btnHelp = AddBarButton(bar, QStringLiteral("Hilfe"));
@@ -389,6 +393,13 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   GuardedConnect(btnCancel, &TVistaQuadButton::OnClick, this, [this] { done(MR::Cancel); });
   Timer1.setInterval(300);
   GuardedConnect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  // The buttons follow the fields they depend on at once, so Enter right after the last
+  // key saves; the timer is left for the clipboard, which tells no change.
+  QLineEdit* const watched[] = {EditIDNr,          EditFirma,         EditLastName,      EditEMail,
+                                EditWebsite,       EditTelNumbers[0], EditTelNumbers[1], EditTelNumbers[2],
+                                EditTelNumbers[3], EditTelNumbers[4]};
+  for (QLineEdit* edit : watched)
+    GuardedConnect(edit, &QLineEdit::textChanged, this, [this] { Timer1Timer(); });
 }
 
 void TFormContact::showEvent(QShowEvent* e)
@@ -586,7 +597,7 @@ void TFormContact::btnOKClick()
   // A birth date lies in the past: a day after today is refused as one that does not exist.
   if (!birth.isEmpty() && !IsValidBirthDate(birth)) {
     PlayWarningSound();
-    if (Services().Messages->MessageBox(BadBirthDateText(), QStringLiteral("Fehlermeldung"),
+    if (Services().Messages->MessageBox(BadBirthDateText(KeptBirthDate()), QStringLiteral("Fehlermeldung"),
                                         MB::OKCANCEL | MB::ICONSTOP) != ID::OK)
       return;
     // "OK" saves without what was typed, not without the birthday the contact had.
@@ -718,6 +729,12 @@ void TFormContact::btnPhotoAddClick()
     ShowMessageBox(QStringLiteral("Die Datei \"%1\" ist kein lesbares Bild.").arg(file), MB::ICONEXCLAMATION, MB::OK);
     return;
   }
+  // The photo keeps its file's path to open it again later: a path fitted into the code
+  // page would lead nowhere.
+  if (!FitsWin1252(file)) {
+    ShowMessageBox(PathNotStorableText(file), MB::ICONEXCLAMATION, MB::OK);
+    return;
+  }
   SetPhoto(PhotoFromFile(file));
   ChangePhotoData.Link = file.left(255);
   PhotoChange = true;
@@ -766,4 +783,7 @@ void TFormContact::Timer1Timer()
   btnEMail->SetEnabled(!EditEMail->text().isEmpty());
   btnWebsite->SetEnabled(!EditWebsite->text().isEmpty());
   btnOK->SetEnabled(ContactSaveEnabled(DataMode == 1, EditIDNr->text(), EditFirma->text(), EditLastName->text()));
+  const QString hint = ContactSaveHint(DataMode == 1, EditIDNr->text(), EditFirma->text(), EditLastName->text());
+  if (LabelSaveHint->text() != hint)
+    LabelSaveHint->setText(hint);
 }

@@ -114,6 +114,8 @@ public:
   TVistaQuadButton* btnPhotoDelete = nullptr;
   QLabel* LabelCreate = nullptr;
   QLabel* LabelUpdate = nullptr;
+  // Why "Speichern" is grey.
+  QLabel* LabelSaveHint = nullptr;
   // --- Buttons ---
   TVistaQuadButton* btnHelp = nullptr;
   TVistaQuadButton* btnOK = nullptr;

@@ -2,6 +2,7 @@
 
 #include "MarlevioGroupsTree.h"
 #include "VistaDraw.h"
+#include "Win1252.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -103,7 +104,7 @@ QTreeWidgetItem* TMarlevioListView::FindSubItem(int subIndex, const QString& fin
   if (findString.isEmpty() || n == 0)
     return nullptr;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString wanted = UpperAZOnly(findString);
+  const QString wanted = UpperAZOnly(FittedSearchText(findString));
   QTreeWidgetItem* hit = nullptr;
   for (int i = 0; i < n && !hit; ++i) {
     QTreeWidgetItem* item = topLevelItem(i);

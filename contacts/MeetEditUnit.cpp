@@ -209,7 +209,8 @@ void TFormMeetEdit::FormShow()
   MemoMeetNotiz->blockSignals(true);
   MemoMeetNotiz->setPlainText(m.Note);
   MemoMeetNotiz->blockSignals(false);
-  LabelMeetNotizCount->setText(RemainingCharsText(NoteCapacity, 0));
+  // The counter counts what the entry already holds, as it does for every key.
+  LabelMeetNotizCount->setText(RemainingCharsText(NoteCapacity, int(MemoMeetNotiz->toPlainText().size())));
   // A stored date that does not read reaches the error box, and the entry is not open
   // for a change: "Speichern" would write the picker's date over it.
   QDate date;
@@ -285,7 +286,7 @@ void TFormMeetEdit::btnOKClick()
   }
   CurrentMeet = entry;
   if (!MeetGone)
-    ShowSaveFitNotice(fit);
+    ShowSaveFitNotice(fit, TFitPlace::LogEntry);
   done(MR::OK);
 }
 

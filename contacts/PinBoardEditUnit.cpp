@@ -68,8 +68,8 @@ void TFormPinBoardEdit::ShowInput()
   } else {
     VCapTitle->SetCaption(QStringLiteral(" Neue Notiz erstellen..."));
     FPin = QStringLiteral("1");
-    FLeft = QString::number(PinNewLeft);
-    FTop = QString::number(PinNewTop);
+    FLeft = QString::number(NewPlace.x());
+    FTop = QString::number(NewPlace.y());
     FText.clear();
     MemoPin->clear();
     MarlevioPinBox1->SetItemIndex(1);

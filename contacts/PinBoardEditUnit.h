@@ -7,6 +7,7 @@
 // NameDialog.h).
 
 #include "NameDialog.h"
+#include "PinRules.h"
 #include "Win1252.h"
 
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ public:
 
   int PinBoardMode = 1; // 1 new note, 2 edit a note
   QString PinBoardString;
+  // Where a new note goes (NewPinPlace of the board).
+  QPoint NewPlace{PinNewLeft, PinNewTop};
   // After OK: what fitting the typed note into the file changed (the caller's notice).
   TWin1252Fit TextFit;
 

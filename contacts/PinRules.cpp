@@ -2,6 +2,11 @@
 
 #include "ScrambledLines.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <cstdlib>
+
 TPinNote PinNoteFromLine(const QString& line)
 {
   TPinNote note;
@@ -48,6 +53,28 @@ QString MovedPinLine(const QString& line, QPoint place)
   note.Left = QString::number(place.x());
   note.Top = QString::number(place.y());
   return PinNoteLine(note);
+}
+
+QPoint NewPinPlace(const QStringList& lines, int boardWidth, int cardWidth)
+{
+  // A step shows the pin and the first line of the note below.
+  constexpr int step = 24;
+  QList<QPoint> taken;
+  for (const QString& line : lines)
+    taken << PinPlace(PinNoteFromLine(line));
+  const auto free = [&](QPoint p) {
+    return std::none_of(taken.begin(), taken.end(), [&](QPoint t) {
+      return std::abs(t.x() - p.x()) < step && std::abs(t.y() - p.y()) < step;
+    });
+  };
+  const int right = qMax(PinNewLeft, boardWidth - cardWidth - 4);
+  QPoint place(PinNewLeft, PinNewTop);
+  for (int i = 0; i <= lines.size() && !free(place); ++i) {
+    place += QPoint(step, step);
+    if (place.x() > right)
+      place.setX(PinNewLeft);
+  }
+  return place;
 }
 
 QPoint ClampPinCard(QPoint place, int boardWidth, int cardWidth)

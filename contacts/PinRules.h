@@ -32,6 +32,10 @@ QString MovedPinLine(const QString& line, QPoint place);
 // Where a card released at `place` stays: never left of or above 0, never further right
 // than the board's width - card width - 4 (downwards the board scrolls).
 QPoint ClampPinCard(QPoint place, int boardWidth, int cardWidth = PinCardWidth);
+// Where a new note goes: the first place of a cascade from (10, 10) down and to the right
+// where no note stands, so the note made last is never covered; along the cascade a
+// place that leaves the board's width goes back to the left edge, lower.
+QPoint NewPinPlace(const QStringList& lines, int boardWidth, int cardWidth = PinCardWidth);
 // Where the board's menu opens for a release at `place` of the board (38 = the title bar
 // above the board): kept inside the board.
 QPoint ClampPinMenu(QPoint place, int boardWidth, int boardHeight, int menuWidth, int menuHeight);

@@ -2,6 +2,7 @@
 
 #include "FuncUnit.h"
 #include "GermanFormats.h"
+#include "Win1252.h"
 
 QString TaskPictureName(TTaskPicture picture)
 {
@@ -80,7 +81,7 @@ QList<int> TaskSearchHits(const QStringList& descriptions, const QString& text)
   QList<int> hits;
   if (text.isEmpty())
     return hits;
-  const QString needle = UpperAZ(text);
+  const QString needle = UpperAZ(FittedSearchText(text));
   for (int i = 0; i < descriptions.size(); ++i)
     if (UpperAZ(descriptions.at(i)).contains(needle))
       hits.append(i);

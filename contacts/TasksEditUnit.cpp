@@ -178,7 +178,7 @@ void TFormTasksEdit::btnOKClick()
   FitRecordTexts(t, fit);
   SaveTaskRecord(t, t.TaskID);
   CurrentTask = t;
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::Task);
   done(MR::OK);
 }
 

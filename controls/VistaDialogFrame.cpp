@@ -78,6 +78,30 @@ bool HoldsTabStops(const QWidget* container)
 // The children of container that hold tab stops, in reading order: rows from the top, each
 // row from the left. A row is as high as its lowest-reaching single member, so the fields
 // beside a tall note form rows of their own.
+QList<QWidget*> DialogFrameColumnOrder(QList<QWidget*> blocks)
+{
+  // A column is what overlaps horizontally; the columns from the left, each from the top.
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const QWidget* a, const QWidget* b) { return a->geometry().left() < b->geometry().left(); });
+  QList<QList<QWidget*>> columns;
+  int columnRight = 0;
+  for (QWidget* w : blocks) {
+    if (columns.isEmpty() || w->geometry().left() > columnRight) {
+      columns.append(QList<QWidget*>());
+      columnRight = w->geometry().right();
+    }
+    columnRight = std::max(columnRight, w->geometry().right());
+    columns.last().append(w);
+  }
+  QList<QWidget*> ordered;
+  for (QList<QWidget*>& column : columns) {
+    std::stable_sort(column.begin(), column.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
+    ordered += column;
+  }
+  return ordered;
+}
+
 QList<QWidget*> InReadingOrder(QWidget* container)
 {
   QList<QWidget*> blocks;
@@ -86,6 +110,8 @@ QList<QWidget*> InReadingOrder(QWidget* container)
     if (w && !w->isWindow() && (TakesTab(w) || (!IsWholeField(w) && HoldsTabStops(w))))
       blocks.append(w);
   }
+  if (container->property(DialogFrame::TabByColumns).toBool())
+    return DialogFrameColumnOrder(blocks);
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
   QList<QWidget*> ordered;

@@ -21,6 +21,10 @@ void Install();
 bool IsInputField(const QWidget* widget);
 // The steps a dialog's opening takes, for a dialog shown now (done at every showing).
 void PrepareKeys(QWidget* dialog);
+// Tab runs through the stops in reading order: rows from the top, each row from the left.
+// A container with the property TabByColumns set runs down its columns instead, the
+// columns from the left (a form of two lists side by side).
+inline constexpr char TabByColumns[] = "marlevioTabByColumns";
 void OrderTabs(QWidget* dialog);
 void FocusFirstInput(QWidget* dialog);
 void FitComboRows(QWidget* dialog);

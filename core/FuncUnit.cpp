@@ -178,10 +178,10 @@ void ScrambleOwnData()
 // =======================================================================================
 // Data files in general
 
-void ShowSaveFitNotice(const TWin1252Fit& fit)
+void ShowSaveFitNotice(const TWin1252Fit& fit, TFitPlace place)
 {
   if (fit.Replaced > 0)
-    ShowMessageBox(Win1252SaveNotice(fit), MB::ICONINFORMATION, MB::OK);
+    ShowMessageBox(Win1252SaveNotice(fit, place), MB::ICONINFORMATION, MB::OK);
 }
 
 void CreateMissingDataFiles()

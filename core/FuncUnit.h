@@ -11,6 +11,7 @@
 
 #include "KVT_Utils.h"
 #include "RecordTypes.h"
+#include "Win1252.h"
 #include "VarUnit.h"
 
 #include <QDate>
@@ -43,8 +44,9 @@ void ScrambleOwnData(); // on OwnData
 
 // The one notice of a save of typed text that had to fit it into the code page
 // (Win1252SaveNotice, an information box); nothing when nothing changed. Shown after
-// the write succeeded, once per save, however many records or lines it wrote.
-void ShowSaveFitNotice(const TWin1252Fit& fit);
+// the write succeeded, once per save, however many records or lines it wrote; it names
+// what was saved (place).
+void ShowSaveFitNotice(const TWin1252Fit& fit, TFitPlace place);
 
 // Creates the data files that do not exist yet: empty appointment, task and photo files,
 // the contacts file with its password header (from StartPassword). A link whose target is

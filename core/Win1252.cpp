@@ -136,6 +136,25 @@ void AddWord(QList<QPair<QString, QString>>& words, const QPair<QString, QString
     words.append(word);
 }
 
+bool Win1252IsMark(char32_t cp)
+{
+  const QChar::Category c = QChar::category(cp);
+  return c == QChar::Mark_NonSpacing || c == QChar::Mark_Enclosing || c == QChar::Mark_SpacingCombining;
+}
+
+// A word as the notice quotes it: punctuation the code page keeps ("(", ",", "“") stays
+// outside the quotes, and so does an accent standing alone before the word, which the
+// message box would draw on its own or over the opening quote.
+QString Win1252QuotedWord(QString word)
+{
+  const auto kept = [](QChar c) { return (c.isPunct() || c.isSymbol()) && InCodePage(c.unicode()); };
+  while (!word.isEmpty() && (kept(word.front()) || Win1252IsMark(word.front().unicode())))
+    word.remove(0, 1);
+  while (!word.isEmpty() && kept(word.back()))
+    word.chop(1);
+  return word;
+}
+
 // The words of a text that fitting changes, each with what it becomes. The fitting goes
 // character by character, so a word fitted alone is the word of the fitted whole.
 void CollectChangedWords(const QString& composed, TWin1252Fit& fit)
@@ -145,7 +164,7 @@ void CollectChangedWords(const QString& composed, TWin1252Fit& fit)
     if (i < composed.size() && !composed[i].isSpace())
       continue;
     if (i > start) {
-      const QString word = composed.sliced(start, i - start);
+      const QString word = Win1252QuotedWord(composed.sliced(start, i - start));
       const QString stored = FitToWin1252(word);
       // An accent alone, dropped, names no word.
       if (stored != word && !stored.isEmpty())
@@ -184,8 +203,7 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
     const QString from = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
     // An accent left over that no letter of the code page carries is dropped; the letter
     // before it stays.
-    const bool mark = QChar::category(cp) == QChar::Mark_NonSpacing || QChar::category(cp) == QChar::Mark_Enclosing ||
-                      QChar::category(cp) == QChar::Mark_SpacingCombining;
+    const bool mark = Win1252IsMark(cp);
     QString to = mark ? QString() : Nearest(cp);
     const bool unknown = to.isEmpty() && !mark;
     if (unknown)
@@ -217,7 +235,30 @@ QString JoinGermanList(QStringList items)
 
 } // namespace
 
-QString Win1252FitNotice(const TWin1252Fit& fit)
+namespace {
+
+// The place of a notice as its sentence starts.
+QString Win1252PlaceText(TFitPlace place)
+{
+  switch (place) {
+  case TFitPlace::Contact: return QStringLiteral("Im Kontakt");
+  case TFitPlace::Contacts: return QStringLiteral("In den Kontakten");
+  case TFitPlace::Appointment: return QStringLiteral("Im Termin");
+  case TFitPlace::Appointments: return QStringLiteral("In den Terminen");
+  case TFitPlace::Task: return QStringLiteral("In der Aufgabe");
+  case TFitPlace::LogEntry: return QStringLiteral("In der Dokumentation");
+  case TFitPlace::Group: return QStringLiteral("In der Gruppe");
+  case TFitPlace::Note: return QStringLiteral("In der Notiz");
+  case TFitPlace::OwnData: return QStringLiteral("In den eigenen Daten");
+  case TFitPlace::MailAccount: return QStringLiteral("Im eMail-Konto");
+  case TFitPlace::TextFile: return QStringLiteral("In der Textdatei");
+  }
+  return QStringLiteral("In der Datei");
+}
+
+} // namespace
+
+QString Win1252FitNotice(const TWin1252Fit& fit, TFitPlace place)
 {
   if (fit.Replaced <= 0)
     return {};
@@ -225,19 +266,21 @@ QString Win1252FitNotice(const TWin1252Fit& fit)
   for (const auto& e : fit.Examples)
     examples << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
   const QString list = JoinGermanList(examples);
+  const QString where = Win1252PlaceText(place);
   if (fit.Replaced == 1)
-    return list.isEmpty() ? QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde weggelassen.")
-                          : QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das "
-                                              "ähnlichste ersetzt: ") + list + QLatin1Char('.');
+    return list.isEmpty() ? where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde weggelassen.")
+                          : where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde durch das "
+                                                      "ähnlichste ersetzt: ") + list + QLatin1Char('.');
   // Without an example every one of them was an accent without its letter: nothing took
   // its place.
   if (list.isEmpty())
-    return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden weggelassen.").arg(fit.Replaced);
-  return QString::fromUtf8("Die Datei kann %1 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
-                           "zum Beispiel ").arg(fit.Replaced) + list + QLatin1Char('.');
+    return where + QString::fromUtf8(" können %1 Zeichen nicht gespeichert werden; sie wurden weggelassen.")
+                       .arg(fit.Replaced);
+  return where + QString::fromUtf8(" können %1 Zeichen nicht gespeichert werden; sie wurden durch die ähnlichsten "
+                                   "ersetzt, zum Beispiel ").arg(fit.Replaced) + list + QLatin1Char('.');
 }
 
-QString Win1252SaveNotice(const TWin1252Fit& fit)
+QString Win1252SaveNotice(const TWin1252Fit& fit, TFitPlace place)
 {
   if (fit.Replaced <= 0)
     return {};
@@ -254,7 +297,7 @@ QString Win1252SaveNotice(const TWin1252Fit& fit)
     list = named.join(QStringLiteral(", ")) + QString::fromUtf8(" und %1 weitere").arg(more);
   else
     list = JoinGermanList(named);
-  QString text = QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; ");
+  QString text = Win1252PlaceText(place) + QString::fromUtf8(" kann nicht jedes Zeichen gespeichert werden; ");
   text += list.isEmpty() ? QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen.")
                          : QString::fromUtf8("gespeichert wurde ") + list + QLatin1Char('.');
   if (fit.Unknown)

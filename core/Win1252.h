@@ -34,8 +34,9 @@ QString DecodeTextFile(const QByteArray& bytes);
 struct TWin1252Fit {
   int Replaced = 0;
   QList<QPair<QString, QString>> Examples; // at most three, each character once
-  // Each changed word once, as typed and as stored ("Ayşe" -> "Ayse"), the first twenty;
-  // the notice of a save names them.
+  // Each changed word once, as typed and as stored ("Ayşe" -> "Ayse"), the first twenty,
+  // without the punctuation around it ("(Łódź)," names "Łódź") and without accents that
+  // stand alone before it; the notice of a save names them.
   QList<QPair<QString, QString>> Words;
   // Some character had no near one and became "?" (an emoji, a Chinese letter).
   bool Unknown = false;
@@ -50,8 +51,30 @@ struct TWin1252Fit {
 // stored reads back as the nearest letter; ToWin1252 of the result is lossless.
 QString FitToWin1252(QStringView text, TWin1252Fit* fit = nullptr);
 
-// "3 Zeichen ..." once per import or save that had to replace characters; empty for none.
-QString Win1252FitNotice(const TWin1252Fit& fit);
+// A typed search text as the records hold text: every save fits typed text into the code
+// page ("Yıldız" is stored as "Yildiz"), so a search fits what it looks for the same way,
+// or it would never find what was typed in the same form.
+inline QString FittedSearchText(QStringView text) { return FitToWin1252(text); }
+
+// What typed or imported text went into, as the user thinks of it; the notices name it
+// ("Im Kontakt kann nicht jedes Zeichen gespeichert werden; ...").
+enum class TFitPlace {
+  Contact,
+  Contacts, // an import
+  Appointment,
+  Appointments, // a series
+  Task,
+  LogEntry,
+  Group,
+  Note,
+  OwnData,
+  MailAccount,
+  TextFile,
+};
+
+// "In den Kontakten können 3 Zeichen nicht gespeichert werden; ..." once per import or
+// save that had to replace characters; empty for none.
+QString Win1252FitNotice(const TWin1252Fit& fit, TFitPlace place);
 
 // True when the text is stored as it is: every character has its byte.
 bool FitsWin1252(QStringView text);
@@ -60,5 +83,6 @@ bool FitsWin1252(QStringView text);
 QString PathNotStorableText(const QString& path);
 
 // The notice of a dialog that saved typed text into a record or a line: the changed words
-// as typed and as stored ("„Ayşe“ als „Ayse“"), and what became "?"; empty for none.
-QString Win1252SaveNotice(const TWin1252Fit& fit);
+// as typed and as stored ("„Ayşe“ als „Ayse“", without the punctuation around them), and
+// what became "?"; empty for none.
+QString Win1252SaveNotice(const TWin1252Fit& fit, TFitPlace place);

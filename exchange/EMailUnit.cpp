@@ -2,6 +2,7 @@
 
 #include "DialConnectUnit.h"
 #include "DialogButtonBar.h"
+#include "DialogLook.h"
 #include "EMailAddUnit.h"
 #include "Errors.h"
 #include "FilesUnit.h"
@@ -384,6 +385,8 @@ TFormEMail::TFormEMail(QWidget* parent) : QDialog(parent)
   for (QWidget* panel : {PanelAccount, PanelMailTo, PanelMailBody, PanelConfig, PanelProtocol})
     stack->addWidget(panel);
 
+  LabelSendHint = NewButtonHint(this);
+  column->addWidget(LabelSendHint);
   TVistaGradPanel* bar = NewDialogButtonBar(this);
   btnHelp = AddBarButton(bar, QStringLiteral("Hilfe"));
   AddBarStretch(bar);
@@ -518,11 +521,13 @@ void TFormEMail::FormClose()
   }
 }
 
-bool TFormEMail::CanSendMail() const
+TMailSendFields TFormEMail::SendFields() const
 {
-  return ::CanSendMail({EditSubject->text(), EditFrom->text(), EditFromName->text(), EditHost->text(),
-                        EditUser->text(), EditPassword->text(), ListBoxTo->count()});
+  return {EditSubject->text(), EditFrom->text(), EditFromName->text(), EditHost->text(),
+          EditUser->text(),    EditPassword->text(), ListBoxTo->count()};
 }
+
+bool TFormEMail::CanSendMail() const { return ::CanSendMail(SendFields()); }
 
 void TFormEMail::Timer1Timer()
 {
@@ -534,6 +539,10 @@ void TFormEMail::Timer1Timer()
   SetEnabledIfChanged(btnClearProtocol, TreeViewProtocol->topLevelItemCount() > 0);
   SetEnabledIfChanged(VCheckProtocolText, VCheckProtocol->Checked());
   SetEnabledIfChanged(btnSend, !FSending && CanSendMail());
+  // Why it is grey, while a field is missing (not while a send runs).
+  const QString hint = FSending ? QString() : MailSendHint(SendFields());
+  if (LabelSendHint->text() != hint)
+    LabelSendHint->setText(hint);
 }
 
 void TFormEMail::VTabsMailChange()
@@ -786,7 +795,7 @@ void TFormEMail::btnBodySaveClick()
   if (!out.open(QIODevice::WriteOnly) || out.write(ToWin1252(text)) < 0 || !out.commit())
     throw EFCreateError(file, out.errorString());
   if (fit.Replaced > 0)
-    ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
+    ShowMessageBox(Win1252FitNotice(fit, TFitPlace::TextFile), MB::ICONINFORMATION, MB::OK);
 }
 
 void TFormEMail::UpdateRecipientCount() { LabelListBoxToCount->setText(RecipientCountText(ListBoxTo->count())); }
@@ -892,12 +901,16 @@ void TFormEMail::SaveMailAccount()
   OwnData.User = EditUser->text().left(60);
   // A password the server has just refused stays out: the keyring (or the record) keeps
   // what it held, which is the one that worked. Forgetting still forgets.
+  bool refused = false;
   if (!(VCheckPassword->Checked() && FRefusedLogin == CurrentLogin()))
-    KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text());
+    refused = KeepMailPassword(OwnData, Services().Keyring, VCheckPassword->Checked(), EditPassword->text()) ==
+              TMailPasswordKept::Refused;
   TWin1252Fit fit;
   FitRecordTexts(OwnData, fit);
   SaveOwnData();
-  ShowSaveFitNotice(fit);
+  ShowSaveFitNotice(fit, TFitPlace::MailAccount);
+  if (refused)
+    ShowMessageBox(QString::fromUtf8(MailPasswordRefusedText), MB::ICONEXCLAMATION, MB::OK);
 }
 
 void TFormEMail::AddProtocolEntry(const QStringList& notReceived)

@@ -5,6 +5,7 @@
 // server and forgotten in one click; only the protocol entry remains.
 
 #include "MailProtocol.h"
+#include "MailRules.h"
 #include "MailSettings.h"
 #include "SmtpTransport.h"
 
@@ -70,6 +71,8 @@ public:
   QLineEdit* EditPassword = nullptr;
   TVistaCheckBox* VCheckPassword = nullptr;
   QLabel* LabelNoKeyring = nullptr;
+  // Why "Versenden" is grey.
+  QLabel* LabelSendHint = nullptr;
   TVistaQuadButton* btnOExImport = nullptr;
   // Recipients
   QLabel* LabelListBoxTo = nullptr;
@@ -131,6 +134,7 @@ public:
   void SMTPMailWorkEnd();
 
   bool CanSendMail() const;
+  TMailSendFields SendFields() const;
   bool Sending() const { return FSending; }
   const TMailProtocol& Protocol() const { return FProtocol; }
   // The root entry of the selected node (-1 without selection).

@@ -61,6 +61,26 @@ bool CanSendMail(const TMailSendFields& f)
          !f.Host.isEmpty() && !f.User.isEmpty() && !f.Password.isEmpty();
 }
 
+QString MailSendHint(const TMailSendFields& f)
+{
+  const struct {
+    const QString* Field;
+    const char* Text;
+  } account[] = {{&f.From, "„eMail-Konto“: bitte die E-Mail-Adresse eingeben."},
+                 {&f.FromName, "„eMail-Konto“: bitte den Namen eingeben."},
+                 {&f.Host, "„eMail-Konto“: bitte den SMTP-Server eingeben."},
+                 {&f.User, "„eMail-Konto“: bitte den Benutzer eingeben."},
+                 {&f.Password, "„eMail-Konto“: bitte das Passwort eingeben."}};
+  for (const auto& a : account)
+    if (a.Field->isEmpty())
+      return QString::fromUtf8(a.Text);
+  if (f.Recipients <= 0)
+    return QString::fromUtf8("„Empfänger“: bitte mindestens einen Empfänger hinzufügen.");
+  if (f.Subject.isEmpty())
+    return QString::fromUtf8("„Nachricht“: bitte einen Betreff eingeben.");
+  return {};
+}
+
 QString MailAccountCountText(int count)
 {
   if (count <= 0)

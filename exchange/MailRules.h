@@ -37,6 +37,9 @@ struct TMailSendFields {
   int Recipients = 0;
 };
 bool CanSendMail(const TMailSendFields& f);
+// Why "Versenden" is grey, for the red hint beside it: the first field missing, named as
+// its label or tab names it; empty when it can send.
+QString MailSendHint(const TMailSendFields& f);
 
 // The account import's count: "Keine eMail-Konten gefunden", "Es wurde 1 eMail-Konto
 // gefunden", "Es wurden <n> eMail-Konten gefunden".

@@ -5,6 +5,7 @@
 #include "RecordTypes.h"
 #include "Services.h"
 #include "VarUnit.h"
+#include "Win1252.h"
 
 namespace {
 
@@ -84,19 +85,21 @@ QString TakeMailPassword(TOwnData& data, IKeyring* keyring, bool& changed)
   return ring ? keyring->Find(data.Host, data.User) : QString();
 }
 
-bool KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password)
+TMailPasswordKept KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password)
 {
   const bool ring = keyring && keyring->Available();
   if (!keep || password.isEmpty()) {
     data.Password.clear();
     if (ring)
       keyring->Clear(data.Host, data.User);
-    return false;
+    return TMailPasswordKept::Forgotten;
   }
   if (ring && KeyringHolds(*keyring, data, password)) {
     data.Password.clear();
-    return false;
+    return TMailPasswordKept::InKeyring;
   }
+  if (!FitsWin1252(password))
+    return TMailPasswordKept::Refused;
   data.Password = password.left(60);
-  return true;
+  return TMailPasswordKept::InRecord;
 }

@@ -45,10 +45,17 @@ int SmtpPort(const TMailSettings& settings);
 // once the keyring has given it back is the record's field emptied; changed tells the
 // caller to write the record. Without a keyring, or when it refuses, the record keeps it.
 QString TakeMailPassword(TOwnData& data, IKeyring* keyring, bool& changed);
+// Where KeepMailPassword left the password.
+enum class TMailPasswordKept { Forgotten, InKeyring, InRecord, Refused };
 // Keeps or forgets the password as "Passwort speichern" says: in the keyring when it
-// takes it, else in the record's field (true then, for the dialog's note). Forgetting
-// empties both.
-bool KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password);
+// takes it, else in the record's field. Forgetting empties both. A password the record
+// cannot hold as it is (a letter outside the code page) is not fitted, which would make it
+// another password: Refused, and the record keeps what it held (MailPasswordRefusedText).
+TMailPasswordKept KeepMailPassword(TOwnData& data, IKeyring* keyring, bool keep, const QString& password);
+// The box of a refused password; it never names the password.
+inline constexpr char MailPasswordRefusedText[] =
+    "Das Passwort enthält Zeichen, die ohne Schlüsselbund des Desktops nicht in der Datei gespeichert werden "
+    "können. Es wurde nicht gespeichert; beim nächsten Öffnen muss es wieder eingegeben werden.";
 
 // The account page's note while the password is not (or cannot be) in the keyring.
 inline constexpr char NoKeyringNote[] =

@@ -192,7 +192,7 @@ bool TFormOutlookImport::ImportSelected()
     if (!records.isEmpty())
       FImportData = records.last();
     if (fit.Replaced > 0)
-      ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
+      ShowMessageBox(Win1252FitNotice(fit, TFitPlace::Contacts), MB::ICONINFORMATION, MB::OK);
     // Rows without a free number are the error; the rows before them are stored.
     return ids.size() == rows.size();
   } catch (const Exception&) {

@@ -240,6 +240,7 @@ void TFormMarlevio::popPinBoardNewClick()
   form.PinBoardMode = 1;
   // The note is on the disk before the dialog closes; one that cannot be written stays
   // in the dialog.
+  form.NewPlace = NewPinPlace(PinBoard->PinItems(), PinBoard->width());
   bool stored = false;
   form.OnStore = [&] {
     ChangePinBoard([&] { PinBoard->AddPinItem(form.PinBoardString); });
@@ -247,7 +248,7 @@ void TFormMarlevio::popPinBoardNewClick()
   };
   if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardEditClick()
@@ -266,7 +267,7 @@ void TFormMarlevio::popPinBoardEditClick()
   };
   if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardDeleteClick()

@@ -595,7 +595,7 @@ void TFormMarlevio::mContactAddClick()
   ListViewContact->AppendRow(ContactRow(CurrentContact));
   ListViewContactChange();
   SelectContactRow(n);
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Contact);
 }
 
 void TFormMarlevio::mContactEditClick()
@@ -623,7 +623,7 @@ void TFormMarlevio::mContactEditClick()
   ListViewContact->SetRow(ListViewContact->Row(i), ContactRow(CurrentContact));
   SelectContactRow(i);
   ListViewContactSelectItem();
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Contact);
 }
 
 void TFormMarlevio::mContactDeleteClick()

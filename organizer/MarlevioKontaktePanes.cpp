@@ -161,7 +161,7 @@ void TFormMarlevio::popGroupsNewClick()
   };
   if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Group);
 }
 
 void TFormMarlevio::popGroupsEditClick()
@@ -189,7 +189,7 @@ void TFormMarlevio::popGroupsEditClick()
   };
   if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
     return;
-  ShowSaveFitNotice(form.TextFit);
+  ShowSaveFitNotice(form.TextFit, TFitPlace::Group);
 }
 
 void TFormMarlevio::popGroupsDeleteClick()

@@ -644,8 +644,10 @@ void TFormMarlevio::MarlevioMenuChange()
   for (int i = 0; i < 4; ++i)
     if (i != tab)
       pages[i]->hide();
-  if (tab >= 0 && tab < 4)
+  if (tab >= 0 && tab < 4) {
     pages[tab]->show();
+    GiveKeysToTab(pages[tab], tabBars[tab]);
+  }
   const QStringList& items = MarlevioMenu->TabItems();
   if (tab >= 0 && tab < items.size())
     VCapHeader->SetCaption(QLatin1Char(' ') + items.at(tab));
@@ -653,6 +655,36 @@ void TFormMarlevio::MarlevioMenuChange()
   static constexpr int TabHelpContexts[] = {1001, 1008, 1017, 1022};
   const int context = TabHelpContexts[qBound(0, tab, 3)];
   SetHelpContext(this, context);
+}
+
+void TFormMarlevio::GiveKeysToTab(QWidget* page, const QList<QWidget*>& bars)
+{
+  // Qt moves the focus out of a hidden page only to a widget that is visible then, and
+  // with the new page not yet shown there is none: the focus stayed in the search field of
+  // the tab just left, and typed keys went there unseen. The tab shown takes them: its
+  // list, or the first of its widgets that takes the keyboard.
+  // A focus in a visible widget (the tab's own, or one all tabs share) stays.
+  QWidget* focus = focusWidget();
+  if (focus && focus->isVisible())
+    return;
+  const auto takesKeys = [](const QWidget* w) {
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+  };
+  QWidget* target = page == PanelContact ? static_cast<QWidget*>(ListViewContact)
+                    : page == PanelTasks ? static_cast<QWidget*>(ListViewTasks)
+                    : page == PanelDocuments ? static_cast<QWidget*>(TreeViewDocuments)
+                                             : nullptr;
+  if (!takesKeys(target) || !page->isAncestorOf(target)) {
+    target = nullptr;
+    for (QWidget* area : QList<QWidget*>{page} + bars)
+      for (QWidget* w = area ? area->nextInFocusChain() : nullptr; !target && w && w != area; w = w->nextInFocusChain())
+        if (area->isAncestorOf(w) && takesKeys(w))
+          target = w;
+  }
+  if (target)
+    target->setFocus(Qt::OtherFocusReason);
+  else if (focus)
+    focus->clearFocus();
 }
 
 void TFormMarlevio::MarlevioMenuResize()

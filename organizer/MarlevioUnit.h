@@ -96,6 +96,8 @@ public:
   // FormShow's steps), then the enabling of their controls. Every path that reaches
   // into those tabs before their build (the tab switch, the deferred step) calls it.
   void EnsureTabsBuilt();
+  // After a tab change: the keys go to the tab shown, not to a field of the one left.
+  void GiveKeysToTab(QWidget* page, const QList<QWidget*>& bars);
   bool TabsBuilt() const { return FTabsBuilt; }
 
   // --- Life cycle, in the order the program runs them ---

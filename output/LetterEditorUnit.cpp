@@ -73,7 +73,7 @@ void SaveLetterTextFile(QWidget* parent, const QString& text)
     return;
   }
   if (fit.Replaced > 0)
-    ShowMessageBox(Win1252FitNotice(fit), MB::ICONINFORMATION, MB::OK);
+    ShowMessageBox(Win1252FitNotice(fit, TFitPlace::TextFile), MB::ICONINFORMATION, MB::OK);
 }
 
 namespace {

@@ -55,10 +55,11 @@ constexpr int FirstStepTop = 34;
 constexpr int WFirma = 100, WName = 100, WStreet = 100, WPlace = 100, WPhone = 30, WFax = 30, WMail = 60, WWeb = 100,
               WBankName = 100, WBankCode = 30, WBankNumber = 30, WUStIdNr = 30, WLogo = 255;
 
-QString Cut(const QString& text, int width)
+QString Cut(const QString& text, int width, TWin1252Fit* fit = nullptr)
 {
-  // One byte per character in the record: what the code page lacks becomes "?".
-  return FromWin1252(ToWin1252(text).left(width));
+  // One byte per character in the record: a letter the code page lacks becomes its
+  // nearest one before the width is counted, never "?".
+  return FromWin1252(ToWin1252(FitToWin1252(text, fit)).left(width));
 }
 
 bool IsStorable(const QString& text) { return FromWin1252(ToWin1252(text)) == text; }
@@ -532,6 +533,7 @@ void TFormLetter::FormShow()
 void TFormLetter::FillSenderFields()
 {
   LoadOwnData();
+  FReadOwnData = OwnData;
   EditFromFirma->setText(OwnData.Firma);
   EditFromName->setText(OwnData.Name);
   EditFromStreet->setText(OwnData.Street);
@@ -550,23 +552,31 @@ bool TFormLetter::StoreSenderFields()
 {
   // Only the sender fields change; every other field of the record (the mail account
   // among them) is written back as it was read.
-  OwnData.Firma = Cut(EditFromFirma->text(), WFirma);
-  OwnData.Name = Cut(EditFromName->text(), WName);
-  OwnData.Street = Cut(EditFromStreet->text(), WStreet);
-  OwnData.Place = Cut(EditFromPlace->text(), WPlace);
-  OwnData.Phone = Cut(EditFromPhone->text(), WPhone);
-  OwnData.Fax = Cut(EditFromFax->text(), WFax);
-  OwnData.Mail = Cut(EditFromMail->text(), WMail);
-  OwnData.Web = Cut(EditFromWeb->text(), WWeb);
-  OwnData.BankName = Cut(EditFromBankName->currentText(), WBankName);
-  OwnData.BankCode = Cut(EditFromBankCode->text(), WBankCode);
-  OwnData.BankNumber = Cut(EditFromBankNumber->text(), WBankNumber);
-  OwnData.UStIdNr = Cut(EditFromUStIdNr->text(), WUStIdNr);
   TWin1252Fit fit;
-  FitRecordTexts(OwnData, fit);
+  TOwnData d = OwnData;
+  d.Firma = Cut(EditFromFirma->text(), WFirma, &fit);
+  d.Name = Cut(EditFromName->text(), WName, &fit);
+  d.Street = Cut(EditFromStreet->text(), WStreet, &fit);
+  d.Place = Cut(EditFromPlace->text(), WPlace, &fit);
+  d.Phone = Cut(EditFromPhone->text(), WPhone, &fit);
+  d.Fax = Cut(EditFromFax->text(), WFax, &fit);
+  d.Mail = Cut(EditFromMail->text(), WMail, &fit);
+  d.Web = Cut(EditFromWeb->text(), WWeb, &fit);
+  d.BankName = Cut(EditFromBankName->currentText(), WBankName, &fit);
+  d.BankCode = Cut(EditFromBankCode->text(), WBankCode, &fit);
+  d.BankNumber = Cut(EditFromBankNumber->text(), WBankNumber, &fit);
+  d.UStIdNr = Cut(EditFromUStIdNr->text(), WUStIdNr, &fit);
+  FitRecordTexts(d, fit);
+  OwnData = d;
+  // A close without a change writes nothing: on a write-protected folder it would be an
+  // error box for every look at a letter.
+  if (d == FReadOwnData)
+    return true;
   const bool saved = Guard([] { SaveOwnData(); });
-  if (saved)
-    ShowSaveFitNotice(fit);
+  if (saved) {
+    FReadOwnData = d;
+    ShowSaveFitNotice(fit, TFitPlace::OwnData);
+  }
   return saved;
 }
 

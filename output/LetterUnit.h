@@ -6,6 +6,7 @@
 // contact of the contacts file.
 
 #include "MarlevioLetter.h"
+#include "RecordTypes.h"
 
 #include <QDialog>
 
@@ -166,6 +167,8 @@ private:
   std::array<int, 4> FStep{};
   bool FShown = false;
   bool FClosing = false;
+  // The owner's record as the file held it when the sender fields were filled.
+  TOwnData FReadOwnData;
 };
 
 // The letter command of the main window: the wizard for the selected contact (or none).

@@ -221,8 +221,16 @@ void DrawMeetRow(TPrintCanvas& p, const IPrintRowSource& rows, int index, int& y
   };
   fitted(220, MeetColumns[1], rows.RowCaption(index));
   fitted(420, MeetColumns[2], rows.RowSubItem(index, 0));
-  p.TextOut(580, y, p.Shorten(rows.RowSubItem(index, 1), 180));
+  // The type takes its column up to the way's symbol (or the line without one), a little
+  // smaller before it is cut: "telefonisch" is whole.
   const QString way = rows.RowSubItem(index, 2);
+  const bool wayIcon = way == QStringLiteral("Eingang") || way == QStringLiteral("Ausgang");
+  const int typeWidth = (wayIcon ? 770 - 6 : MeetColumns[3] - 10) - 580;
+  const QString type = rows.RowSubItem(index, 1);
+  for (int size = 38; size > 30 && p.TextWidth(type) > typeWidth;)
+    p.SetFont(--size);
+  p.TextOut(580, y, p.Shorten(type, typeWidth));
+  p.SetFont(38);
   if (way == QStringLiteral("Eingang"))
     p.DrawIcon(770, y + 5, PrintIconName::MeetIn);
   else if (way == QStringLiteral("Ausgang"))

@@ -2,24 +2,13 @@
 
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "KVT_Utils.h"
 #include "Services.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QtDebug>
 
 #include <exception>
 #include <system_error>
-
-namespace {
-
-QString GuardApplicationTitle()
-{
-  const QString display = QGuiApplication::applicationDisplayName();
-  return display.isEmpty() ? QCoreApplication::applicationName() : display;
-}
-
-} // namespace
 
 QString ErrorMessage(const std::exception& e)
 {
@@ -42,7 +31,7 @@ void ShowDefaultError(const QString& text)
   // The error box is the last resort; nothing it does may escape into Qt's frames.
   try {
     if (IMessages* messages = Services().Messages)
-      messages->MessageBox(text, GuardApplicationTitle(), MB::OK | MB::ICONSTOP);
+      messages->MessageBox(text, MessageBoxCaption(MB::ICONSTOP), MB::OK | MB::ICONSTOP);
   } catch (...) {
   }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Every entry from Qt into our code (slot, event override, timer) runs inside Guard():
-// an exception abandons that one command and is shown in the error box with the
-// application title, and never unwinds through Qt's frames.
+// an exception abandons that one command and is shown in the error box, titled as every
+// error box of the programs ("Fehlermeldung"), and never unwinds through Qt's frames.
 
 #include <QObject>
 
@@ -16,7 +16,7 @@
 // Runs fn; returns false when it ended with an exception (already shown to the user).
 bool Guard(const std::function<void()>& fn);
 
-// Shows the error box of the default handler (failure text, application title).
+// Shows the error box of the default handler (failure text, "Fehlermeldung").
 void ShowDefaultError(const QString& text);
 
 // The German text the user reads for an exception: our own exceptions carry it; the

@@ -243,7 +243,7 @@ void TFormTermEdit::btnSaveClick()
   const bool written = saved == TTermEditSave::Written;
   if (written) {
     CurrentTerm = merged;
-    ShowSaveFitNotice(fit);
+    ShowSaveFitNotice(fit, TFitPlace::Appointment);
   }
   // A record gone meanwhile: nothing written, the caller's list is refreshed.
   Finish(written ? TOutcome::Saved : TOutcome::Gone);

@@ -162,6 +162,26 @@ TEST(ContactCard, InternetLinksAndBirthday)
   EXPECT_GE(card.width(), fm.horizontalAdvance("Geb.: 01.02.1970 (46 Jahre)") + 12);
 }
 
+// The card is as wide as its widest line, the dates at its foot and the headings
+// included: a contact of short texts had "17.12.202" at its foot.
+TEST(ContactCard, ShortTextsLeaveTheDatesAndHeadingsWhole)
+{
+  TContactData c;
+  c.LastName = "Li";
+  c.TelNames[0] = "Tel";
+  c.TelNumbers[0] = "1";
+  c.Create = "17.12.2026";
+  c.Update = "17.12.2026";
+  QImage card;
+  DrawContactCard(card, c);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  const QFontMetrics fm(CardFont(), &probe);
+  const QFontMetrics bold(CardFont(true), &probe);
+  EXPECT_GE(card.width(), fm.horizontalAdvance("Aktualisiert: 17.12.2026"));
+  EXPECT_GE(card.width(), fm.horizontalAdvance("Ersteintrag: 17.12.2026"));
+  EXPECT_GE(card.width(), bold.horizontalAdvance("Kommunikation:"));
+}
+
 TEST(ContactCard, ShortDocumentPaths)
 {
   const QString root = TestHome() + "/Documents/Marlevio/Dokumente/";

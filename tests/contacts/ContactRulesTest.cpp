@@ -246,9 +246,13 @@ TEST(ContactEditorRules, SaveNeedsSixDigitsForANewContactOnly)
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.id) + (r.isNew ? " new" : " stored"));
     EXPECT_EQ(ContactSaveEnabled(r.isNew, r.id, r.firma, r.last), r.enabled);
+    // The red hint speaks exactly while the button is grey.
+    EXPECT_EQ(ContactSaveHint(r.isNew, r.id, r.firma, r.last).isEmpty(), r.enabled);
   }
+  EXPECT_EQ(ContactSaveHint(true, "00042", "", "Berger"), "Die ID-Nr. braucht sechs Ziffern.");
+  EXPECT_EQ(ContactSaveHint(true, "000042", " ", ""), "Bitte eine Firma oder einen Nachnamen eingeben.");
   EXPECT_EQ(DuplicateIDText("000042"), "Die ID-Nr. \"000042\" ist bereits vergeben!");
-  EXPECT_TRUE(BadBirthDateText().contains("wählen Sie bitte Abbrechen."));
+  EXPECT_TRUE(BadBirthDateText("").contains("wählen Sie bitte Abbrechen."));
 }
 
 TEST(ContactEditorRules, SelfDefCaptionsGetTheirColon)

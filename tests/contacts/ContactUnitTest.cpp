@@ -19,6 +19,7 @@
 #include "VistaCheckBox.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
+#include "Win1252.h"
 #include "KVT_Utils.h"
 #include "PictureSamples.h"
 
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -271,7 +273,7 @@ TEST_F(ContactEditor, BadBirthDateWithOkSavesWithoutItAndWithCancelStaysOpen)
     });
     EXPECT_EQ(result, r.result);
     ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-    EXPECT_EQ(fake.Messages.Last().Text, BadBirthDateText());
+    EXPECT_EQ(fake.Messages.Last().Text, BadBirthDateText(""));
     EXPECT_EQ(fake.Messages.Last().Flags, MB::OKCANCEL | MB::ICONSTOP);
     EXPECT_FALSE(fake.Sound.Plays.empty()); // the warning sound first
     EXPECT_EQ(form.EditBirthDate->text(), r.birth);
@@ -308,7 +310,10 @@ TEST_F(ContactEditor, OkOnARefusedBirthDateKeepsTheStoredOne)
                 f.EditPlace->setText("Lübeck");
               }),
               MR::OK);
-    ASSERT_EQ(fake.Messages.Texts(), QStringList{BadBirthDateText()});
+    // The box says what "OK" keeps.
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{BadBirthDateText(r.kept)});
+    EXPECT_TRUE(fake.Messages.Last().Text.contains(*r.kept ? QStringLiteral("mit dem bisherigen Geburtsdatum ") + r.kept
+                                                           : QStringLiteral("ohne Geburtsdatum")));
     EXPECT_EQ(Stored("000001").BirthDate, r.kept);
     EXPECT_EQ(Stored("000001").Place, "Lübeck");
     EXPECT_EQ(CurrentContact.BirthDate, r.kept);
@@ -462,6 +467,47 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
   QImage stored;
   ASSERT_TRUE(LoadPhoto("000001", stored));
   EXPECT_EQ(CurrentPhoto.Link, file);
+}
+
+// Enter right after the last key of the name saves the new contact: "Speichern" follows the
+// typed name at once, not with the next tick of its timer.
+TEST_F(ContactEditor, EnterRightAfterTheNameSaves)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
+  EXPECT_FALSE(form.btnOK->Enabled());
+  form.EditLastName->setFocus();
+  QTest::keyClicks(form.EditLastName, "Berger");
+  QTest::keyClick(form.EditLastName, Qt::Key_Return);
+  EXPECT_EQ(form.result(), MR::OK);
+  EXPECT_EQ(FindContact(form.EditIDNr->text()).value_or(TContactData()).LastName, "Berger");
+}
+
+// The link opens the file again later: a path the file cannot hold as it is would be
+// fitted to one that does not exist, so it is refused as the logo path is.
+TEST_F(ContactEditor, APhotoPathOutsideTheCodePageIsRefused)
+{
+  const QString dir = TestHome() + QString::fromUtf8("/Logoş/");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString file = dir + "logo.png";
+  ASSERT_TRUE(RedPicture().save(file));
+  fake.FilterOpen.Answers = {file};
+  TFormContact form;
+  form.DataMode = 1;
+  QImage before, after;
+  ASSERT_EQ(Run(form, [&](TFormContact& f) {
+              before = f.Photo();
+              f.btnPhotoAddClick();
+              after = f.Photo();
+              f.EditLastName->setText("Berger");
+            }),
+            MR::OK);
+  EXPECT_EQ(fake.Messages.Texts(), QStringList({PathNotStorableText(file)}));
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(FindPhoto("000001").has_value());
 }
 
 TEST_F(ContactEditor, WebButtonOpensOnlyWebAddresses)

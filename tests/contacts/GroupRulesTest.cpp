@@ -299,6 +299,28 @@ TEST(PinRules, CardsAndTheMenuStayOnTheBoard)
   EXPECT_EQ(DeleteNoteQuestion(3), "Soll die Notiz 3 entfernt werden?");
 }
 
+// A new note never lies on the last one: it takes the first free place down the cascade.
+TEST(PinRules, ANewNoteDoesNotCoverTheOthers)
+{
+  const struct {
+    const char* Name;
+    QStringList Lines;
+    QPoint Place;
+  } cases[] = {
+      {"leeres Brett", {}, {10, 10}},
+      {"eine Notiz an der ersten Stelle", {"1#10#10#a"}, {34, 34}},
+      {"zwei übereinander", {"1#10#10#a", "2#34#34#b"}, {58, 58}},
+      {"eine verschobene Notiz gibt die erste Stelle frei", {"1#200#300#a"}, {10, 10}},
+      {"nah an den ersten beiden Stellen", {"1#20#15#a"}, {58, 58}},
+      // board 220 wide: right edge of a card at 220 - 140 - 4 = 76
+      {"am rechten Rand wieder links", {"1#10#10#a", "1#34#34#b", "1#58#58#c"}, {10, 82}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(NewPinPlace(c.Lines, 220), c.Place);
+  }
+}
+
 TEST(PinBoardFile, MissingEmptyAndLongFiles)
 {
   FreshDataFolder();

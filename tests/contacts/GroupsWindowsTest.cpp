@@ -129,6 +129,7 @@ TEST_F(Windows, ALogEditMovesItsRecordInPlaceAndKeepsAnUnknownDirection)
     form.show();
     EXPECT_EQ(form.VTitleMeet->Caption(), QString::fromUtf8("Dokumentation ändern..."));
     EXPECT_FALSE(form.rbMeetToIn->Checked() || form.rbMeetToOut->Checked() || form.rbMeetToNone->Checked());
+    EXPECT_EQ(form.LabelMeetNotizCount->text(), "(Noch 97 Zeichen)") << "the entry's own text counts";
     form.EditMeetTime->setText("16:00");
     form.btnOKClick(); // onto the other entry's key
     EXPECT_NE(form.result(), MR::OK);
@@ -226,6 +227,22 @@ TEST_F(Windows, GroupDialogChangesAGroupAndRefusesNamesTheFileCannotHold)
   fresh.EditGroupName->setText("A#B");
   fresh.btnOKClick();
   EXPECT_EQ(fresh.GroupsDiaName, "0#A#B");
+}
+
+// Enter right after the last key of the name creates the group: OK follows the typed text
+// at once, not with the next tick of its timer.
+TEST_F(Windows, GroupDialogTakesEnterRightAfterTheName)
+{
+  TFormGroupsEdit form;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
+  ASSERT_EQ(QApplication::focusWidget(), form.EditGroupName);
+  EXPECT_FALSE(form.btnOK->Enabled());
+  QTest::keyClicks(form.EditGroupName, "Kunden");
+  QTest::keyClick(form.EditGroupName, Qt::Key_Return);
+  EXPECT_EQ(form.result(), MR::OK);
+  EXPECT_EQ(form.GroupsDiaName, "0#Kunden");
 }
 
 // A window manager shows a dialog again when it is restored after minimising: what was

@@ -71,23 +71,63 @@ TEST(Win1252, FittingReplacesWhatTheCodePageLacksByTheNearestAndCountsIt)
 TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
 {
   TWin1252Fit none;
-  EXPECT_TRUE(Win1252FitNotice(none).isEmpty());
+  EXPECT_TRUE(Win1252FitNotice(none, TFitPlace::Contacts).isEmpty());
   TWin1252Fit one;
   FitToWin1252(u"Łukasz", &one);
-  EXPECT_EQ(Win1252FitNotice(one),
-            QString::fromUtf8("Die Datei kann ein Zeichen nicht aufnehmen; es wurde durch das ähnlichste ersetzt: "
-                              "„Ł“ durch „L“."));
+  EXPECT_EQ(Win1252FitNotice(one, TFitPlace::Contacts),
+            QString::fromUtf8("In den Kontakten kann ein Zeichen nicht gespeichert werden; es wurde durch das "
+                              "ähnlichste ersetzt: „Ł“ durch „L“."));
   TWin1252Fit many;
   FitToWin1252(QString::fromUtf8("Łódź Győr Łeba \U0001F600 ă"), &many);
   EXPECT_EQ(many.Replaced, 6);
-  EXPECT_EQ(Win1252FitNotice(many),
-            QString::fromUtf8("Die Datei kann 6 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
-                              "zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+  EXPECT_EQ(Win1252FitNotice(many, TFitPlace::TextFile),
+            QString::fromUtf8("In der Textdatei können 6 Zeichen nicht gespeichert werden; sie wurden durch die "
+                              "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
   // Accents no letter here carries are dropped, and the notice says so, not "replaced".
   TWin1252Fit marks;
   EXPECT_EQ(FitToWin1252(u"q\u0301x\u0301", &marks), QStringLiteral("qx"));
-  EXPECT_EQ(Win1252FitNotice(marks),
-            QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden weggelassen."));
+  EXPECT_EQ(Win1252FitNotice(marks, TFitPlace::TextFile),
+            QString::fromUtf8("In der Textdatei können 2 Zeichen nicht gespeichert werden; sie wurden weggelassen."));
+}
+
+// The notices name what the user saved, not "the file", and quote the changed words as
+// words: the punctuation around them and an accent standing alone before them stay out.
+TEST(Win1252, TheNoticesNameWhatWasSavedAndQuoteBareWords)
+{
+  const struct {
+    TFitPlace Place;
+    const char* Head;
+  } places[] = {{TFitPlace::Contact, "Im Kontakt kann"},          {TFitPlace::Contacts, "In den Kontakten kann"},
+                {TFitPlace::Appointment, "Im Termin kann"},       {TFitPlace::Appointments, "In den Terminen kann"},
+                {TFitPlace::Task, "In der Aufgabe kann"},         {TFitPlace::LogEntry, "In der Dokumentation kann"},
+                {TFitPlace::Group, "In der Gruppe kann"},         {TFitPlace::Note, "In der Notiz kann"},
+                {TFitPlace::OwnData, "In den eigenen Daten kann"}, {TFitPlace::MailAccount, "Im eMail-Konto kann"},
+                {TFitPlace::TextFile, "In der Textdatei kann"}};
+  TWin1252Fit one;
+  FitToWin1252(QString::fromUtf8("Ayşe"), &one);
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.Head);
+    EXPECT_TRUE(Win1252SaveNotice(one, p.Place).startsWith(QString::fromUtf8(p.Head)));
+    EXPECT_TRUE(Win1252FitNotice(one, p.Place).startsWith(QString::fromUtf8(p.Head)));
+  }
+
+  const struct {
+    const char* Typed;
+    const char* Named;
+  } words[] = {
+      {"(Łódź), „Wrocław“!", "„Łódź“ als „Lódz“ und „Wrocław“ als „Wroclaw“"},
+      {"x \u0301Łukasz", "„Łukasz“ als „Lukasz“"},
+      {"a\u2010b", "„a\u2010b“ als „a-b“"},  // the changed mark itself is quoted
+      {"\u2015", "„\u2015“ als „—“"},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.Typed);
+    TWin1252Fit fit;
+    FitToWin1252(QString::fromUtf8(w.Typed), &fit);
+    EXPECT_EQ(Win1252SaveNotice(fit, TFitPlace::Note),
+              QString::fromUtf8("In der Notiz kann nicht jedes Zeichen gespeichert werden; gespeichert wurde ") +
+                  QString::fromUtf8(w.Named) + QLatin1Char('.'));
+  }
 }
 
 TEST(Win1252, ATextFileReadsAsUtf8WhereItIsOtherwiseAsTheCodePage)
@@ -170,9 +210,9 @@ TEST(Win1252, TheSaveNoticeNamesTheChangedWordsOnce)
     TWin1252Fit fit;
     for (const char* t : texts)
       FitToWin1252(QString::fromUtf8(t), &fit);
-    return Win1252SaveNotice(fit);
+    return Win1252SaveNotice(fit, TFitPlace::Contact);
   };
-  const QString head = QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; ");
+  const QString head = QString::fromUtf8("Im Kontakt kann nicht jedes Zeichen gespeichert werden; ");
   EXPECT_TRUE(notice({"Größe", "Jose\u0301"}).isEmpty());
   EXPECT_EQ(notice({"Ayşe Yıldız", "Ayşe", "Şanlıurfa"}),
             head + QString::fromUtf8("gespeichert wurde „Ayşe“ als „Ayse“, „Yıldız“ als „Yildiz“ und "
@@ -185,7 +225,7 @@ TEST(Win1252, TheSaveNoticeNamesTheChangedWordsOnce)
   for (int i = 1; i <= 25; ++i)
     FitToWin1252(QString::fromUtf8("ł%1").arg(i), &many);
   EXPECT_EQ(many.Words.size(), 20);
-  EXPECT_TRUE(Win1252SaveNotice(many).endsWith(QString::fromUtf8("„ł5“ als „l5“ und weitere.")));
+  EXPECT_TRUE(Win1252SaveNotice(many, TFitPlace::Contact).endsWith(QString::fromUtf8("„ł5“ als „l5“ und weitere.")));
   EXPECT_EQ(notice({"a \u0301"}), head + QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen."));
   EXPECT_EQ(notice({"Danke\U0001F600"}),
             head + QString::fromUtf8("gespeichert wurde „Danke\U0001F600“ als „Danke?“. Zeichen ohne ähnlichen "

@@ -713,6 +713,25 @@ TEST_F(EMailDialog, APasswordTheKeyringDoesNotTakeStaysInTheOwnDataFile)
   f.close();
 }
 
+// Without a keyring the record holds the password, one byte per character: one with a
+// letter outside the code page is refused with a word that does not name it, and the
+// record keeps the one it had.
+TEST_F(EMailDialog, APasswordTheFileCannotHoldIsRefusedWithoutAKeyring)
+{
+  fake.Keyring.Unavailable = true;
+  StoreAccount("alt-geheim");
+  {
+    TFormEMail f;
+    f.show();
+    f.VCheckPassword->SetChecked(true); // "Passwort speichern"
+    f.EditPassword->setText(QString::fromUtf8("Łódź-Kennwort"));
+    f.close();
+  }
+  EXPECT_EQ(fake.Messages.Texts(), QStringList{QString::fromUtf8(MailPasswordRefusedText)});
+  LoadOwnData();
+  EXPECT_EQ(OwnData.Password, "alt-geheim");
+}
+
 TEST_F(EMailDialog, SettingsDefaultsAndTheirFile)
 {
   {
@@ -888,7 +907,7 @@ TEST_F(EMailDialog, AttachmentsAndMessageFiles)
   f.btnBodySaveClick();
   EXPECT_EQ(FileBytes(Dir + "polnisch.txt"), "Dzien dobry, Lukasz");
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen")));
+  EXPECT_TRUE(fake.Messages.Last().Text.startsWith(QString::fromUtf8("In der Textdatei können 2 Zeichen nicht gespeichert werden")));
   f.close();
 }
 

@@ -319,8 +319,8 @@ TEST_F(Windows, ImportStoresTheNearestLettersAndSaysOnceHowManyWereReplaced)
   EXPECT_EQ(form.result(), MR::OK);
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u); // once for the whole import
   EXPECT_EQ(fake.Messages.Last().Text,
-            QString::fromUtf8("Die Datei kann 4 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
-                              "zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+            QString::fromUtf8("In den Kontakten können 4 Zeichen nicht gespeichert werden; sie wurden durch die "
+                              "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
   // Read back through the scrambled record: the nearest letters, not "?" nor a letter the
   // scrambler made of one.
   const QList<TContactData> all = ReadContacts();

@@ -48,23 +48,32 @@ TEST(MailRules, CanSendMailNeedsEveryFieldAndARecipient)
 {
   const TMailSendFields full{"Betreff", "a@x.de", "Anna", "smtp.x.de", "anna", "pw", 1};
   EXPECT_TRUE(CanSendMail(full));
+  EXPECT_EQ(MailSendHint(full), "");
+  // The red hint beside the grey button names the missing field and where it is.
   const struct {
     const char* Why;
     QString TMailSendFields::*Field;
-  } rows[] = {{"subject", &TMailSendFields::Subject}, {"sender", &TMailSendFields::From},
-              {"name", &TMailSendFields::FromName},   {"host", &TMailSendFields::Host},
-              {"user", &TMailSendFields::User},       {"password", &TMailSendFields::Password}};
+    const char* Hint;
+  } rows[] = {{"subject", &TMailSendFields::Subject, "„Nachricht“: bitte einen Betreff eingeben."},
+              {"sender", &TMailSendFields::From, "„eMail-Konto“: bitte die E-Mail-Adresse eingeben."},
+              {"name", &TMailSendFields::FromName, "„eMail-Konto“: bitte den Namen eingeben."},
+              {"host", &TMailSendFields::Host, "„eMail-Konto“: bitte den SMTP-Server eingeben."},
+              {"user", &TMailSendFields::User, "„eMail-Konto“: bitte den Benutzer eingeben."},
+              {"password", &TMailSendFields::Password, "„eMail-Konto“: bitte das Passwort eingeben."}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
     TMailSendFields f = full;
     f.*row.Field = QString();
     EXPECT_FALSE(CanSendMail(f));
+    EXPECT_EQ(MailSendHint(f), QString::fromUtf8(row.Hint));
     f.*row.Field = QStringLiteral("  ");
     EXPECT_TRUE(CanSendMail(f)) << "blanks count as filled";
+    EXPECT_EQ(MailSendHint(f), "");
   }
   TMailSendFields none = full;
   none.Recipients = 0;
   EXPECT_FALSE(CanSendMail(none));
+  EXPECT_EQ(MailSendHint(none), QString::fromUtf8("„Empfänger“: bitte mindestens einen Empfänger hinzufügen."));
 }
 
 TEST(MailRules, PickerItemsOfContacts)

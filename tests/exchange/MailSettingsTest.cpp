@@ -65,9 +65,41 @@ TEST(MailSettings, APasswordInTheRecordMovesToTheKeyring)
     EXPECT_EQ(TakeMailPassword(data, &fake.Keyring, changed), "alt");
     EXPECT_FALSE(changed);
     EXPECT_EQ(data.Password, "alt");
-    EXPECT_TRUE(KeepMailPassword(data, &fake.Keyring, true, "neu"));
+    EXPECT_EQ(KeepMailPassword(data, &fake.Keyring, true, "neu"), TMailPasswordKept::InRecord);
     EXPECT_EQ(data.Password, "neu");
-    EXPECT_FALSE(KeepMailPassword(data, &fake.Keyring, false, "neu"));
+    EXPECT_EQ(KeepMailPassword(data, &fake.Keyring, false, "neu"), TMailPasswordKept::Forgotten);
     EXPECT_TRUE(data.Password.isEmpty());
+  }
+}
+
+// The record holds one byte per character: a password with a letter outside the code page
+// would be stored as another one ("?" or the nearest letter). Without a keyring that takes
+// it, it is refused and the record keeps what it held; the keyring takes any text.
+TEST(MailSettings, APasswordTheRecordCannotHoldIsRefusedWithoutAKeyring)
+{
+  const struct {
+    const char* Name;
+    bool Unavailable, Refuses;
+    const char* Password;
+    TMailPasswordKept Kept;
+    const char* Record;
+  } cases[] = {
+      {"kein Schlüsselbund", true, false, "Łódź-2024", TMailPasswordKept::Refused, "alt"},
+      {"Schlüsselbund lehnt ab", false, true, "gül\u0131", TMailPasswordKept::Refused, "alt"},
+      {"Emoji", true, false, "geheim\xF0\x9F\x94\x91", TMailPasswordKept::Refused, "alt"},
+      {"Umlaute passen", true, false, "Grüße-€", TMailPasswordKept::InRecord, "Grüße-€"},
+      {"Schlüsselbund nimmt es", false, false, "Łódź-2024", TMailPasswordKept::InKeyring, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeServices fake;
+    fake.Keyring.Unavailable = c.Unavailable;
+    fake.Keyring.Refuses = c.Refuses;
+    TOwnData data;
+    data.Host = "smtp.example.org";
+    data.User = "anna";
+    data.Password = "alt";
+    EXPECT_EQ(KeepMailPassword(data, &fake.Keyring, true, QString::fromUtf8(c.Password)), c.Kept);
+    EXPECT_EQ(data.Password, QString::fromUtf8(c.Record));
   }
 }

@@ -240,7 +240,7 @@ TEST_F(ContactsEndToEnd, LettersTheFileLacksAreShownAsStoredAfterTheSave)
   ClickCentre(form.mContactAdd);
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u) << fake.Messages.Texts().join(" | ").toStdString();
   const QString notice = fake.Messages.Last().Text;
-  EXPECT_EQ(notice, QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; gespeichert wurde „Ayşe“ als "
+  EXPECT_EQ(notice, QString::fromUtf8("Im Kontakt kann nicht jedes Zeichen gespeichert werden; gespeichert wurde „Ayşe“ als "
                                       "„Ayse“, „Yıldız“ als „Yildiz“, „Łukasiewicza“ als „Lukasiewicza“, "
                                       "„Şanlıurfa“ als „Sanliurfa“ und „\U0001F600“ als „?“. Zeichen ohne "
                                       "ähnlichen Buchstaben (etwa Emojis) stehen als „?“."));

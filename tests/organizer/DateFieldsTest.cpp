@@ -83,7 +83,7 @@ TEST_F(DateFields, TheBirthDateLiesInThePast)
       // Refused with the dialog's date message; "Abbrechen" keeps the dialog and the text.
       EXPECT_EQ(result, 0);
       ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
-      EXPECT_EQ(Fake.Messages.Last().Text, BadBirthDateText());
+      EXPECT_EQ(Fake.Messages.Last().Text, BadBirthDateText(""));
       EXPECT_EQ(form.EditBirthDate->text(), QString::fromLatin1(c.Typed));
       EXPECT_EQ(CurrentContact, TContactData());
     }

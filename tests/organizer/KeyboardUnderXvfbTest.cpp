@@ -340,14 +340,22 @@ TEST_F(KeyboardUnderX, ArrowKeysAndTheCalendarStillWork)
 
 // One dialog of the walk: how it is made ready as its opener makes it, and the field the
 // cursor must stand in when it opens (none for a dialog without an input field).
+// How the fields of one box follow each other.
+enum class TFieldOrder {
+  Rows,    // rows from the top, each row from the left
+  Columns, // columns from the left, each column from the top (a form of two lists)
+};
+
 struct TDialogWalk {
   const char* Name;
   std::function<std::unique_ptr<QDialog>()> Make;
   std::function<QWidget*(QDialog&)> First;
+  TFieldOrder Order = TFieldOrder::Rows;
 };
 
 template <class TForm>
-TDialogWalk Walk(const char* name, std::function<void(TForm&)> prepare, std::function<QWidget*(TForm&)> first)
+TDialogWalk Walk(const char* name, std::function<void(TForm&)> prepare, std::function<QWidget*(TForm&)> first,
+                 TFieldOrder order = TFieldOrder::Rows)
 {
   return {name,
           [prepare] {
@@ -356,7 +364,7 @@ TDialogWalk Walk(const char* name, std::function<void(TForm&)> prepare, std::fun
               prepare(*form);
             return std::unique_ptr<QDialog>(std::move(form));
           },
-          [first](QDialog& d) { return first ? first(static_cast<TForm&>(d)) : nullptr; }};
+          [first](QDialog& d) { return first ? first(static_cast<TForm&>(d)) : nullptr; }, order};
 }
 
 QString Describe(const QWidget* w)
@@ -383,7 +391,8 @@ int TabStops(QWidget* dialog)
 
 // Every dialog opens with the cursor in its first input field, and Tab goes once round
 // all of its controls, through the note fields (which take no tab character), fields of
-// one box in the order they stand: rows from the top, each row from the left.
+// one box in the order they stand: rows from the top, each row from the left, or, in a
+// form of two columns, down each column.
 TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOrder)
 {
   bool hideAttention = true;
@@ -396,7 +405,8 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
       Walk<TFormTasksEdit>("Neue Aufgabe", {}, [](TFormTasksEdit& f) { return f.MemoDescription; }),
       // The free number is filled in: the form starts at the company itself.
       Walk<TFormContact>("Neuer Kontakt", {}, [](TFormContact& f) { return f.EditFirma; }),
-      Walk<TFormAdmin>("Eigene Daten", {}, [](TFormAdmin& f) { return f.EditFirma; }),
+      // The address down its column, then the bank down its own.
+      Walk<TFormAdmin>("Eigene Daten", {}, [](TFormAdmin& f) { return f.EditFirma; }, TFieldOrder::Columns),
       Walk<TFormPinBoardEdit>("Neue Notiz", {}, [](TFormPinBoardEdit& f) { return f.MemoPin; }),
       Walk<TFormGroupsEdit>("Neue Gruppe", {}, [](TFormGroupsEdit& f) { return f.EditGroupName; }),
       Walk<TFormPrintTerms>("Termine drucken", {}, {}),
@@ -454,7 +464,9 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
         continue;
       const QRect ra = a->geometry(), rb = b->geometry();
       const bool sameRow = rb.top() < ra.bottom() - 2 && ra.top() < rb.bottom() - 2;
-      const bool inOrder = sameRow ? rb.left() > ra.left() : rb.top() > ra.top();
+      const bool sameColumn = rb.left() < ra.right() - 2 && ra.left() < rb.right() - 2;
+      const bool inOrder = d.Order == TFieldOrder::Rows ? (sameRow ? rb.left() > ra.left() : rb.top() > ra.top())
+                                                        : (sameColumn ? rb.top() > ra.top() : rb.left() > ra.left());
       EXPECT_TRUE(inOrder) << Describe(a).toStdString() << " before " << Describe(b).toStdString() << ": " << trail;
     }
     for (QPlainTextEdit* note : dlg->findChildren<QPlainTextEdit*>())

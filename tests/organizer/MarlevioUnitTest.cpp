@@ -299,6 +299,45 @@ TEST_F(MainWindowTest, TabSwitchShowsOnePageAndItsToolBars)
   EXPECT_EQ(form.VToolBarAdmin->geometry().right() + 1, form.VToolBarSQLite->x() - 2);
 }
 
+// Keys typed after a tab change reach the tab shown, never the search field of the tab
+// just left, where nobody sees them.
+TEST_F(MainWindowTest, KeysAfterATabChangeGoToTheTabShown)
+{
+  TFormMarlevio form;
+  ASSERT_TRUE(form.FormCreate());
+  form.resize(1200, 800);
+  form.show();
+  ASSERT_TRUE(form.FormShow());
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
+  QWidget* pages[] = {form.PanelWeekPlan, form.PanelContact, form.PanelTasks, form.PanelDocuments};
+  const struct {
+    int From;
+    QLineEdit* Field;
+    int To;
+  } cases[] = {{1, form.EditSearchContact, 2},
+               {2, form.EditSearchTasks, 1},
+               {1, form.EditSearchContact, 0},
+               {2, form.EditSearchTasks, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.To);
+    form.MarlevioMenu->SetTabIndex(c.From);
+    c.Field->clear();
+    c.Field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.Field);
+    form.MarlevioMenu->SetTabIndex(c.To);
+    for (const char key : {'q', 'z'})
+      QTest::keyClick(form.windowHandle(), key);
+    EXPECT_EQ(c.Field->text(), "");
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus->isVisible()) << focus->metaObject()->className();
+    EXPECT_TRUE(pages[c.To]->isAncestorOf(focus)) << focus->metaObject()->className();
+  }
+  fake.Messages.Boxes.clear();
+  form.FormDestroy();
+}
+
 TEST_F(MainWindowTest, TimerWritesOnlyChangedStatesOfTheTabShown)
 {
   TFormMarlevio form;

@@ -12,6 +12,7 @@
 #include "GroupsEditUnit.h"
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
+#include "MarlevioListbox.h"
 #include "MarlevioMeetList.h"
 #include "MarlevioPinBoard.h"
 #include "MarlevioTaskLW.h"
@@ -22,6 +23,7 @@
 #include "TasksEditUnit.h"
 #include "TermEditUnit.h"
 #include "TermNewUnit.h"
+#include "TermSearchUnit.h"
 #include "TypedTextCases.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -288,17 +290,18 @@ TEST_F(TypedTextSaves, EveryDialogStoresTheNearestLettersShowsThemAndSaysSoOnce)
   const struct {
     const char* Dialog;
     std::function<TTypedOutcome(TypedTextSaves&, const QString&)> Run;
+    const char* Place; // as the notice names what was saved
   } dialogs[] = {
-      {"neuer Kontakt", [](TypedTextSaves& t, const QString& s) { return t.NewContact(s); }},
-      {"Kontakt bearbeiten", [](TypedTextSaves& t, const QString& s) { return t.EditedContact(s); }},
-      {"neuer Termin", [](TypedTextSaves& t, const QString& s) { return t.NewTerm(s, false); }},
-      {"Terminserie", [](TypedTextSaves& t, const QString& s) { return t.NewTerm(s, true); }},
-      {"Termin bearbeiten", [](TypedTextSaves& t, const QString& s) { return t.EditedTerm(s); }},
-      {"Aufgabe", [](TypedTextSaves& t, const QString& s) { return t.NewTask(s); }},
-      {"Kontaktprotokoll", [](TypedTextSaves& t, const QString& s) { return t.NewLogEntry(s); }},
-      {"Gruppe", [](TypedTextSaves& t, const QString& s) { return t.NewGroup(s); }},
-      {"Notiz", [](TypedTextSaves& t, const QString& s) { return t.NewNote(s); }},
-      {"eigene Daten", [](TypedTextSaves& t, const QString& s) { return t.OwnDataSaved(s); }},
+      {"neuer Kontakt", [](TypedTextSaves& t, const QString& s) { return t.NewContact(s); }, "Im Kontakt"},
+      {"Kontakt bearbeiten", [](TypedTextSaves& t, const QString& s) { return t.EditedContact(s); }, "Im Kontakt"},
+      {"neuer Termin", [](TypedTextSaves& t, const QString& s) { return t.NewTerm(s, false); }, "Im Termin"},
+      {"Terminserie", [](TypedTextSaves& t, const QString& s) { return t.NewTerm(s, true); }, "In den Terminen"},
+      {"Termin bearbeiten", [](TypedTextSaves& t, const QString& s) { return t.EditedTerm(s); }, "Im Termin"},
+      {"Aufgabe", [](TypedTextSaves& t, const QString& s) { return t.NewTask(s); }, "In der Aufgabe"},
+      {"Kontaktprotokoll", [](TypedTextSaves& t, const QString& s) { return t.NewLogEntry(s); }, "In der Dokumentation"},
+      {"Gruppe", [](TypedTextSaves& t, const QString& s) { return t.NewGroup(s); }, "In der Gruppe"},
+      {"Notiz", [](TypedTextSaves& t, const QString& s) { return t.NewNote(s); }, "In der Notiz"},
+      {"eigene Daten", [](TypedTextSaves& t, const QString& s) { return t.OwnDataSaved(s); }, "In den eigenen Daten"},
   };
   for (const TypedText::TCase& kind : TypedText::Cases) {
     SCOPED_TRACE(kind.Name);
@@ -312,14 +315,59 @@ TEST_F(TypedTextSaves, EveryDialogStoresTheNearestLettersShowsThemAndSaysSoOnce)
         EXPECT_EQ(stored.toStdString(), kind.Stored.toStdString());
       for (const QString& shown : out.Shown)
         EXPECT_EQ(shown.toStdString(), kind.Stored.toStdString()) << "the window shows what the file holds";
-      if (kind.Notice.isEmpty()) {
+      const QString notice = TypedText::Notice(kind, dialog.Place);
+      if (notice.isEmpty()) {
         EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
       } else {
         ASSERT_EQ(fake.Messages.Boxes.size(), 1u) << fake.Messages.Texts().join(" | ").toStdString();
-        EXPECT_EQ(fake.Messages.Last().Text, kind.Notice);
+        EXPECT_EQ(fake.Messages.Last().Text, notice);
         EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONINFORMATION);
       }
     }
+    Form->FormDestroy();
+    Form.reset();
+  }
+}
+
+// What a save fitted is found again by what was typed: every search fits its text as the
+// saves do ("Yıldız" finds the stored "Yildiz"), in the contacts, the tasks and the
+// appointment search.
+TEST_F(TypedTextSaves, EverySearchFindsWhatTheFittingStored)
+{
+  for (const TypedText::TCase& kind : TypedText::Cases) {
+    SCOPED_TRACE(kind.Name);
+    Start();
+    ASSERT_EQ(NewContact(kind.Typed).Stored.value(0), kind.Stored);
+    ASSERT_EQ(NewTask(kind.Typed).Stored.value(0), kind.Stored);
+    ASSERT_EQ(NewTerm(kind.Typed, false).Stored.value(0), kind.Stored);
+    fake.Messages.Boxes.clear();
+
+    Form->MarlevioMenu->SetTabIndex(1);
+    Form->ListViewContact->clearSelection();
+    Form->ComboSearchContact->setCurrentIndex(2); // "Name"
+    Form->EditSearchContact->setText(kind.Typed);
+    Form->btnSearchContactClick();
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
+    const QList<QTreeWidgetItem*> contact = Form->ListViewContact->selectedItems();
+    ASSERT_EQ(contact.size(), 1);
+    EXPECT_EQ(contact.first()->text(0), "000002");
+
+    Form->MarlevioMenu->SetTabIndex(2);
+    Form->EditSearchTasks->setText(kind.Typed);
+    const QList<QTreeWidgetItem*> task = Form->ListViewTasks->selectedItems();
+    ASSERT_EQ(task.size(), 1);
+    EXPECT_TRUE(RowColumns(task.first()).contains(kind.Stored)) << RowColumns(task.first()).join('|').toStdString();
+
+    for (const int field : {0, 1}) { // contact, then note
+      SCOPED_TRACE(field);
+      TFormTermSearch search;
+      search.show();
+      search.ComboSearchType->setCurrentIndex(field);
+      search.EditSearchName->setText(kind.Typed);
+      search.btnSearchClick();
+      EXPECT_EQ(search.TermsSearchList->count(), 1);
+    }
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Texts().join(" | ").toStdString();
     Form->FormDestroy();
     Form.reset();
   }

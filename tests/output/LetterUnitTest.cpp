@@ -319,6 +319,38 @@ TEST_F(Letters, ASenderThatCannotBeStoredIsTold)
   form->reject();
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_TRUE(fake.Messages.Last().Text.contains(QStringLiteral("Marlevio.adm"))) << fake.Messages.Last().Text.toStdString();
+  EXPECT_EQ(fake.Messages.Last().Caption, QStringLiteral("Fehlermeldung")) << "as every error box";
+  QDir(OwnDataFileName).removeRecursively();
+}
+
+TEST_F(Letters, ASenderOutsideTheCodePageIsFittedWithOneNotice)
+{
+  // What the code page lacks becomes the nearest letter in the preview and in the record,
+  // never "?", and the one notice of the save names the words.
+  auto form = Wizard();
+  form->EditFromName->setText(QString::fromUtf8("Łukasz Nowak"));
+  form->EditFromStreet->setText(QString::fromUtf8("ul. Wrocławska 3"));
+  form->btnUpdateClick();
+  EXPECT_EQ(form->CVLetterPreView->FromData.Name, QStringLiteral("Lukasz Nowak"));
+  EXPECT_EQ(form->CVLetterPreView->FromData.Street, QStringLiteral("ul. Wroclawska 3"));
+  form->reject();
+  OwnData = TOwnData();
+  ASSERT_TRUE(LoadOwnData());
+  EXPECT_EQ(OwnData.Name, QStringLiteral("Lukasz Nowak"));
+  EXPECT_EQ(OwnData.Street, QStringLiteral("ul. Wroclawska 3"));
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_TRUE(fake.Messages.Last().Text.contains(QString::fromUtf8("„Łukasz“ als „Lukasz“")))
+      << fake.Messages.Last().Text.toStdString();
+  EXPECT_TRUE(fake.Messages.Last().Text.contains(QString::fromUtf8("„Wrocławska“ als „Wroclawska“")));
+}
+
+TEST_F(Letters, AClosingWithoutAChangeWritesNothing)
+{
+  auto form = Wizard();
+  QFile::remove(OwnDataFileName);
+  ASSERT_TRUE(QDir().mkpath(OwnDataFileName)); // the file cannot be written now
+  form->reject();
+  EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Last().Text.toStdString();
   QDir(OwnDataFileName).removeRecursively();
 }
 
@@ -422,8 +454,8 @@ TEST_F(Letters, TextFileIsWindows1252WithCrLf)
   EXPECT_EQ(FileBytes(dir + QStringLiteral("polen.txt")), QByteArray("Sehr geehrter Herr Wr\xF3" "bel, L\xF3" "dz"));
   ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
   EXPECT_EQ(fake.Messages.Last().Text,
-            QString::fromUtf8("Die Datei kann 2 Zeichen nicht aufnehmen; sie wurden durch die ähnlichsten ersetzt, "
-                              "zum Beispiel „Ł“ durch „L“ und „ź“ durch „z“."));
+            QString::fromUtf8("In der Textdatei können 2 Zeichen nicht gespeichert werden; sie wurden durch die "
+                              "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“ und „ź“ durch „z“."));
 }
 
 TEST_F(Letters, TextFilesOfTheDesktopAndOfOldOpenUngarbled)

@@ -208,14 +208,37 @@ TEST(PrintMeetings, SelectedRowsInListOrderAndTheRowShape)
   const double second = 340 + LineHeight(38) + 10;
   EXPECT_NEAR(TopOf(page, QStringLiteral("04.01.2026")), second, 0.5);
   EXPECT_TRUE(page.HasLine(200, second, 2280, second));
-  // A long type is cut from the end to 180 units.
+  // A long type is cut from the end before the way's symbol.
   const TRecordedText* type = page.FindPrefix(QStringLiteral("Sehr"));
   ASSERT_NE(type, nullptr);
-  EXPECT_LE(TextWidthOf(type->Text, 38), 180);
+  EXPECT_LE(TextWidthOf(type->Text, type->PixelSize), 770 - 580);
   EXPECT_TRUE(QStringLiteral("Sehr langer Typ eines Gesprächs").startsWith(type->Text));
   ASSERT_EQ(page.Images.size(), 2); // Eingang, Ausgang
   EXPECT_EQ(page.Images[0], QRectF(770, 345, 32, 32));
   EXPECT_EQ(page.Images[1], QRectF(770, second + 5, 32, 32));
+}
+
+// A type that has room in its column is printed whole, before the way's symbol where
+// there is one, else before the column's line.
+TEST(PrintMeetings, ATypeWithRoomInItsColumnIsWhole)
+{
+  const struct {
+    const char* Way;
+    int Right;
+  } cases[] = {{"Eingang", 770}, {"Ausgang", 770}, {"Unbekannt", 820}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Way);
+    TPrintRowList rows({MeetRow(QStringLiteral("17.12.2026"), QStringLiteral("telefonisch"), QString::fromUtf8(c.Way),
+                                QStringLiteral("Notiz"))});
+    TPrintPages pages;
+    ASSERT_TRUE(pages.AddPrintPage());
+    PrintMeetings(pages, Contact(), rows, false, {});
+    const TPageRecording recording = Recorded(pages, 1);
+    const TRecordedText* type = recording.Find(QStringLiteral("telefonisch"));
+    ASSERT_NE(type, nullptr) << "cut";
+    EXPECT_LE(type->X + TextWidthOf(type->Text, type->PixelSize), c.Right);
+    EXPECT_GE(type->PixelSize, 30);
+  }
 }
 
 // The date and the time of a row end before their column's line, on the painted page:

@@ -70,7 +70,8 @@ TEST_F(GuardTest, AnExceptionIsShownInTheErrorBoxAndReportedAsFailure)
     EXPECT_FALSE(Guard(row.Throw));
     ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
     EXPECT_EQ(Fake.Messages.Last().Text, row.Text);
-    EXPECT_EQ(Fake.Messages.Last().Caption, "Marlevio Organizer");
+    // One title for an error, whichever way it reaches the box.
+    EXPECT_EQ(Fake.Messages.Last().Caption, "Fehlermeldung");
     EXPECT_EQ(Fake.Messages.Last().Flags, MB::OK | MB::ICONSTOP);
   }
 }

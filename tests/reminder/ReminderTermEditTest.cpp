@@ -139,11 +139,12 @@ TEST_F(TReminderEditFixture, TypedLettersTheFileLacksAreStoredAsTheNearestWithOn
     const TTermData t = Stored("000002");
     EXPECT_EQ(t.Contact, kind.Stored);
     EXPECT_EQ(t.Description, kind.Stored);
-    if (kind.Notice.isEmpty()) {
+    const QString notice = TypedText::Notice(kind, "Im Termin");
+    if (notice.isEmpty()) {
       EXPECT_TRUE(Fake.Messages.Boxes.empty());
     } else {
       ASSERT_EQ(Fake.Messages.Boxes.size(), 1u);
-      EXPECT_EQ(Fake.Messages.Last().Text, kind.Notice);
+      EXPECT_EQ(Fake.Messages.Last().Text, notice);
     }
   }
 }

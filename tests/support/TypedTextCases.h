@@ -13,26 +13,33 @@ struct TCase {
   const char* Name;
   QString Typed;
   QString Stored;
-  QString Notice; // empty: the save says nothing
+  QString Named;        // what the notice names; empty: the save says nothing
+  bool Unknown = false; // a character became "?"
 };
 
-inline QString Notice(const char* named)
+// The one notice of a save into the place ("Im Kontakt", "Im Termin", ...).
+inline QString Notice(const TCase& c, const char* place)
 {
-  return QString::fromUtf8("Die Datei kann nicht jedes Zeichen aufnehmen; gespeichert wurde ") +
-         QString::fromUtf8(named) + QLatin1Char('.');
+  if (c.Named.isEmpty())
+    return {};
+  QString text = QString::fromUtf8(place) + QString::fromUtf8(" kann nicht jedes Zeichen gespeichert werden; "
+                                                              "gespeichert wurde ") +
+                 c.Named + QLatin1Char('.');
+  if (c.Unknown)
+    text += QString::fromUtf8(" Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“.");
+  return text;
 }
 
 inline const TCase Cases[] = {
-    {"s mit Cedille", QString::fromUtf8("Ayşe"), "Ayse", Notice("„Ayşe“ als „Ayse“")},
-    {"i ohne Punkt", QString::fromUtf8("Yıldız"), "Yildiz", Notice("„Yıldız“ als „Yildiz“")},
-    {"L mit Strich", QString::fromUtf8("Łukasz"), "Lukasz", Notice("„Łukasz“ als „Lukasz“")},
-    {"g mit Breve", QString::fromUtf8("Erdoğan"), "Erdogan", Notice("„Erdoğan“ als „Erdogan“")},
+    {"s mit Cedille", QString::fromUtf8("Ayşe"), "Ayse", QString::fromUtf8("„Ayşe“ als „Ayse“")},
+    {"i ohne Punkt", QString::fromUtf8("Yıldız"), "Yildiz", QString::fromUtf8("„Yıldız“ als „Yildiz“")},
+    {"L mit Strich", QString::fromUtf8("Łukasz"), "Lukasz", QString::fromUtf8("„Łukasz“ als „Lukasz“")},
+    {"g mit Breve", QString::fromUtf8("Erdoğan"), "Erdogan", QString::fromUtf8("„Erdoğan“ als „Erdogan“")},
     {"Akzent, der einen Buchstaben der Datei ergibt", QString::fromUtf8("Jose\u0301"), QString::fromUtf8("José"), {}},
     {"Akzente, von denen einer keinen ergibt", QString::fromUtf8("Dvor\u030Ca\u0301k"), QString::fromUtf8("Dvorák"),
-     Notice("„Dvořák“ als „Dvorák“")},
-    {"Emoji", QString::fromUtf8("Grüße \U0001F600"), QString::fromUtf8("Grüße ?"),
-     Notice("„\U0001F600“ als „?“") +
-         QString::fromUtf8(" Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“.")},
+     QString::fromUtf8("„Dvořák“ als „Dvorák“")},
+    {"Emoji", QString::fromUtf8("Grüße \U0001F600"), QString::fromUtf8("Grüße ?"), QString::fromUtf8("„\U0001F600“ als „?“"),
+     true},
 };
 
 } // namespace TypedText
