@@ -221,9 +221,11 @@ TEST(InstanceDoorbell, HeardFromALaterStartOfTheSameProgramOnly)
                   QStringLiteral("import socket, sys\n"
                                  "s = socket.socket(socket.AF_UNIX)\n"
                                  "s.connect(sys.argv[1])\n"
-                                 "s.sendall(b'marlevio-doorbell ring\\n')\n"
                                  "s.settimeout(5)\n"
-                                 "try:\n    sys.stdout.write(s.recv(64).decode() or 'NOTHING')\n"
+                                 // The doorbell may hang up before the words are sent.
+                                 "try:\n"
+                                 "    s.sendall(b'marlevio-doorbell ring\\n')\n"
+                                 "    sys.stdout.write(s.recv(64).decode() or 'NOTHING')\n"
                                  "except Exception:\n    sys.stdout.write('NOTHING')\n"),
                   TInstanceDoorbell::SocketPath(name)});
   ASSERT_TRUE(stranger.waitForFinished(30000));
