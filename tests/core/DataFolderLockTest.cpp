@@ -391,9 +391,9 @@ void FillFolderOfTwoUsers(const QString& folder)
 } // namespace
 
 // A data file this user may not write, in a folder the user may write: the save in place
-// is refused by its open, and every whole-file rewrite refuses the same way instead of
-// renaming a new file over it (which a read-only file, or another user's file in a shared
-// folder, does not prevent). Root writes any file, so the writer is a second process
+// is refused by its open, and every whole-file rewrite and every removal refuses the same
+// way instead of renaming a new file over it or removing it (which a read-only file, or
+// another user's file in a shared folder, does not prevent). Root writes any file, so the writer is a second process
 // running as an ordinary user; the file that user may write is saved, through the lock
 // file the first user made.
 TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNothing)
@@ -420,6 +420,8 @@ TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNoth
       {"own data written whole", "save-own", "Andere GmbH", "Marlevio.adm"},
       {"photo deleted", "delete-photo", "000001", "Marlevio.pcs"},
       {"contact deleted with its photo and log", "delete-contact", "000001", "Marlevio.con"},
+      {"contact deleted, its log the file", "delete-contact", "000001", "000001.met"},
+      {"contact log removed", "delete-meet-file", "000001", "000001.met"},
   };
   const struct {
     const char* name;
