@@ -182,7 +182,7 @@ void TLinkedFileLocks::Release()
 }
 
 void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, const THeldHere& heldHere,
-                             const TFinishKilled& finishKilled)
+                             const TFinishKilled& finishKilled, const TFinishHere& finishHere)
 {
   if (FLookedAt.contains(fileName))
     return;
@@ -246,6 +246,15 @@ void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, con
       if (!yield) {
         if (holder != own)
           MarkLinkedFileHolder(fd, own);
+        // Held now, the lock file of that folder is its data folder's lock as well: what a
+        // program killed there left in the file goes in before this write, which would
+        // otherwise copy a half-new record or leave a redo record that fits no more.
+        try {
+          finishHere(QFile::decodeName(targetFolder));
+        } catch (...) {
+          DropNewest(key);
+          throw;
+        }
         return;
       }
       DropNewest(key);

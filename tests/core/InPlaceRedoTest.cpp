@@ -762,3 +762,36 @@ TEST_F(InPlaceRedo, ANewRedoRecordTakesTheModeOfANewDataFile)
   EXPECT_EQ(redo.st_mode & 0777, terms.st_mode & 0777);
   EXPECT_EQ(redo.st_mode & 0777, mode_t(0664));
 }
+
+// A data file that another data folder links, in a folder that is a data folder itself: a
+// save there was cut after its redo record and left its record half new. A write through
+// the link holds that folder's lock file, so it finishes that folder's change first, as
+// that folder's own next lock would: the half-new record is never copied into a
+// replacement, and no replay is left that no longer fits the file.
+TEST_F(InPlaceRedo, AWriteThroughALinkFirstFinishesTheChangeWaitingWhereTheFileLives)
+{
+  const QString home = DataDir;
+  SaveTenTerms();
+  const QByteArray before = FileBytes(TermFileName);
+  SaveNinthAnew();
+  const QByteArray after = FileBytes(TermFileName);
+  WriteBytes(TermFileName, before);
+  CutAt("in-place-redo-written", SaveNinthAnew);
+  WriteBytes(TermFileName, Torn(before, after));
+  ASSERT_FALSE(RedoCleared());
+
+  const QString other = TestHome() + QStringLiteral("/Documents/Marlevio/Verknuepft/");
+  QDir(other).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QFile::link(home + "Marlevio.ter", other + "Marlevio.ter"));
+  SetDataFolder(other);
+  CreateMissingDataFiles();
+  ASSERT_TRUE(DeleteTerm("000004"));
+
+  SetDataFolder(home);
+  EXPECT_TRUE(RedoCleared());
+  { TDataFolderLock lock(TermFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_TRUE(NinthIsNew());
+  EXPECT_FALSE(LoadTerm("000004"));
+}
