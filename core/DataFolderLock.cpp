@@ -240,9 +240,20 @@ void FinishKilledLinker(const QString& other, const QString& fileName)
   }
 }
 
+// The folder where a linked file lives, locked through its lock file: when it is a data
+// folder whose program was killed in a change (its redo record, its journal), that change
+// is finished now, as its own next lock would. One that cannot be finished now waits for
+// that folder's program; its redo record's own check of the bytes it overwrites stands.
+void FinishLinkedFilesFolder(const QString& targetFolder)
+{
+  QString reason;
+  if (!ReplayRedoRecord(targetFolder, &reason) || !RollForwardJournal(targetFolder, &reason, true))
+    qWarning("%s", qPrintable(reason));
+}
+
 void CoverLinkedFile(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
 {
-  linked.Cover(fileName, folder, HeldHereAsDataFolder, FinishKilledLinker);
+  linked.Cover(fileName, folder, HeldHereAsDataFolder, FinishKilledLinker, FinishLinkedFilesFolder);
 }
 
 void CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)

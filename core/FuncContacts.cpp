@@ -320,9 +320,10 @@ bool DeleteContactWithData(const QString& id, const TContentEdit& groupsEdit)
 {
   TDataFolderLock lock(ContactFileName, TDataFolderLock::TAccess::Write);
   // A log that is a link to a place away lies there: removing the link would leave it
-  // without its contact, and its number would pass to the next new one.
+  // without its contact, and its number would pass to the next new one. A log this user
+  // may not write is not removed either, as no save may change it.
   if (IsValidContactID(id))
-    RefuseUnreachableLink(DataDir + id + QStringLiteral(".met"));
+    RefuseUnwritable(DataDir + id + QStringLiteral(".met"));
   TFolderChanges changes(DataDir, TFolderChange::ContactDelete);
   const QByteArray contacts = ContactFile().PrepareRemove(IdKey(id));
   if (contacts.isEmpty())

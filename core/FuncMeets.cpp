@@ -117,8 +117,9 @@ bool DeleteMeetFile(const QString& contactId)
   if (!NameTaken(name))
     return false;
   TDataFolderLock::RequireWritable(name);
-  // Removing the link of a log that is away would orphan the log itself.
-  RefuseUnreachableLink(name);
+  // Removing the link of a log that is away would orphan the log itself; a log this user
+  // may not write (read-only, another user's in a shared folder) is not removed either.
+  RefuseUnwritable(name);
   SettleRedoRecord(name);
   return RemoveMeetFileOnDisk(name);
 }
@@ -203,6 +204,7 @@ bool DeleteMeetFileIfEmpty(const QString& contactId)
   const QFileInfo info(name);
   if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
     return false;
+  RefuseUnwritable(name);
   SettleRedoRecord(name);
   return RemoveMeetFileOnDisk(name);
 }

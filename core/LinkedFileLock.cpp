@@ -1,6 +1,8 @@
 #include "LinkedFileLock.h"
 
 #include "DataFolderLock.h"
+#include "ErrorReasons.h"
+#include "Errors.h"
 
 #include <QFile>
 #include <QThread>
@@ -40,23 +42,50 @@ QByteArray LinkedFileRealPath(const QByteArray& path)
 }
 
 // The lock file of the folder, made when it is not there (readable by every user of the
-// folder: flock needs no write access); where the folder cannot be written, the file.
-int OpenLinkedFileLock(const QByteArray& targetFolder, const QByteArray& target)
+// folder: flock needs no write access); where no lock file is there and none can be made
+// (a folder that cannot be written), the file. -1 and errno when it cannot be had; *theirs
+// then says what stands in the lock file's place (a link, a folder, another kind of file,
+// one this user cannot open), which the data folder's lock refuses too: locking the file
+// instead, or nothing, would let a holder of that lock file in beside this one.
+int OpenLinkedFileLock(const QByteArray& targetFolder, const QByteArray& target, QString* theirs)
 {
   const QByteArray lockFile = targetFolder + "/Marlevio.lck";
   int fd = ::open(lockFile.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = ::open(lockFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool absent = false;
   if (fd < 0 && errno == ENOENT) {
+    absent = true;
     // Lockable by every user of that folder, as the data folder's own lock file is.
     fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0)
+    if (fd >= 0) {
       ::fchmod(fd, 0666);
-    else if (errno == EEXIST)
+    } else if (errno == EEXIST) {
+      absent = false;
       fd = ::open(lockFile.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
   }
-  if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))
-    return fd;
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      return fd;
+    ::close(fd);
+    *theirs = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
+    errno = EINVAL;
+    return -1;
+  }
+  const int err = errno;
+  if (!absent || (err != EACCES && err != EPERM && err != EROFS)) {
+    if (err == ELOOP)
+      *theirs = QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt den Ordner einer "
+                               "verknüpften Datendatei nur mit einer gewöhnlichen Datei an dieser Stelle: Entfernen "
+                               "Sie die Verknüpfung.")
+                    .arg(QFile::decodeName(lockFile));
+    else if (err != ENOENT)
+      *theirs = SystemErrorText(err);
+    errno = err;
+    return -1;
+  }
   return ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
@@ -153,7 +182,7 @@ void TLinkedFileLocks::Release()
 }
 
 void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, const THeldHere& heldHere,
-                             const TFinishKilled& finishKilled)
+                             const TFinishKilled& finishKilled, const TFinishHere& finishHere)
 {
   if (FLookedAt.contains(fileName))
     return;
@@ -181,7 +210,10 @@ void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, con
     }
   }
   for (int attempt = 1;; ++attempt) {
-    const int fd = OpenLinkedFileLock(targetFolder, target);
+    QString theirs;
+    const int fd = OpenLinkedFileLock(targetFolder, target, &theirs);
+    if (fd < 0 && !theirs.isEmpty())
+      throw EFOpenError(QFile::decodeName(targetFolder + "/Marlevio.lck"), theirs);
     if (fd < 0) {
       FLookedAt.insert(fileName); // the write itself says what is wrong there
       return;
@@ -214,6 +246,15 @@ void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, con
       if (!yield) {
         if (holder != own)
           MarkLinkedFileHolder(fd, own);
+        // Held now, the lock file of that folder is its data folder's lock as well: what a
+        // program killed there left in the file goes in before this write, which would
+        // otherwise copy a half-new record or leave a redo record that fits no more.
+        try {
+          finishHere(QFile::decodeName(targetFolder));
+        } catch (...) {
+          DropNewest(key);
+          throw;
+        }
         return;
       }
       DropNewest(key);

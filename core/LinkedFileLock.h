@@ -29,6 +29,10 @@ public:
   // the linked file's folder, left in its own folder (takes that folder's lock once);
   // throws EFolderBusy for fileName when that folder is held now.
   using TFinishKilled = std::function<void(const QString& otherFolder, const QString& fileName)>;
+  // Carries out what a program killed in the folder where the linked file lives (a data
+  // folder itself) left there, its redo record and journal, while this process holds
+  // that folder's lock file: that folder's own next lock would, but this write comes first.
+  using TFinishHere = std::function<void(const QString& targetFolder)>;
 
   TLinkedFileLocks() = default;
   ~TLinkedFileLocks();
@@ -41,9 +45,10 @@ public:
   // locked), that folder is locked too, until this object goes. Waits as the folder lock
   // does, then throws EFolderBusy for fileName. A link whose target is away, or a folder
   // that cannot be locked at all, is left to the write itself, which refuses or fails.
-  // A data folder whose program was killed while it held that folder is finished first.
+  // A data folder whose program was killed while it held that folder is finished first,
+  // and so is a change left in that folder itself (finishHere).
   void Cover(const QString& fileName, const QString& folder, const THeldHere& heldHere,
-             const TFinishKilled& finishKilled);
+             const TFinishKilled& finishKilled, const TFinishHere& finishHere);
 
 private:
   void Release();

@@ -274,8 +274,11 @@ QString FolderOf(const QByteArray& file)
 // renames and removals; only then is a file of `to` touched (FolderJournal.h). A failure
 // before the journal leaves `to` as it was. checked (a restore's) holds the size each
 // source had when it was looked at: a copy of another size read a file that changed since.
+// clearRedo (a backup's): the redo record of `to` names a file the run replaces whole; it
+// is cleared once every copy is on the disk, right before the journal, so that a run that
+// fails before leaves it whole over the file it names.
 void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
-                 bool restore, const std::map<QString, qint64>* checked = nullptr)
+                 bool restore, const std::map<QString, qint64>* checked = nullptr, bool clearRedo = false)
 {
   // A folder copied in the middle of an in-place save: its redo record is finished on the
   // restored copy (RedoRecordProblems looked at it first).
@@ -319,6 +322,9 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
     if (step)
       step();
   Fault("journal", to);
+  if (clearRedo)
+    if (const QString why = ClearRedoRecord(to); !why.isEmpty())
+      throw EWriteError(why);
   changes.Commit();
 }
 
@@ -466,9 +472,10 @@ bool PlanWrites(const TRunPlan& plan, const QString& name)
 // The redo records a backup meets. The data folder's is carried out by its lock; one still
 // waiting there (its old bytes could not be put back, or a write-protected folder) leaves
 // a file that is neither old nor new. The backup folder's was left by a data folder copied there: the run replaces the
-// file it names whole, so it is cleared; one naming a file this run leaves alone, or one
-// that cannot be read, stops the run. The German reason, or empty.
-QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& plan)
+// file it names whole, so it is cleared (*clear: by the run, once its copies are on the
+// disk); one naming a file this run leaves alone, or one that cannot be read, stops the
+// run. The German reason, or empty.
+QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& plan, bool* clear)
 {
   // (Bytes the data files already hold wait for nothing: the copy takes them.)
   if (RedoWaiting(d))
@@ -485,7 +492,8 @@ QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& pl
     return S("Im Sicherungsordner hält Datei %1 eine unvollendete Änderung an %2, die diese Datensicherung nicht "
              "ersetzt. Sichern Sie diese Daten mit, oder entfernen Sie die Datei %1 aus dem Sicherungsordner.")
         .arg(file, redo.Name);
-  return ClearRedoRecord(b);
+  *clear = true;
+  return {};
 }
 
 } // namespace
@@ -517,9 +525,10 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
     const TRunPlan plan = PlanRun(d, b, choice, false);
-    if (const QString redo = BackupRedoProblem(d, b, plan); !redo.isEmpty())
+    bool clearRedo = false;
+    if (const QString redo = BackupRedoProblem(d, b, plan, &clearRedo); !redo.isEmpty())
       return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + redo + S("\n\nEs wurde nichts gesichert.")};
-    CarryOutRun(d, b, plan, step, false);
+    CarryOutRun(d, b, plan, step, false, nullptr, clearRedo);
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }

@@ -45,7 +45,13 @@ bool OnEndSignals(QObject* context, std::function<void()> end)
   // SA_RESETHAND: the handler serves one signal of each kind; the next one has its default.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   bool all = true;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal ignored when the program started (nohup, a job started in the background)
+    // stays ignored: whoever started it asked for a run that such a signal does not end.
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+      continue;
     all = ::sigaction(signal, &action, nullptr) == 0 && all;
+  }
   return all;
 }

@@ -6,7 +6,8 @@
 // program writes at its normal end never reaches the disk. Once these are installed, a
 // signal only wakes the event loop, which then calls end(): the program ends through its
 // normal close. A second signal of the same kind ends the process at once, as it always
-// did, for an end that hangs.
+// did, for an end that hangs. A signal ignored when the program started (nohup, a job
+// started in the background) stays ignored.
 
 #include <functional>
 

@@ -391,9 +391,9 @@ void FillFolderOfTwoUsers(const QString& folder)
 } // namespace
 
 // A data file this user may not write, in a folder the user may write: the save in place
-// is refused by its open, and every whole-file rewrite refuses the same way instead of
-// renaming a new file over it (which a read-only file, or another user's file in a shared
-// folder, does not prevent). Root writes any file, so the writer is a second process
+// is refused by its open, and every whole-file rewrite and every removal refuses the same
+// way instead of renaming a new file over it or removing it (which a read-only file, or
+// another user's file in a shared folder, does not prevent). Root writes any file, so the writer is a second process
 // running as an ordinary user; the file that user may write is saved, through the lock
 // file the first user made.
 TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNothing)
@@ -420,6 +420,8 @@ TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNoth
       {"own data written whole", "save-own", "Andere GmbH", "Marlevio.adm"},
       {"photo deleted", "delete-photo", "000001", "Marlevio.pcs"},
       {"contact deleted with its photo and log", "delete-contact", "000001", "Marlevio.con"},
+      {"contact deleted, its log the file", "delete-contact", "000001", "000001.met"},
+      {"contact log removed", "delete-meet-file", "000001", "000001.met"},
   };
   const struct {
     const char* name;
@@ -463,4 +465,53 @@ TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNoth
     }
   }
   SetDataFolder(TestHome() + QStringLiteral("/Documents/Marlevio/Daten"));
+}
+
+namespace {
+
+class LinkedFileLockFile : public TDataFolderTest {};
+
+} // namespace
+
+// A data file linked into another folder is guarded by the lock file there. Where
+// something that is no regular file stands in the lock file's place (a link, a folder, a
+// FIFO), no program can take that lock: a save through the link must refuse, naming the
+// lock file, as the data folder's own lock does, instead of writing unguarded beside
+// another data folder's program writing the same file.
+TEST_F(LinkedFileLockFile, SomethingElseInTheLockFilesPlaceRefusesTheSaveAndChangesNothing)
+{
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  const QString lockFile = stick + QStringLiteral("Marlevio.lck");
+  const QString elsewhere = TestHome() + QStringLiteral("/Anderswo");
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } places[] = {
+      {"a link", [&] { return QFile::link(elsewhere, lockFile); }},
+      {"a folder", [&] { return QDir().mkpath(lockFile); }},
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0666) == 0; }},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.what);
+    SetUp();
+    QDir(stick).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(stick));
+    WriteBytes(elsewhere, "fremd");
+    ASSERT_TRUE(QFile::rename(TermFileName, stick + "termine.dat"));
+    ASSERT_TRUE(QFile::link(stick + "termine.dat", TermFileName));
+    ASSERT_TRUE(place.make());
+    const QByteArray before = FileBytes(stick + "termine.dat");
+    try {
+      StoreTerm(Term("000001"));
+      ADD_FAILURE() << "saved without the lock of the linked file's folder";
+    } catch (const EFOpenError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Datei %1 kann nicht geöffnet werden.").arg(lockFile)))
+          << e.Message().toStdString();
+    }
+    EXPECT_EQ(FileBytes(stick + "termine.dat"), before);
+    EXPECT_EQ(FileBytes(elsewhere), QByteArray("fremd"));
+    QFile::remove(lockFile);
+    QDir(lockFile).removeRecursively();
+    QFile::remove(elsewhere);
+  }
 }

@@ -641,6 +641,30 @@ TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
        [] { return FindMeet("000001", "14.03.2016", "12:00").has_value(); }},
       {"a contact log removed", [] { ASSERT_TRUE(DeleteMeetFile("000001")); },
        [] { return !QFileInfo::exists(DataDir + "000001.met"); }},
+      {"an emptied contact log removed", [] { ASSERT_TRUE(DeleteMeetFileIfEmpty("000002")); },
+       [] { return !QFileInfo::exists(DataDir + "000002.met"); }},
+      {"a journal (a contact saved with its photo)",
+       [] {
+         TContactData c;
+         c.IDNr = "000001";
+         c.LastName = "Neu";
+         SaveContactWithPhoto(c, TPhotoChange{false, QStringLiteral("neu"), QImage(8, 8, QImage::Format_RGB32)});
+       },
+       [] {
+         const auto c = FindContact("000001");
+         return c && c->LastName == QStringLiteral("Neu") && PhotoEntryIDs().contains(QStringLiteral("000001"));
+       }},
+      {"a journal (a contact saved, its photo removed)",
+       [] {
+         TContactData c;
+         c.IDNr = "000003";
+         c.LastName = "Ohne Foto";
+         SaveContactWithPhoto(c, TPhotoChange{true, {}, {}});
+       },
+       [] {
+         const auto c = FindContact("000003");
+         return c && c->LastName == QStringLiteral("Ohne Foto") && !PhotoEntryIDs().contains(QStringLiteral("000003"));
+       }},
       {"a journal (a contact deleted with its log)", [] { ASSERT_TRUE(DeleteContactWithData("000001")); },
        [] { return !FindContact("000001") && !QFileInfo::exists(DataDir + "000001.met"); }},
       {"a whole-file write (the own data)",
@@ -677,6 +701,8 @@ TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
     meet.Date = "14.03.2016";
     meet.Time = "09:30";
     SaveMeetRecord("000001", meet);
+    // A log that holds no whole entry, as a removed last entry leaves it.
+    WriteBytes(DataDir + "000002.met", QByteArray(7, 'x'));
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -735,4 +761,37 @@ TEST_F(InPlaceRedo, ANewRedoRecordTakesTheModeOfANewDataFile)
   ::umask(mask);
   EXPECT_EQ(redo.st_mode & 0777, terms.st_mode & 0777);
   EXPECT_EQ(redo.st_mode & 0777, mode_t(0664));
+}
+
+// A data file that another data folder links, in a folder that is a data folder itself: a
+// save there was cut after its redo record and left its record half new. A write through
+// the link holds that folder's lock file, so it finishes that folder's change first, as
+// that folder's own next lock would: the half-new record is never copied into a
+// replacement, and no replay is left that no longer fits the file.
+TEST_F(InPlaceRedo, AWriteThroughALinkFirstFinishesTheChangeWaitingWhereTheFileLives)
+{
+  const QString home = DataDir;
+  SaveTenTerms();
+  const QByteArray before = FileBytes(TermFileName);
+  SaveNinthAnew();
+  const QByteArray after = FileBytes(TermFileName);
+  WriteBytes(TermFileName, before);
+  CutAt("in-place-redo-written", SaveNinthAnew);
+  WriteBytes(TermFileName, Torn(before, after));
+  ASSERT_FALSE(RedoCleared());
+
+  const QString other = TestHome() + QStringLiteral("/Documents/Marlevio/Verknuepft/");
+  QDir(other).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QFile::link(home + "Marlevio.ter", other + "Marlevio.ter"));
+  SetDataFolder(other);
+  CreateMissingDataFiles();
+  ASSERT_TRUE(DeleteTerm("000004"));
+
+  SetDataFolder(home);
+  EXPECT_TRUE(RedoCleared());
+  { TDataFolderLock lock(TermFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_TRUE(NinthIsNew());
+  EXPECT_FALSE(LoadTerm("000004"));
 }

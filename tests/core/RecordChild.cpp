@@ -147,6 +147,10 @@ int main(int argc, char** argv)
       // The contacts tab's delete: the record, its photo and its log.
       if (!DeleteContactWithData(arg))
         throw Exception(QStringLiteral("no contact %1").arg(arg));
+    } else if (op == "delete-meet-file") {
+      // The removal of a contact's whole log.
+      if (!DeleteMeetFile(arg))
+        throw Exception(QStringLiteral("no log %1").arg(arg));
     } else if (op == "add-meet") {
       TMeetData entry;
       entry.Date = QStringLiteral("14.03.2016");

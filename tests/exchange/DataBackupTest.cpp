@@ -714,6 +714,20 @@ TEST_F(Backup, ABackupIntoAFolderHoldingAWholeRedoRecordClearsItOrSaysWhy)
   EXPECT_TRUE(tasks.Message.endsWith("Es wurde nichts gesichert.")) << tasks.Message.toStdString();
   EXPECT_EQ(Snapshot(Save()), savedBefore);
 
+  // A run that fails before its journal replaced the file named leaves the record whole:
+  // cleared, the half-new copy there would pass a later restore as whole.
+  for (const char* stage : {"copy", "flush", "journal"}) {
+    SCOPED_TRACE(stage);
+    SetBackupFaultHook([stage](const char* now, const QString&) {
+      if (QByteArray(now) == stage)
+        throw EWriteError();
+    });
+    const TBackupResult failed = BackupDataFiles(BackupData(), Save(), All());
+    SetBackupFaultHook({});
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(Snapshot(Save()), savedBefore);
+  }
+
   const TBackupResult all = BackupDataFiles(BackupData(), Save(), All());
   ASSERT_TRUE(all.Ok) << all.Message.toStdString();
   EXPECT_EQ(FileBytes(Save() + "Marlevio.ter"), FileBytes(BackupData() + "Marlevio.ter"));
