@@ -100,7 +100,11 @@ end_by HUP "$PID"
 [ -f "$INI" ] || { echo "the settings were not written at SIGHUP" >&2; exit 1; }
 
 step "third start, ended by SIGINT"
-"$PROGRAM" & PIDS+=($!)
+# A shell without job control starts a background command with SIGINT ignored, and the
+# program leaves an ignored signal ignored (as under nohup); started from a terminal it
+# has SIGINT as Ctrl+C sends it, so this start gets it back before the program runs.
+/usr/bin/python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+  "$PROGRAM" & PIDS+=($!)
 PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
 rm "$INI"
