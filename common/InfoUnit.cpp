@@ -20,7 +20,6 @@ constexpr QRgb InfoBack = qRgb(205, 222, 240);
 constexpr QRgb VersionText = qRgb(77, 94, 122);
 constexpr QRgb VersionBack = qRgb(208, 223, 242);
 constexpr QRgb PlainText = qRgb(75, 94, 124);
-constexpr QRgb LinkText = qRgb(44, 122, 89);
 constexpr QRgb NoticeBack = qRgb(217, 229, 245);
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& place, const QFont& font, QRgb color,

@@ -146,7 +146,7 @@ void TVistaListView::SetColumns(const QStringList& captions, const QList<int>& w
   for (qsizetype i = 0; i < captions.size(); ++i) {
     if (i < widths.size())
       setColumnWidth(int(i), widths[i]);
-    headerItem()->setTextAlignment(int(i), int(alignments.value(i, Qt::AlignLeft)));
+    headerItem()->setTextAlignment(int(i), alignments.value(i, Qt::AlignLeft));
   }
   FHeader->viewport()->update();
 }

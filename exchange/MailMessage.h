@@ -95,7 +95,6 @@ private:
   QByteArray FPending;
   qsizetype FPendingPos = 0;
   class QFile* FFile = nullptr;
-  std::int64_t FFileLeft = 0;
   std::int64_t FDone = 0;
   QString FError;
 };

@@ -42,7 +42,7 @@ struct TSmtpResult {
   bool Ok = false;
   QString Error; // German, then the library's and the server's own text in brackets; never the password
   bool LoginRefused = false; // the server refused user and password (535)
-  QList<TSmtpRefusal> Refused;
+  QList<TSmtpRefusal> Refused = {};
 };
 
 // Called while the message goes out: bytes handed over so far and the expected total.

@@ -315,7 +315,7 @@ void ScanProjectSeeds()
 void JournalSeeds()
 {
   FreshDataFolder();
-  for (const QString id : {QStringLiteral("000001"), QStringLiteral("000002")}) {
+  for (const QString& id : {QStringLiteral("000001"), QStringLiteral("000002")}) {
     CurrentContact = TContactData();
     CurrentContact.IDNr = id;
     SaveContact(id);

@@ -26,8 +26,8 @@ struct TMenuEntry {
   TVistaCommandButton* Button;
   std::function<void()> Handler; // empty while the command's own part is not built
   TVBHotKey HotKey = TVBHotKey::None;
-  QString Hint;
-  std::optional<TMainCommand> Rule; // the enabling rule the handler checks again
+  QString Hint = {};
+  std::optional<TMainCommand> Rule = {}; // the enabling rule the handler checks again
 };
 
 TImageList Symbols(const QStringList& names, int size)

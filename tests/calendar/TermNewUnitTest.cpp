@@ -263,9 +263,10 @@ TEST_F(TermNewDialog, OverlapAsksOnlyWhenTheSettingIsOn)
     fake.Messages.Answers = {c.answer};
     Run([](TFormTermNew&) {}); // 09:30..10:30 against 09:00..10:00
     ASSERT_EQ(int(fake.Messages.Boxes.size()), c.expectedBoxes);
-    if (c.expectedBoxes)
+    if (c.expectedBoxes) {
       EXPECT_TRUE(fake.Messages.Last().Text.startsWith(
           "Es wurde eine Terminüberschneidung festgestellt!\n\n"));
+    }
     EXPECT_EQ(ReadTerms().size(), c.expectedRecords);
   }
 }

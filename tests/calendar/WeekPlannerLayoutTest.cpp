@@ -139,8 +139,9 @@ TEST(PlanTime, RoundingToFiveMinutesNeverPassesTheHour)
     SCOPED_TRACE(testing::Message() << r.hour << ":" << r.minute);
     QTime out;
     EXPECT_EQ(RoundTimeMinutes(r.hour, r.minute, out), r.ok);
-    if (r.ok)
+    if (r.ok) {
       EXPECT_EQ(out, r.result);
+    }
   }
   QTime out;
   ASSERT_TRUE(RoundATimeMinutes(QTime(14, 33, 59), out));
@@ -214,8 +215,9 @@ TEST(PlanTime, OpeningTopIsTheWholeHourWhileTheCurrentTimeStaysInView)
     const int nowY = YOfTime(r.now.hour(), r.now.minute(), r.step);
     const int topY = ScrollPosOfTime(top, r.step);
     EXPECT_GE(nowY + 1, topY);
-    if (top != r.now)
+    if (top != r.now) {
       EXPECT_LT(nowY - topY, r.visible);
+    }
   }
   EXPECT_FALSE(OpeningTopTime(QTime(), 80, 500).isValid());
 }
@@ -458,8 +460,9 @@ TEST(PlanDoubleClick, FreePlaceGivesDayAndRoundedTime)
     EXPECT_EQ(p.OnDays, r.onDays);
     EXPECT_EQ(p.Day, r.dayResult);
     EXPECT_EQ(p.Propose, r.propose);
-    if (r.propose)
+    if (r.propose) {
       EXPECT_EQ(p.Time, r.time);
+    }
   }
 }
 

@@ -88,7 +88,7 @@ TEST(VistaHotKeys, WhichKeysCount)
   TForm form;
   auto* bar = new TVistaToolBar(form.get());
   bar->SetItems({"Hilfe", "Info", "Beenden", "Export"});
-  TCalls f1, f10, letter, shifted;
+  TCalls f1, f10, letter;
   bar->FToolButton[0]->SetHotKey(TVBHotKey::Alt_F1);
   bar->FToolButton[0]->SetOnClick(f1.Handler());
   bar->FToolButton[1]->SetHotKey(TVBHotKey::Alt_F10);

@@ -540,8 +540,9 @@ TEST(TVistaListView, WithoutColumnsHeaderAndRowsArePlain)
   list.resize(200, 100);
   list.show();
   const QImage header = Grab(list.header()->viewport());
-  if (header.height() > 0)
+  if (header.height() > 0) {
     EXPECT_EQ(Pixel(header, 100, 0), 0xFFEADCu);
+  }
   EXPECT_EQ(list.ItemAtPos(10, 10), nullptr);
 }
 

@@ -109,12 +109,14 @@ TEST_F(FolderJournal, ALeftJournalIsCarriedOutByTheNextLockAndOneNotOursChangesN
     { TDataFolderLock lock(TermFileName); }
     const bool carried = c.outcome == Carried;
     EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), c.outcome == Waits);
-    if (c.outcome == Waits)
+    if (c.outcome == Waits) {
       EXPECT_EQ(FileBytes(JournalFileName(DataDir)), c.journal);
+    }
     const QStringList aside = FolderFiles(DataDir).filter("Marlevio.jnl.unbrauchbar-");
     ASSERT_EQ(aside.size(), c.outcome == SetAside ? 1 : 0);
-    if (c.outcome == SetAside)
+    if (c.outcome == SetAside) {
       EXPECT_EQ(FileBytes(DataDir + aside[0]), c.journal);
+    }
     EXPECT_EQ(FileBytes(TaskFileName), carried ? "neue Aufgaben" : "alte Aufgaben");
     EXPECT_EQ(QFileInfo::exists(DataDir + "000007.met"), !carried);
     EXPECT_EQ(FileBytes(DataDir + "Notiz.txt"), "bleibt");
@@ -365,8 +367,9 @@ TEST_F(FolderJournal, AJournalBackWithoutItsTemporariesIsNeverTakenForDone)
     ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
     ASSERT_TRUE(FileBytes(JournalFileName(DataDir)).contains("R Marlevio.pcs.~mlv")) << "the photo goes too";
     for (const QString& name : FolderFiles(DataDir))
-      if (IsReplacementName(name))
+      if (IsReplacementName(name)) {
         ASSERT_TRUE(QFile::remove(DataDir + name));
+      }
 
     { TDataFolderLock lock(ContactFileName); }
     EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met")) << "the log outlived the journal's replay";

@@ -441,13 +441,15 @@ TEST_F(KillTest, ADeleteThatFailsKeepsTheContactWithItsPhotoAndLog)
   for (const auto& f : cases) {
     SCOPED_TRACE(f.what);
     const QString moved = f.blocker + ".weg";
-    if (QFile::exists(f.blocker))
+    if (QFile::exists(f.blocker)) {
       ASSERT_TRUE(QFile::rename(f.blocker, moved));
+    }
     ASSERT_TRUE(QDir().mkdir(f.blocker));
     EXPECT_THROW(DeleteContactWithData("000001"), Exception);
     QDir().rmdir(f.blocker);
-    if (QFile::exists(moved))
+    if (QFile::exists(moved)) {
       ASSERT_TRUE(QFile::rename(moved, f.blocker));
+    }
     EXPECT_EQ(FolderBytes(DataDir), before);
   }
 }

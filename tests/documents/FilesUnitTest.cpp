@@ -78,8 +78,9 @@ TEST(FilesUnit, ExtensionsColoursAndTypes)
     SCOPED_TRACE(r.name);
     EXPECT_EQ(UpperExtension(r.name), QString::fromUtf8(r.ext));
     EXPECT_EQ(FileSyntaxColor(r.name).rgb() & 0xFFFFFF, r.color);
-    if (r.typeIsExtension)
+    if (r.typeIsExtension) {
       EXPECT_EQ(FileTypeName(r.name), QString::fromUtf8(r.ext).mid(1) + "-Datei");
+    }
   }
   EXPECT_EQ(FileTypeName("Makefile"), "Datei");
   EXPECT_EQ(FileTypeName(".profile"), "Datei");

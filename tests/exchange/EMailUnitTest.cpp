@@ -549,8 +549,9 @@ TEST_F(EMailDialog, APasswordTheServerRefusedNeverReplacesTheOneThatWorked)
     OwnData.User = "anna";
     OwnData.Password = keyring ? QString() : QStringLiteral("geheim");
     SaveOwnData();
-    if (keyring)
+    if (keyring) {
       ASSERT_TRUE(gnome.Store("localhost", "anna", "geheim"));
+    }
     auto send = [&](const QString& password) {
       TFormEMail f;
       f.show();
@@ -579,8 +580,9 @@ TEST_F(EMailDialog, APasswordTheServerRefusedNeverReplacesTheOneThatWorked)
     EXPECT_FALSE(FileBytes(OwnDataFileName).contains("falsch"));
     // The kept one still works; sending with it keeps it.
     EXPECT_EQ(send("geheim"), "Die Nachricht wurde erfolgreich versendet.");
-    if (keyring)
+    if (keyring) {
       EXPECT_EQ(gnome.Find("localhost", "anna"), "geheim");
+    }
     EXPECT_EQ(server.MessageCount(), keyring ? 1 : 2);
   }
   EXPECT_EQ(server.Log().filter("AUTH").size(), 4) << server.Log().join('\n').toStdString();

@@ -70,8 +70,9 @@ TEST(MailMessage, RecipientsTravelInTheEnvelopeOnlyUnderAnEmptyGroup)
     const QByteArray lower = head.toLower();
     EXPECT_FALSE(lower.contains("\ncc:") || lower.contains("\nbcc:")) << head.constData();
     for (const QByteArray& address : row.Envelope)
-      if (address != m.EnvelopeFrom)
+      if (address != m.EnvelopeFrom) {
         EXPECT_FALSE(head.contains(address)) << "no recipient's address in the head";
+      }
   }
 }
 

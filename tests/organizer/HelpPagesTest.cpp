@@ -421,8 +421,9 @@ TEST_F(HelpPagesTest, EveryButtonShowsAPictureOrAWordNeverASingleLetter)
       EXPECT_TRUE(letters.isEmpty()) << w->objectName().toStdString() << ": " << letters.join(" | ").toStdString();
       pictures += DrawnPictureButtonHints(*w);
     }
-    if (const auto it = named.find(row.Context); it != named.end())
+    if (const auto it = named.find(row.Context); it != named.end()) {
       for (const QString& hint : it->second)
         EXPECT_TRUE(pictures.contains(hint)) << "no drawn picture: " << hint.toStdString();
+    }
   }
 }

@@ -198,8 +198,9 @@ TEST_F(HotKeysUnderX, EachPressRunsItsCommandOnceOnEveryTab)
       const QStringList shown = Press(key, enabled > 0);
       ++pressed;
       ASSERT_EQ(shown.size(), enabled) << shown.join(" | ").toStdString();
-      if (enabled && tab == 0 && termine.count(key))
+      if (enabled && tab == 0 && termine.count(key)) {
         EXPECT_EQ(shown[0], termine.at(key));
+      }
     }
   }
   // Six keys on "Termine", nine on "Kontakte", four on "Aufgaben", seven on "Dokumente".

@@ -429,8 +429,9 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
     ASSERT_TRUE(ShowOnX(dlg.get()));
     QWidget* first = d.First(*dlg);
     QWidget* start = QApplication::focusWidget();
-    if (first)
+    if (first) {
       EXPECT_EQ(start, first) << Describe(start).toStdString();
+    }
     if (!start) {
       // Nothing to type into: the walk starts where Tab first lands.
       Xdo(dlg.get(), {"key", "Tab"});
@@ -448,12 +449,13 @@ TEST_F(KeyboardUnderX, EveryDialogOpensInItsFirstFieldAndTabGoesRoundInReadingOr
     for (int i = 0; i < stops; ++i)
       keys << "Tab";
     Xdo(dlg.get(), keys);
-    QTest::qWaitFor([&] { return walk.size() > stops; }, StateDeadlineMs);
+    const bool walked = QTest::qWaitFor([&] { return walk.size() > stops; }, StateDeadlineMs);
     QObject::disconnect(connection);
     QStringList seen;
     for (QWidget* w : walk)
       seen << Describe(w);
     const std::string trail = seen.join(QStringLiteral(" > ")).toStdString();
+    ASSERT_TRUE(walked) << "the focus stopped after " << walk.size() - 1 << " of " << stops << " tabs: " << trail;
     ASSERT_EQ(walk.size(), stops + 1) << trail;
     EXPECT_EQ(walk.last(), start) << "once round: " << trail;
     EXPECT_EQ(QSet<QWidget*>(walk.begin(), walk.end() - 1).size(), stops) << "each stop once: " << trail;

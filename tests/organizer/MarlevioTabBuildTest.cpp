@@ -137,10 +137,12 @@ TEST_F(TabBuild, AHiddenTabOpenedBeforeThePaintIsBuiltStartedAndEnabled)
     EXPECT_EQ(form->LabelStatusCount->Caption(), "3 Kontakte vorhanden");
     EXPECT_EQ(form->TreeViewDocuments->Directory(), DocDir);
     // The enabling ran at the build, not at the timer's next tick.
-    if (r.tab == 1)
+    if (r.tab == 1) {
       EXPECT_EQ(form->mContactEdit->Enabled(), !form->ListViewContact->selectedItems().isEmpty());
-    if (r.tab == 2)
+    }
+    if (r.tab == 2) {
       EXPECT_FALSE(form->VToolBarTasks->FToolButton[1]->Enabled()) << "no task selected";
+    }
     // The step queued for after the paint finds the tabs built and builds nothing twice.
     QWidget* list = form->ListViewContact;
     QTest::qWait(50);

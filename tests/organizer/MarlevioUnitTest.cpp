@@ -535,9 +535,10 @@ TEST_F(MainWindowTest, FirstActivationChecksRunAfterTheEventAndOnlyOnce)
     const bool noticed = !fake.Messages.Boxes.empty() &&
                          fake.Messages.Last().Text.startsWith("Es wurde kein Drucker gefunden!");
     EXPECT_EQ(noticed, expectNotice);
-    if (noticed)
+    if (noticed) {
       EXPECT_TRUE(TIniFile(IniFileName).ReadBool("PRINTER", "NoticeShown", false))
           << "remembered at once, not only when the window ends";
+    }
     notices += noticed;
     form.FormActivate();
     QCoreApplication::processEvents();
@@ -606,8 +607,9 @@ TEST_F(MainWindowTest, ToolBarsOfEveryTabFitBesideTheCommonOnesAtTheDefaultSize)
     // Every button inside its bar, so no caption is cut at the bar's edge.
     for (QWidget* bar : bars)
       for (QWidget* button : bar->findChildren<TVistaCommandButton*>())
-        if (button->isVisibleTo(bar))
+        if (button->isVisibleTo(bar)) {
           EXPECT_TRUE(bar->rect().contains(button->geometry())) << bar->metaObject()->className();
+        }
   }
 }
 

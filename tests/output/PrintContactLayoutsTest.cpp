@@ -437,7 +437,8 @@ TEST(PrintTables, HeadsStayInsideTheirColumns)
         size = text->PixelSize;
       EXPECT_EQ(text->PixelSize, size);
     }
-    if (table.FullSize)
+    if (table.FullSize) {
       EXPECT_EQ(size, 38);
+    }
   }
 }

@@ -74,9 +74,10 @@ TEST(HelpPrintSheets, EveryLineOnExactlyOneSheetWithHeadingAndNumber)
       }
     }
     EXPECT_EQ(seen[QStringLiteral("Neuer Termin")], 1);
-    if (count < MaxHelpPrintSheets)
+    if (count < MaxHelpPrintSheets) {
       for (int p = 1; p <= row.Paragraphs; ++p)
         EXPECT_EQ(seen[QStringLiteral("Absatz %1.").arg(p)], 1) << p;
+    }
   }
 }
 

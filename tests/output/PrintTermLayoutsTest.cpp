@@ -52,8 +52,9 @@ TEST(PrintTodayTerms, SummaryCountsTheListAndLeavesOutARecordThatIsGone)
     for (const auto& t : page.Texts)
       contacts += t.Text.startsWith(QStringLiteral("Kontakt: "));
     EXPECT_EQ(contacts, row.Drawn);
-    if (row.Drawn == 0)
+    if (row.Drawn == 0) {
       EXPECT_EQ(page.Texts.size(), 3); // title, summary, footer
+    }
   }
 }
 
@@ -229,8 +230,9 @@ TEST(PrintWeekPlan, CountLineAndCalendarWeek)
     const TRecordedText* week = page.Find(row.Week);
     ASSERT_NE(week, nullptr);
     EXPECT_NEAR(week->X + TextWidthOf(row.Week, 48), 2280, 1);
-    if (!row.Title.isEmpty())
+    if (!row.Title.isEmpty()) {
       EXPECT_NE(page.Find(row.Title), nullptr) << page.TextList().join(QLatin1Char('|')).toStdString();
+    }
     EXPECT_EQ(page.FindPrefix(QStringLiteral("Seite")), nullptr);
   }
 }

@@ -95,8 +95,9 @@ TEST_F(GermanFormatsTest, PlacesTwoDigitYearsAroundTodayOrInThePast)
     QDate around;
     EXPECT_EQ(TryStrToDate(typed, around), c.AroundToday.isValid());
     EXPECT_EQ(TryStrToDate(typed, around, TTwoDigitYear::AroundToday), c.AroundToday.isValid());
-    if (c.AroundToday.isValid())
+    if (c.AroundToday.isValid()) {
       EXPECT_EQ(around, c.AroundToday);
+    }
     // The parser places the year only; that a full year after today is no birth date is
     // the birth date's own rule.
     QDate past;

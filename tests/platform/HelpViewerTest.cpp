@@ -114,8 +114,9 @@ TEST(HelpPages, FragmentsKeepTheirFormOrSayWhy)
     QString error;
     const auto page = ParseHelpPage(row.File, row.Text, &error);
     EXPECT_EQ(bool(page), row.Reads);
-    if (!row.Reads)
+    if (!row.Reads) {
       EXPECT_TRUE(error.contains(row.Why)) << error.toStdString();
+    }
   }
   const auto page = ParseHelpPage("1002.html", Fragment("Datum | Beginn: |  Speichern ", "Neuer Termin",
                                                         "<a href=\"1003.html#x\">a</a> <a HREF = \"#top\">b</a>"));

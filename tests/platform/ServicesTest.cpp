@@ -156,10 +156,12 @@ TEST(Help, ProgramFindsItsPagesBesideItOrInItsInstallation)
     SCOPED_TRACE(c.Label);
     const QString prefix = TestHome() + QStringLiteral("/place%1/").arg(++n);
     ASSERT_TRUE(QDir().mkpath(prefix + "bin"));
-    if (c.Beside)
+    if (c.Beside) {
       ASSERT_TRUE(QDir().mkpath(prefix + "bin/help"));
-    if (c.Installed)
+    }
+    if (c.Installed) {
       ASSERT_TRUE(QDir().mkpath(prefix + "share/marlevio/help/Prog"));
+    }
     EXPECT_EQ(ProgramHelpFolder(prefix + "bin", "Prog"), prefix + c.Expected);
   }
 }

@@ -27,8 +27,9 @@ TEST_F(TTermWatchFixture, WriterProcessAndPollerShareOneFile)
     QThread::msleep(3);
     writer.waitForFinished(0);
   }
-  if (writer.state() != QProcess::NotRunning)
+  if (writer.state() != QProcess::NotRunning) {
     ASSERT_TRUE(writer.waitForFinished(30000));
+  }
   EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
   // Catch up on what the last writes left due. The lists may not know those writes yet
   // (the writer can end between two ticks), so empty lists say nothing; the writer has
