@@ -21,16 +21,10 @@
 // The file steps (folder flush, replacement names, the test hooks) come with the lock:
 // whoever takes it writes through them.
 #include "FileSteps.h"
+#include "LinkedFileLock.h"
 
 #include <QByteArray>
 #include <QString>
-
-// The folder stayed held by another process for the whole wait: the one open failure that
-// is no fault of the file, and passes when the other process is done.
-class EFolderBusy : public EFOpenError {
-public:
-  using EFOpenError::EFOpenError;
-};
 
 class TDataFolderLock {
 public:
@@ -73,8 +67,8 @@ public:
   // Up to two seconds: every committed write is flushed to the disk under the lock, and on
   // a busy disk the other program's flushed write (an acknowledged alarm, a save) can hold
   // the folder for some hundred milliseconds; a save must wait for it, not fail.
-  static constexpr int Attempts = 40;
-  static constexpr int RetryMs = 50;
+  static constexpr int Attempts = FolderLockAttempts;
+  static constexpr int RetryMs = FolderLockRetryMs;
 
 private:
   QString FFolder;

@@ -1,7 +1,7 @@
 #include "LinkedFileLock.h"
 
-#include "DataFolderLock.h"
 #include "ErrorReasons.h"
+#include "FileSteps.h"
 #include "Errors.h"
 
 #include <QFile>
@@ -266,9 +266,9 @@ void TLinkedFileLocks::Cover(const QString& fileName, const QString& folder, con
         return;
       }
     }
-    if (attempt >= TDataFolderLock::Attempts)
+    if (attempt >= FolderLockAttempts)
       throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
                                                  "da sie von einem anderen Prozess verwendet wird."));
-    QThread::msleep(TDataFolderLock::RetryMs);
+    QThread::msleep(FolderLockRetryMs);
   }
 }

@@ -13,12 +13,19 @@
 // over several files to be finished from its own folder, so the next holder from another
 // folder has that folder's lock finish it before it writes the linked file itself.
 
+#include "Errors.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <vector>
+
+// How long a lock of the record layer waits for another holder: up to two seconds, for a
+// flushed write of the other program may hold it that long on a busy disk.
+inline constexpr int FolderLockAttempts = 40;
+inline constexpr int FolderLockRetryMs = 50;
 
 class TLinkedFileLocks {
 public:

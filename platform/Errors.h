@@ -24,6 +24,13 @@ public:
   EFOpenError(const QString& fileName, const QString& reason);
 };
 
+// The folder stayed held by another process for the whole wait: the one open failure that
+// is no fault of the file, and passes when the other process is done.
+class EFolderBusy : public EFOpenError {
+public:
+  using EFOpenError::EFOpenError;
+};
+
 // "Datei %s kann nicht erstellt werden. %s"
 class EFCreateError : public Exception {
 public:
