@@ -207,8 +207,8 @@ TEST_F(WeekPlannerTest, BoxCornersShowThePageForEverySize)
 }
 
 // The frame is set with plain fills where Qt's stroke of the rounded outline was slow; the
-// pixels must be the ones that stroke sets, for boxes small and flat, narrow lanes and
-// all-day boxes as tall as the page.
+// pixels must be the ones that stroke sets, for boxes small and flat, the narrow lanes of a
+// crowded day and all-day boxes as tall as the page.
 TEST_F(WeekPlannerTest, BoxFrameIsTheRoundedOutlineQtDraws)
 {
   const QColor line = QColor::fromRgb(BoxColors(TBoxState::Coming).Line);
@@ -237,7 +237,8 @@ TEST_F(WeekPlannerTest, BoxFrameIsTheRoundedOutlineQtDraws)
   for (int w = 1; w <= 24; ++w)
     for (int h = 1; h <= 24; ++h)
       sizes.append(QSize(w, h));
-  for (const QSize size : {QSize(76, 19), QSize(151, 300), QSize(11, 1920), QSize(80, 1921), QSize(300, 7)})
+  for (const QSize size : {QSize(76, 19), QSize(151, 300), QSize(11, 1920), QSize(80, 1921), QSize(300, 7),
+                           QSize(3, 1920), QSize(4, 301), QSize(5, 77), QSize(6, 1921), QSize(6, 7)})
     sizes.append(size);
   for (const QSize size : sizes) {
     SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
