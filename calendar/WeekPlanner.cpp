@@ -505,9 +505,12 @@ void TWeekPlanner::CreatePlanner()
 {
   if (width() < MinimumWidth)
     return;
-  FPlanBox->SetScrollPos(0);
-
   const TPlanGrid grid = ComputePlanGrid(FPlanBox->width(), ScrollBarWidth(), FViewMode, FTimeHourStep);
+  // A page of the size it has keeps its place: every caller scrolls to the time shown
+  // before, and going to the top on the way moved the page twice and painted the scroll
+  // bar at every week switch.
+  if (!grid.Valid || FPlanPage->size() != QSize(grid.PageWidth, grid.PageHeight))
+    FPlanBox->SetScrollPos(0);
   FTimeHourStep = grid.Step;
   if (!grid.Valid) {
     ClearPage();
@@ -567,7 +570,11 @@ void TWeekPlanner::EndUpdate()
     QApplication::restoreOverrideCursor();
   FInUpdate = false;
   ApplyBoxVisibility();
-  update();
+  // The page with its boxes; the caption, the header row, the status line and the scroll
+  // bar ask for their own paint when they change. The whole planner here repainted them
+  // all at every week switch, the scroll bar's groove among them, which Qt's raster
+  // engine fills on its thread pool.
+  FPlanPage->update();
 }
 
 void TWeekPlanner::SetTimeMarker()

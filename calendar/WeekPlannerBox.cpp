@@ -11,14 +11,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextLine>
 #include <QTextOption>
 
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace PlanMetrics;
 using namespace WeekPlannerPaint;
@@ -74,7 +78,12 @@ namespace {
 // four corner pixels of the box's rounded outline (a rounded rectangle of radius 2 leaves
 // out exactly those, from three pixels each way on, except at 3 x 3). Clipping to the
 // outline instead turned each line into a masked fill, and one fill a line cost two
-// hundred fills a box: the lines are one column of a picture that a brush repeats across.
+// hundred fills a box: the lines are a picture of the gradient that a brush repeats across.
+// The picture is some columns wide, all alike: Qt's raster engine copies a tiled brush a
+// piece of the picture's width at a time, and a picture one pixel wide cost a call per
+// pixel, four tenths of a week switch's instructions.
+constexpr int GradientBrushWidth = 16;
+
 QBrush BoxGradientBrush(const QColor& from, const QColor& to, int height)
 {
   // A week shows a few states at a few heights; the cache is emptied when it grows.
@@ -84,10 +93,12 @@ QBrush BoxGradientBrush(const QColor& from, const QColor& to, int height)
     return it->second;
   if (cache.size() >= 256)
     cache.clear();
-  QImage column(1, height, QImage::Format_RGB32);
-  for (int i = 0; i < height; ++i)
-    column.setPixel(0, i, GradientColor(from, to, i, height).rgb());
-  return cache.emplace(key, QBrush(column)).first->second;
+  QImage columns(GradientBrushWidth, height, QImage::Format_RGB32);
+  for (int i = 0; i < height; ++i) {
+    QRgb* line = reinterpret_cast<QRgb*>(columns.scanLine(i));
+    std::fill(line, line + GradientBrushWidth, GradientColor(from, to, i, height).rgb());
+  }
+  return cache.emplace(key, QBrush(columns)).first->second;
 }
 
 // Qt's raster engine hands a fill of 96 lines or more to its thread pool in pieces of 64
@@ -258,18 +269,105 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& d, bool 
     }
   }
 
+  DrawBoxFrame(p, box, line);
+  p.restore();
+}
+
+namespace {
+
+// The outline as Qt's raster engine strokes it: pixel by pixel through the clip, which was
+// three tenths of a week switch.
+void StrokeBoxFrame(QPainter& p, int W, int H, const QColor& colour)
+{
+  p.save();
+  p.setPen(colour);
   p.setBrush(Qt::NoBrush);
   p.setRenderHint(QPainter::Antialiasing, false);
-  if (W > 2 && H > 2) {
-    // A flat box's frame reaches the corners; one frame clipped to three rectangles is cheap.
-    if (W * H > 9) {
-      QRegion inside(1, 0, W - 2, H);
-      inside += QRect(0, 1, W, H - 2);
-      p.setClipRegion(inside);
-    }
-    p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
+  // A flat box's frame reaches the corners; one frame clipped to three rectangles is cheap.
+  if (W * H > 9) {
+    QRegion inside(1, 0, W - 2, H);
+    inside += QRect(0, 1, W, H - 2);
+    p.setClipRegion(inside, Qt::IntersectClip);
   }
+  p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
   p.restore();
+}
+
+// A narrow box (a lane of three to six pixels on a crowded day) has the outline's rows as
+// Qt strokes them for its width: taken once from a stroke 14 pixels high, every box of that
+// width at least 7 high has its three top rows, its four bottom rows and its fourth row
+// repeated between.
+constexpr int NarrowFrameHeight = 14;
+
+struct TNarrowFrame {
+  // Runs [first, last] of set pixels: the three top rows, the middle row, the four bottom rows.
+  std::array<std::vector<std::pair<int, int>>, 8> Rows;
+};
+
+const TNarrowFrame& NarrowFrame(int W)
+{
+  static const std::array<TNarrowFrame, 4> frames = [] {
+    std::array<TNarrowFrame, 4> all;
+    for (int w = 3; w <= 6; ++w) {
+      QImage stroke(w, NarrowFrameHeight, QImage::Format_ARGB32_Premultiplied);
+      stroke.fill(Qt::transparent);
+      {
+        QPainter q(&stroke);
+        StrokeBoxFrame(q, w, NarrowFrameHeight, Qt::black);
+      }
+      for (int i = 0; i < 8; ++i) {
+        const int y = i < 4 ? i : NarrowFrameHeight - 8 + i;
+        for (int x = 0; x < w; ++x) {
+          if (qAlpha(stroke.pixel(x, y)) == 0)
+            continue;
+          auto& runs = all[std::size_t(w - 3)].Rows[std::size_t(i)];
+          if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+          else
+            runs.emplace_back(x, x);
+        }
+      }
+    }
+    return all;
+  }();
+  return frames[std::size_t(W - 3)];
+}
+
+} // namespace
+
+void DrawBoxFrame(QPainter& p, const QSize& size, const QColor& colour)
+{
+  const int W = size.width();
+  const int H = size.height();
+  if (W <= 2 || H <= 2)
+    return;
+  // The outline's pixels in plain fills, as the stroke sets them.
+  const auto fill = [&](int x1, int y1, int x2, int y2) {
+    if (x2 >= x1 && y2 >= y1)
+      p.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+  };
+  if (W >= 7 && H >= 7) {
+    fill(1, 0, W - 4, 0);
+    fill(0, 1, 0, H - 4);
+    fill(W - 3, 1, W - 3, 2);
+    fill(W - 2, 3, W - 2, H - 5);
+    fill(W - 3, H - 4, W - 3, H - 4);
+    fill(1, H - 3, 2, H - 3);
+    fill(W - 4, H - 3, W - 4, H - 3);
+    fill(3, H - 2, W - 5, H - 2);
+    return;
+  }
+  if (H >= 7) {
+    const TNarrowFrame& frame = NarrowFrame(W);
+    for (int i = 0; i < 8; ++i) {
+      const int y1 = i < 3 ? i : i == 3 ? 3 : H - 8 + i;
+      const int y2 = i == 3 ? H - 5 : y1;
+      for (const auto& [x1, x2] : frame.Rows[std::size_t(i)])
+        fill(x1, y1, x2, y2);
+    }
+    return;
+  }
+  StrokeBoxFrame(p, W, H, colour);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "WeekPlannerLayout.h"
 
+#include <QColor>
 #include <QDate>
 #include <QFont>
 #include <QImage>
@@ -84,6 +85,9 @@ void PaintTerminItem(QPainter& p, const QSize& size, const TTerminData& data, bo
                      const QDateTime& now, TBoxTextLayout* prepared = nullptr);
 QImage RenderTerminItem(const TTerminData& data, const QSize& size, bool hovered,
                         const QDateTime& now);
+// A box's frame: the rounded outline (radius 2.5) round (0, 0, width - 2, height - 2) as Qt
+// draws it without antialiasing, leaving out the box's four corner pixels.
+void DrawBoxFrame(QPainter& p, const QSize& size, const QColor& colour);
 
 // The bottom edge of a box, where it is resized.
 class TResizeGrip : public QWidget {

@@ -242,6 +242,21 @@ TPlanPage::TPlanPage(QWidget* parent) : QWidget(parent)
 {
   resize(606, 1922);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  FRepaintMark = new QWidget(this);
+  FRepaintMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FRepaintMark->setAttribute(Qt::WA_NoSystemBackground);
+  FRepaintMark->setFocusPolicy(Qt::NoFocus);
+  FRepaintMark->setGeometry(0, 0, 0, 0);
+}
+
+void TPlanPage::MarkShownPartDirty()
+{
+  if (!FRepaintMark->isVisible())
+    return;
+  // Its whole place is marked, clipped to what the plan box shows; taken back at once,
+  // the place stays marked until the paint.
+  FRepaintMark->setGeometry(rect());
+  FRepaintMark->setGeometry(0, 0, 0, 0);
 }
 
 void TPlanPage::SetPicture(const QImage& picture)

@@ -38,6 +38,12 @@ public:
   // up before the window has its final size is never drawn at the size it had then.
   void SetPictureSource(std::function<QImage()> render);
   const QImage& Picture() const;
+  // Marks the page's shown part for its next paint as one rectangle of the window's
+  // repaint region, before many boxes move: each box that moves or changes its size adds
+  // its old and new place to that region, and where the region does not already cover
+  // them each addition is a union with every rectangle added before (quadratic in the
+  // boxes of a week).
+  void MarkShownPartDirty();
   std::function<void(QMouseEvent*)> OnDblClick, OnMouseDown, OnMouseUp, OnMouseMove;
 
 protected:
@@ -50,6 +56,9 @@ protected:
 private:
   mutable QImage FPicture;
   mutable std::function<QImage()> FRender;
+  // Empty and at no size, below the boxes; stretched over the page for a moment it marks
+  // the shown part (Qt offers no other way to mark a part of the window as one rectangle).
+  QWidget* FRepaintMark = nullptr;
 };
 
 class TTimeMarker : public QWidget {

@@ -209,6 +209,7 @@ void TWeekPlanner::LayoutTermine()
     box->SetShown(false);
   EndUpdate();
   FPlanPage->update();
+  FPlanPage->MarkShownPartDirty();
 
   BeginUpdate(true);
   try {

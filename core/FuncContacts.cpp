@@ -259,7 +259,7 @@ void ScanContactListFields(const std::function<void(const TContactData& contact)
     }
     TContactData c;
     DecodeContactListFields(record, c);
-    ScrambleContact(c);
+    ScrambleContactListFields(c);
     visit(c);
     return true;
   });

@@ -162,6 +162,15 @@ void ScrambleContact(TContactData& c)
   ScrambleInPlace(c.Update);
 }
 
+void ScrambleContactListFields(TContactData& c)
+{
+  // The list's pass decodes eleven of some fifty fields; making the thirty left empty
+  // into empty texts cost an allocation each, more than the pass's unscrambling.
+  for (QString* f : {&c.Category, &c.Priority, &c.Firma, &c.FirstName, &c.LastName, &c.Street, &c.PLZ,
+                     &c.Place, &c.TelNumbers[0]})
+    ScrambleInPlace(*f);
+}
+
 void ScrambleOwnData(TOwnData& d)
 {
   for (QString* f : {&d.Firma, &d.Name, &d.Street, &d.Place, &d.Phone, &d.Fax, &d.Mail, &d.Web,

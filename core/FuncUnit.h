@@ -36,6 +36,9 @@ class QIODevice;
 QString ScrambleText(const QString& text);
 // Every string field of a contact except IDNr (Activ and the memo are not strings).
 void ScrambleContact(TContactData& contact);
+// Only the texts the contact lists show (DecodeContactListFields reads them); the others
+// are left as they are.
+void ScrambleContactListFields(TContactData& contact);
 // Every string field of the own data except FaxLogo.
 void ScrambleOwnData(TOwnData& data);
 void ScrambleOwnData(); // on OwnData

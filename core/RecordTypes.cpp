@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // Each record is listed once as its fields with offset and capacity; the same list
 // drives encoding and decoding, so the two cannot drift apart.
@@ -172,16 +174,12 @@ void Fields(V& v, R& r, TOwnData*)
   v.Str(1720, 60, r.Password);
 }
 
-// A record whose bytes cannot have been written by an encoder: a length byte beyond its
-// field's capacity.
-struct TShapeChecker {
-  const char* In;
-  bool Damaged = false;
-  void Str(int offset, int capacity, const QString&)
-  {
-    if (static_cast<unsigned char>(In[offset]) > capacity)
-      Damaged = true;
-  }
+// The text fields' places and capacities, gathered from a record's description: a record
+// whose bytes cannot have been written by an encoder has a length byte beyond its field's
+// capacity.
+struct TRecordTextPlaces {
+  std::vector<std::pair<int, int>> Places;
+  void Str(int offset, int capacity, const QString&) { Places.emplace_back(offset, capacity); }
   void Bool(int, const bool&) {}
   void Int(int, const std::int32_t&) {}
   void Memo(int, int, const QString&) {}
@@ -218,11 +216,16 @@ void DecodeContactListFields(const char* in, TContactData& r)
 }
 bool ContactRecordDamaged(const char* in)
 {
-  TShapeChecker check{in};
-  const TContactData shape;
-  Fields(check, shape, static_cast<TContactData*>(nullptr));
-  if (check.Damaged)
-    return true;
+  // Gathered once: the list's pass checks every record of the file.
+  static const std::vector<std::pair<int, int>> places = [] {
+    TRecordTextPlaces texts;
+    const TContactData shape;
+    Fields(texts, shape, static_cast<TContactData*>(nullptr));
+    return texts.Places;
+  }();
+  for (const auto& [offset, capacity] : places)
+    if (static_cast<unsigned char>(in[offset]) > capacity)
+      return true;
   const int idLength = static_cast<unsigned char>(in[0]);
   if (idLength == 0)
     return true;

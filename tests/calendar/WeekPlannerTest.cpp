@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -203,6 +204,46 @@ TEST_F(WeekPlannerTest, BoxCornersShowThePageForEverySize)
       for (const QPoint beside : {QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, b), QPoint(r, b - 1)})
         EXPECT_EQ(qAlpha(img.pixel(beside)), 255) << beside.x() << "," << beside.y();
     }
+}
+
+// The frame is set with plain fills where Qt's stroke of the rounded outline was slow; the
+// pixels must be the ones that stroke sets, for boxes small and flat, the narrow lanes of a
+// crowded day and all-day boxes as tall as the page.
+TEST_F(WeekPlannerTest, BoxFrameIsTheRoundedOutlineQtDraws)
+{
+  const QColor line = QColor::fromRgb(BoxColors(TBoxState::Coming).Line);
+  auto frame = [&](const QSize& size, bool reference) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    if (!reference) {
+      DrawBoxFrame(p, size, line);
+      return img;
+    }
+    const int W = size.width();
+    const int H = size.height();
+    if (W > 2 && H > 2) {
+      p.setPen(line);
+      p.setBrush(Qt::NoBrush);
+      QRegion inside(1, 0, W - 2, H);
+      inside += QRect(0, 1, W, H - 2);
+      if (W * H > 9)
+        p.setClipRegion(inside);
+      p.drawRoundedRect(QRect(0, 0, W - 2, H - 2), 2.5, 2.5);
+    }
+    return img;
+  };
+  QList<QSize> sizes;
+  for (int w = 1; w <= 24; ++w)
+    for (int h = 1; h <= 24; ++h)
+      sizes.append(QSize(w, h));
+  for (const QSize size : {QSize(76, 19), QSize(151, 300), QSize(11, 1920), QSize(80, 1921), QSize(300, 7),
+                           QSize(3, 1920), QSize(4, 301), QSize(5, 77), QSize(6, 1921), QSize(6, 7)})
+    sizes.append(size);
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    EXPECT_EQ(frame(size, false), frame(size, true));
+  }
 }
 
 // A box keeps its text laid out between paints; drawn from there it must be the picture
