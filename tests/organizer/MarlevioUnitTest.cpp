@@ -323,8 +323,13 @@ TEST_F(MainWindowTest, KeysAfterATabChangeGoToTheTabShown)
     SCOPED_TRACE(c.To);
     form.MarlevioMenu->SetTabIndex(c.From);
     c.Field->clear();
-    c.Field->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), c.Field);
+    // The tab's widgets may be shown only after the event loop has run (a loaded machine).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          c.Field->setFocus();
+          return QApplication::focusWidget() == c.Field;
+        },
+        StateDeadlineMs));
     form.MarlevioMenu->SetTabIndex(c.To);
     for (const char key : {'q', 'z'})
       QTest::keyClick(form.windowHandle(), key);
