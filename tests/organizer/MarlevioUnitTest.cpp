@@ -323,9 +323,11 @@ TEST_F(MainWindowTest, KeysAfterATabChangeGoToTheTabShown)
     SCOPED_TRACE(c.To);
     form.MarlevioMenu->SetTabIndex(c.From);
     c.Field->clear();
-    // The tab's widgets may be shown only after the event loop has run (a loaded machine).
+    // The tab's widgets may be shown, and the window active again, only after the event
+    // loop has run (a loaded machine).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+          form.activateWindow();
           c.Field->setFocus();
           return QApplication::focusWidget() == c.Field;
         },
