@@ -1,6 +1,7 @@
 #include "TermFieldChecks.h"
 
 #include "DataFolderLock.h"
+#include "DialogLook.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -247,9 +248,7 @@ QLabel* NewTermTimesHint(QWidget* parent)
 {
   auto* hint = new QLabel(parent);
   hint->setObjectName(QStringLiteral("LabelTimesHint"));
-  QPalette p = hint->palette();
-  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
-  hint->setPalette(p);
+  ColourHintRed(hint);
   // The hint never widens the dialog: it takes the room its place has.
   hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return hint;

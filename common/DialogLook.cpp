@@ -64,13 +64,18 @@ TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 TNormalCursor::TNormalCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
 TNormalCursor::~TNormalCursor() { QApplication::restoreOverrideCursor(); }
 
+void ColourHintRed(QLabel* hint)
+{
+  QPalette p = hint->palette();
+  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
+  hint->setPalette(p);
+}
+
 QLabel* NewButtonHint(QWidget* parent)
 {
   auto* hint = new QLabel(parent);
   hint->setObjectName(QStringLiteral("LabelButtonHint"));
-  QPalette p = hint->palette();
-  p.setColor(QPalette::WindowText, QColor(192, 0, 0));
-  hint->setPalette(p);
+  ColourHintRed(hint);
   hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   hint->setContentsMargins(12, 0, 12, 2);
   hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -27,6 +27,8 @@ TVistaQuadButton* NewDialogButton(QWidget& panel, const QString& caption, int le
 // The red line that says why a closing button is grey (empty while it is not), right-aligned
 // above the button bar; it never widens the dialog.
 QLabel* NewButtonHint(QWidget* parent);
+// The red of every hint that says why a button is grey.
+void ColourHintRed(QLabel* hint);
 
 // The hourglass while a scope runs; always taken back, also when the step throws.
 class TWaitCursor {
