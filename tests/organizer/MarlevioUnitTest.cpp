@@ -308,6 +308,10 @@ TEST_F(MainWindowTest, KeysAfterATabChangeGoToTheTabShown)
   form.resize(1200, 800);
   form.show();
   ASSERT_TRUE(form.FormShow());
+  // The search fields take keys only with two rows or more, and this fresh user has none:
+  // the enabling timer would disable them between the steps on a slow run, and no field
+  // could take the focus at all.
+  form.Timer1.stop();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
   QWidget* pages[] = {form.PanelWeekPlan, form.PanelContact, form.PanelTasks, form.PanelDocuments};
