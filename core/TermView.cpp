@@ -142,9 +142,14 @@ TTermEntry TermEntryOf(const char* record, qint32 index)
 void TTermView::Refresh()
 {
   TDataFolderLock lock(TermFileName);
-  if (FValid && !FRacy && FFileName == TermFileName && ReadTermFileStamp(TermFileName) == FStamp)
+  if (!StampMoved())
     return;
   Load();
+}
+
+bool TTermView::StampMoved() const
+{
+  return !FValid || FRacy || FFileName != TermFileName || ReadTermFileStamp(TermFileName) != FStamp;
 }
 
 void TTermView::Load()

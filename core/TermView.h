@@ -78,6 +78,10 @@ public:
   // the one last seen, else one pass over the file. Throws the record layer's open and
   // read failures; the view is then empty and reads again next time.
   void Refresh();
+  // Whether Refresh would read the file: its stamp is not the one last seen (or that one
+  // was too young to trust, or nothing was read yet). Only a stat, without the lock: a
+  // caller that looks often spares the lock while nothing changed.
+  bool StampMoved() const;
 
   const std::vector<TTermEntry>& Entries() const { return FEntries; }
   // Entries dated from .. to (yyyymmdd, both included), damaged ones left out, in file order.

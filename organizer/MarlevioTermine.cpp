@@ -446,12 +446,20 @@ void TFormMarlevio::TermFileWatchTimer()
       QGuiApplication::mouseButtons() != Qt::NoButton)
     return;
   TTermView& view = TermView();
-  try {
-    // The stamp under the folder lock; only another program's write reads the file anew
-    // (this program's own writes are told to the view and refreshed by their command).
-    view.Refresh();
-  } catch (const Exception&) {
-    return;
+  // The tick runs on the window's thread every half second: a folder lock waited for here
+  // would stop the window for the whole wait at every tick while another program works in
+  // the folder (a second user's backup on a shared folder). So the file's stamp is looked
+  // at first, and only a moved one is read, under the lock, once nobody else holds it.
+  // This program's own writes are told to the view and refreshed by their command; a load
+  // by another of this program's reads since the last look is shown all the same.
+  if (view.StampMoved()) {
+    if (TDataFolderLock::TryLockNow(TermFileName).State != TDataFolderLock::TTry::TState::Free)
+      return;
+    try {
+      view.Refresh();
+    } catch (const Exception&) {
+      return;
+    }
   }
   if (view.Loads() == FShownTermLoads)
     return;

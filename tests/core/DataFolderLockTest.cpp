@@ -398,12 +398,9 @@ void FillFolderOfTwoUsers(const QString& folder)
 // file the first user made.
 TEST(FileTheUserMayNotWrite, EveryWriteRefusesAsTheSaveInPlaceDoesAndChangesNothing)
 {
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "the second user's process needs root to start it";
   const TSecondUser user = TSecondUser::Nobody();
-  ASSERT_TRUE(user.Known());
-  if (!user.CanRun(QStringLiteral(RECORD_CHILD)))
-    GTEST_SKIP() << "user nobody cannot start " RECORD_CHILD " here";
+  if (const std::string why = user.WhyNotHere(QStringLiteral(RECORD_CHILD)); !why.empty())
+    GTEST_SKIP() << why;
   const TSharedScratch scratch;
   ASSERT_FALSE(scratch.Path().isEmpty());
   const QString folder = scratch.Path() + QStringLiteral("Daten/");

@@ -112,6 +112,18 @@ struct TSecondUser {
     probe.start(program, {});
     return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 2;
   }
+  // Why a two-user test cannot run here, empty where it can: only root starts a process as
+  // another user, and that user must be able to start program.
+  std::string WhyNotHere(const QString& program) const
+  {
+    if (::geteuid() != 0)
+      return "the second user's process needs root to start it";
+    if (!Known())
+      return "no user nobody here";
+    if (!CanRun(program))
+      return "user nobody cannot start " + program.toStdString() + " here";
+    return {};
+  }
   // Hands path to that user (chown, no link followed).
   bool Owns(const QString& path) const { return ::lchown(QFile::encodeName(path).constData(), Uid, Gid) == 0; }
 };

@@ -13,7 +13,28 @@
 
 namespace {
 
-class RecordProcess : public TDataFolderTest {};
+class RecordProcess : public TDataFolderTest {
+protected:
+  const QString Second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
+  const QString Stick = TestHome() + QStringLiteral("/Stick/");
+
+  // The contacts file moved to a stick and linked from this data folder and from Second,
+  // as two data folders share it on a stick or in a synchronised folder.
+  void LinkContactsFromTwoFolders()
+  {
+    const QString first = DataDir;
+    for (const QString& folder : {Second, Stick}) {
+      QDir(folder).removeRecursively();
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    ASSERT_TRUE(QFile::rename(ContactFileName, Stick + "Marlevio.con"));
+    ASSERT_TRUE(QFile::link(Stick + "Marlevio.con", ContactFileName));
+    SetDataFolder(Second);
+    ASSERT_TRUE(QFile::link(Stick + "Marlevio.con", ContactFileName));
+    CreateMissingDataFiles();
+    SetDataFolder(first);
+  }
+};
 
 QByteArray PhotoEntry(const QString& id)
 {
@@ -71,22 +92,12 @@ TEST_F(RecordProcess, HolderThatLetsGoWithinTheRetryDoesNotMakeASaveFail)
 TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
 {
   const QString first = DataDir;
-  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
-  const QString stick = TestHome() + QStringLiteral("/Stick/");
-  for (const QString& folder : {second, stick}) {
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(folder));
-  }
-  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
-  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
-  SetDataFolder(second);
-  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
-  CreateMissingDataFiles();
+  ASSERT_NO_FATAL_FAILURE(LinkContactsFromTwoFolders());
 
   constexpr int Each = 200;
   SetDataFolder(first);
   TRecordChild one({"add-contacts", QStringLiteral("1+%1").arg(Each)});
-  SetDataFolder(second);
+  SetDataFolder(Second);
   TRecordChild two({"add-contacts", QStringLiteral("%1+%2").arg(Each + 1).arg(Each)});
   SetDataFolder(first);
   EXPECT_TRUE(one.WaitFor("DONE")) << one.Output().constData();
@@ -95,7 +106,7 @@ TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
   QSet<QString> ids;
   ScanContactListFields([&](const TContactData& c) { ids.insert(c.IDNr); });
   EXPECT_EQ(ids.size(), 2 * Each);
-  EXPECT_EQ(QFileInfo(stick + "Marlevio.con").size(), PasswordHeaderSize + 2 * Each * TContactData::Size);
+  EXPECT_EQ(QFileInfo(Stick + "Marlevio.con").size(), PasswordHeaderSize + 2 * Each * TContactData::Size);
   EXPECT_TRUE(QFileInfo(ContactFileName).isSymLink());
 }
 
@@ -106,21 +117,11 @@ TEST_F(RecordProcess, TwoDataFoldersLinkingOneFileKeepEverySaveOfBoth)
 TEST_F(RecordProcess, ASaveThroughAnotherFolderIsNotUndoneByTheKilledSavesRedoRecord)
 {
   const QString first = DataDir;
-  const QString second = TestHome() + QStringLiteral("/Documents/Marlevio/Zweitdaten/");
-  const QString stick = TestHome() + QStringLiteral("/Stick/");
-  for (const QString& folder : {second, stick}) {
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(folder));
-  }
   TContactData c;
   c.IDNr = QStringLiteral("000001");
   c.LastName = QStringLiteral("Vorher");
   SaveContactRecord(c, c.IDNr);
-  ASSERT_TRUE(QFile::rename(ContactFileName, stick + "Marlevio.con"));
-  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
-  SetDataFolder(second);
-  ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
-  CreateMissingDataFiles();
+  ASSERT_NO_FATAL_FAILURE(LinkContactsFromTwoFolders());
 
   SetDataFolder(first);
   {
@@ -128,7 +129,7 @@ TEST_F(RecordProcess, ASaveThroughAnotherFolderIsNotUndoneByTheKilledSavesRedoRe
     ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
     killed.Kill();
   }
-  SetDataFolder(second);
+  SetDataFolder(Second);
   c.LastName = QStringLiteral("Danach");
   SaveContactRecord(c, c.IDNr);
   SetDataFolder(first);

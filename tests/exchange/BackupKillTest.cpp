@@ -240,12 +240,9 @@ TEST_F(BackupKill, TwoRunsOnOneBackupFolderAtOnceDoNotMixTheSecondIsRefused)
 // backup left half done there is refused with the reason instead of finished.
 TEST_F(BackupKill, ASecondUsersRestoreNeverPassesTheFirstUsersRunNorWritesAFolderItMayOnlyRead)
 {
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "the second user's process needs root to start it";
   const TSecondUser user = TSecondUser::Nobody();
-  ASSERT_TRUE(user.Known());
-  if (!user.CanRun(QStringLiteral(RECORD_CHILD)))
-    GTEST_SKIP() << "user nobody cannot start " RECORD_CHILD " here";
+  if (const std::string why = user.WhyNotHere(QStringLiteral(RECORD_CHILD)); !why.empty())
+    GTEST_SKIP() << why;
   const TSharedScratch scratch;
   ASSERT_FALSE(scratch.Path().isEmpty());
   const QString first = scratch.Path() + "Erster/";

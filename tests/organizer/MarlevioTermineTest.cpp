@@ -1,6 +1,8 @@
 // The appointments tab of the real main window, offscreen, on small appointment files
 // written before the window starts.
+#include "DataFolderLock.h"
 #include "FakeServices.h"
+#include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "IniFile.h"
@@ -26,15 +28,18 @@
 
 #include "KVTDateEdit.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -200,6 +205,50 @@ TEST_F(TermsTab, AnAlarmAcknowledgedByAnotherProgramLeavesTheViewsAtTheNextLook)
   // Well within the second the user waits.
   EXPECT_LE(TFormMarlevio::TermFileWatchMs, 1000);
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+// Another program holds the data folder for a while (a second user's backup on a shared
+// folder) and rewrites the appointment file: the window's look at the file never waits for
+// the lock, so the window does not stop at every look, and the change is shown at the
+// first look once the folder is free.
+TEST_F(TermsTab, TheLookAtTheFileNeverWaitsForTheFolderAndShowsItsChangeOnceItIsFree)
+{
+  if (QStandardPaths::findExecutable("flock").isEmpty())
+    GTEST_SKIP() << "flock(1) is not installed";
+  const QString other = TestHome() + "/Documents/Marlevio/Anders/";
+  QDir(other).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(other));
+  SetDataFolder(other);
+  ASSERT_TRUE(QFile(TermFileName).open(QIODevice::WriteOnly));
+  AppendTerms({Term("000001", "16.12.2026", "10:00"), Term("000002", "16.12.2026", "12:00")});
+  const QString rewritten = TermFileName;
+  auto form = Start({Term("000001", "16.12.2026", "10:00")});
+  ASSERT_EQ(form->TermsList->count(), 1);
+  form->TermFileWatchTimer();
+  ASSERT_EQ(form->TermsList->count(), 1);
+
+  QProcess holder;
+  ASSERT_TRUE(StartFolderHolder(holder, TermFileName));
+  ASSERT_TRUE(::rename(QFile::encodeName(rewritten).constData(), QFile::encodeName(TermFileName).constData()) == 0);
+  for (int look = 0; look < 3; ++look) {
+    QElapsedTimer clock;
+    clock.start();
+    form->TermFileWatchTimer();
+    EXPECT_LT(clock.elapsed(), TDataFolderLock::Attempts * TDataFolderLock::RetryMs / 2) << "waited for the lock";
+  }
+  EXPECT_EQ(form->TermsList->count(), 1) << "read while another program held the folder";
+  holder.kill();
+  holder.waitForFinished();
+  // The holder's flock(1) may let go of the folder a moment after the shell has ended.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        form->TermFileWatchTimer();
+        return form->TermsList->count() == 2;
+      },
+      StateDeadlineMs));
+  EXPECT_NE(form->TermWeekPlan->FindTermin("000002"), nullptr);
+  EXPECT_TRUE(fake.Messages.Boxes.empty());
+  QDir(other).removeRecursively();
 }
 
 TEST_F(TermsTab, StartShowsTodaysWeekAndMarksTheMonthPages)
