@@ -222,7 +222,7 @@ void TFormTermNew::EnableInputs(bool enabled)
 
 void TFormTermNew::btnOKClick()
 {
-  bool saved = false;
+  int saved = 0; // the records written: one appointment or a series
   EnableInputs(false);
   try {
     const QList<TTermData> records = RecordsToSave();
@@ -233,16 +233,15 @@ void TFormTermNew::btnOKClick()
         ~TRestore() { QApplication::restoreOverrideCursor(); }
       } restore;
       AppendTerms(records);
-      FSavedCount = int(records.size());
-      saved = true;
+      saved = int(records.size());
     }
   } catch (const Exception& e) {
     ShowMessageBox(e.Message(), MB::ICONSTOP, MB::OK);
   }
   PanelProgress->hide();
   EnableInputs(true);
-  if (saved) {
-    ShowSaveFitNotice(FTextFit, FSavedCount > 1 ? TFitPlace::Appointments : TFitPlace::Appointment);
+  if (saved > 0) {
+    ShowSaveFitNotice(FTextFit, saved > 1 ? TFitPlace::Appointments : TFitPlace::Appointment);
     done(MR::OK);
   }
 }

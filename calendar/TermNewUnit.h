@@ -76,7 +76,6 @@ private:
   QString FTermID;
   bool FAborted = false;
   TWin1252Fit FTextFit; // what fitting the typed texts changed, for the notice after the write
-  int FSavedCount = 0; // the records of the last save: one appointment or a series
   TTermFields FFields;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;

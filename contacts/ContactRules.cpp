@@ -300,12 +300,6 @@ bool IsNewContactID(const QString& id)
   return IsValidContactID(id);
 }
 
-bool ContactSaveEnabled(bool newContact, const QString& id, const QString& firma, const QString& lastName)
-{
-  const bool idOk = newContact ? IsNewContactID(id) : id.size() == 6;
-  return idOk && (!Blank(firma) || !Blank(lastName));
-}
-
 QString ContactSaveHint(bool newContact, const QString& id, const QString& firma, const QString& lastName)
 {
   if (newContact ? !IsNewContactID(id) : id.size() != 6)
@@ -313,6 +307,12 @@ QString ContactSaveHint(bool newContact, const QString& id, const QString& firma
   if (Blank(firma) && Blank(lastName))
     return QStringLiteral("Bitte eine Firma oder einen Nachnamen eingeben.");
   return {};
+}
+
+// One rule for the button and its hint: the button is grey exactly while a hint says why.
+bool ContactSaveEnabled(bool newContact, const QString& id, const QString& firma, const QString& lastName)
+{
+  return ContactSaveHint(newContact, id, firma, lastName).isEmpty();
 }
 
 QString DuplicateIDText(const QString& id)

@@ -75,9 +75,6 @@ bool HoldsTabStops(const QWidget* container)
   return false;
 }
 
-// The children of container that hold tab stops, in reading order: rows from the top, each
-// row from the left. A row is as high as its lowest-reaching single member, so the fields
-// beside a tall note form rows of their own.
 QList<QWidget*> DialogFrameColumnOrder(QList<QWidget*> blocks)
 {
   // A column is what overlaps horizontally; the columns from the left, each from the top.
@@ -102,6 +99,10 @@ QList<QWidget*> DialogFrameColumnOrder(QList<QWidget*> blocks)
   return ordered;
 }
 
+// The children of container that hold tab stops, in reading order: rows from the top, each
+// row from the left. A row is as high as its lowest-reaching single member, so the fields
+// beside a tall note form rows of their own. A container marked TabByColumns goes by
+// columns instead.
 QList<QWidget*> InReadingOrder(QWidget* container)
 {
   QList<QWidget*> blocks;

@@ -55,12 +55,6 @@ QString MailContactCountText(int count)
   return QString::number(count) + QStringLiteral(" eMail-Kontakte gefunden");
 }
 
-bool CanSendMail(const TMailSendFields& f)
-{
-  return !f.Subject.isEmpty() && f.Recipients > 0 && !f.From.isEmpty() && !f.FromName.isEmpty() &&
-         !f.Host.isEmpty() && !f.User.isEmpty() && !f.Password.isEmpty();
-}
-
 QString MailSendHint(const TMailSendFields& f)
 {
   const struct {
@@ -80,6 +74,9 @@ QString MailSendHint(const TMailSendFields& f)
     return QString::fromUtf8("„Nachricht“: bitte einen Betreff eingeben.");
   return {};
 }
+
+// One rule for the button and its hint: the button is grey exactly while a hint says why.
+bool CanSendMail(const TMailSendFields& f) { return MailSendHint(f).isEmpty(); }
 
 QString MailAccountCountText(int count)
 {
