@@ -2,26 +2,12 @@
 // the spot, and a signal that whoever started the program ignored stays ignored.
 #include "EndSignals.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
-
-namespace {
-
-void EndSignalsTestWait(int ms, const std::function<bool()>& done)
-{
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
 
 // Once per process, so one test: SIGHUP ignored at the start (as nohup leaves it), then
 // SIGHUP and SIGTERM sent.
@@ -37,14 +23,14 @@ TEST(EndSignals, AnIgnoredSignalStaysIgnoredAndAnotherEndsTheRunThroughTheEventL
   EXPECT_TRUE(OnEndSignals(&context, [&ends] { ++ends; }));
 
   ASSERT_EQ(::raise(SIGHUP), 0);
-  EndSignalsTestWait(300, [&ends] { return ends > 0; });
+  EXPECT_FALSE(QTest::qWaitFor([&ends] { return ends > 0; }, 300));
   EXPECT_EQ(ends, 0) << "a run started with SIGHUP ignored ended by SIGHUP";
   struct sigaction hupNow {};
   ASSERT_EQ(::sigaction(SIGHUP, nullptr, &hupNow), 0);
   EXPECT_TRUE(!(hupNow.sa_flags & SA_SIGINFO) && hupNow.sa_handler == SIG_IGN);
 
   ASSERT_EQ(::raise(SIGTERM), 0);
-  EndSignalsTestWait(5000, [&ends] { return ends > 0; });
+  EXPECT_TRUE(QTest::qWaitFor([&ends] { return ends > 0; }, 5000));
   EXPECT_EQ(ends, 1);
 
   // The rest of the test process has the dispositions it started with.
