@@ -6,6 +6,18 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
+namespace {
+
+// A missing file gives the defaults.
+TGroupList GroupsOrDefaults(const std::optional<QStringList>& lines)
+{
+  return lines ? GroupsFromLines(*lines) : DefaultGroups();
+}
+
+} // namespace
+
 TGroupList DefaultGroups()
 {
   return {{QStringLiteral("1#Familie"), {}},
@@ -59,7 +71,7 @@ TGroupList LoadGroupsFile(const QString& fileName, bool* existed)
   const std::optional<QStringList> lines = LoadScrambledLinesFile(fileName);
   if (existed)
     *existed = lines.has_value();
-  return lines ? GroupsFromLines(*lines) : DefaultGroups();
+  return GroupsOrDefaults(lines);
 }
 
 void SaveGroupsFile(const QString& fileName, const TGroupList& groups)
@@ -261,4 +273,129 @@ QStringList GroupMailRecipients(const QStringList& memberEntries)
       out.append(parts.value(0) + QLatin1Char('#') + address);
   }
   return out;
+}
+
+namespace {
+
+// The group shown as `text`: that text, else that name; -1 when neither is there.
+int FindShownGroup(const TGroupList& groups, const QString& text)
+{
+  for (int g = 0; g < int(groups.size()); ++g)
+    if (groups.at(g).Text == text)
+      return g;
+  for (int g = 0; g < int(groups.size()); ++g)
+    if (SameGroupText(GroupName(groups.at(g).Text), GroupName(text)))
+      return g;
+  return -1;
+}
+
+} // namespace
+
+QString GroupChangedElsewhereText(const QString& name)
+{
+  return QStringLiteral("Die Gruppe \"%1\" wurde inzwischen an einem anderen Arbeitsplatz umbenannt oder "
+                        "entfernt. Es wurde nichts geändert.")
+      .arg(name);
+}
+
+TGroupChangeResult ApplyGroupChange(const TGroupList& fileGroups, const TGroupChange& change)
+{
+  TGroupChangeResult r;
+  r.Groups = fileGroups;
+  TGroupList& groups = r.Groups;
+  const int g = change.Kind == TGroupChange::TKind::AddGroup ? -1 : FindShownGroup(groups, change.Group);
+  const auto gone = [&] { r.Notice = GroupChangedElsewhereText(GroupName(change.Group)); };
+  switch (change.Kind) {
+  case TGroupChange::TKind::AddGroup:
+    if (GroupNameTaken(groups, change.Text)) {
+      r.Notice = GroupExistsText(GroupName(change.Text));
+      break;
+    }
+    groups.append({change.Text, {}});
+    r.At = {int(groups.size()) - 1, -1};
+    r.Changed = true;
+    break;
+  case TGroupChange::TKind::EditGroup:
+    if (GroupTextTaken(groups, change.Text)) {
+      // Renamed so there already: by the other program, the same change needs nothing.
+      const bool sameByOther = g < 0 || groups.at(g).Text != change.Group;
+      if (sameByOther)
+        r.At = {int(std::find_if(groups.begin(), groups.end(), [&](const TGroupNode& n) {
+                      return SameGroupText(n.Text, change.Text);
+                    }) - groups.begin()),
+                -1};
+      else
+        r.Notice = GroupExistsText(GroupName(change.Text));
+      break;
+    }
+    if (g < 0) {
+      gone();
+      break;
+    }
+    groups[g].Text = change.Text;
+    r.At = {g, -1};
+    r.Changed = true;
+    break;
+  case TGroupChange::TKind::DeleteGroup:
+    if (g >= 0) {
+      groups.removeAt(g);
+      r.Changed = true;
+    }
+    break;
+  case TGroupChange::TKind::AddMember:
+    if (g < 0) {
+      gone();
+      break;
+    }
+    if (!AddGroupMember(groups, g, change.Text)) {
+      r.Notice = MemberExistsText(MemberFields(change.Text).Name, GroupName(groups.at(g).Text));
+      break;
+    }
+    r.At = {g, int(groups.at(g).Members.size()) - 1};
+    r.Changed = true;
+    break;
+  case TGroupChange::TKind::DeleteMember:
+    if (g >= 0 && groups[g].Members.removeOne(change.Text))
+      r.Changed = true;
+    break;
+  case TGroupChange::TKind::MoveMember: {
+    const int member = g < 0 ? -1 : int(groups.at(g).Members.indexOf(change.Text));
+    const int target = FindShownGroup(groups, change.Target);
+    if (member < 0)
+      break; // moved or removed meanwhile: the tree shows where it is now
+    if (target < 0) {
+      r.Notice = GroupChangedElsewhereText(GroupName(change.Target));
+      break;
+    }
+    const int before = change.Before.isEmpty() ? -1 : int(groups.at(target).Members.indexOf(change.Before));
+    switch (MoveGroupMember(groups, {g, member}, {target, before})) {
+    case TMoveResult::AlreadyThere:
+      r.Notice = MemberExistsText(MemberFields(change.Text).Name, GroupName(groups.at(target).Text));
+      break;
+    case TMoveResult::Nothing: break;
+    case TMoveResult::Moved:
+      r.Changed = groups != fileGroups;
+      r.At = {target, int(groups.at(target).Members.indexOf(change.Text))};
+      break;
+    }
+    break;
+  }
+  }
+  return r;
+}
+
+TGroupList LoadGroupsFileSeen(const QString& fileName, TLineFileSeen& seen)
+{
+  return GroupsOrDefaults(LoadScrambledLinesFileSeen(fileName, seen));
+}
+
+TGroupChangeResult ChangeGroupsFile(const QString& fileName, const TGroupChange& change)
+{
+  TGroupChangeResult r;
+  const TLineFileSeen seen = ChangeScrambledLinesFile(fileName, [&](const std::optional<QStringList>& lines) {
+    r = ApplyGroupChange(GroupsOrDefaults(lines), change);
+    return r.Changed ? std::optional<QStringList>(GroupsToLines(r.Groups)) : std::nullopt;
+  });
+  r.Seen = seen;
+  return r;
 }

@@ -8,6 +8,7 @@
 // "<IDNr>#<name>#<PLZ Place>#<EMail>".
 
 #include "RecordTypes.h"
+#include "ScrambledLines.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QIODevice;
 
@@ -114,3 +116,44 @@ TMoveResult MoveGroupMember(TGroupList& groups, TGroupPos from, TGroupPos target
 QStringList GroupMemberEntries(const TGroupNode& group);
 // "name#address" for every member with an address.
 QStringList GroupMailRecipients(const QStringList& memberEntries);
+
+// One change of the groups as this program's user made it, applied to the file as it is
+// when the change is written: another program on the same data folder may have changed
+// the file since this program read it. A group is the one of that text, else the one of
+// that name (its picture changed meanwhile); a member is its line in that group.
+struct TGroupChange {
+  enum class TKind { AddGroup, EditGroup, DeleteGroup, AddMember, DeleteMember, MoveMember };
+  TGroupChange(TKind kind, QString group, QString text = {}, QString target = {}, QString before = {})
+      : Kind(kind), Group(std::move(group)), Text(std::move(text)), Target(std::move(target)), Before(std::move(before))
+  {
+  }
+  TKind Kind;
+  QString Group;  // the group's text as shown (every kind but AddGroup)
+  QString Text;   // AddGroup, EditGroup: the new group text; the member kinds: the member's line
+  QString Target; // MoveMember: the text of the group it is dropped on
+  QString Before; // MoveMember: the member it is dropped on (it goes before it), empty for the group row
+};
+struct TGroupChangeResult {
+  TGroupList Groups;    // the file's groups with the change
+  bool Changed = false; // whether they differ from the file
+  TGroupPos At;         // where the group or member changed stands now (-1: none)
+  QString Notice;       // why it was not made (German); empty when made or nothing was left to do
+  TLineFileSeen Seen;   // the file as written or read in the step (ChangeGroupsFile)
+};
+// AddGroup: refused (GroupExistsText) when the name is there, also when another program
+// added it. EditGroup: refused when the new text is there, done when the other made the
+// same change; the group gone or renamed meanwhile: GroupChangedElsewhereText. DeleteGroup,
+// DeleteMember: what is gone meanwhile needs nothing. AddMember: MemberExistsText when the
+// group holds the line; its group gone: GroupChangedElsewhereText. MoveMember: the rules
+// of MoveGroupMember; a member gone meanwhile, nothing; a target member gone, the end of
+// the target group.
+TGroupChangeResult ApplyGroupChange(const TGroupList& fileGroups, const TGroupChange& change);
+// One step under the folder's lock: the file read (a missing one gives the defaults), the
+// change applied, the file written (atomically) only when the change changed it. Throws
+// the record layer's errors.
+TGroupChangeResult ChangeGroupsFile(const QString& fileName, const TGroupChange& change);
+// The file and its stamp, read in one step under the folder's lock.
+TGroupList LoadGroupsFileSeen(const QString& fileName, TLineFileSeen& seen);
+// "Die Gruppe "<name>" wurde inzwischen an einem anderen Arbeitsplatz umbenannt oder
+// entfernt. Es wurde nichts geändert."
+QString GroupChangedElsewhereText(const QString& name);

@@ -22,8 +22,9 @@ constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 QRect MeasuredTextRect(const QString& text)
 {
   const QFontMetrics fm(TahomaFont(8));
-  const QRect bound = fm.boundingRect(QRect(4, 24, PinCardWidth - 10, 26), TextFlags, text.isEmpty() ? QStringLiteral(" ") : text);
-  return QRect(4, 24, PinCardWidth - 10, qMax(bound.height(), fm.height()));
+  const QRect bound = fm.boundingRect(QRect(4, PinCardTextTop, PinCardWidth - 10, 26), TextFlags,
+                                      text.isEmpty() ? QStringLiteral(" ") : text);
+  return QRect(4, PinCardTextTop, PinCardWidth - 10, qMax(bound.height(), fm.height()));
 }
 
 } // namespace
@@ -63,6 +64,11 @@ void TPinItem::SetSelected(bool value)
 int TPinItem::GetPinItemHeight() const
 {
   return MeasuredTextRect(PinNoteFromLine(FCaption).Text).bottom() + 1 + 8;
+}
+
+int TPinItem::TextLineHeight()
+{
+  return QFontMetrics(TahomaFont(8)).height();
 }
 
 QImage TPinItem::RenderCard() const

@@ -30,6 +30,8 @@ public:
   int Tag = 0;
   // The height the card needs for its text at its width (as painting measures it).
   int GetPinItemHeight() const;
+  // One line of the cards' text (the font as painting uses it), for where a new note may go.
+  static int TextLineHeight();
   // The card as painted: the corner cut away (transparent).
   QImage RenderCard() const;
 

@@ -2,10 +2,11 @@
 
 #include "ScrambledLines.h"
 
-#include <QList>
+#include <QRect>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 TPinNote PinNoteFromLine(const QString& line)
 {
@@ -55,21 +56,28 @@ QString MovedPinLine(const QString& line, QPoint place)
   return PinNoteLine(note);
 }
 
-QPoint NewPinPlace(const QStringList& lines, int boardWidth, int cardWidth)
+int PinHeadHeight(int lineHeight)
 {
-  // A step shows the pin and the first line of the note below.
-  constexpr int step = 24;
-  QList<QPoint> taken;
-  for (const QString& line : lines)
-    taken << PinPlace(PinNoteFromLine(line));
-  const auto free = [&](QPoint p) {
-    return std::none_of(taken.begin(), taken.end(), [&](QPoint t) {
-      return std::abs(t.x() - p.x()) < step && std::abs(t.y() - p.y()) < step;
-    });
-  };
+  return PinCardTextTop + lineHeight + 2;
+}
+
+bool PinPlaceFree(const QStringList& lines, QPoint place, int lineHeight, int cardWidth)
+{
+  // The shortest card there is: one line of text, 8 pixels below it.
+  const QRect card(place, QSize(cardWidth, PinCardTextTop + lineHeight + 8));
+  return std::none_of(lines.begin(), lines.end(), [&](const QString& line) {
+    return card.intersects(QRect(PinPlace(PinNoteFromLine(line)), QSize(cardWidth, PinHeadHeight(lineHeight))));
+  });
+}
+
+QPoint NewPinPlace(const QStringList& lines, int boardWidth, int lineHeight, int cardWidth)
+{
+  // A step of the pin alone hid the text of the note underneath: the first line starts
+  // below the pin.
+  const int step = PinHeadHeight(lineHeight);
   const int right = qMax(PinNewLeft, boardWidth - cardWidth - 4);
   QPoint place(PinNewLeft, PinNewTop);
-  for (int i = 0; i <= lines.size() && !free(place); ++i) {
+  for (int i = 0; i <= 2 * lines.size() && !PinPlaceFree(lines, place, lineHeight, cardWidth); ++i) {
     place += QPoint(step, step);
     if (place.x() > right)
       place.setX(PinNewLeft);
@@ -137,4 +145,122 @@ QStringList LoadPinBoardFile(const QString& fileName, bool* existed)
 void SavePinBoardFile(const QString& fileName, const QStringList& lines)
 {
   SaveScrambledLinesFile(fileName, lines);
+}
+
+namespace {
+
+bool SamePinNote(const TPinNote& a, const TPinNote& b)
+{
+  return a.Pin == b.Pin && a.Text == b.Text;
+}
+
+// The note shown as `shown` at `index`, in the file's lines now: that line (the nearest
+// to its index), else the nearest note with its pin and text at another place; -1 when
+// neither is there (removed or changed meanwhile).
+int FindShownPinNote(const QStringList& lines, const QString& shown, int index)
+{
+  const QString want = shown.trimmed();
+  if (want.isEmpty())
+    return -1;
+  const auto nearest = [&](const std::function<bool(const QString&)>& fits) {
+    int best = -1;
+    for (int i = 0; i < int(lines.size()); ++i)
+      if (fits(lines.at(i).trimmed()) && (best < 0 || std::abs(i - index) < std::abs(best - index)))
+        best = i;
+    return best;
+  };
+  if (const int i = nearest([&](const QString& line) { return line == want; }); i >= 0)
+    return i;
+  const TPinNote note = PinNoteFromLine(want);
+  return nearest([&](const QString& line) { return SamePinNote(PinNoteFromLine(line), note); });
+}
+
+// A note for the end of the board: at its own place while that leaves every head in
+// sight, else where a new note would go now.
+QString PlacedPinLine(const QStringList& lines, const QString& line, const TPinChange& change)
+{
+  const QPoint place = PinPlace(PinNoteFromLine(line.trimmed()));
+  if (PinPlaceFree(lines, place, change.LineHeight))
+    return line;
+  return MovedPinLine(line, NewPinPlace(lines, change.BoardWidth, change.LineHeight));
+}
+
+} // namespace
+
+TPinChangeResult ApplyPinChange(const QStringList& fileLines, const TPinChange& change)
+{
+  TPinChangeResult r;
+  r.Lines = fileLines;
+  const auto append = [&](const QString& line) {
+    if (r.Lines.size() >= PinsMaxCount) {
+      r.Notice = QString::fromUtf8(PinBoardFullText);
+      return false;
+    }
+    r.Lines.append(PlacedPinLine(r.Lines, line, change));
+    r.Changed = true;
+    return true;
+  };
+  const auto replace = [&](int i, const QString& line) {
+    if (r.Lines.at(i) == line)
+      return;
+    r.Lines[i] = line;
+    r.Changed = true;
+  };
+  switch (change.Kind) {
+  case TPinChange::TKind::Add: append(change.Line); break;
+  case TPinChange::TKind::Edit: {
+    const TPinNote edited = PinNoteFromLine(change.Line.trimmed());
+    if (const int i = FindShownPinNote(r.Lines, change.Shown, change.Index); i >= 0) {
+      TPinNote now = PinNoteFromLine(r.Lines.at(i).trimmed());
+      now.Pin = edited.Pin;
+      now.Text = edited.Text;
+      replace(i, PinNoteLine(now));
+      break;
+    }
+    // The same edit made there already, or the other's version kept beside this one.
+    const bool there = std::any_of(r.Lines.begin(), r.Lines.end(), [&](const QString& line) {
+      return SamePinNote(PinNoteFromLine(line.trimmed()), edited);
+    });
+    if (!there && append(change.Line))
+      r.Notice = QString::fromUtf8(PinNoteChangedElsewhereText);
+    break;
+  }
+  case TPinChange::TKind::Move:
+    if (const int i = FindShownPinNote(r.Lines, change.Shown, change.Index); i >= 0)
+      replace(i, MovedPinLine(r.Lines.at(i), change.Place));
+    break;
+  case TPinChange::TKind::Remove:
+    if (const int i = FindShownPinNote(r.Lines, change.Shown, change.Index); i >= 0) {
+      r.Lines.removeAt(i);
+      r.Changed = true;
+    }
+    break;
+  case TPinChange::TKind::Clear:
+    for (int k = 0; k < int(change.ShownLines.size()); ++k)
+      if (const int i = FindShownPinNote(r.Lines, change.ShownLines.at(k), k); i >= 0) {
+        r.Lines.removeAt(i);
+        r.Changed = true;
+      }
+    // Blank lines carry no card, nobody could remove them one by one.
+    if (r.Lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); }) > 0)
+      r.Changed = true;
+    break;
+  }
+  return r;
+}
+
+QStringList LoadPinBoardFileSeen(const QString& fileName, TLineFileSeen& seen)
+{
+  return LoadScrambledLinesFileSeen(fileName, seen).value_or(QStringList());
+}
+
+TPinChangeResult ChangePinBoardFile(const QString& fileName, const TPinChange& change)
+{
+  TPinChangeResult r;
+  const TLineFileSeen seen = ChangeScrambledLinesFile(fileName, [&](const std::optional<QStringList>& lines) {
+    r = ApplyPinChange(lines.value_or(QStringList()), change);
+    return r.Changed ? std::optional<QStringList>(r.Lines) : std::nullopt;
+  });
+  r.Seen = seen;
+  return r;
 }

@@ -1,5 +1,6 @@
 #include "ScrambledLines.h"
 
+#include "DataFolderLock.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "RecordFile.h"
@@ -99,4 +100,37 @@ std::optional<QStringList> LoadScrambledLinesFile(const QString& fileName)
 void SaveScrambledLinesFile(const QString& fileName, const QStringList& lines)
 {
   TRecordFile(fileName, {0, 1}).WriteWhole(EncodeScrambledLines(lines));
+}
+
+bool TLineFileSeen::Moved(const QString& fileName) const
+{
+  return fileName != FileName || Young || ReadTermFileStamp(fileName) != Stamp;
+}
+
+TLineFileSeen SeeLineFile(const QString& fileName)
+{
+  TLineFileSeen seen;
+  seen.FileName = fileName;
+  seen.Stamp = ReadTermFileStamp(fileName);
+  seen.Young = IsYoungTermStamp(seen.Stamp, RealTimeNs());
+  return seen;
+}
+
+std::optional<QStringList> LoadScrambledLinesFileSeen(const QString& fileName, TLineFileSeen& seen)
+{
+  const TDataFolderLock lock(fileName);
+  seen = SeeLineFile(fileName);
+  return LoadScrambledLinesFile(fileName);
+}
+
+TLineFileSeen ChangeScrambledLinesFile(
+    const QString& fileName, const std::function<std::optional<QStringList>(const std::optional<QStringList>&)>& change)
+{
+  const TDataFolderLock lock(fileName);
+  TLineFileSeen seen;
+  const std::optional<QStringList> lines = change(LoadScrambledLinesFileSeen(fileName, seen));
+  if (!lines)
+    return seen;
+  SaveScrambledLinesFile(fileName, *lines);
+  return SeeLineFile(fileName);
 }

@@ -130,42 +130,65 @@ void TFormMarlevio::VTitleBarPinBoardResize()
 
 void TFormMarlevio::InitPinBoard()
 {
-  Guard([this] { PinBoard->ReadPinBoardFile(PinBoardFileName); });
-  FPinLinesStored = PinBoard->PinItems();
+  Guard([this] {
+    TLineFileSeen seen;
+    const QStringList lines = LoadPinBoardFileSeen(PinBoardFileName, seen);
+    ShowPinLines(lines, seen);
+  });
   UpdatePinBoardLegend();
 }
 
-void TFormMarlevio::ChangePinBoard(const std::function<void()>& change)
+void TFormMarlevio::ShowPinLines(const QStringList& lines, const TLineFileSeen& seen)
 {
-  change();
-  try {
-    PinBoard->SavePinBoardFile(PinBoardFileName);
-  } catch (...) {
-    PinBoard->SetPinItems(FPinLinesStored);
-    UpdatePinBoardLegend();
-    throw;
-  }
-  FPinLinesStored = PinBoard->PinItems();
+  FPinSeen = seen;
+  FPinLinesStored = lines;
+  if (PinBoard->PinItems() != lines)
+    PinBoard->SetPinItems(lines);
   UpdatePinBoardLegend();
+}
+
+TPinChangeResult TFormMarlevio::ChangePinBoard(const TPinChange& change)
+{
+  TPinChange made = change;
+  made.BoardWidth = PinBoard->width();
+  made.LineHeight = TPinItem::TextLineHeight();
+  const TPinChangeResult r = ChangePinBoardFile(PinBoardFileName, made);
+  ShowPinLines(r.Lines, r.Seen);
+  return r;
 }
 
 void TFormMarlevio::StoreDraggedPin()
 {
-  try {
-    PinBoard->SavePinBoardFile(PinBoardFileName);
-  } catch (...) {
-    // The card goes back to where the file has it, once the drag's own events are done
-    // with it.
+  // The board has the card's new place in its line already; the file gets the move of
+  // the note as it was read, whatever another program did to the other notes meanwhile.
+  const int index = PinBoard->PinItemIndex;
+  TPinChange move;
+  move.Kind = TPinChange::TKind::Move;
+  move.Index = index;
+  move.Shown = FPinLinesStored.value(index);
+  move.Place = PinPlace(PinNoteFromLine(PinBoard->PinItems().value(index).trimmed()));
+  // The board shows the file once the drag's own events are done with the card.
+  const auto showFileLater = [this] {
     QMetaObject::invokeMethod(
         this,
         [this] {
-          PinBoard->SetPinItems(FPinLinesStored);
+          if (PinBoard->PinItems() != FPinLinesStored)
+            PinBoard->SetPinItems(FPinLinesStored);
           UpdatePinBoardLegend();
         },
         Qt::QueuedConnection);
+  };
+  TPinChangeResult r;
+  try {
+    r = ChangePinBoardFile(PinBoardFileName, move);
+  } catch (...) {
+    showFileLater(); // the card goes back to where the file has it
     throw;
   }
-  FPinLinesStored = PinBoard->PinItems();
+  FPinSeen = r.Seen;
+  FPinLinesStored = r.Lines;
+  if (r.Lines != PinBoard->PinItems())
+    showFileLater();
 }
 
 void TFormMarlevio::UpdatePinBoardLegend()
@@ -240,15 +263,22 @@ void TFormMarlevio::popPinBoardNewClick()
   form.PinBoardMode = 1;
   // The note is on the disk before the dialog closes; one that cannot be written stays
   // in the dialog.
-  form.NewPlace = NewPinPlace(PinBoard->PinItems(), PinBoard->width());
+  form.NewPlace = NewPinPlace(PinBoard->PinItems(), PinBoard->width(), TPinItem::TextLineHeight());
   bool stored = false;
+  QString notice;
   form.OnStore = [&] {
-    ChangePinBoard([&] { PinBoard->AddPinItem(form.PinBoardString); });
-    stored = true;
+    TPinChange add;
+    add.Line = form.PinBoardString;
+    const TPinChangeResult r = ChangePinBoard(add);
+    notice = r.Notice;
+    stored = r.Changed;
   };
-  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
+  if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
-  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
+  if (!notice.isEmpty())
+    ShowMessageBox(notice, MB::ICONINFORMATION, MB::OK);
+  if (stored)
+    ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardEditClick()
@@ -261,13 +291,23 @@ void TFormMarlevio::popPinBoardEditClick()
   form.PinBoardMode = 2;
   form.PinBoardString = PinBoard->PinItems().at(index);
   bool stored = false;
+  QString notice;
+  TPinChange edit;
+  edit.Kind = TPinChange::TKind::Edit;
+  edit.Shown = form.PinBoardString;
+  edit.Index = index;
   form.OnStore = [&] {
-    ChangePinBoard([&] { PinBoard->ReplacePinItem(index, form.PinBoardString); });
-    stored = true;
+    edit.Line = form.PinBoardString;
+    const TPinChangeResult r = ChangePinBoard(edit);
+    notice = r.Notice;
+    stored = r.Changed;
   };
-  if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
+  if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
-  ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
+  if (!notice.isEmpty())
+    ShowMessageBox(notice, MB::ICONINFORMATION, MB::OK);
+  if (stored)
+    ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
 }
 
 void TFormMarlevio::popPinBoardDeleteClick()
@@ -276,10 +316,14 @@ void TFormMarlevio::popPinBoardDeleteClick()
   const int index = PinBoard->PinItemIndex;
   if (index < 0 || index >= PinBoard->PinItems().size())
     return;
+  TPinChange remove;
+  remove.Kind = TPinChange::TKind::Remove;
+  remove.Shown = PinBoard->PinItems().at(index);
+  remove.Index = index;
   PlayWarningSound();
   if (ShowMessageBox(DeleteNoteQuestion(index + 1), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  ChangePinBoard([&] { PinBoard->DeletePinItem(index); });
+  ChangePinBoard(remove);
 }
 
 void TFormMarlevio::popPinBoardClearClick()
@@ -291,7 +335,10 @@ void TFormMarlevio::popPinBoardClearClick()
   PlayWarningSound();
   if (ShowMessageBox(QString::fromUtf8(ClearNotesQuestion2), MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
-  ChangePinBoard([&] { PinBoard->ClearPinItems(); });
+  TPinChange clear;
+  clear.Kind = TPinChange::TKind::Clear;
+  clear.ShownLines = PinBoard->PinItems();
+  ChangePinBoard(clear);
 }
 
 // --- Tasks ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "MarlevioUnit.h"
 
 #include "AdminUnit.h"
+#include "DataFolderLock.h"
 #include "ContactRules.h"
 #include "EMailUnit.h"
 #include "Errors.h"
@@ -28,10 +29,14 @@
 #include "VistaDraw.h"
 #include "VistaTitleBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +82,7 @@ void TFormMarlevio::BuildGroupsPane(QWidget* area)
   });
 
   GuardedConnect(btnGroupsMenu, &TVistaQuadButton::OnClick, this, [this] { btnGroupsMenuClick(); });
+  GuardedConnect(&FTermFileWatch, &QTimer::timeout, this, [this] { ListFilesWatchTimer(); });
   GuardedConnect(TreeViewGroups, &QTreeWidget::itemSelectionChanged, this, [this] { TreeViewGroupsChange(); });
   GuardedConnect(TreeViewGroups, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewGroupsDblClick(); });
   TreeViewGroups->OnDragOver = [this](QObject* source, const QPoint& pos) { return TreeViewGroupsDragOver(source, pos); };
@@ -150,13 +156,11 @@ void TFormMarlevio::popGroupsNewClick()
   // in the dialog.
   bool stored = false;
   form.OnStore = [&] {
-    TGroupList groups = TreeViewGroups->Groups();
-    if (GroupNameTaken(groups, form.GroupsDiaName)) {
-      ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
+    const TGroupChangeResult r = StoreGroups({TGroupChange::TKind::AddGroup, {}, form.GroupsDiaName});
+    if (!r.Notice.isEmpty()) {
+      ShowMessageBox(r.Notice, MB::ICONINFORMATION, MB::OK);
       return;
     }
-    groups.append({form.GroupsDiaName, {}});
-    StoreGroups(groups);
     stored = true;
   };
   if (Services().Dialogs->RunModal(form) != MR::OK || !stored)
@@ -171,19 +175,16 @@ void TFormMarlevio::popGroupsEditClick()
   if (pos.Group < 0)
     return;
   TFormGroupsEdit form(this);
-  form.GroupsDiaName = TreeViewGroups->GroupNode(pos.Group)->text(0);
+  const QString shown = TreeViewGroups->GroupNode(pos.Group)->text(0);
+  form.GroupsDiaName = shown;
   bool stored = false;
   form.OnStore = [&] {
-    TGroupList groups = TreeViewGroups->Groups();
-    if (pos.Group >= groups.size())
-      return;
-    if (GroupTextTaken(groups, form.GroupsDiaName)) {
-      ShowMessageBox(GroupExistsText(GroupName(form.GroupsDiaName)), MB::ICONINFORMATION, MB::OK);
+    const TGroupChangeResult r = StoreGroups({TGroupChange::TKind::EditGroup, shown, form.GroupsDiaName});
+    if (!r.Notice.isEmpty()) {
+      ShowMessageBox(r.Notice, MB::ICONINFORMATION, MB::OK);
       return;
     }
-    groups[pos.Group].Text = form.GroupsDiaName;
-    StoreGroups(groups);
-    TreeViewGroups->SelectPos(pos);
+    TreeViewGroups->SelectPos(r.At);
     UpdateGroupsTitle();
     stored = true;
   };
@@ -198,17 +199,17 @@ void TFormMarlevio::popGroupsDeleteClick()
   const TGroupPos pos = TreeViewGroups->PosOf(TreeViewGroups->SelectedNode());
   if (pos.Group < 0)
     return;
-  TGroupList groups = TreeViewGroups->Groups();
-  const QString name = GroupName(groups.at(pos.Group).Text);
+  const TGroupList groups = TreeViewGroups->Groups();
+  const QString text = groups.at(pos.Group).Text;
+  const QString name = GroupName(text);
   PlayWarningSound();
   const QString question = pos.IsMember() ? DeleteMemberQuestion(name) : DeleteGroupQuestion(name);
   if (ShowMessageBox(question, MB::ICONQUESTION, MB::YESNO) != ID::YES)
     return;
   if (pos.IsMember())
-    groups[pos.Group].Members.removeAt(pos.Member);
+    StoreGroups({TGroupChange::TKind::DeleteMember, text, groups.at(pos.Group).Members.at(pos.Member)});
   else
-    groups.removeAt(pos.Group);
-  StoreGroups(groups);
+    StoreGroups({TGroupChange::TKind::DeleteGroup, text});
 }
 
 void TFormMarlevio::popGroupsMailClick()
@@ -288,8 +289,15 @@ void TFormMarlevio::TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, c
   const TGroupPos target = TreeViewGroups->PosOf(TreeViewGroups->itemAt(pos));
   if (target.Group < 0)
     return;
-  TGroupList groups = TreeViewGroups->Groups();
-  const QString groupName = GroupName(groups.at(target.Group).Text);
+  const TGroupList groups = TreeViewGroups->Groups();
+  const QString groupText = groups.at(target.Group).Text;
+  // What the change met in the file: a notice, or the group to open.
+  const auto shown = [this](const TGroupChangeResult& r) {
+    if (!r.Notice.isEmpty())
+      ShowMessageBox(r.Notice, MB::ICONINFORMATION, MB::OK);
+    else if (QTreeWidgetItem* node = TreeViewGroups->GroupNode(r.At.Group))
+      node->setExpanded(true);
+  };
   if (Source == ListViewContact) {
     // The drag carries the dragged row's ID; the contact is read from the file now.
     const QString id = data ? QString::fromLatin1(data->data(QString::fromLatin1(TMarlevioGroupsTree::ContactMimeType)))
@@ -301,13 +309,7 @@ void TFormMarlevio::TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, c
       ShowMessageBox(MemberNotFoundText(id), MB::ICONINFORMATION, MB::OK);
       return;
     }
-    const QString line = MemberLine(*contact);
-    if (!AddGroupMember(groups, target.Group, line)) {
-      ShowMessageBox(MemberExistsText(MemberFields(line).Name, groupName), MB::ICONINFORMATION, MB::OK);
-      return;
-    }
-    StoreGroups(groups);
-    TreeViewGroups->GroupNode(target.Group)->setExpanded(true);
+    shown(StoreGroups({TGroupChange::TKind::AddMember, groupText, MemberLine(*contact)}));
     return;
   }
   if (Source != TreeViewGroups)
@@ -315,16 +317,9 @@ void TFormMarlevio::TreeViewGroupsDragDrop(QObject* Source, const QPoint& pos, c
   const TGroupPos from = TreeViewGroups->PosOf(TreeViewGroups->SelectedNode());
   if (!from.IsMember())
     return;
-  const QString moved = groups.at(from.Group).Members.at(from.Member);
-  switch (MoveGroupMember(groups, from, target)) {
-  case TMoveResult::AlreadyThere:
-    ShowMessageBox(MemberExistsText(MemberFields(moved).Name, groupName), MB::ICONINFORMATION, MB::OK);
-    return;
-  case TMoveResult::Nothing: return;
-  case TMoveResult::Moved: break;
-  }
-  StoreGroups(groups);
-  TreeViewGroups->GroupNode(target.Group)->setExpanded(true);
+  const QString before = target.IsMember() ? groups.at(target.Group).Members.value(target.Member) : QString();
+  shown(StoreGroups({TGroupChange::TKind::MoveMember, groups.at(from.Group).Text,
+                     groups.at(from.Group).Members.value(from.Member), groupText, before}));
 }
 
 void TFormMarlevio::mAdminClick()
@@ -335,16 +330,65 @@ void TFormMarlevio::mAdminClick()
 
 void TFormMarlevio::InitGroupsAndPinBoard()
 {
-  Guard([this] { TreeViewGroups->ReadGroupsFile(GroupsFileName); });
+  Guard([this] {
+    const TGroupList groups = LoadGroupsFileSeen(GroupsFileName, FGroupsSeen);
+    ShowGroups(groups);
+  });
   UpdateGroupsTitle();
   InitPinBoard();
 }
 
-void TFormMarlevio::StoreGroups(const TGroupList& groups)
+TGroupChangeResult TFormMarlevio::StoreGroups(const TGroupChange& change)
 {
-  SaveGroupsFile(GroupsFileName, groups);
-  TreeViewGroups->SetGroups(groups);
+  const TGroupChangeResult r = ChangeGroupsFile(GroupsFileName, change);
+  FGroupsSeen = r.Seen;
+  ShowGroups(r.Groups);
+  return r;
+}
+
+void TFormMarlevio::ShowGroups(const TGroupList& groups)
+{
+  if (TreeViewGroups->Groups() != groups) {
+    const QTreeWidgetItem* node = TreeViewGroups->SelectedNode();
+    const QString group = node ? (node->parent() ? node->parent() : node)->text(0) : QString();
+    const QString member = node && node->parent() ? node->text(0) : QString();
+    TreeViewGroups->SetGroups(groups);
+    // The node selected before, where the groups still hold it.
+    const auto g = std::find_if(groups.begin(), groups.end(), [&](const TGroupNode& n) { return n.Text == group; });
+    if (g != groups.end())
+      TreeViewGroups->SelectPos({int(g - groups.begin()), member.isEmpty() ? -1 : int(g->Members.indexOf(member))});
+  }
   UpdateGroupsTitle();
+}
+
+void TFormMarlevio::ListFilesWatchTimer()
+{
+  if (!FTabsBuilt || !TreeViewGroups || !PinBoard || QApplication::activeModalWidget() ||
+      QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton ||
+      (VPopMenuGroups && VPopMenuGroups->isVisible()) || (VPopMenuPinBoard && VPopMenuPinBoard->isVisible()))
+    return;
+  // As the appointment file's look: no wait for the lock on the window's thread.
+  const bool pins = FPinSeen.Moved(PinBoardFileName);
+  const bool groups = FGroupsSeen.Moved(GroupsFileName);
+  if (!pins && !groups)
+    return;
+  if (TDataFolderLock::TryLockNow(GroupsFileName).State != TDataFolderLock::TTry::TState::Free)
+    return;
+  try {
+    if (groups) {
+      TLineFileSeen seen;
+      const TGroupList read = LoadGroupsFileSeen(GroupsFileName, seen);
+      FGroupsSeen = seen;
+      ShowGroups(read);
+    }
+    if (pins) {
+      TLineFileSeen seen;
+      const QStringList read = LoadPinBoardFileSeen(PinBoardFileName, seen);
+      ShowPinLines(read, seen);
+    }
+  } catch (const Exception&) {
+    return; // the next look tries again
+  }
 }
 
 // --- The contact log -----------------------------------------------------------------------

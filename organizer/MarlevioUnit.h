@@ -7,6 +7,7 @@
 // with its Build...() and Wire...().
 
 #include "GroupRules.h"
+#include "PinRules.h"
 #include "MarlevioCommands.h"
 #include "SettingsUnit.h"
 #include "VistaDefs.h"
@@ -361,11 +362,20 @@ public:
   // Start-up: the groups file into the tree and the pin-board file onto the board. A file
   // that cannot be read is reported and left as it is.
   void InitGroupsAndPinBoard();
-  // Every change of the groups: the whole file written (atomically, under the folder's
-  // lock), then the tree and its title show it. A write that fails throws and leaves the
-  // tree and the file as they were. The lists are never held back for the end of the
-  // run, which a logout or a signal may not give them.
-  void StoreGroups(const TGroupList& groups);
+  // Every change of the groups, in one step under the folder's lock: the file read, the
+  // one change made to what it holds now (another organizer on the same data folder may
+  // have changed it), the whole file written atomically; then the tree and its title show
+  // the file. A write that fails throws and leaves the tree and the file as they were.
+  // The lists are never held back for the end of the run, which a logout or a signal may
+  // not give them.
+  TGroupChangeResult StoreGroups(const TGroupChange& change);
+  // The tree shows these groups (the selected node kept where it is still there).
+  void ShowGroups(const TGroupList& groups);
+  // Every half second with the appointment file's look: a groups or pin-board file that
+  // another program changed is read and shown, as TermFileWatchTimer does it: the stamps
+  // first, without the lock; a moved one read only while nobody else holds the folder;
+  // nothing while a dialog, a menu or a drag is open.
+  void ListFilesWatchTimer();
 
   // --- Aufgaben ---
   QWidget* PanelTasks = nullptr;
@@ -403,10 +413,13 @@ public:
   // The pin board (MarlevioAufgaben.cpp). Every change is written as it is made, as the
   // groups are.
   void InitPinBoard();
-  // Makes the change on the board and writes the board's lines; a write that fails
-  // throws and puts the board back to the lines the file holds.
-  void ChangePinBoard(const std::function<void()>& change);
-  // A card dropped in a new place: its line written; a write that fails throws and puts
+  // The change made to the file as it is now, in one step under the folder's lock (as
+  // StoreGroups), then the board shows the file; a write that fails throws and leaves
+  // the board and the file as they were.
+  TPinChangeResult ChangePinBoard(const TPinChange& change);
+  // The board shows these lines, as the file held them at seen.
+  void ShowPinLines(const QStringList& lines, const TLineFileSeen& seen);
+  // A card dropped in a new place: its move written; a write that fails throws and puts
   // the card back.
   void StoreDraggedPin();
   void btnPinBoardMenuClick();
@@ -611,6 +624,8 @@ private:
   bool FCloseConfirmed = false;
   // The pin board's lines as the file holds them since the last read or write.
   QStringList FPinLinesStored;
+  // The groups and pin-board files as last read or written here (ListFilesWatchTimer).
+  TLineFileSeen FGroupsSeen, FPinSeen;
   bool FRestartWanted = false;
   bool FRelayout = false;
   QLayout* FContactMiddle = nullptr; // the list and the contact log between the side panes

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cerrno>
+#include <cstddef>
 
 #include <gtest/gtest.h>
 
@@ -299,26 +300,32 @@ TEST(PinRules, CardsAndTheMenuStayOnTheBoard)
   EXPECT_EQ(DeleteNoteQuestion(3), "Soll die Notiz 3 entfernt werden?");
 }
 
-// A new note never lies on the last one: it takes the first free place down the cascade.
+// A new note never hides another's pin and first line: it takes the first place down the
+// cascade (one head a step: 24 + 13 + 2 with a line of 13 pixels) where even a one-line
+// card (24 + 13 + 8 high) covers no head.
 TEST(PinRules, ANewNoteDoesNotCoverTheOthers)
 {
   const struct {
     const char* Name;
     QStringList Lines;
+    int BoardWidth;
     QPoint Place;
   } cases[] = {
-      {"leeres Brett", {}, {10, 10}},
-      {"eine Notiz an der ersten Stelle", {"1#10#10#a"}, {34, 34}},
-      {"zwei übereinander", {"1#10#10#a", "2#34#34#b"}, {58, 58}},
-      {"eine verschobene Notiz gibt die erste Stelle frei", {"1#200#300#a"}, {10, 10}},
-      {"nah an den ersten beiden Stellen", {"1#20#15#a"}, {58, 58}},
+      {"leeres Brett", {}, 220, {10, 10}},
+      {"eine Notiz an der ersten Stelle", {"1#10#10#a"}, 300, {49, 49}},
+      {"zwei übereinander", {"1#10#10#a", "2#49#49#b"}, 300, {88, 88}},
+      {"eine verschobene Notiz gibt die erste Stelle frei", {"1#200#300#a"}, 220, {10, 10}},
+      {"nah an den ersten beiden Stellen", {"1#20#15#a"}, 300, {88, 88}},
+      // the second place would lie on the first line of a note left of it
+      {"links daneben", {"1#10#10#a", "2#0#60#b"}, 300, {127, 127}},
       // board 220 wide: right edge of a card at 220 - 140 - 4 = 76
-      {"am rechten Rand wieder links", {"1#10#10#a", "1#34#34#b", "1#58#58#c"}, {10, 82}},
+      {"am rechten Rand wieder links", {"1#10#10#a", "1#49#49#b"}, 220, {10, 88}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(NewPinPlace(c.Lines, 220), c.Place);
+    EXPECT_EQ(NewPinPlace(c.Lines, c.BoardWidth, 13), c.Place);
   }
+  EXPECT_EQ(PinHeadHeight(13), 39);
 }
 
 TEST(PinBoardFile, MissingEmptyAndLongFiles)
@@ -432,4 +439,171 @@ TEST(GroupsFile, AGroupsRenameThatFailsIsFinishedWithTheRestByTheNextLock)
   for (const TGroupNode& g : LoadGroupsFile(GroupsFileName))
     for (const QString& m : g.Members)
       EXPECT_EQ(MemberFields(m).IDNr, "000002") << g.Text.toStdString();
+}
+
+// --- One change against a file another program changed meanwhile --------------------------
+
+namespace {
+
+// This program showed notes A and B; what the other program did to the file is in each
+// row's file lines.
+const QStringList ShownPins{"1#10#10#A", "2#49#49#B"};
+
+TPinChange PinChangeOf(TPinChange::TKind kind, const QString& shown = {}, int index = -1)
+{
+  TPinChange c;
+  c.Kind = kind;
+  c.Shown = shown;
+  c.Index = index;
+  c.BoardWidth = 300;
+  c.LineHeight = 13;
+  return c;
+}
+
+// Each row's change made to its file: what the file then holds (written only when that
+// differs from what it held) and the notice.
+template <class TRow, std::size_t N, class TApply, class TContent>
+void ExpectEachChange(const TRow (&rows)[N], TApply apply, TContent content)
+{
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const auto result = apply(r.File, r.Change);
+    EXPECT_EQ(result.*content, r.Expected);
+    EXPECT_EQ(result.Changed, r.Expected != r.File);
+    EXPECT_EQ(result.Notice, r.Notice);
+  }
+}
+
+} // namespace
+
+TEST(PinChanges, EachChangeIsMadeToTheFileAsItIsNow)
+{
+  using K = TPinChange::TKind;
+  TPinChange add = PinChangeOf(K::Add);
+  add.Line = "3#88#88#C";
+  TPinChange edit = PinChangeOf(K::Edit, "2#49#49#B", 1);
+  edit.Line = "2#49#49#B neu";
+  TPinChange move = PinChangeOf(K::Move, "2#49#49#B", 1);
+  move.Place = {150, 300};
+  const TPinChange remove = PinChangeOf(K::Remove, "2#49#49#B", 1);
+  TPinChange clear = PinChangeOf(K::Clear);
+  clear.ShownLines = ShownPins;
+  QStringList full;
+  for (int i = 0; i < 25; ++i)
+    full << QStringLiteral("1#10#%1#N%2").arg(i * 40).arg(i);
+  const QString notice = QString::fromUtf8(PinNoteChangedElsewhereText);
+  const struct {
+    const char* Name;
+    QStringList File;
+    TPinChange Change;
+    QStringList Expected;
+    QString Notice;
+  } rows[] = {
+      {"new note, file as shown", ShownPins, add, {"1#10#10#A", "2#49#49#B", "3#88#88#C"}, {}},
+      {"new note where the other put one meanwhile", {"1#10#10#A", "2#49#49#B", "4#88#88#X"}, add,
+       {"1#10#10#A", "2#49#49#B", "4#88#88#X", "3#127#127#C"}, {}},
+      {"new note, the other filled the board", full, add, full, QString::fromUtf8(PinBoardFullText)},
+      {"edit, file as shown", ShownPins, edit, {"1#10#10#A", "2#49#49#B neu"}, {}},
+      {"edit of a note the other moved", {"1#10#10#A", "2#200#200#B"}, edit, {"1#10#10#A", "2#200#200#B neu"}, {}},
+      {"edit of a note the other removed", {"1#10#10#A"}, edit, {"1#10#10#A", "2#49#49#B neu"}, notice},
+      {"edit of a note the other edited: both versions stay", {"1#10#10#A", "2#49#49#B anders"}, edit,
+       {"1#10#10#A", "2#49#49#B anders", "2#88#88#B neu"}, notice},
+      {"the same edit by both", {"1#10#10#A", "2#49#49#B neu"}, edit, {"1#10#10#A", "2#49#49#B neu"}, {}},
+      {"edit after the other added one in front", {"4#5#300#X", "1#10#10#A", "2#49#49#B"}, edit,
+       {"4#5#300#X", "1#10#10#A", "2#49#49#B neu"}, {}},
+      {"move, the other added one", {"1#10#10#A", "2#49#49#B", "4#88#88#X"}, move,
+       {"1#10#10#A", "2#150#300#B", "4#88#88#X"}, {}},
+      {"move of a note the other removed", {"1#10#10#A"}, move, {"1#10#10#A"}, {}},
+      {"move of a note the other moved: this move wins", {"1#10#10#A", "2#5#5#B"}, move, {"1#10#10#A", "2#150#300#B"}, {}},
+      {"remove, the other added one", {"1#10#10#A", "2#49#49#B", "4#88#88#X"}, remove, {"1#10#10#A", "4#88#88#X"}, {}},
+      {"remove of a note the other removed", {"1#10#10#A"}, remove, {"1#10#10#A"}, {}},
+      {"remove of a note the other edited: its edit stays", {"1#10#10#A", "2#49#49#B anders"}, remove,
+       {"1#10#10#A", "2#49#49#B anders"}, {}},
+      {"clear keeps the note nobody here saw", {"1#10#10#A", "4#88#88#X", "2#49#49#B"}, clear, {"4#88#88#X"}, {}},
+  };
+  ExpectEachChange(rows, ApplyPinChange, &TPinChangeResult::Lines);
+}
+
+TEST(GroupChanges, EachChangeIsMadeToTheFileAsItIsNow)
+{
+  using K = TGroupChange::TKind;
+  const QString anna = "000001#Anna Berg#24103 Kiel#anna@example.org";
+  const QString bo = "000002#Bo Adler#24103 Kiel#";
+  const QString cy = "000003#Cy Nord#24103 Kiel#";
+  // What this program showed: Familie with Anna, Freunde with Cy.
+  const TGroupList shown{{"1#Familie", {anna}}, {"3#Freunde", {cy}}};
+  const TGroupNode lieferanten{"5#Lieferanten", {}};
+  const QString elsewhere = GroupChangedElsewhereText("Freunde");
+  const struct {
+    const char* Name;
+    TGroupList File;
+    TGroupChange Change;
+    TGroupList Expected;
+    QString Notice;
+  } rows[] = {
+      {"new group, the other added one", {shown[0], shown[1], lieferanten}, {K::AddGroup, {}, "4#Kunden"},
+       {shown[0], shown[1], lieferanten, {"4#Kunden", {}}}, {}},
+      {"the same new group by both", {shown[0], shown[1], {"4#Kunden", {}}}, {K::AddGroup, {}, "6#kunden"},
+       {shown[0], shown[1], {"4#Kunden", {}}}, GroupExistsText("kunden")},
+      {"rename, the other added a group", {shown[0], shown[1], lieferanten}, {K::EditGroup, "3#Freunde", "3#Bekannte"},
+       {shown[0], {"3#Bekannte", {cy}}, lieferanten}, {}},
+      {"rename of a group the other renamed", {shown[0], {"3#Kumpel", {cy}}}, {K::EditGroup, "3#Freunde", "3#Bekannte"},
+       {shown[0], {"3#Kumpel", {cy}}}, elsewhere},
+      {"rename of a group the other removed", {shown[0]}, {K::EditGroup, "3#Freunde", "3#Bekannte"}, {shown[0]}, elsewhere},
+      {"the same rename by both", {shown[0], {"3#Bekannte", {cy}}}, {K::EditGroup, "3#Freunde", "3#Bekannte"},
+       {shown[0], {"3#Bekannte", {cy}}}, {}},
+      {"rename of a group whose picture the other changed", {shown[0], {"8#Freunde", {cy}}},
+       {K::EditGroup, "3#Freunde", "3#Bekannte"}, {shown[0], {"3#Bekannte", {cy}}}, {}},
+      {"rename to a name the other took", {shown[0], shown[1], {"3#Bekannte", {}}}, {K::EditGroup, "3#Freunde", "3#Bekannte"},
+       {shown[0], shown[1], {"3#Bekannte", {}}}, GroupExistsText("Bekannte")},
+      {"remove, the other added a member elsewhere", {{"1#Familie", {anna, bo}}, shown[1]}, {K::DeleteGroup, "3#Freunde"},
+       {{"1#Familie", {anna, bo}}}, {}},
+      {"remove of a group the other removed", {shown[0]}, {K::DeleteGroup, "3#Freunde"}, {shown[0]}, {}},
+      {"member added, the other added another", {shown[0], {"3#Freunde", {cy, anna}}}, {K::AddMember, "3#Freunde", bo},
+       {shown[0], {"3#Freunde", {cy, anna, bo}}}, {}},
+      {"member added to a group the other removed", {shown[0]}, {K::AddMember, "3#Freunde", bo}, {shown[0]}, elsewhere},
+      {"the same member added by both", {shown[0], {"3#Freunde", {cy, bo}}}, {K::AddMember, "3#Freunde", bo},
+       {shown[0], {"3#Freunde", {cy, bo}}}, MemberExistsText("Bo Adler", "Freunde")},
+      {"member removed, the other added another", {{"1#Familie", {anna, bo}}, shown[1]}, {K::DeleteMember, "1#Familie", anna},
+       {{"1#Familie", {bo}}, shown[1]}, {}},
+      {"member moved, the other added a group", {shown[0], shown[1], lieferanten},
+       {K::MoveMember, "1#Familie", anna, "3#Freunde", {}}, {{"1#Familie", {}}, {"3#Freunde", {cy, anna}}, lieferanten}, {}},
+      {"the same move by both", {{"1#Familie", {}}, {"3#Freunde", {cy, anna}}}, {K::MoveMember, "1#Familie", anna, "3#Freunde", {}},
+       {{"1#Familie", {}}, {"3#Freunde", {cy, anna}}}, {}},
+      {"moved before a member the other removed: to the end", {shown[0], {"3#Freunde", {bo}}},
+       {K::MoveMember, "1#Familie", anna, "3#Freunde", cy}, {{"1#Familie", {}}, {"3#Freunde", {bo, anna}}}, {}},
+      {"moved into a group the other removed", {shown[0]}, {K::MoveMember, "1#Familie", anna, "3#Freunde", {}}, {shown[0]},
+       elsewhere},
+  };
+  ExpectEachChange(rows, ApplyGroupChange, &TGroupChangeResult::Groups);
+}
+
+// The step reads the file under the lock, so a change another program wrote after this one
+// read it survives; the file's stamp tells a look of this program's own write from another's.
+TEST(GroupsFile, AChangeKeepsWhatAnotherProgramWroteAndTheStampTellsItsWrites)
+{
+  FreshDataFolder();
+  TGroupChangeResult mine = ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::AddGroup, {}, "0#Gruppe A"});
+  EXPECT_EQ(mine.Groups.size(), 6); // the defaults and the new group
+  EXPECT_FALSE(mine.Seen.Moved(GroupsFileName) && !mine.Seen.Young);
+  // The other program writes its group into the file.
+  TGroupList other = LoadGroupsFile(GroupsFileName);
+  other.append(TGroupNode{"0#Gruppe B", {}});
+  SaveGroupsFile(GroupsFileName, other);
+  EXPECT_TRUE(mine.Seen.Moved(GroupsFileName));
+  TPinChange note;
+  note.Line = "1#10#10#Notiz von A";
+  ChangePinBoardFile(PinBoardFileName, note);
+  SavePinBoardFile(PinBoardFileName, LoadPinBoardFile(PinBoardFileName) << "1#49#49#Notiz von B");
+  note.Line = "1#10#10#Noch eine von A";
+  const TPinChangeResult pins = ChangePinBoardFile(PinBoardFileName, note);
+  EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), pins.Lines);
+  EXPECT_EQ(pins.Lines.size(), 3);
+  EXPECT_TRUE(pins.Lines.join('|').contains("Notiz von B"));
+  // Nothing to change writes nothing.
+  const QByteArray groups = FileBytes(GroupsFileName);
+  mine = ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::DeleteGroup, "0#Gibt es nicht"});
+  EXPECT_FALSE(mine.Changed);
+  EXPECT_EQ(FileBytes(GroupsFileName), groups);
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName).size(), 7);
 }

@@ -24,6 +24,7 @@
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
+#include "VistaDraw.h"
 #include "VistaMenu.h"
 #include "VistaPopupMenu.h"
 #include "VistaQTabsControl.h"
@@ -31,6 +32,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -99,6 +101,18 @@ protected:
       f.show();
       f.btnOKClick();
       f.hide();
+      return f.result();
+    };
+  }
+
+  // The note dialog answered with text typed into its memo, then "Speichern".
+  static std::function<int(QDialog&)> NoteAnswer(const QString& text)
+  {
+    return [text](QDialog& d) {
+      auto& f = static_cast<TFormPinBoardEdit&>(d);
+      f.show();
+      f.MemoPin->setPlainText(text);
+      f.btnOKClick();
       return f.result();
     };
   }
@@ -382,6 +396,115 @@ TEST_F(OrganizerPanes, PinBoardNotesPersistAndTheSecondClearingQuestionCanSayNo)
   EXPECT_EQ(LoadPinBoardFile(PinBoardFileName), QStringList({"1#10#10#Zahnarzt #2"}));
   form = Start(2);
   EXPECT_EQ(form->PinBoard->CardCount(), 1);
+}
+
+// Each new note leaves the pin, the number and the first text line of every note before it
+// in sight: the cards as the board places them, not what they show.
+TEST_F(OrganizerPanes, ANewNoteLeavesTheFirstLineOfTheNotesBeforeInSight)
+{
+  Prepare();
+  auto form = Start(2);
+  for (const char* text : {"Erste Notiz", "Zweite Notiz", "Dritte Notiz"}) {
+    fake.Dialogs.Push(NoteAnswer(QString::fromUtf8(text)));
+    form->popPinBoardNewClick();
+  }
+  ASSERT_EQ(form->PinBoard->CardCount(), 3);
+  // A card's text starts 24 pixels below its top, one line of the cards' font high.
+  const int line = QFontMetrics(TahomaFont(8)).height();
+  for (int under = 0; under < 3; ++under)
+    for (int over = under + 1; over < 3; ++over) {
+      const QRect card = form->PinBoard->Card(under)->geometry();
+      const QRect firstLine(card.left() + 4, card.top() + 24, card.width() - 10, line);
+      EXPECT_FALSE(form->PinBoard->Card(over)->geometry().intersects(firstLine))
+          << "note " << over + 1 << " covers the first line of note " << under + 1;
+    }
+}
+
+// Another organizer on the same data folder (a second PC of the office) writes its note
+// and group between this window's reads: every change here is made to the file as it is
+// then, so both stay, and the window's half-second look shows the other's.
+TEST_F(OrganizerPanes, AnotherOrganizersNotesAndGroupsStayAndAreShown)
+{
+  Prepare();
+  auto form = Start(2);
+  const auto typeNote = [&](const char* text) {
+    fake.Dialogs.Push(NoteAnswer(QString::fromUtf8(text)));
+    form->popPinBoardNewClick();
+  };
+  const auto otherNote = [](const char* text) {
+    TPinChange add;
+    add.Line = QStringLiteral("1#10#10#") + QString::fromUtf8(text);
+    ChangePinBoardFile(PinBoardFileName, add);
+  };
+  const auto noteTexts = [](const QStringList& lines) {
+    QStringList texts;
+    for (const QString& l : lines)
+      texts << PinNoteFromLine(l).Text;
+    return texts;
+  };
+  typeNote("Notiz von A");
+  otherNote("Notiz von B");
+  // The look waits while a dialog is open.
+  fake.Dialogs.Push([&](QDialog& d) {
+    d.show();
+    form->ListFilesWatchTimer();
+    EXPECT_EQ(form->PinBoard->PinItems().size(), 1);
+    d.hide();
+    return int(MR::Cancel);
+  });
+  form->popPinBoardNewClick();
+  form->ListFilesWatchTimer();
+  EXPECT_EQ(noteTexts(form->PinBoard->PinItems()), QStringList({"Notiz von A", "Notiz von B"}));
+  EXPECT_EQ(form->VTitleBarPinBoard->Legende(), "2 Notizen");
+  // Written before this window looked: the change is made to the file all the same.
+  otherNote("Zweite von B");
+  typeNote("Zweite von A");
+  EXPECT_EQ(noteTexts(LoadPinBoardFile(PinBoardFileName)),
+            QStringList({"Notiz von A", "Notiz von B", "Zweite von B", "Zweite von A"}));
+  EXPECT_EQ(form->PinBoard->PinItems(), LoadPinBoardFile(PinBoardFileName));
+  // The other's note under the new one leaves its first line in sight.
+  const QStringList lines = form->PinBoard->PinItems();
+  EXPECT_TRUE(PinPlaceFree(lines.mid(0, 3), PinPlace(PinNoteFromLine(lines[3])), TPinItem::TextLineHeight()));
+  // A note the other removed while it was being edited here stays, as a note of its own.
+  form->PinBoard->PinItemIndex = 1;
+  ChangePinBoardFile(PinBoardFileName, [&] {
+    TPinChange remove;
+    remove.Kind = TPinChange::TKind::Remove;
+    remove.Shown = lines[1];
+    remove.Index = 1;
+    return remove;
+  }());
+  fake.Dialogs.Push(NoteAnswer(QString::fromUtf8("Notiz von B, ergänzt")));
+  form->popPinBoardEditClick();
+  EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(PinNoteChangedElsewhereText));
+  EXPECT_TRUE(noteTexts(LoadPinBoardFile(PinBoardFileName)).contains(QString::fromUtf8("Notiz von B, ergänzt")));
+
+  // The groups the same way.
+  form->MarlevioMenu->SetTabIndex(1);
+  fake.Dialogs.Push(GroupAnswer("0#Gruppe A"));
+  form->popGroupsNewClick();
+  ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::AddGroup, {}, "0#Gruppe B"});
+  form->ListFilesWatchTimer();
+  EXPECT_EQ(form->TreeViewGroups->GroupCount(), 7);
+  EXPECT_EQ(form->VTitleBarGroups->Caption(), "Gruppen (7)");
+  ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::AddGroup, {}, "0#Gruppe C"});
+  DropContact(*form, 0, 5); // onto "Gruppe A", with "Gruppe C" not yet shown here
+  const TGroupList file = LoadGroupsFile(GroupsFileName);
+  ASSERT_EQ(file.size(), 8);
+  EXPECT_EQ(file[5].Text, "0#Gruppe A");
+  EXPECT_EQ(file[5].Members.size(), 1);
+  EXPECT_EQ(file[7].Text, "0#Gruppe C");
+  EXPECT_EQ(form->TreeViewGroups->Groups(), file);
+  // Renamed there while the dialog here was open: said, nothing changed.
+  form->TreeViewGroups->SelectPos({6, -1});
+  fake.Dialogs.Push([&](QDialog& d) {
+    ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::EditGroup, "0#Gruppe B", "0#Gruppe Bern"});
+    return GroupAnswer("0#Gruppe Basel")(d);
+  });
+  form->popGroupsEditClick();
+  EXPECT_EQ(fake.Messages.Last().Text, GroupChangedElsewhereText("Gruppe B"));
+  EXPECT_EQ(LoadGroupsFile(GroupsFileName)[6].Text, "0#Gruppe Bern");
+  EXPECT_EQ(form->TreeViewGroups->Groups(), LoadGroupsFile(GroupsFileName));
 }
 
 // Every change of the pin board and the groups is written as it is made. On a folder
