@@ -19,10 +19,6 @@ INI=$WORK/.config/Marlevio/Marlevio.ini
 mkdir -p "$WORK/.config/Marlevio"
 printf '[PRINTER]\r\nNoticeShown=1\r\n' >"$INI"
 
-# The tab bar and the menu buttons of the 1000 x 700 window: "Kontakte", "Aufgaben", the
-# groups' and the pin board's menu button (both at the right end of their pane's title)
-# and the first entry of the menu they open.
-KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
 click() { xdotool mousemove --window "$MAIN" $1 click 1; }
 
 # Opens a dialog through a pane's menu and types text into it; prints the dialog's id.
@@ -35,22 +31,6 @@ open_and_type() {
   give_focus "$dialog"
   xdotool type --delay 20 "$text"
   echo "$dialog"
-}
-# "Speichern", once the dialog's rule had the time to enable it: Enter in the group
-# dialog, a click in the note dialog (Enter is a line break in the note).
-save_dialog() {
-  local dialog=$1
-  sleep 0.5
-  if [ "$2" = Pinnwand ]; then
-    xdotool mousemove --window "$dialog" 99 147 click 1
-  else
-    press_return "$dialog"
-  fi
-  local end=$((EPOCHSECONDS + DEADLINE_S))
-  while [ -n "$(windows_named "$2")" ]; do
-    [ "$EPOCHSECONDS" -lt "$end" ] || { echo "the dialog '$2' did not close" >&2; exit 1; }
-    sleep 0.05
-  done
 }
 # Sends the signal and waits for the end; fails on a box shown meanwhile or another status.
 end_by() {

@@ -96,4 +96,23 @@ quit_program() {
   echo "the program did not end" >&2
   exit 1
 }
-
+# The tab bar and the menu buttons of the 1000 x 700 window: "Kontakte", "Aufgaben", the
+# groups' and the pin board's menu button (both at the right end of their pane's title)
+# and the first entry of the menu they open.
+KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
+# "Speichern", once the dialog's rule had the time to enable it: Enter in the group
+# dialog, a click in the note dialog (Enter is a line break in the note).
+save_dialog() {
+  local dialog=$1
+  sleep 0.5
+  if [ "$2" = Pinnwand ]; then
+    xdotool mousemove --window "$dialog" 99 147 click 1
+  else
+    press_return "$dialog"
+  fi
+  local end=$((EPOCHSECONDS + DEADLINE_S))
+  while [ -n "$(windows_named "$2")" ]; do
+    [ "$EPOCHSECONDS" -lt "$end" ] || { echo "the dialog '$2' did not close" >&2; exit 1; }
+    sleep 0.05
+  done
+}

@@ -8,11 +8,9 @@
 # windows: the groups tree counts its group rows, the board its cards, by their colours.
 #   TwoOrganizersOneFolder.sh <path of Marlevio> <screenshot folder> <line file reader>
 set -euo pipefail
-PROGRAM=$1
-SHOTS=$2
-READER=$3
-mkdir -p "$SHOTS"
+PROGRAM=$1 SHOTS=$2 READER=$3
 . "$(dirname "$0")/RealProgramSteps.sh"
+mkdir -p "$SHOTS"
 
 DATA=$WORK/Documents/Marlevio/Daten
 OTHER=$WORK/other
@@ -24,9 +22,6 @@ done
 # The second program's documents folder is the first one's (as a shared network folder).
 printf 'XDG_DOCUMENTS_DIR="%s"\n' "$WORK/Documents" >"$OTHER/.config/user-dirs.dirs"
 
-# The tab bar and the menu buttons of the 1000 x 700 window: "Kontakte", "Aufgaben", the
-# groups' and the pin board's menu button and the first entry of the menu they open.
-KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
 click() { xdotool mousemove --window "$1" $2 click 1; }
 # A mapped window of that name other than the given one; prints its id.
 wait_other_window() {
@@ -40,9 +35,7 @@ wait_other_window() {
   echo "no second window matching '$pattern'" >&2
   return 1
 }
-# Opens a pane's dialog in the window, types the text and saves, as save_dialog in
-# ListsAfterSignal.sh does: Enter in the group dialog, a click on "Speichern" in the note
-# dialog (Enter is a line break there).
+# Opens a pane's dialog in the window, types the text and saves (save_dialog).
 add_through() {
   local main=$1 tab=$2 title=$3 text=$4 dialog
   timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -52,17 +45,7 @@ add_through() {
   dialog=$(wait_window "$title")
   give_focus "$dialog"
   xdotool type --delay 20 "$text"
-  sleep 0.5
-  if [ "$title" = Pinnwand ]; then
-    xdotool mousemove --window "$dialog" 99 147 click 1
-  else
-    press_return "$dialog"
-  fi
-  local end=$((EPOCHSECONDS + DEADLINE_S))
-  while [ -n "$(windows_named "$title")" ]; do
-    [ "$EPOCHSECONDS" -lt "$end" ] || { echo "the dialog '$title' did not close" >&2; exit 1; }
-    sleep 0.05
-  done
+  save_dialog "$dialog" "$title"
 }
 # What a window shows, counted by colour on its picture: the group rows of the tree
 # ("groups") or the note cards of the board ("cards"). Waits until the count is the
