@@ -420,10 +420,10 @@ TEST_F(OrganizerPanes, ANewNoteLeavesTheFirstLineOfTheNotesBeforeInSight)
     }
 }
 
-// Another organizer on the same data folder (a second PC of the office) writes its note
-// and group between this window's reads: every change here is made to the file as it is
-// then, so both stay, and the window's half-second look shows the other's.
-TEST_F(OrganizerPanes, AnotherOrganizersNotesAndGroupsStayAndAreShown)
+// Another organizer on the same data folder (a second PC of the office) writes its notes
+// between this window's reads: every change here is made to the file as it is then, so
+// both stay, and the window's half-second look shows the other's.
+TEST_F(OrganizerPanes, AnotherOrganizersNotesStayAndAreShown)
 {
   Prepare();
   auto form = Start(2);
@@ -446,6 +446,7 @@ TEST_F(OrganizerPanes, AnotherOrganizersNotesAndGroupsStayAndAreShown)
   otherNote("Notiz von B");
   // The look waits while a dialog is open.
   fake.Dialogs.Push([&](QDialog& d) {
+    d.setWindowModality(Qt::ApplicationModal); // as the runner's exec() shows it
     d.show();
     form->ListFilesWatchTimer();
     EXPECT_EQ(form->PinBoard->PinItems().size(), 1);
@@ -479,8 +480,13 @@ TEST_F(OrganizerPanes, AnotherOrganizersNotesAndGroupsStayAndAreShown)
   EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(PinNoteChangedElsewhereText));
   EXPECT_TRUE(noteTexts(LoadPinBoardFile(PinBoardFileName)).contains(QString::fromUtf8("Notiz von B, ergänzt")));
 
-  // The groups the same way.
-  form->MarlevioMenu->SetTabIndex(1);
+}
+
+// The groups the same way.
+TEST_F(OrganizerPanes, AnotherOrganizersGroupsStayAndAreShown)
+{
+  Prepare();
+  auto form = Start(1);
   fake.Dialogs.Push(GroupAnswer("0#Gruppe A"));
   form->popGroupsNewClick();
   ChangeGroupsFile(GroupsFileName, {TGroupChange::TKind::AddGroup, {}, "0#Gruppe B"});
