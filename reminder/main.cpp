@@ -15,6 +15,14 @@
 #include <QApplication>
 #include <QDir>
 
+namespace {
+
+constexpr char FrozenInstanceText[] =
+    "Die Terminüberwachung wurde bereits gestartet, reagiert aber nicht. Beenden Sie das hängende "
+    "Programm Chimewell in der Systemüberwachung und starten Sie die Terminüberwachung danach neu.";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
@@ -33,12 +41,18 @@ int main(int argc, char** argv)
   if (!instance.TryAcquire(500) && instance.HeldElsewhere()) {
     // Without a notification area a hidden window is out of reach otherwise: the running
     // one shows it. Only when it does not hear the ring is the user told that it runs.
-    if (RingRunningInstance(QStringLiteral("Chimewell")))
+    const TRingResult ring = RingRunningInstance(QStringLiteral("Chimewell"));
+    if (ring == TRingResult::Heard)
       return 0;
-    Services().Messages->MessageDlg(QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
+    Services().Messages->MessageDlg(ring == TRingResult::NoAnswer
+                                        ? QString::fromUtf8(FrozenInstanceText)
+                                        : QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
                                     TMsgDlgType::mtInformation, MB::OK);
     return 0;
   }
+  // Another user's lock folder: said once, and the run goes on without the lock.
+  if (!instance.IsHeld() && !instance.FolderProblem().isEmpty())
+    Services().Messages->MessageDlg(instance.FolderProblem(), TMsgDlgType::mtWarning, MB::OK);
   SetGermanFormatSettings();
   bool ok = Guard([] { InitFolderNames(); });
   if (!ok)
