@@ -1,5 +1,6 @@
 // Chimewell: the tray reminder of Marlevio. One instance per user.
 #include "ChimewellUnit.h"
+#include "EndSignals.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "Guard.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
   QGuiApplication::setDesktopFileName(QStringLiteral("org.marlevio.chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
+  StayOutOfSavedSessions(app);
 
   TSingleInstance instance(QStringLiteral("Chimewell"));
   if (!instance.TryAcquire(500) && instance.HeldElsewhere()) {
