@@ -40,6 +40,8 @@ void TNameDialog::showEvent(QShowEvent* e)
 void TNameDialog::FormShow()
 {
   ShowInput();
+  FShownValues = FieldValues(*this);
+  FFilled = true;
   Timer1Timer();
   Timer1.start();
 }
@@ -73,6 +75,17 @@ void TNameDialog::btnOKClick()
   if (OnStore && !Guard([this] { OnStore(); }))
     return;
   done(MR::OK);
+}
+
+bool TNameDialog::HoldsTypedInput() const
+{
+  return FFilled && FieldValues(*this) != FShownValues;
+}
+
+bool TNameDialog::StoreTypedInput()
+{
+  btnOKClick();
+  return !isVisible() && result() == MR::OK;
 }
 
 void TNameDialog::btnCancelClick()

@@ -9,9 +9,14 @@
 // MR::Cancel, Help opens the window's help number (the one F1 opens). Only the first
 // showing fills the fields: a restore after minimising shows the window again and must
 // keep what was typed. The timer runs from then until the dialog closes; it also keeps
-// the hint that says why OK is grey, where the dialog has one.
+// the hint that says why OK is grey, where the dialog has one. What the fields held right
+// after that first filling is what "typed input" is measured against (TypedInput.h): the
+// end of the desktop session asks about a dialog whose fields differ, and "Ja" there is OK.
+
+#include "TypedInput.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -19,7 +24,7 @@
 class QLabel;
 class TVistaQuadButton;
 
-class TNameDialog : public QDialog {
+class TNameDialog : public QDialog, public ITypedInput {
   Q_OBJECT
 
 public:
@@ -40,6 +45,9 @@ public:
   void btnOKClick();
   void btnCancelClick();
   void btnHelpClick();
+
+  bool HoldsTypedInput() const override;
+  bool StoreTypedInput() override;
 
 protected:
   explicit TNameDialog(QWidget* parent);
@@ -62,4 +70,6 @@ protected:
 
 private:
   bool FShownOnce = false;
+  bool FFilled = false;
+  QStringList FShownValues;
 };

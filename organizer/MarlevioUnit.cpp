@@ -128,8 +128,12 @@ bool TakeInstanceGuard(TSingleInstance& guard)
   if (guard.TryAcquire())
     return true;
   // A runtime folder that cannot be written is no second copy: start without the guard.
-  if (!guard.HeldElsewhere())
+  // Another user's lock folder is said, since the guard is then missing for good.
+  if (!guard.HeldElsewhere()) {
+    if (!guard.FolderProblem().isEmpty())
+      Services().Messages->MessageDlg(guard.FolderProblem(), TMsgDlgType::mtWarning, MB::OK);
     return true;
+  }
   Services().Messages->MessageDlg(QString::fromUtf8(SecondInstanceText), TMsgDlgType::mtCustom, MB::OK);
   return false;
 }

@@ -10,10 +10,10 @@
 #include "NumericLocale.h"
 #include "ProgressUnit.h"
 #include "SingleInstance.h"
+#include "TypedInput.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QSessionManager>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -75,8 +75,11 @@ int main(int argc, char** argv)
     // so what every end writes reaches the disk; so does the session's own end.
     OnEndSignals(&form, [&form] { Guard([&form] { form.EndWithoutQuestion(); }); });
     app.installEventFilter(new TOrganizerQuitFilter(form));
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager&) { Guard([&form] { form.SaveSettingsNow(); }); });
+    StayOutOfSavedSessions(app);
+    // The session's manager lets the program ask before a logout goes on: a dialog holding
+    // typed input is asked about (store, drop, or stay logged in). A manager that allows no
+    // question, or a signal, ends the run as before: the dialogs close as with "Abbrechen".
+    AskAboutTypedInputAtSessionEnd(&form, [&form] { form.SaveSettingsNow(); });
     // A start that cannot go on (a main folder, the password header or the data files,
     // a wrong password) has told the user why; the program then ends without a window.
     if (form.Start())

@@ -1,6 +1,8 @@
 #include "EndSignals.h"
 
+#include <QGuiApplication>
 #include <QObject>
+#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -54,4 +56,16 @@ bool OnEndSignals(QObject* context, std::function<void()> end)
     all = ::sigaction(signal, &action, nullptr) == 0 && all;
   }
   return all;
+}
+
+void StayOutOfSavedSessions(QGuiApplication& app)
+{
+  // Qt fills in a restart command of its own before each of these signals; both are
+  // answered, since a manager may ask for either alone (a local or a global save).
+  const auto never = [](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+    manager.setRestartCommand({});
+  };
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, never);
+  QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, never);
 }

@@ -11,8 +11,15 @@
 
 #include <functional>
 
+class QGuiApplication;
 class QObject;
 
 // Once per process; the notifier lives as long as context. False when the signals could
 // not be taken over (they then keep their default).
 bool OnEndSignals(QObject* context, std::function<void()> end);
+
+// Keeps the program out of the session a desktop's session manager saves: at each save it
+// is told never to restart the program, and no restart command goes with that. The
+// autostart entry and the user start the programs; a session restart on top of that
+// started each a second time at every login.
+void StayOutOfSavedSessions(QGuiApplication& app);

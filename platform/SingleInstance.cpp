@@ -6,7 +6,11 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <cerrno>
+#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -22,13 +26,40 @@ constexpr int StaleLockMs = 5000;
 
 QString RuntimeFolder()
 {
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!dir.isEmpty())
-    return dir + QStringLiteral("/marlevio-locks");
-  // A folder shared by all users must not let one user's lock stand for another's.
-  return QDir::tempPath() + QStringLiteral("/marlevio-locks-%1").arg(::getuid());
+  // The desktop's runtime folder is made by the login for this user alone; without one, a
+  // folder under the temporary folder, which any user may have made first.
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!dir.isEmpty())
+      return dir + QStringLiteral("/marlevio-locks");
+  }
+  return QDir::tempPath() + QStringLiteral("/marlevio-locks-%1").arg(::geteuid());
 }
 
+// Makes the lock folder, or takes the one there once it proves to be this user's own: a
+// folder, not a link, owned by this user and closed to everybody else (a folder of ours
+// that others could write to is closed first). Another user's folder is never used: its
+// owner could remove our locks or put a socket of its own in the doorbell's place.
+// Empty when the folder is fit; else the German reason with what the user can do.
+QString PrepareLockFolder(const QString& dir)
+{
+  const QByteArray name = QFile::encodeName(dir);
+  if (!QDir().mkpath(QFileInfo(dir).absolutePath()))
+    return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(QFileInfo(dir).absolutePath());
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(dir);
+  struct stat st{};
+  const bool own = ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (!own)
+    return QStringLiteral("Der Ordner %1 für die Sperre gegen einen zweiten Programmstart gehört einem "
+                          "anderen Benutzer oder ist kein eigener Ordner. Das Programm startet ohne diese "
+                          "Sperre. Lassen Sie den Ordner vom Systemverwalter entfernen, oder melden Sie sich "
+                          "so an, dass XDG_RUNTIME_DIR gesetzt ist.")
+        .arg(dir);
+  if ((st.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
+    return QStringLiteral("Der Ordner %1 ist für andere Benutzer offen und kann nicht geschlossen werden.").arg(dir);
+  return {};
+}
 QString SafeName(const QString& name)
 {
   QString out;
@@ -62,7 +93,8 @@ bool TSingleInstance::TryAcquire(int waitMs)
     return true;
   FHeldElsewhere = false;
   const QString path = LockPath(FName);
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+  FFolderProblem = PrepareLockFolder(QFileInfo(path).absolutePath());
+  if (!FFolderProblem.isEmpty())
     return false;
   FLock = std::make_unique<QLockFile>(path);
   // A living holder keeps its lock file flock()ed, and QLockFile never removes a file that
@@ -118,6 +150,8 @@ constexpr char DoorbellHeard[] = "marlevio-doorbell heard\n";
 // How long the running instance waits for a connected peer's words: a peer of the same
 // program says them at once.
 constexpr int DoorbellReadMs = 500;
+// How long the doorbell rests after it could not take a ringer (no descriptor free).
+constexpr int DoorbellRestMs = 1000;
 
 class TDoorbellFd {
 public:
@@ -189,19 +223,6 @@ bool DoorbellSends(int fd, const char* words)
   return ::send(fd, words, size, MSG_NOSIGNAL) == ssize_t(size);
 }
 
-// The lock folder, when it is this user's own and nobody else may write to it; a folder
-// of ours that others may write to is closed first.
-bool DoorbellFolderIsPrivate(const QString& dir)
-{
-  const QByteArray name = QFile::encodeName(dir);
-  struct stat st{};
-  if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    return false;
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::chmod(name.constData(), 0700) != 0)
-    return false;
-  return true;
-}
-
 } // namespace
 
 TInstanceDoorbell::TInstanceDoorbell(const QString& name, std::function<void()> onRing)
@@ -232,7 +253,7 @@ bool TInstanceDoorbell::Listen()
   if (!DoorbellAddress(path, address))
     return false;
   const QString dir = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(dir) || !DoorbellFolderIsPrivate(dir))
+  if (!PrepareLockFolder(dir).isEmpty())
     return false;
   // A socket left by an instance that ended: the caller holds the lock, so nobody listens
   // there any more. Anything else in its place is not ours to remove.
@@ -262,8 +283,15 @@ void TInstanceDoorbell::Answer()
   bool rung = false;
   for (;;) {
     TDoorbellFd peer(::accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (peer.Get() < 0)
-      break; // every waiting ringer taken
+    if (peer.Get() < 0) {
+      const int err = errno;
+      if (err == EINTR || err == ECONNABORTED)
+        continue;
+      if (err != EAGAIN && err != EWOULDBLOCK)
+        PauseAfterFailure(err);
+      break; // every waiting ringer taken, or none can be now
+    }
+    FFailureTold = false;
     // Who is calling is checked before a word is read: a stranger is not listened to.
     if (!DoorbellPeerIsSameProgram(peer.Get()) || !DoorbellReads(peer.Get(), DoorbellRing, DoorbellReadMs))
       continue;
@@ -274,19 +302,72 @@ void TInstanceDoorbell::Answer()
     FOnRing();
 }
 
-bool RingRunningInstance(const QString& name, int waitMs)
+void TInstanceDoorbell::PauseAfterFailure(int err)
+{
+  // Out of descriptors or memory: the ringer stays queued and the socket stays readable,
+  // so listening on at once would spin. The doorbell rests a moment and tries again; the
+  // log says it once, not at every try.
+  if (!FFailureTold) {
+    qWarning("%s", qUtf8Printable(QStringLiteral("Die Türklingel %1 kann einen zweiten Programmstart gerade nicht "
+                                                 "annehmen: %2 Sie versucht es gleich wieder.")
+                                      .arg(FPath, QString::fromLocal8Bit(std::strerror(err)))));
+    FFailureTold = true;
+  }
+  FNotifier->setEnabled(false);
+  QTimer::singleShot(DoorbellRestMs, FNotifier.get(), [this] { FNotifier->setEnabled(true); });
+}
+
+namespace {
+
+// Connects within waitMs. A listener whose queue is full (a frozen instance) makes a
+// blocking connect wait for as long as it stays frozen; a Unix socket that cannot be
+// queued now says EAGAIN at once, so the connect is tried again until the time is up.
+TRingResult DoorbellConnect(int fd, const sockaddr_un& address, int waitMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return TRingResult::Heard;
+    const int err = errno;
+    if (err == EINTR)
+      continue;
+    if (err != EAGAIN && err != EINPROGRESS)
+      return TRingResult::NoInstance; // nobody listens there
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return TRingResult::NoAnswer;
+    if (err == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, int(left.count())) != 1)
+        return TRingResult::NoAnswer;
+      int result = 0;
+      socklen_t size = sizeof result;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0 || result != 0)
+        return TRingResult::NoInstance;
+      return TRingResult::Heard;
+    }
+    ::poll(nullptr, 0, std::min(20, int(left.count())));
+  }
+}
+
+} // namespace
+
+TRingResult RingRunningInstance(const QString& name, int waitMs)
 {
   sockaddr_un address{};
   if (!DoorbellAddress(TInstanceDoorbell::SocketPath(name), address))
-    return false;
-  TDoorbellFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return TRingResult::NoInstance;
+  TDoorbellFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.Get() < 0)
-    return false;
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    return false;
+    return TRingResult::NoInstance;
+  if (const TRingResult connected = DoorbellConnect(fd.Get(), address, waitMs); connected != TRingResult::Heard)
+    return connected;
   // The listener's credentials as it made the socket: a stranger's socket in the folder
   // is not told anything and not believed.
   if (!DoorbellPeerIsSameProgram(fd.Get()))
-    return false;
-  return DoorbellSends(fd.Get(), DoorbellRing) && DoorbellReads(fd.Get(), DoorbellHeard, waitMs);
+    return TRingResult::NoInstance;
+  if (!DoorbellSends(fd.Get(), DoorbellRing))
+    return TRingResult::NoInstance;
+  // Queued at a running instance of ours that does not answer: it is frozen or busy.
+  return DoorbellReads(fd.Get(), DoorbellHeard, waitMs) ? TRingResult::Heard : TRingResult::NoAnswer;
 }

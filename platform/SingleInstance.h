@@ -30,9 +30,14 @@ public:
   // After a failed TryAcquire: true when another living process holds the lock (as
   // opposed to a folder or file that could not be made).
   bool HeldElsewhere() const { return FHeldElsewhere; }
+  // After a failed TryAcquire: why the lock folder was not used (another user's folder, a
+  // link in its place), in German with what the user can do; empty for any other failure.
+  QString FolderProblem() const { return FFolderProblem; }
 
-  // The lock file of a name: <runtime folder>/marlevio-locks/<name>.lock. Characters
-  // other than letters, digits, "-" and "_" become "_", so a name never leaves the folder.
+  // The lock file of a name: <runtime folder>/marlevio-locks/<name>.lock, or without a
+  // runtime folder <temporary folder>/marlevio-locks-<uid>/<name>.lock; the folder is used
+  // only when it is this user's own, not a link, mode 0700. Characters other than letters,
+  // digits, "-" and "_" become "_", so a name never leaves the folder.
   static QString LockPath(const QString& name);
 
 private:
@@ -40,6 +45,7 @@ private:
   std::unique_ptr<QLockFile> FLock;
   bool FHeld = false;
   bool FHeldElsewhere = false;
+  QString FFolderProblem;
 };
 
 // The lock name that stands for an open main window with this title.
@@ -86,15 +92,24 @@ public:
 
 private:
   void Answer();
+  // A ringer that could not be taken (no descriptor free) stays queued: rest a moment
+  // instead of spinning on a socket that stays readable.
+  void PauseAfterFailure(int err);
 
   QString FName;
   std::function<void()> FOnRing;
   int FFd = -1;
   QString FPath;
   std::unique_ptr<QSocketNotifier> FNotifier;
+  bool FFailureTold = false;
 };
 
-// Rings the doorbell of name's running instance and waits up to waitMs for its answer.
-// True when the instance heard it; false when there is none, it does not answer, or it is
-// not the same user's same program.
-bool RingRunningInstance(const QString& name, int waitMs = 3000);
+enum class TRingResult {
+  Heard,      // the running instance heard the ring
+  NoAnswer,   // an instance of ours is there but did not answer within the time (frozen)
+  NoInstance, // nobody listens, or not the same user's same program
+};
+
+// Rings the doorbell of name's running instance; the connect and the answer each wait at
+// most waitMs, also at an instance that is frozen with its queue full.
+TRingResult RingRunningInstance(const QString& name, int waitMs = 3000);

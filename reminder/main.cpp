@@ -1,5 +1,6 @@
 // Chimewell: the tray reminder of Marlevio. One instance per user.
 #include "ChimewellUnit.h"
+#include "EndSignals.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "Guard.h"
@@ -15,6 +16,14 @@
 #include <QApplication>
 #include <QDir>
 
+namespace {
+
+constexpr char FrozenInstanceText[] =
+    "Die Terminüberwachung wurde bereits gestartet, reagiert aber nicht. Beenden Sie das hängende "
+    "Programm Chimewell in der Systemüberwachung und starten Sie die Terminüberwachung danach neu.";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
@@ -28,17 +37,24 @@ int main(int argc, char** argv)
   QGuiApplication::setDesktopFileName(QStringLiteral("org.marlevio.chimewell"));
   // The window lives on hidden behind the tray icon; only "Chimewell beenden" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
+  StayOutOfSavedSessions(app);
 
   TSingleInstance instance(QStringLiteral("Chimewell"));
   if (!instance.TryAcquire(500) && instance.HeldElsewhere()) {
     // Without a notification area a hidden window is out of reach otherwise: the running
     // one shows it. Only when it does not hear the ring is the user told that it runs.
-    if (RingRunningInstance(QStringLiteral("Chimewell")))
+    const TRingResult ring = RingRunningInstance(QStringLiteral("Chimewell"));
+    if (ring == TRingResult::Heard)
       return 0;
-    Services().Messages->MessageDlg(QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
+    Services().Messages->MessageDlg(ring == TRingResult::NoAnswer
+                                        ? QString::fromUtf8(FrozenInstanceText)
+                                        : QStringLiteral("Die Terminüberwachung wurde bereits gestartet!"),
                                     TMsgDlgType::mtInformation, MB::OK);
     return 0;
   }
+  // Another user's lock folder: said once, and the run goes on without the lock.
+  if (!instance.IsHeld() && !instance.FolderProblem().isEmpty())
+    Services().Messages->MessageDlg(instance.FolderProblem(), TMsgDlgType::mtWarning, MB::OK);
   SetGermanFormatSettings();
   bool ok = Guard([] { InitFolderNames(); });
   if (!ok)

@@ -19,6 +19,7 @@
 #include "TasksEditUnit.h"
 #include "TestMain.h"
 #include "TextInk.h"
+#include "TypedInput.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGradPanel.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -556,6 +558,51 @@ TEST_F(Windows, TheNoteDialogReturnsTheLineAndKeepsTheNotesPlace)
   EXPECT_EQ(edit.PinBoardString, "4#50#60#zwei Zeilen");
   edit.MemoPin->setPlainText(QString(250, QLatin1Char('x')));
   EXPECT_EQ(edit.MemoPin->toPlainText().size(), 200);
+}
+
+// The note and group dialogs hold typed input once a field differs from what they were
+// opened with, and storing it at the session's end is their OK: the caller's store runs,
+// the dialog closes with OK. A restore or an unchanged edit is no typed input.
+TEST_F(Windows, NoteAndGroupDialogsTellTypedInputAndStoreItAsOK)
+{
+  TFormPinBoardEdit note;
+  note.PinBoardMode = 2;
+  note.PinBoardString = "3#50#60#Preis";
+  int stores = 0;
+  note.OnStore = [&stores] { ++stores; };
+  note.show();
+  EXPECT_FALSE(note.HoldsTypedInput()) << "opened, nothing typed";
+  note.MemoPin->setPlainText("Preis");
+  EXPECT_FALSE(note.HoldsTypedInput()) << "the same text again";
+  note.MemoPin->setPlainText("Zahnarzt anrufen");
+  EXPECT_TRUE(note.HoldsTypedInput());
+  EXPECT_EQ(WindowsWithTypedInput(), QList<QWidget*>{&note});
+  EXPECT_TRUE(note.StoreTypedInput());
+  EXPECT_EQ(stores, 1);
+  EXPECT_EQ(note.result(), MR::OK);
+  EXPECT_EQ(note.PinBoardString, "3#50#60#Zahnarzt anrufen");
+
+  // A note without text cannot be stored: the dialog stays open with its hint.
+  TFormPinBoardEdit empty;
+  empty.PinBoardMode = 2;
+  empty.PinBoardString = "1#10#10#alt";
+  empty.show();
+  empty.MemoPin->clear();
+  EXPECT_TRUE(empty.HoldsTypedInput());
+  EXPECT_FALSE(empty.StoreTypedInput());
+  EXPECT_TRUE(empty.isVisible());
+  empty.btnCancelClick();
+
+  TFormGroupsEdit group;
+  group.GroupsDiaName = "10#Beruf";
+  group.show();
+  group.showMinimized();
+  group.showNormal();
+  EXPECT_FALSE(group.HoldsTypedInput()) << "a restore is no typing";
+  group.EditGroupName->setText("Arbeit");
+  EXPECT_TRUE(group.HoldsTypedInput());
+  EXPECT_TRUE(group.StoreTypedInput());
+  EXPECT_EQ(group.GroupsDiaName, "10#Arbeit");
 }
 
 TEST_F(Windows, ThePinPickerWrapsRound)

@@ -8,23 +8,56 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 // A second process holding (or trying to take) a lock until it is told to end or killed.
 class TLockHolder {
 public:
-  TLockHolder(const QString& mode, const QString& name)
+  // env: the helper's environment where it is not this test's; its error output is then
+  // kept for Errors() instead of passed on.
+  TLockHolder(const QString& mode, const QString& name, const QProcessEnvironment* env = nullptr)
   {
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (env) {
+      FProcess.setProcessEnvironment(*env);
+      FProcess.setStandardErrorFile(FErrorFile.filePath("errors"));
+    } else {
+      FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     FProcess.start(QStringLiteral(LOCK_HOLDER_PATH), {mode, name});
   }
+  qint64 Pid() const { return FProcess.processId(); }
+  void Say(const char* line)
+  {
+    FProcess.write(line);
+    FProcess.waitForBytesWritten(5000);
+  }
+  // Everything the helper wrote to its error output so far.
+  QString Errors()
+  {
+    QFile file(FErrorFile.filePath("errors"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  bool Finished(int ms) { return FProcess.waitForFinished(ms); }
+  // What an ended helper printed, trimmed.
+  QString Printed() { return QString::fromUtf8(FProcess.readAllStandardOutput()).trimmed(); }
   ~TLockHolder()
   {
     if (FProcess.state() != QProcess::NotRunning) {
@@ -64,6 +97,7 @@ public:
   }
 
 private:
+  QTemporaryDir FErrorFile;
   QProcess FProcess;
 };
 
@@ -202,7 +236,7 @@ TEST(WindowTitleLock, ProbingNeverLeavesTheTitleTaken)
 TEST(InstanceDoorbell, HeardFromALaterStartOfTheSameProgramOnly)
 {
   const QString name = QStringLiteral("doorbell-%1").arg(QCoreApplication::applicationPid());
-  EXPECT_FALSE(RingRunningInstance(name, 500)) << "nobody listens yet";
+  EXPECT_EQ(RingRunningInstance(name, 500), TRingResult::NoInstance) << "nobody listens yet";
 
   TLockHolder bell(QStringLiteral("bell"), name);
   ASSERT_EQ(bell.Answer(), "READY");
@@ -213,7 +247,7 @@ TEST(InstanceDoorbell, HeardFromALaterStartOfTheSameProgramOnly)
   EXPECT_EQ(bell.Answer(), "RUNG");
 
   // Another program of the same user: its ring is not heard, and it believes no answer.
-  EXPECT_FALSE(RingRunningInstance(name, 1000));
+  EXPECT_EQ(RingRunningInstance(name, 1000), TRingResult::NoInstance);
   // A stranger that says the ring's words gets no answer either.
   QProcess stranger;
   stranger.start(QStringLiteral("python3"),
@@ -245,4 +279,173 @@ TEST(InstanceDoorbell, HeardFromALaterStartOfTheSameProgramOnly)
   // Only the one ring of the same program was heard; the doorbell goes with its holder.
   EXPECT_TRUE(bell.RestAfterEnd().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(TInstanceDoorbell::SocketPath(name)));
+}
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+  struct stat st{};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The CPU time a process has used, in clock ticks (user and system).
+long CpuTicks(qint64 pid)
+{
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's name, which stands in brackets and may hold spaces.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+} // namespace
+
+// Without a runtime folder the locks live in a folder under the temporary folder, where
+// any user may have made that folder (or a link in its place) first. Such a folder is not
+// used: the start is told why and goes on without the lock; a folder of the user's own is
+// closed to others. Qt's own fallback folder belongs to the other user too, as one who
+// plants the first would plant the second.
+TEST(SingleInstance, WithoutARuntimeFolderOnlyAPrivateFolderOfTheUsersOwnHoldsTheLocks)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "another user's folder needs root to be made";
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  enum class TPlant { None, Foreign, Link, OwnOpen };
+  const struct {
+    const char* What;
+    TPlant Plant;
+    bool Used;
+  } rows[] = {
+      {"none there yet", TPlant::None, true},
+      {"another user's folder, open to all", TPlant::Foreign, false},
+      {"a link to a folder of the user's own", TPlant::Link, false},
+      {"the user's own folder, open to all", TPlant::OwnOpen, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString locks = tmp.path() + QStringLiteral("/marlevio-locks-%1").arg(::geteuid());
+    const QString qtFolder = tmp.path() + "/runtime-" + QString::fromLocal8Bit(user->pw_name);
+    ASSERT_EQ(::mkdir(QFile::encodeName(qtFolder).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(qtFolder).constData(), 65534, 65534), 0);
+    const QString target = tmp.path() + "/elsewhere";
+    switch (row.Plant) {
+    case TPlant::None:
+      break;
+    case TPlant::Foreign:
+      ASSERT_EQ(::mkdir(QFile::encodeName(locks).constData(), 0777), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(locks).constData(), 0777), 0);
+      ASSERT_EQ(::chown(QFile::encodeName(locks).constData(), 65534, 65534), 0);
+      break;
+    case TPlant::Link:
+      ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
+      ASSERT_TRUE(QFile::link(target, locks));
+      break;
+    case TPlant::OwnOpen:
+      ASSERT_EQ(::mkdir(QFile::encodeName(locks).constData(), 0777), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(locks).constData(), 0777), 0);
+      break;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    TLockHolder holder(QStringLiteral("hold"), QStringLiteral("Marlevio"), &env);
+    const QString answer = holder.Answer();
+    if (row.Used) {
+      EXPECT_EQ(answer, "READY");
+      EXPECT_TRUE(QFileInfo::exists(locks + "/Marlevio.lock"));
+      EXPECT_EQ(ModeOf(locks), 0700u);
+      holder.End();
+    } else {
+      EXPECT_TRUE(answer.startsWith("UNSAFE ")) << qPrintable(answer);
+      EXPECT_TRUE(answer.contains(locks)) << "the message names the folder: " << qPrintable(answer);
+      EXPECT_TRUE(answer.contains("anderen Benutzer")) << qPrintable(answer);
+      EXPECT_TRUE(QDir(locks).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+          << "nothing put into the planted folder";
+      EXPECT_TRUE(QDir(qtFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+  }
+}
+
+// A doorbell that cannot take a ringer for want of a descriptor: the ringer stays queued
+// and the socket readable. The doorbell rests instead of spinning, says so once, and hears
+// the next ring once descriptors are free again.
+TEST(InstanceDoorbell, RestsWhileNoDescriptorIsFreeAndHearsAgainAfter)
+{
+  const QString name = QStringLiteral("starved-%1").arg(QCoreApplication::applicationPid());
+  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  TLockHolder bell(QStringLiteral("starved"), name, &env);
+  ASSERT_EQ(bell.Answer(), "READY");
+
+  // A caller left in the queue: the listening socket stays readable from now on.
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(TInstanceDoorbell::SocketPath(name));
+  ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+  const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(caller, 0);
+  ASSERT_EQ(::connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  // Two seconds of a readable socket: a doorbell that spins spends them on the CPU.
+  const long before = CpuTicks(bell.Pid());
+  ASSERT_GE(before, 0);
+  QThread::msleep(2000);
+  const long spent = CpuTicks(bell.Pid()) - before;
+  EXPECT_LT(spent, ::sysconf(_SC_CLK_TCK) / 5) << "the doorbell spun on the socket it cannot answer";
+  EXPECT_EQ(bell.Errors().count("Türklingel"), 1) << qPrintable(bell.Errors());
+  ::close(caller);
+
+  bell.Say("free\n");
+  {
+    TLockHolder later(QStringLiteral("ring"), name);
+    EXPECT_EQ(later.Answer(), "HEARD");
+  }
+  EXPECT_EQ(bell.Answer(), "RUNG");
+  bell.End();
+}
+
+// A frozen instance (stopped, hung) that never takes its callers: once its queue is full,
+// a blocking connect would wait for as long as it stays frozen. A later start gives up
+// within its time and knows that an instance is there but does not answer.
+TEST(InstanceDoorbell, RingGivesUpOnAFrozenInstanceWithAFullQueue)
+{
+  const QString name = QStringLiteral("frozen-%1").arg(QCoreApplication::applicationPid());
+  const QString socketPath = TInstanceDoorbell::SocketPath(name);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(socketPath).absolutePath()));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(socketPath);
+  std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      break;
+    }
+    queued.push_back(fd);
+  }
+  ASSERT_FALSE(queued.empty());
+
+  TLockHolder later(QStringLiteral("ring"), name);
+  const bool ended = later.Finished(20000);
+  EXPECT_TRUE(ended) << "the ring waits for the frozen instance without a limit";
+  if (ended) {
+    EXPECT_EQ(later.Printed(), "UNANSWERED");
+  }
+  for (const int fd : queued)
+    ::close(fd);
+  ::close(listener);
+  ::unlink(path.constData());
 }
