@@ -23,24 +23,26 @@ printf '[PRINTER]\r\nNoticeShown=1\r\n' >"$INI"
 # groups' and the pin board's menu button (both at the right end of their pane's title)
 # and the first entry of the menu they open.
 KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
-click() { xdotool mousemove --window "$MAIN" $1 click 1; }
+click() { wait_idle "$PID"; xdotool mousemove --window "$MAIN" $1 click 1; }
 
 # Opens a dialog through a pane's menu and types text into it; prints the dialog's id.
 open_and_type() {
   local tab=$1 title=$2 text=$3 dialog
-  click "$tab"; sleep 0.3
-  click "$PANE_MENU"; sleep 0.3
+  click "$tab"
+  click "$PANE_MENU"
+  wait_idle "$PID"
   click "$FIRST_ENTRY"
   dialog=$(wait_window "$title")
   give_focus "$dialog"
   xdotool type --delay 20 "$text"
   echo "$dialog"
 }
-# "Speichern", once the dialog's rule had the time to enable it: Enter in the group
-# dialog, a click in the note dialog (Enter is a line break in the note).
+# "Speichern", once the dialog has taken what was typed and its rule has enabled the
+# button (idle over a tick of its 300 ms enabling timer): Enter in the group dialog, a
+# click in the note dialog (Enter is a line break in the note).
 save_dialog() {
   local dialog=$1
-  sleep 0.5
+  wait_idle "$PID" 400
   if [ "$2" = Pinnwand ]; then
     xdotool mousemove --window "$dialog" 99 147 click 1
   else
@@ -91,9 +93,9 @@ step "second start: the note and the groups shown"
 "$PROGRAM" & PIDS+=($!)
 PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-click "$AUFGABEN"; sleep 0.8
+click_and_wait "$MAIN" "$PID" $AUFGABEN "$TAB_STRIP"
 import -window "$MAIN" "$SHOTS/lists-pinboard-after-signal.png"
-click "$KONTAKTE"; sleep 0.8
+click_and_wait "$MAIN" "$PID" $KONTAKTE "$TAB_STRIP"
 import -window "$MAIN" "$SHOTS/lists-groups-after-signal.png"
 rm "$INI"
 end_by HUP "$PID"
