@@ -130,7 +130,7 @@ around() { echo "120x120+$(($1 > 60 ? $1 - 60 : 0))+$(($2 > 60 ? $2 - 60 : 0))";
 # the fingerprint before (the effect of a click) and the same in two looks in a row;
 # prints the new fingerprint.
 wait_painted() {
-  local id=$1 pid=$2 before=$3 part=$4 end=$((EPOCHSECONDS + DEADLINE_S)) last="" now
+  local id=$1 pid=$2 before=$3 part=${4:-} end=$((EPOCHSECONDS + DEADLINE_S)) last="" now
   while :; do
     wait_idle "$pid" || return 1
     now=$(window_pixels "$id" "$part")
