@@ -534,7 +534,9 @@ void TWeekPlanner::CreatePlanner()
   bar.Region = FRegion;
   bar.SpecialDays = FSpecialDays;
   QString caption;
-  FDaysBar->RepaintDaysBar(RenderDaysBar(bar, &caption));
+  QList<TDaysBarHint> hints;
+  const QImage barPicture = RenderDaysBar(bar, &caption, &hints);
+  FDaysBar->RepaintDaysBar(barPicture, hints);
   FPlanTitle->SetCaption(caption);
   SetTimeMarker(); // on the new grid at once, not only at the next tick
 }

@@ -8,9 +8,12 @@
 #include "WPHolidays.h"
 #include "WeekPlannerPaint.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -126,7 +129,101 @@ void DayCell(QPainter& p, const QDate& day, const QDate& today, int region, int 
 }
 } // namespace
 
-QImage RenderDaysBar(const TDaysBarLook& look, QString* caption)
+QFont DaysBarNameFont()
+{
+  return Arial(8, false);
+}
+
+TDayNameLines LayoutDayNames(const QFontMetrics& metrics, int room, const QString& holiday, const QString& special)
+{
+  constexpr int FirstLine = 20;
+  constexpr int SecondLine = 33;
+  TDayNameLines result;
+  auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= room; };
+  auto put = [&](int y, const QString& text) {
+    if (fits(text)) {
+      result.Lines.append({y, text});
+      return;
+    }
+    result.Lines.append({y, ShortenText(metrics, room, text)});
+    result.Shortened = true;
+  };
+  if (!holiday.isEmpty() && !special.isEmpty()) {
+    put(FirstLine, holiday);
+    put(SecondLine, special);
+    return result;
+  }
+  const QString name = holiday.isEmpty() ? special : holiday;
+  if (name.isEmpty())
+    return result;
+  if (fits(name)) {
+    result.Lines.append({FirstLine, name});
+    return result;
+  }
+  // The second line is free: the words that fit on the first, the rest below.
+  const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+  QString first;
+  qsizetype taken = 0;
+  while (taken < words.size()) {
+    const QString longer = first.isEmpty() ? words[taken] : first + u' ' + words[taken];
+    if (!fits(longer))
+      break;
+    first = longer;
+    ++taken;
+  }
+  if (first.isEmpty()) {
+    put(FirstLine, name);
+    return result;
+  }
+  result.Lines.append({FirstLine, first});
+  put(SecondLine, words.mid(taken).join(u' '));
+  return result;
+}
+
+QList<TDaysBarNames> DaysBarNames(const TDaysBarLook& look)
+{
+  const TPlanGrid& g = look.Grid;
+  const QFontMetrics metrics(DaysBarNameFont());
+  auto names = [&](const QDate& day, int x, bool centred, int room, const QRect& cell) {
+    TDaysBarNames place;
+    place.Day = day;
+    place.X = x;
+    place.Centred = centred;
+    place.Room = std::max(room, 0);
+    const QString holiday = HolidayName(day, look.Region);
+    const QString special = look.SpecialDays ? SpecialDayName(day) : QString();
+    place.Names = LayoutDayNames(metrics, place.Room, holiday, special);
+    if (place.Names.Shortened) {
+      // As the month pages hint a day: its long date, then its names.
+      QStringList lines{FormatDateTime(QStringLiteral("dddd, dd. MMMM yyyy"), day)};
+      for (const QString& name : {holiday, special})
+        if (!name.isEmpty())
+          lines.append(name);
+      place.Hint = lines.join(u'\n');
+      place.HintArea = cell;
+    }
+    return place;
+  };
+  QList<TDaysBarNames> result;
+  if (look.Mode == TPlanViewMode::vmDay) {
+    // Centred on the bar, and kept inside the day's column on both sides.
+    const int W = std::max(look.Width, 1);
+    const int half = std::min(W / 2 - DaysLeft - 2, g.PageWidth - 3 - W / 2);
+    result.append(names(look.PlanDate, W / 2, true, 2 * half,
+                        QRect(DaysLeft, 0, std::max(g.PageWidth - DaysLeft, 0), DaysBarHeight)));
+    return result;
+  }
+  const QDate monday = MondayOf(look.PlanDate);
+  for (int k = 0; k < g.Columns; ++k) {
+    // From 4 pixels right of the column's line to 2 pixels before the next one.
+    const int x = k * g.DaysColWidth;
+    result.append(names(monday.addDays(k), x + 44, false, g.DaysColWidth - 6,
+                        QRect(x + DaysLeft, 0, g.DaysColWidth - 1, DaysBarHeight)));
+  }
+  return result;
+}
+
+QImage RenderDaysBar(const TDaysBarLook& look, QString* caption, QList<TDaysBarHint>* hints)
 {
   const int W = std::max(look.Width, 1);
   const TPlanGrid& g = look.Grid;
@@ -136,25 +233,22 @@ QImage RenderDaysBar(const TDaysBarLook& look, QString* caption)
   FillGradientV(p, QRect(0, 20, W, 30), C(BarLowFrom), C(BarLowTo));
 
   const QFont dayFont = Arial(9, true);
-  const QFont nameFont = Arial(8, false);
-  auto names = [&](const QDate& day, bool centred, int x) {
-    const QString holiday = HolidayName(day, look.Region);
-    const QString special = look.SpecialDays ? SpecialDayName(day) : QString();
-    p.setFont(nameFont);
+  const QList<TDaysBarNames> dayNames = DaysBarNames(look);
+  auto names = [&](int column) {
+    const TDaysBarNames& place = dayNames.value(column);
+    p.setFont(DaysBarNameFont());
     p.setPen(C(BarText));
-    const QFontMetrics fm(nameFont);
-    auto put = [&](int y, const QString& text) {
-      const QString cut = ShortenText(fm, g.DaysColWidth, text);
-      if (centred)
-        TextCentredAt(p, W / 2, y, cut);
+    for (const TDayNameLine& line : place.Names.Lines) {
+      if (place.Centred)
+        TextCentredAt(p, place.X, line.Y, line.Text);
       else
-        TextAt(p, x, y, cut);
-    };
-    if (!holiday.isEmpty())
-      put(20, holiday);
-    if (!special.isEmpty())
-      put(holiday.isEmpty() ? 20 : 33, special);
+        TextAt(p, place.X, line.Y, line.Text);
+    }
+    if (hints && !place.Hint.isEmpty())
+      hints->append({place.HintArea, place.Hint});
   };
+  if (hints)
+    hints->clear();
 
   QString title;
   if (look.Mode == TPlanViewMode::vmDay) {
@@ -163,7 +257,7 @@ QImage RenderDaysBar(const TDaysBarLook& look, QString* caption)
     p.setFont(dayFont);
     p.setPen(C(BarText));
     TextCentredAt(p, W / 2, 2, FormatDateTime(QStringLiteral("dddd, dd. MMM yyyy"), look.PlanDate));
-    names(look.PlanDate, true, 0);
+    names(0);
   } else {
     const QDate monday = MondayOf(look.PlanDate);
     const int n = g.Columns;
@@ -184,7 +278,7 @@ QImage RenderDaysBar(const TDaysBarLook& look, QString* caption)
         if (QFontMetrics(dayFont).horizontalAdvance(text) > g.DaysColWidth - 8)
           text.chop(2);
         TextAt(p, x + 44, 2, text);
-        names(day, false, x + 44);
+        names(k);
       }
     }
   }
@@ -214,12 +308,39 @@ TPlanDaysBar::TPlanDaysBar(QWidget* parent) : QWidget(parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPlanDaysBar::RepaintDaysBar(const QImage& bitmap)
+void TPlanDaysBar::RepaintDaysBar(const QImage& bitmap, const QList<TDaysBarHint>& hints)
 {
   if (bitmap.isNull())
     return;
   FDaysBarBitmap = bitmap;
+  FHints = hints;
   update();
+}
+
+QString TPlanDaysBar::HintAt(const QPoint& pos) const
+{
+  for (const TDaysBarHint& hint : FHints)
+    if (hint.Area.contains(pos))
+      return hint.Text;
+  return QString();
+}
+
+bool TPlanDaysBar::event(QEvent* e)
+{
+  if (e->type() != QEvent::ToolTip)
+    return QWidget::event(e);
+  Guard([&] {
+    const auto* help = static_cast<QHelpEvent*>(e);
+    for (const TDaysBarHint& hint : FHints) {
+      if (hint.Area.contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), hint.Text, this, hint.Area);
+        return;
+      }
+    }
+    QToolTip::hideText();
+    e->ignore();
+  });
+  return true;
 }
 
 void TPlanDaysBar::paintEvent(QPaintEvent*)

@@ -7,25 +7,39 @@
 #include "WeekPlannerLayout.h"
 
 #include <QDate>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+// A hint of the header row: its text over an area of the row.
+struct TDaysBarHint {
+  QRect Area;
+  QString Text;
+};
+
 class TPlanDaysBar : public QWidget {
 public:
   explicit TPlanDaysBar(QWidget* parent);
-  void RepaintDaysBar(const QImage& bitmap);
+  void RepaintDaysBar(const QImage& bitmap, const QList<TDaysBarHint>& hints);
   const QImage& Bitmap() const { return FDaysBarBitmap; }
+  // The hint at a point of the bar: the whole names of a day whose names are shortened.
+  QString HintAt(const QPoint& pos) const;
   std::function<void()> OnClick;
 
 protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
 
 private:
   QImage FDaysBarBitmap;
+  QList<TDaysBarHint> FHints;
 };
 
 // The painted time grid; the boxes and the time marker are its children, so they scroll
@@ -87,5 +101,36 @@ struct TDaysBarLook {
   int Region = 0;
   bool SpecialDays = true;
 };
-// The header row and the planner's caption for it.
-QImage RenderDaysBar(const TDaysBarLook& look, QString* caption = nullptr);
+// The names under a day's date in the header row: the holiday on the first line, the
+// special day on the second. A name wider than the room goes on over the second line,
+// broken between words, while that line is free; only a name that still does not fit is
+// shortened, with dots as the bar shortens its texts (ShortenText), and Shortened then
+// asks for a hint with the whole names.
+struct TDayNameLine {
+  int Y = 0;
+  QString Text;
+};
+struct TDayNameLines {
+  QList<TDayNameLine> Lines;
+  bool Shortened = false;
+};
+TDayNameLines LayoutDayNames(const QFontMetrics& metrics, int room, const QString& holiday, const QString& special);
+// The font of those names.
+QFont DaysBarNameFont();
+
+// Where a day's names stand in the header row: from X (or centred on it in the day view)
+// within Room pixels; a day with a shortened name has its hint (the long date and the whole
+// names) over its cell.
+struct TDaysBarNames {
+  QDate Day;
+  int X = 0;
+  bool Centred = false;
+  int Room = 0;
+  TDayNameLines Names;
+  QRect HintArea; // empty when nothing is shortened
+  QString Hint;
+};
+QList<TDaysBarNames> DaysBarNames(const TDaysBarLook& look);
+// The header row and the planner's caption for it; hints, when asked for, get the hint of
+// each day whose names are shortened.
+QImage RenderDaysBar(const TDaysBarLook& look, QString* caption = nullptr, QList<TDaysBarHint>* hints = nullptr);

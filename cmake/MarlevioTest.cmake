@@ -79,3 +79,25 @@ function(marlevio_add_xvfb_run name)
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# marlevio_add_shared_mime_run(<test name> TARGET <executable> FILTER <gtest filter>)
+# One more ctest entry of a test executable whose MIME database is shared-mime-info's own
+# package alone (a folder in the build that links only that package, as XDG_DATA_DIRS),
+# for the tests that expect the names of file types (tests/support/SharedMimeInfo.h): the
+# packages of other desktop programs installed on the machine cannot rename a type there.
+# Left out where shared-mime-info is not installed.
+function(marlevio_add_shared_mime_run name)
+  cmake_parse_arguments(T "" "TARGET;FILTER" "" ${ARGN})
+  set(package /usr/share/mime/packages/freedesktop.org.xml)
+  if(NOT EXISTS ${package})
+    return()
+  endif()
+  set(data ${PROJECT_BINARY_DIR}/shared-mime-info)
+  if(NOT EXISTS ${data}/mime/packages/freedesktop.org.xml)
+    file(MAKE_DIRECTORY ${data}/mime/packages)
+    file(CREATE_LINK ${package} ${data}/mime/packages/freedesktop.org.xml SYMBOLIC)
+  endif()
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> --gtest_filter=${T_FILTER})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_DIRS=${data};MARLEVIO_SHARED_MIME_ONLY=1" TIMEOUT 300)
+endfunction()

@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -291,8 +292,14 @@ void TFormMarlevio::LowerListRefresh(const QString& folder)
 
 void TFormMarlevio::TreeViewDocumentsChange(QTreeWidgetItem* node)
 {
-  if (node)
-    DocumentsListRefresh(TreeViewDocuments->NodeFolder(node));
+  if (!node)
+    return;
+  // The tree's first focus makes its first folder current without selecting it, and the
+  // folder commands go by the selection: the folder whose files the list shows is the
+  // selected one.
+  if (!node->isSelected())
+    TreeViewDocuments->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
+  DocumentsListRefresh(TreeViewDocuments->NodeFolder(node));
 }
 
 void TFormMarlevio::TreeViewFilesChange(QTreeWidgetItem* node)

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +330,134 @@ TEST_F(WeekPlannerTest, TimeMarkerFollowsTheClockWithinTheCurrentWeekOnly)
   EXPECT_TRUE(marker->isVisible());
   Planner->SetPlanDate(Mon.addDays(7));
   EXPECT_FALSE(marker->isVisible());
+}
+
+// The names under a day's date: whole where they fit, on the free second line broken
+// between words, shortened with dots only where even that does not fit. Rooms are
+// measured in the bar's own font, so the cases hold with any font the machine has.
+TEST(DaysBarNames, WholeWhereTheyFitBrokenBetweenWordsShortenedOnlyWhereTheyCannot)
+{
+  const QFontMetrics fm(DaysBarNameFont());
+  auto w = [&](const char* text) { return fm.horizontalAdvance(QString::fromUtf8(text)); };
+  const struct {
+    const char* Case;
+    const char* Holiday;
+    const char* Special;
+    int Room;
+    QStringList Lines; // empty entry: shortened with dots (checked below)
+    bool Shortened;
+  } rows[] = {
+      {"fits exactly", "Karfreitag", "", w("Karfreitag"), {"Karfreitag"}, false},
+      // Once shortened with 22 pixels kept back for the dots, though it fitted.
+      {"fits within the old reserve", "1. Weihnachtsfeiertag", "", w("1. Weihnachtsfeiertag") + 10,
+       {"1. Weihnachtsfeiertag"}, false},
+      {"two lines between words", "1. Weihnachtsfeiertag", "", w("Weihnachtsfeiertag"), {"1.", "Weihnachtsfeiertag"},
+       false},
+      {"two lines, the rest shortened", "Tag der Deutschen Einheit", "", w("Tag der") + 2, {"Tag der", ""}, true},
+      {"one word too wide", "Weihnachtsfeiertag", "", w("Weihnachts"), {""}, true},
+      {"a special day alone", "", "Heiligabend", w("Heiligabend"), {"Heiligabend"}, false},
+      {"holiday and special day, a line each", "Reformationstag", "Halloween", w("Reformationstag"),
+       {"Reformationstag", "Halloween"}, false},
+      {"holiday and special day, the holiday shortened", "Reformationstag", "Halloween", w("Halloween"),
+       {"", "Halloween"}, true},
+      {"nothing", "", "", 100, {}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    const QString holiday = QString::fromUtf8(r.Holiday);
+    const QString special = QString::fromUtf8(r.Special);
+    const TDayNameLines got = LayoutDayNames(fm, r.Room, holiday, special);
+    EXPECT_EQ(got.Shortened, r.Shortened);
+    ASSERT_EQ(got.Lines.size(), r.Lines.size());
+    for (int i = 0; i < got.Lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const QString& text = got.Lines[i].Text;
+      EXPECT_EQ(got.Lines[i].Y, i == 0 ? 20 : 33);
+      EXPECT_LE(fm.horizontalAdvance(text), r.Room) << text.toStdString();
+      if (r.Lines[i].isEmpty()) {
+        EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << text.toStdString();
+        EXPECT_GT(text.size(), 3);
+      } else {
+        EXPECT_EQ(text, r.Lines[i]);
+      }
+    }
+  }
+}
+
+// Christmas in the planner: the whole name where the column has room for it, without a
+// hint; in a narrow planner the whole name and the date as the hint of the cut day's cell.
+TEST_F(WeekPlannerTest, HolidayNamesWholeWhereTheyFitAndAsAHintWhereTheyAreCut)
+{
+  const QDate christmas(2026, 12, 25); // a Friday, with Heiligabend on the Thursday before
+  auto look = [&] {
+    TDaysBarLook bar;
+    bar.Width = Planner->DaysBar()->width();
+    bar.Grid = Planner->Grid();
+    bar.Mode = Planner->ViewMode();
+    bar.PlanDate = christmas;
+    bar.Today = Clock.date();
+    bar.Region = Planner->Region();
+    return bar;
+  };
+  auto friday = [&] {
+    for (const TDaysBarNames& day : DaysBarNames(look()))
+      if (day.Day == christmas)
+        return day;
+    ADD_FAILURE() << "no Friday in the header row";
+    return TDaysBarNames();
+  };
+  const QFontMetrics fm(DaysBarNameFont());
+  const QString name = QStringLiteral("1. Weihnachtsfeiertag");
+  for (const TPlanViewMode mode : {TPlanViewMode::vmWorkWeek, TPlanViewMode::vmCompleteWeek, TPlanViewMode::vmDay}) {
+    for (const int width : {1400, 800, 500}) {
+      SCOPED_TRACE(QStringLiteral("mode %1 at %2").arg(int(mode)).arg(width).toStdString());
+      Planner->resize(width, 640);
+      Planner->SetViewMode(mode);
+      Planner->SetPlanDate(christmas);
+      FillWeekPlanner(*Planner);
+      const TDaysBarNames day = friday();
+      ASSERT_FALSE(day.Names.Lines.isEmpty());
+      QStringList shown;
+      for (const TDayNameLine& line : day.Names.Lines) {
+        EXPECT_LE(fm.horizontalAdvance(line.Text), day.Room) << line.Text.toStdString();
+        shown.append(line.Text);
+      }
+      // The room lies inside the day's column.
+      if (mode != TPlanViewMode::vmDay) {
+        EXPECT_GE(day.X, ColLeft(christmas) + 3);
+        EXPECT_LE(day.X + day.Room, ColLeft(christmas) + Planner->DaysColWidth() - 1);
+      }
+      const QString hint = Planner->DaysBar()->HintAt(day.HintArea.center());
+      if (fm.horizontalAdvance(name) <= day.Room) {
+        EXPECT_EQ(shown, QStringList{name});
+        EXPECT_FALSE(day.Names.Shortened);
+      }
+      if (day.Names.Shortened) {
+        EXPECT_EQ(hint, QStringLiteral("Freitag, 25. Dezember 2026\n") + name);
+        EXPECT_FALSE(day.HintArea.isEmpty());
+      } else {
+        EXPECT_EQ(shown.join(u' '), name);
+        EXPECT_TRUE(day.Hint.isEmpty());
+      }
+    }
+  }
+  // In the narrowest week the name cannot stand whole: its cell holds the hint, and the
+  // neighbours' cells do not hold Friday's.
+  Planner->resize(420, 640);
+  Planner->SetViewMode(TPlanViewMode::vmCompleteWeek);
+  FillWeekPlanner(*Planner);
+  const TDaysBarNames narrow = friday();
+  ASSERT_TRUE(narrow.Names.Shortened);
+  const int col = Planner->DaysColWidth();
+  const int middle = ColLeft(christmas) + col / 2;
+  TPlanDaysBar* bar = Planner->DaysBar();
+  EXPECT_EQ(bar->HintAt(QPoint(middle, 30)), narrow.Hint);
+  EXPECT_NE(bar->HintAt(QPoint(middle - col, 30)), narrow.Hint);
+  EXPECT_NE(bar->HintAt(QPoint(middle + col, 30)), narrow.Hint);
+  QHelpEvent help(QEvent::ToolTip, QPoint(middle, 30), bar->mapToGlobal(QPoint(middle, 30)));
+  QApplication::sendEvent(bar, &help);
+  EXPECT_EQ(QToolTip::text(), narrow.Hint);
+  QToolTip::hideText();
 }
 
 TEST_F(WeekPlannerTest, HeaderRowMarksTodayAndHolidaysAndNamesThem)

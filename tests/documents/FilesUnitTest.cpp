@@ -5,8 +5,10 @@
 #include "FilesUnit.h"
 #include "FuncUnit.h"
 #include "KVT_Utils.h"
+#include "SharedMimeInfo.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -53,44 +55,69 @@ TEST(FilesUnit, SizeOfAFiveGibibyteSparseFileNeedsSixtyFourBits)
   QFile::remove(path);
 }
 
-TEST(FilesUnit, ExtensionsColoursAndTypes)
+TEST(FilesUnit, ExtensionsAndColours)
 {
   const struct {
     const char* name;
     const char* ext;
     QRgb color;
-    bool typeIsExtension; // no MIME type: "<EXT>-Datei"
   } rows[] = {
-      {"Brief.doc", ".DOC", 0x007100, false},
-      {"Setup.exe", ".EXE", 0x004080, false},
-      {"Foto.JPG", ".JPG", 0x750075, false},
-      {"Paket.zip", ".ZIP", 0x717100, false},
-      {"Daten.xyz", ".XYZ", 0x000000, true},
+      {"Brief.doc", ".DOC", 0x007100},
+      {"Setup.exe", ".EXE", 0x004080},
+      {"Foto.JPG", ".JPG", 0x750075},
+      {"Paket.zip", ".ZIP", 0x717100},
+      {"Daten.xyz", ".XYZ", 0x000000},
       // ".T" is part of ".TXT" and of ".TIF": the later list, the pictures, wins.
-      {"Notiz.T", ".T", 0x750075, false},
-      {"Bild.jp", ".JP", 0x750075, true},
-      {"Seite.ht", ".HT", 0x007100, true},
+      {"Notiz.T", ".T", 0x750075},
+      {"Bild.jp", ".JP", 0x750075},
+      {"Seite.ht", ".HT", 0x007100},
       // No extension matches no list (the empty text would be found in every one).
-      {"Makefile", "", 0x000000, false},
-      {".profile", ".PROFILE", 0x000000, false},
+      {"Makefile", "", 0x000000},
+      {".profile", ".PROFILE", 0x000000},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(UpperExtension(r.name), QString::fromUtf8(r.ext));
     EXPECT_EQ(FileSyntaxColor(r.name).rgb() & 0xFFFFFF, r.color);
-    if (r.typeIsExtension) {
-      EXPECT_EQ(FileTypeName(r.name), QString::fromUtf8(r.ext).mid(1) + "-Datei");
-    }
   }
+  // A name without an extension, or one that is all extension, is a plain file whatever
+  // the MIME database holds.
   EXPECT_EQ(FileTypeName("Makefile"), "Datei");
   EXPECT_EQ(FileTypeName(".profile"), "Datei");
-  // The type names are German in the programs' locale.
-  const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(FileTypeName("Foto.jpg"), "JPEG-Bild");
-  EXPECT_EQ(FileTypeName("Brief.DOC"), "Word-Dokument");
-  QLocale::setDefault(before);
+  EXPECT_EQ(FileMimeName("Makefile"), "application/octet-stream");
   EXPECT_FALSE(ExtensionInList("", ".TXT.RTF"));
+}
+
+// The type column names a file's type as the desktop's MIME database does, by the extension
+// in any case, in the language of the programs' locale; an extension the database does not
+// know becomes "<EXT>-Datei".
+TEST(FilesUnit, TypeNamesOfTheSharedMimeDatabase)
+{
+  SKIP_UNLESS_SHARED_MIME_INFO_ALONE();
+  const struct {
+    const char* name;
+    const char* german;
+    const char* english;
+    const char* mime;
+  } rows[] = {
+      {"Brief.DOC", "Word-Dokument", "Word document", "application/msword"},
+      {"Tabelle.xls", "Excel-Tabelle", "Excel spreadsheet", "application/vnd.ms-excel"},
+      {"Foto.jpg", "JPEG-Bild", "JPEG image", "image/jpeg"},
+      {"Rechnung.Pdf", "PDF-Dokument", "PDF document", "application/pdf"},
+      {"Daten.xyz", "XYZ-Datei", "XYZ-Datei", "application/octet-stream"},
+      {"Bild.jp", "JP-Datei", "JP-Datei", "application/octet-stream"},
+      {"Seite.ht", "HT-Datei", "HT-Datei", "application/octet-stream"},
+  };
+  const QLocale before;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FileTypeName(r.name), QString::fromUtf8(r.german));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FileTypeName(r.name), QString::fromUtf8(r.english));
+    EXPECT_EQ(FileMimeName(r.name), QString::fromUtf8(r.mime));
+  }
+  QLocale::setDefault(before);
 }
 
 TEST(FilesUnit, FolderRowsListOnlyFilesSortedGerman)

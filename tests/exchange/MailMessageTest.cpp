@@ -1,4 +1,5 @@
 #include "MailMessage.h"
+#include "SharedMimeInfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -200,9 +201,11 @@ TEST(MailMessage, AttachmentsAreReadWhenTheirTurnComes)
 }
 
 // Text attachments name their charset, found from the whole file: a mail program shows
-// the umlauts of a UTF-8 file and of one the organizer wrote in its old code page.
+// the umlauts of a UTF-8 file and of one the organizer wrote in its old code page. Each
+// part's type is the one the MIME database gives the file.
 TEST(MailMessage, TextAttachmentsCarryTheirCharset)
 {
+  SKIP_UNLESS_SHARED_MIME_INFO_ALONE();
   QTemporaryDir dir;
   QByteArray lateUmlaut(200 * 1024, 'a');
   lateUmlaut += "\xE4"; // one Windows-1252 byte far down the file

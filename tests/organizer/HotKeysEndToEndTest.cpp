@@ -13,6 +13,7 @@
 #include "VistaPopMenu.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
@@ -35,7 +36,9 @@ void SendKeys(QWidget* window, const QString& keys)
   const QStringList focus = {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                              QString::number(window->winId())};
   bool focused = false;
-  for (int attempt = 0; attempt < 10 && !focused; ++attempt) {
+  QElapsedTimer asked;
+  asked.start();
+  while (!focused && asked.elapsed() < StateDeadlineMs) {
     focused = QProcess::execute(QStringLiteral("xdotool"), focus) == 0;
     if (!focused)
       QTest::qWait(100);
@@ -142,13 +145,13 @@ protected:
   // the events as Qt does; then a short pause for what their handling posted. A repeat of
   // a command by a key's other events (its release, Alt's release, a second delivery) has
   // come by then. Without the marker (a window that does not get the focus) the wait ends
-  // after the pause that was waited before the marker existed.
+  // at the deadline, which a busy machine needs for a marker that is only late.
   void WaitForTheKeysHandled()
   {
     const int before = markers.Count;
     SendKeys(form.get(), QStringLiteral("shift"));
-    if (!QTest::qWaitFor([&] { return markers.Count > before; }, 600))
-      qInfo("no marker key arrived; waited the whole pause");
+    if (!QTest::qWaitFor([&] { return markers.Count > before; }, StateDeadlineMs))
+      qInfo("no marker key arrived; waited the whole deadline");
     QTest::qWait(150);
   }
 
@@ -219,7 +222,8 @@ TEST_F(HotKeysUnderX, AfterADialogClosedTheWindowAnswersTheMouseAndKeysAsBefore)
       search = b;
   ASSERT_NE(search, nullptr);
   QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
-  QTest::qWait(600);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Dialogs.Shown.size() > before; }, StateDeadlineMs)) << "no dialog";
+  WaitForTheKeysHandled();
   EXPECT_EQ(fake.Dialogs.Shown.mid(before), QStringList{"FormTermSearch"});
 }
 

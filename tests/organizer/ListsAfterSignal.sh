@@ -19,13 +19,14 @@ INI=$WORK/.config/Marlevio/Marlevio.ini
 mkdir -p "$WORK/.config/Marlevio"
 printf '[PRINTER]\r\nNoticeShown=1\r\n' >"$INI"
 
-click() { xdotool mousemove --window "$MAIN" $1 click 1; }
+click() { wait_idle "$PID"; xdotool mousemove --window "$MAIN" $1 click 1; }
 
 # Opens a dialog through a pane's menu and types text into it; prints the dialog's id.
 open_and_type() {
   local tab=$1 title=$2 text=$3 dialog
-  click "$tab"; sleep 0.3
-  click "$PANE_MENU"; sleep 0.3
+  click "$tab"
+  click "$PANE_MENU"
+  wait_idle "$PID"
   click "$FIRST_ENTRY"
   dialog=$(wait_window "$title")
   give_focus "$dialog"
@@ -50,9 +51,9 @@ step "first start: a note and two groups"
 "$PROGRAM" & PIDS+=($!)
 PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-save_dialog "$(open_and_type "$KONTAKTE" Gruppen Kunden)" Gruppen
-save_dialog "$(open_and_type "$KONTAKTE" Gruppen Lieferanten)" Gruppen
-save_dialog "$(open_and_type "$AUFGABEN" Pinnwand 'Zahnarzt anrufen')" Pinnwand
+save_dialog "$(open_and_type "$KONTAKTE" Gruppen Kunden)" Gruppen "$PID"
+save_dialog "$(open_and_type "$KONTAKTE" Gruppen Lieferanten)" Gruppen "$PID"
+save_dialog "$(open_and_type "$AUFGABEN" Pinnwand 'Zahnarzt anrufen')" Pinnwand "$PID"
 # A dialog is open, with text typed, when the session ends.
 open_and_type "$KONTAKTE" Gruppen Offen >/dev/null
 step "SIGTERM with a group dialog open"
@@ -71,9 +72,9 @@ step "second start: the note and the groups shown"
 "$PROGRAM" & PIDS+=($!)
 PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-click "$AUFGABEN"; sleep 0.8
+click_and_wait "$MAIN" "$PID" $AUFGABEN "$TAB_STRIP"
 import -window "$MAIN" "$SHOTS/lists-pinboard-after-signal.png"
-click "$KONTAKTE"; sleep 0.8
+click_and_wait "$MAIN" "$PID" $KONTAKTE "$TAB_STRIP"
 import -window "$MAIN" "$SHOTS/lists-groups-after-signal.png"
 rm "$INI"
 end_by HUP "$PID"

@@ -113,6 +113,24 @@ TEST_F(DocumentsTab, StartsWithNoFolderChosen)
   EXPECT_FALSE(MainCommandEnabled(TMainCommand::DocumentsRefresh, s));
 }
 
+// The tab's first visit gives the tree the focus, which makes its first folder current and
+// lists it: that folder is the selected one, so its commands are there at once.
+TEST_F(DocumentsTab, TheFolderListedAtTheFirstFocusIsSelected)
+{
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(form->TreeViewDocuments, &in);
+  ASSERT_EQ(form->ListViewDocuments->Directory(), Area() + "Bilder/");
+  EXPECT_EQ(form->TreeViewDocuments->SelectedNode(), Node("Bilder"));
+  EXPECT_EQ(form->TreeViewDocuments->SelectedCount(), 1);
+  const TMainWindowState s = form->CurrentState();
+  for (const TMainCommand c : {TMainCommand::DocuRootAdd, TMainCommand::DocuFilesScan, TMainCommand::DocuFilesThumbs,
+                               TMainCommand::DocumentsRefresh}) {
+    SCOPED_TRACE(int(c));
+    EXPECT_TRUE(MainCommandEnabled(c, s));
+  }
+  EXPECT_FALSE(MainCommandEnabled(TMainCommand::DocuRootDelete, s)); // a top folder
+}
+
 TEST_F(DocumentsTab, ChoosingAFolderListsItWithItsLegend)
 {
   Choose("Korrespondenz");

@@ -40,26 +40,31 @@ expect_stored() {
   found=$(stored "$key")
   [ "$found" = "$wanted" ] || { echo "start $3: $key is '$found', not '$wanted'" >&2; exit 1; }
 }
-tab() { xdotool mousemove --window "$1" "$2" 14 click 1; sleep 0.6; }
+# A click that changes what the window shows around it (or in the tab strip), done once
+# that is drawn.
+click_at() { click_and_wait "$1" "$PID" "$2" "$3" "${4:-}"; }
+tab() { click_at "$1" "$2" 14 "$TAB_STRIP"; }
+resize() {
+  xdotool windowsize --sync "$1" "$2" "$3" 2>/dev/null || xdotool windowsize "$1" "$2" "$3"
+  wait_idle "$PID"
+}
 # The three tabs of the panes, at the default size and at 1280 x 800.
 shoot() {
   local main=$1 start=$2 size
   for size in 1000x700 1280x800; do
     xdotool windowmove "$main" 0 0
-    xdotool windowsize --sync "$main" "${size%x*}" "${size#*x}" 2>/dev/null || xdotool windowsize "$main" "${size%x*}" "${size#*x}"
-    sleep 0.6
+    resize "$main" "${size%x*}" "${size#*x}"
     tab "$main" 120; import -window "$main" "$SHOTS/panes-$start-kontakte-$size.png"
     tab "$main" 199; import -window "$main" "$SHOTS/panes-$start-aufgaben-$size.png"
     tab "$main" 283; import -window "$main" "$SHOTS/panes-$start-dokumente-$size.png"
   done
-  xdotool windowsize --sync "$main" 1000 700 2>/dev/null || xdotool windowsize "$main" 1000 700
-  sleep 0.5
+  resize "$main" 1000 700
 }
 start_program() {
   "$PROGRAM" & PIDS+=($!)
   PID=$!
   MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-  sleep 0.5
+  wait_idle "$PID"
 }
 
 # First start: the stored panes, then what the user changes.
@@ -76,30 +81,26 @@ NO_PREVIEW_Y=413
 # The details pane's bar is dragged 80 to the left; the pane stops at its smallest width,
 # 180. At 1000 x 700 the details and the groups give way to the list's search row, which
 # needs more than the two stored widths leave; at 1280 x 800 they have them.
-xdotool windowsize --sync "$MAIN" 1280 800 2>/dev/null || xdotool windowsize "$MAIN" 1280 800
-sleep 0.5
+resize "$MAIN" 1280 800
 tab "$MAIN" 120
+# Each step of the drag once the program has taken the one before.
 xdotool mousemove --window "$MAIN" "$DETAILS_BAR_X" 400 mousedown 1
-sleep 0.1
+wait_idle "$PID"
 xdotool mousemove --window "$MAIN" $((DETAILS_BAR_X - 20)) 400
-sleep 0.1
+wait_idle "$PID"
 xdotool mousemove --window "$MAIN" $((DETAILS_BAR_X - 80)) 400
-sleep 0.1
+wait_idle "$PID"
 xdotool mouseup 1
-sleep 0.3
-xdotool windowsize --sync "$MAIN" 1000 700 2>/dev/null || xdotool windowsize "$MAIN" 1000 700
-sleep 0.5
+wait_idle "$PID"
+resize "$MAIN" 1000 700
 # A click on the pin board's bar unfolds it.
 tab "$MAIN" 199
-xdotool mousemove --window "$MAIN" "$PIN_BAR_X" 400 click 1
-sleep 0.3
+click_at "$MAIN" "$PIN_BAR_X" 400
 import -window "$MAIN" "$SHOTS/panes-1-changed-aufgaben.png"
 # "Keine Vorschau" is unticked, then the preview's bar folds it away.
 tab "$MAIN" 283
-xdotool mousemove --window "$MAIN" "$NO_PREVIEW_X" "$NO_PREVIEW_Y" click 1
-sleep 0.3
-xdotool mousemove --window "$MAIN" "$PREVIEW_BAR_X" 400 click 1
-sleep 0.3
+click_at "$MAIN" "$NO_PREVIEW_X" "$NO_PREVIEW_Y"
+click_at "$MAIN" "$PREVIEW_BAR_X" 400
 import -window "$MAIN" "$SHOTS/panes-1-changed-dokumente.png"
 quit_program "$MAIN" "$PID"
 expect_stored Details 180 1

@@ -37,12 +37,12 @@ step "second start, then the restore"
 "$PROGRAM" & PIDS+=($!)
 OLD_PID=$!
 MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-# "Datensicherung" in the Extras tool bar of the 1000 x 700 window.
+# "Datensicherung" in the Extras tool bar of the 1000 x 700 window, once the start has settled.
+wait_idle "$OLD_PID"
 xdotool mousemove --window "$MAIN" 775 75 click 1
 BOX=$(wait_window 'Datensicherung')
 # The tab "Daten wieder herstellen"; the folder is the one of the settings, all kinds ticked.
-xdotool mousemove --window "$BOX" 184 56 click 1
-sleep 0.3
+click_and_wait "$BOX" "$OLD_PID" 184 56
 import -window "$BOX" "$SHOTS/restore-window.png"
 xdotool mousemove --window "$BOX" 248 311 click 1
 step "restore chosen"
@@ -61,12 +61,13 @@ NEW_PID=$(xprop -id "$NEW" _NET_WM_PID | awk '{print $3}')
 PIDS+=("$NEW_PID")
 [ -n "$NEW_PID" ] && [ "$NEW_PID" != "$OLD_PID" ] || { echo "no new instance (pid '$NEW_PID')" >&2; exit 1; }
 cmp -s "$BACKUP/Marlevio.tas" "$DATA/Marlevio.tas" || { echo "the task file was not restored" >&2; exit 1; }
-refused=$(maybe_window 'Information|Hinweis|Fehlermeldung' 2)
+# Looked for once the new start has settled, when a box would have come.
+wait_idle "$NEW_PID"
+refused=$(windows_named 'Information|Hinweis|Fehlermeldung' | head -1)
 [ -z "$refused" ] || { import -window "$refused" "$SHOTS/restart-box.png"; echo "the new instance showed a box" >&2; exit 1; }
 kill -0 "$NEW_PID" || { echo "the new instance ended" >&2; exit 1; }
 # The tasks tab shows the task the backup held.
-xdotool mousemove --window "$NEW" 199 14 click 1
-sleep 0.6
+click_and_wait "$NEW" "$NEW_PID" 199 14 "$TAB_STRIP"
 import -window "$NEW" "$SHOTS/restarted-tasks.png"
 quit_program "$NEW" "$NEW_PID"
 echo "restarted as process $NEW_PID after the restore; screenshots in $SHOTS"

@@ -29,11 +29,12 @@ done
 
 step "main window up after ${t_main} ms"
 # The no-printer notice comes after the window and its files, so it never holds up a start.
-notice=$(maybe_window 'Information' 5)
 if has_printer; then
+  wait_idle "$MAIN_PID"
+  notice=$(windows_named 'Information' | head -1)
   [ -z "$notice" ] || { echo "a notice although a printer is set up" >&2; exit 1; }
 else
-  [ -n "$notice" ] || { echo "no notice on the first start without a printer" >&2; exit 1; }
+  notice=$(wait_window 'Information') || { echo "no notice on the first start without a printer" >&2; exit 1; }
   import -window "$notice" "$SHOTS/no-printer-notice.png"
   press_return "$notice"
 fi
@@ -43,24 +44,30 @@ step "the four tabs"
 size=$(xwininfo -id "$MAIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$size" = "1000x700" ] || { echo "the window opened at $size" >&2; exit 1; }
 tabs=("47 14 termine" "120 14 kontakte" "199 14 aufgaben" "283 14 dokumente")
+# Each picture once the tab is drawn: the tab strip shows another tab chosen than before
+# the click (the first tab is the one shown already) and the program is idle.
+wait_idle "$MAIN_PID"
 i=0
 for tab in "${tabs[@]}"; do
   read -r x y name <<<"$tab"
-  xdotool mousemove --window "$MAIN" "$x" "$y" click 1
-  sleep 0.6
+  if [ "$i" -eq 0 ]; then
+    xdotool mousemove --window "$MAIN" "$x" "$y" click 1
+    wait_idle "$MAIN_PID"
+  else
+    click_and_wait "$MAIN" "$MAIN_PID" "$x" "$y" "$TAB_STRIP"
+  fi
   import -window "$MAIN" "$SHOTS/$i-$name.png"
   i=$((i + 1))
 done
-xdotool mousemove --window "$MAIN" 47 14 click 1
-sleep 0.3
+click_and_wait "$MAIN" "$MAIN_PID" 47 14 "$TAB_STRIP"
 cp "$SHOTS/0-termine.png" "$SHOTS/termine-1000x700.png"
 # On the whole screen, so the picture holds the whole window.
 xdotool windowmove "$MAIN" 0 0
 xdotool windowsize --sync "$MAIN" 1280 800 2>/dev/null || xdotool windowsize "$MAIN" 1280 800
-sleep 0.8
+wait_idle "$MAIN_PID"
 import -window "$MAIN" "$SHOTS/termine-1280x800.png"
-xdotool windowsize "$MAIN" 1000 700
-sleep 0.5
+xdotool windowsize --sync "$MAIN" 1000 700 2>/dev/null || xdotool windowsize "$MAIN" 1000 700
+wait_idle "$MAIN_PID"
 
 step "a second start"
 # A second start shows its message and ends; the first keeps running.
@@ -78,7 +85,9 @@ step "the next start"
 "$PROGRAM" & PIDS+=($!)
 NEXT_PID=$!
 NEXT=$(wait_window 'Marlevio Organizer \(64-bit\)')
-again=$(maybe_window 'Information' 3)
+# Looked for once the start has settled, when the notice would have come.
+wait_idle "$NEXT_PID"
+again=$(windows_named 'Information' | head -1)
 [ -z "$again" ] || { echo "the no-printer notice came again" >&2; exit 1; }
 grep -qi '^NoticeShown=1' "$WORK/.config/Marlevio/Marlevio.ini" || has_printer ||
   { echo "the settings do not remember the notice" >&2; exit 1; }

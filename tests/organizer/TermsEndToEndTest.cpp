@@ -105,7 +105,7 @@ TEST_F(AppointmentsEndToEnd, CreateInTheDialogThenDragToAnotherDay)
     QTest::qWait(10);
   }
   QTest::mouseRelease(box, Qt::LeftButton, {}, grab);
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadTerms().value(0).Termin_Date == "18.12.2026"; }, StateDeadlineMs));
 
   const TTermData moved = ReadTerms().value(0);
   EXPECT_EQ(moved.Termin_ID, id);

@@ -42,12 +42,24 @@ frame_rect() {
     sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
   echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
 }
+# Waits until the command succeeds; fails the walk with the text at the deadline.
+wait_until() {
+  local what=$1 end=$((EPOCHSECONDS + DEADLINE_S))
+  shift
+  until "$@"; do
+    [ "$EPOCHSECONDS" -lt "$end" ] || fail "$what"
+    sleep 0.05
+  done
+}
+is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -qi "$(printf '0x%x' "$1")"; }
 start_program() {
   "$PROGRAM" & PIDS+=($!)
   PID=$!
   MAIN=$(wait_window 'Marlevio Organizer \(64-bit\)')
-  # Placed by the window manager and fitted once the frame is known.
-  sleep 1.0
+  # Placed by the window manager, then activated, which fits it once the frame is known:
+  # read once that is done.
+  wait_until "the window did not become active" is_active "$MAIN"
+  wait_idle "$PID"
 }
 on_screen() {
   local what=$1 left top right bottom sw sh
@@ -71,7 +83,7 @@ starts)
       give_focus "$MAIN"
       xdotool key F1
       HELP=$(wait_window '.* - Hilfe')
-      sleep 0.5
+      wait_idle "$PID"
       read -r hl ht hr hb < <(frame_rect "$HELP")
       IFS=x read -r sw sh < <(screen_size)
       echo "help window: $hl,$ht to $hr,$hb on ${sw}x${sh}"
@@ -80,7 +92,8 @@ starts)
       # Closed as a user does (openbox's Alt+F4 asks the window to close).
       timeout 5 xdotool windowactivate --sync "$HELP" 2>/dev/null || true
       xdotool key alt+F4
-      for _ in $(seq 1 100); do [ -z "$(windows_named '.* - Hilfe')" ] && break; sleep 0.05; done
+      help_gone() { [ -z "$(windows_named '.* - Hilfe')" ]; }
+      wait_until "the help window did not close" help_gone
     fi
     quit_program "$MAIN" "$PID"
     stored="$(ini_value Left),$(ini_value Top)"
@@ -115,12 +128,9 @@ small)
   # Restored as a user does it, by a double click on the title bar: the frame it gets back
   # lies whole on the screen too.
   xdotool mousemove 500 8 click --repeat 2 --delay 80 1
-  for _ in $(seq 1 100); do
-    xprop -id "$MAIN" _NET_WM_STATE | grep -q MAXIMIZED || break
-    sleep 0.05
-  done
-  xprop -id "$MAIN" _NET_WM_STATE | grep -q MAXIMIZED && fail "the double click did not restore the window"
-  sleep 0.5
+  not_maximised() { ! xprop -id "$MAIN" _NET_WM_STATE | grep -q MAXIMIZED; }
+  wait_until "the double click did not restore the window" not_maximised
+  wait_idle "$PID"
   on_screen "un-maximised"
   quit_program "$MAIN" "$PID"
   ;;

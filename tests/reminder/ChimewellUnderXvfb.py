@@ -132,6 +132,29 @@ class Session:
             time.sleep(step)
         return None
 
+    def idle(self, process, span=0.0):
+        """Waits until the program has handled what it was sent: its main thread asleep in
+        the event loop and no CPU time used over three looks in a row, and at least `span`
+        seconds long (a span over one of its timers' periods has their tick in it)."""
+        last, same, since = None, 0, time.time()
+        end = time.time() + DEADLINE
+        while time.time() < end:
+            try:
+                with open("/proc/%d/stat" % process.pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                return False
+            now = (fields[0], int(fields[11]) + int(fields[12]))
+            if now[0] == "S" and now == last:
+                same += 1
+            else:
+                same, since = 0, time.time()
+            if same >= 3 and time.time() - since >= span:
+                return True
+            last = now
+            time.sleep(0.03)
+        return False
+
     def geometry(self, window):
         out = self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
         values = dict(line.split("=") for line in out.split())
@@ -204,15 +227,15 @@ def tray_mode(s):
     # the program is in view. A second start brings it forward and ends quietly.
     expect(s.activate(main), "the window takes the focus")
     s.run(["xdotool", "key", "--window", main, "Escape"], check=False)
-    down = s.wait(lambda: not s.windows("Chimewell"), timeout=20)
+    down = s.wait(lambda: not s.windows("Chimewell"), timeout=DEADLINE)
     expect(bool(down), "\"Schließen\" without a notification area: the window goes down")
     second = s.start([s.build + "/reminder/Chimewell"], stderr=subprocess.PIPE, text=True)
-    ended = s.wait(lambda: second.poll() is not None, timeout=20)
+    ended = s.wait(lambda: second.poll() is not None, timeout=DEADLINE)
     if not ended:
         s.shot("chimewell-1b-second-start-hangs.png")
         second.kill()
     expect(bool(ended) and second.returncode == 0, "the second start ends by itself, without a message to answer")
-    back = s.wait(lambda: s.windows("Chimewell"), timeout=20)
+    back = s.wait(lambda: s.windows("Chimewell"), timeout=DEADLINE)
     expect(bool(back), "the second start brings the running one's window forward")
     time.sleep(0.3)
     s.shot("chimewell-1b-second-start.png")
@@ -225,8 +248,10 @@ def tray_mode(s):
     time.sleep(0.5)
     s.shot("chimewell-2-tray-came.png")
 
-    # The icon sits in trayer's strip at the top right of the screen.
+    # The icon sits in trayer's strip at the top right of the screen; clicked once the
+    # program has settled (its icon docked and drawn).
     def click_icon():
+        s.idle(s.program)
         s.run(["xdotool", "mousemove", str(SCREEN[0] - 12), "12", "click", "1"])
     click_icon()
     shown = s.wait(lambda: s.windows("Chimewell"))
@@ -331,8 +356,9 @@ def alarm_mode(s):
         if time.time() - started >= 1.5 and time.time() - still_since >= 0.3:
             break
         time.sleep(0.03)
-    # The last key on its way through the X server to whichever window has the focus.
-    time.sleep(0.3)
+    # The last key through the X server to whichever window has the focus, and handled.
+    s.run(["xdpyinfo"], check=False)
+    s.idle(s.program)
     expect(str(int(card)) not in focused and card not in focused, "the card never had the keyboard focus")
     expect(bool(s.windows("Terminerinnerung")), "Return typed into another program leaves the alarm open")
     expect(remind("000001") == "1", "and the reminder on in the file")
