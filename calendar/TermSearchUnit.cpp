@@ -84,7 +84,8 @@ bool TermMatchesSearch(const TTermData& term, const TTermSearchCriteria& criteri
 
 bool TermBelongsToContact(const TTermData& term, const QString& contactName)
 {
-  return !contactName.isEmpty() && SameTextAZ(term.Contact, contactName);
+  const QString key = ContactNameKey(contactName);
+  return !key.isEmpty() && SameTextAZ(ContactNameKey(term.Contact), key);
 }
 
 QStringList MatchingTermItems(const QList<TTermData>& terms, const std::function<bool(const TTermData&)>& match)

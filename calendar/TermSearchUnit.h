@@ -45,8 +45,10 @@ struct TTermSearchCriteria {
 // First through Last; a record whose date does not read is then never in range.
 bool TermMatchesSearch(const TTermData& term, const TTermSearchCriteria& criteria);
 
-// The whole contact text equals the contact's display name with a..z folded. An empty
-// name belongs to no contact, so it lists nothing (not every appointment without contact).
+// The whole contact text equals the contact's display name with a..z folded, both without
+// the separators and blanks at their end (ContactNameKey: an appointment stored when the
+// name still ended in ", " belongs to it too). An empty name belongs to no contact, so it
+// lists nothing (not every appointment without contact).
 bool TermBelongsToContact(const TTermData& term, const QString& contactName);
 
 // The list-box items of the matching records, sorted by date and start.

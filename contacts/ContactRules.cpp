@@ -39,7 +39,7 @@ TContactRow ContactRow(const TContactData& c)
   r.Firma = c.Firma;
   r.LastName = c.LastName;
   r.FirstName = c.FirstName;
-  r.Place = c.PLZ + QLatin1Char(' ') + c.Place;
+  r.Place = JoinShownParts({c.PLZ, c.Place}, QStringLiteral(" "));
   r.Street = c.Street;
   r.Phone = c.TelNumbers[0];
   r.Category = c.Category;
@@ -93,15 +93,7 @@ QList<int> ContactColumnWidths()
 
 QString ContactDisplayText(const TContactData& c)
 {
-  const QString firma = c.Firma.trimmed();
-  if (!firma.isEmpty())
-    return firma + Comma + c.Place;
-  QString text;
-  if (!Blank(c.LastName))
-    text += c.LastName + Comma;
-  if (!Blank(c.FirstName))
-    text += c.FirstName + Comma;
-  return text + c.Place;
+  return ContactDisplayName(c);
 }
 
 QString ContactEditCaption(const TContactData& c)

@@ -51,9 +51,8 @@ QList<int> ContactColumnWidths();
 // --- The names a contact is shown by ---
 
 // The list's name column, which the appointment dialogs take as an appointment's contact
-// and find its appointments by: the trimmed company and ", ", else the last name and ", "
-// and the first name and ", " (each when it holds more than blanks, as stored), then the
-// place, also when that is empty.
+// and find its appointments by: the display name (ContactDisplayName), whose separators
+// stand only between parts that hold something.
 QString ContactDisplayText(const TContactData& contact);
 // "Kontaktdaten bearbeiten (" + shown name + ")" (ContactShownName: no empty parts).
 QString ContactEditCaption(const TContactData& contact);

@@ -172,15 +172,15 @@ bool ContactExists(const QString& id)
 
 QString ContactDisplayName(const TContactData& c)
 {
-  const QString firma = c.Firma.trimmed();
-  if (!firma.isEmpty())
-    return firma + QStringLiteral(", ") + c.Place;
-  QString name;
-  if (!c.LastName.trimmed().isEmpty())
-    name += c.LastName + QStringLiteral(", ");
-  if (!c.FirstName.trimmed().isEmpty())
-    name += c.FirstName + QStringLiteral(", ");
-  return name + c.Place;
+  return ContactShownName(c);
+}
+
+QString ContactNameKey(const QString& name)
+{
+  qsizetype end = name.size();
+  while (end > 0 && (name[end - 1] == QLatin1Char(',') || name[end - 1].isSpace()))
+    --end;
+  return name.left(end);
 }
 
 QString JoinShownParts(const QStringList& parts, const QString& separator)
@@ -239,7 +239,7 @@ QList<QStringList> ContactListRows(const QString& category)
     if (!category.isEmpty() && c.Category != category)
       return;
     rows.append({c.IDNr, ContactDisplayName(c), c.Firma, c.LastName, c.FirstName,
-                 c.PLZ + QLatin1Char(' ') + c.Place, c.Street, c.TelNumbers[0], c.Category,
+                 JoinShownParts({c.PLZ, c.Place}, QStringLiteral(" ")), c.Street, c.TelNumbers[0], c.Category,
                  c.Priority, c.Activ ? QStringLiteral("x") : QString()});
   });
   return rows;

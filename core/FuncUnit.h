@@ -133,10 +133,14 @@ QString NewContactID();
 // must not take one of them).
 QSet<int> ContactNumbersWithPhotoOrLog();
 bool ContactExists(const QString& id);
-// Company (trimmed) + ", " + place; else last name, first name, place. The appointments
-// store it as their contact and find the contact's appointments by it, so its form stays
-// as it is, with a separator also before an empty place.
+// Company (trimmed) + ", " + place; else last name, first name, place; a separator only
+// between two parts that hold something. The appointments store it as their contact and
+// find the contact's appointments by it (through ContactNameKey).
 QString ContactDisplayName(const TContactData& contact);
+// A display name as appointments are matched by it: without the separators and blanks at
+// its end. Appointments stored before the display name lost its separator before an empty
+// place hold "Neumann, Hans, " for today's "Neumann, Hans", and still belong to it.
+QString ContactNameKey(const QString& name);
 // The parts that hold more than blanks, joined by the separator: a text that is only shown
 // has no separator for an empty part ("Neumann, Hans" for a contact without a place).
 QString JoinShownParts(const QStringList& parts, const QString& separator);

@@ -224,6 +224,9 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
 
 namespace {
 
+// What stands for a character the code page has nothing near to.
+constexpr char UnknownAsQuestionMark[] = "Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“";
+
 // "a", "a und b", "a, b und c".
 QString JoinGermanList(QStringList items)
 {
@@ -262,22 +265,40 @@ QString Win1252FitNotice(const TWin1252Fit& fit, TFitPlace place)
 {
   if (fit.Replaced <= 0)
     return {};
-  QStringList examples;
-  for (const auto& e : fit.Examples)
-    examples << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
-  const QString list = JoinGermanList(examples);
+  // A "?" is no similar letter: those characters are named apart, with what stands there.
+  QStringList near, unknown;
+  for (const auto& e : fit.Examples) {
+    if (e.second == QLatin1String("?"))
+      unknown << QString::fromUtf8("„%1“").arg(e.first);
+    else
+      near << QString::fromUtf8("„%1“ durch „%2“").arg(e.first, e.second);
+  }
   const QString where = Win1252PlaceText(place);
-  if (fit.Replaced == 1)
-    return list.isEmpty() ? where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde weggelassen.")
-                          : where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; es wurde durch das "
-                                                      "ähnlichste ersetzt: ") + list + QLatin1Char('.');
+  if (fit.Replaced == 1) {
+    const QString head = where + QString::fromUtf8(" kann ein Zeichen nicht gespeichert werden; ");
+    if (!unknown.isEmpty())
+      return head + QString::fromUtf8("es hat keinen ähnlichen Buchstaben und steht als „?“: ") + unknown.first() +
+             QLatin1Char('.');
+    return near.isEmpty() ? head + QString::fromUtf8("es wurde weggelassen.")
+                          : head + QString::fromUtf8("es wurde durch das ähnlichste ersetzt: ") + near.first() +
+                                QLatin1Char('.');
+  }
+  const QString head = where + QString::fromUtf8(" können %1 Zeichen nicht gespeichert werden; ").arg(fit.Replaced);
   // Without an example every one of them was an accent without its letter: nothing took
   // its place.
-  if (list.isEmpty())
-    return where + QString::fromUtf8(" können %1 Zeichen nicht gespeichert werden; sie wurden weggelassen.")
-                       .arg(fit.Replaced);
-  return where + QString::fromUtf8(" können %1 Zeichen nicht gespeichert werden; sie wurden durch die ähnlichsten "
-                                   "ersetzt, zum Beispiel ").arg(fit.Replaced) + list + QLatin1Char('.');
+  if (near.isEmpty() && unknown.isEmpty() && !fit.Unknown)
+    return head + QString::fromUtf8("sie wurden weggelassen.");
+  QString text = head;
+  if (!near.isEmpty())
+    text += QString::fromUtf8("sie wurden durch die ähnlichsten ersetzt, zum Beispiel ") + JoinGermanList(near) +
+            QLatin1Char('.');
+  if (fit.Unknown) {
+    if (!near.isEmpty())
+      text += QLatin1Char(' ');
+    text += QString::fromUtf8(UnknownAsQuestionMark);
+    text += unknown.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + JoinGermanList(unknown) + QLatin1Char('.');
+  }
+  return text;
 }
 
 QString Win1252SaveNotice(const TWin1252Fit& fit, TFitPlace place)
@@ -301,7 +322,7 @@ QString Win1252SaveNotice(const TWin1252Fit& fit, TFitPlace place)
   text += list.isEmpty() ? QString::fromUtf8("Akzente ohne ihren Buchstaben wurden weggelassen.")
                          : QString::fromUtf8("gespeichert wurde ") + list + QLatin1Char('.');
   if (fit.Unknown)
-    text += QString::fromUtf8(" Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“.");
+    text += QLatin1Char(' ') + QString::fromUtf8(UnknownAsQuestionMark) + QLatin1Char('.');
   return text;
 }
 

@@ -502,8 +502,8 @@ bool TCompanionExport::ExportContacts()
     // The first contact of an ID or a name keeps it, as a walk from the top finds it first.
     if (!FKeyById.contains(id))
       FKeyById.insert(id, key);
-    if (!FKeyByName.contains(name))
-      FKeyByName.insert(name, key);
+    if (!FKeyByName.contains(ContactNameKey(name)))
+      FKeyByName.insert(ContactNameKey(name), key);
   }
   return true;
 }
@@ -515,7 +515,9 @@ QString TCompanionExport::FindContactIdByIdNr(const QString& idNr) const
 
 QString TCompanionExport::FindContactIdByName(const QString& name) const
 {
-  return FKeyByName.value(name);
+  // An appointment stored before the display name lost its separator before an empty
+  // place still finds its contact.
+  return FKeyByName.value(ContactNameKey(name));
 }
 
 bool TCompanionExport::ExportPhotos()

@@ -22,6 +22,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <list>
 
 namespace {
@@ -50,6 +52,9 @@ constexpr char TitleText[] = "Marlevio Organizer - Kontaktdaten";
 constexpr char SheetName[] = "Marlevio Organizer -Kontakte";
 // Excel's colour value 16764057 ($FFCC99, blue-green-red) is #99CCFF.
 constexpr lxw_color_t HeaderFill = 0x99CCFF;
+// The height of one line of the sheet's 8-point text, as Excel sizes such a row itself.
+constexpr double ExcelLinePoints = 11.25;
+constexpr uint8_t ExcelPaperA4 = 9;
 const QString FiveBlanks = QStringLiteral("     ");
 
 TExportProgressWindow ProgressWindow;
@@ -205,6 +210,15 @@ QByteArray XmlEscaped(const QString& text)
   return clean.toHtmlEscaped().toUtf8();
 }
 
+// The lines of a value: CR LF, a lone CR and a lone LF each end one. A street imported
+// from another program may hold any of them.
+QStringList ValueLines(const QString& text)
+{
+  QString lf = text;
+  lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return lf.split(QLatin1Char('\n'));
+}
+
 struct TRunLook {
   int Size = 10; // points
   bool Bold = false;
@@ -225,8 +239,18 @@ QByteArray RunProperties(const TRunLook& look)
 QByteArray Paragraph(const QString& text, const TRunLook& look)
 {
   QByteArray p = "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/><w:jc w:val=\"left\"/></w:pPr>";
-  if (!text.isEmpty())
-    p += "<w:r>" + RunProperties(look) + "<w:t xml:space=\"preserve\">" + XmlEscaped(text) + "</w:t></w:r>";
+  // A line break stays one within the paragraph, as Word writes Shift+Enter; XmlEscaped
+  // drops control characters, and the lines of a multi-line street ran together.
+  if (!text.isEmpty()) {
+    const QByteArray run = "<w:r>" + RunProperties(look);
+    const QStringList lines = ValueLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0)
+        p += run + "<w:br/></w:r>";
+      if (!lines[i].isEmpty())
+        p += run + "<w:t xml:space=\"preserve\">" + XmlEscaped(lines[i]) + "</w:t></w:r>";
+    }
+  }
   p += "</w:p>";
   return p;
 }
@@ -295,17 +319,22 @@ const TZipLibCalls& ZipLib()
 
 // The Excel writer, opened at the first Excel export.
 struct TXlsxLibCalls : TLateCalls {
+  MARLEVIO_LATE_CALL(format_set_align);
   MARLEVIO_LATE_CALL(format_set_bg_color);
   MARLEVIO_LATE_CALL(format_set_bold);
   MARLEVIO_LATE_CALL(format_set_font_size);
   MARLEVIO_LATE_CALL(format_set_num_format);
   MARLEVIO_LATE_CALL(format_set_pattern);
+  MARLEVIO_LATE_CALL(format_set_text_wrap);
   MARLEVIO_LATE_CALL(lxw_strerror);
   MARLEVIO_LATE_CALL(workbook_add_format);
   MARLEVIO_LATE_CALL(workbook_add_worksheet);
   MARLEVIO_LATE_CALL(workbook_close);
   MARLEVIO_LATE_CALL(workbook_new_opt);
+  MARLEVIO_LATE_CALL(worksheet_fit_to_pages);
   MARLEVIO_LATE_CALL(worksheet_set_column);
+  MARLEVIO_LATE_CALL(worksheet_set_paper);
+  MARLEVIO_LATE_CALL(worksheet_set_row);
   MARLEVIO_LATE_CALL(worksheet_write_string);
 };
 
@@ -314,17 +343,22 @@ const TXlsxLibCalls& XlsxLib()
   static const TXlsxLibCalls calls = [] {
     static TLateLibrary library({QStringLiteral("libxlsxwriter.so.4")});
     TXlsxLibCalls c;
-    c.Complete = MARLEVIO_LATE_BIND(library, c, format_set_bg_color)
+    c.Complete = MARLEVIO_LATE_BIND(library, c, format_set_align)
+               && MARLEVIO_LATE_BIND(library, c, format_set_bg_color)
                && MARLEVIO_LATE_BIND(library, c, format_set_bold)
                && MARLEVIO_LATE_BIND(library, c, format_set_font_size)
                && MARLEVIO_LATE_BIND(library, c, format_set_num_format)
                && MARLEVIO_LATE_BIND(library, c, format_set_pattern)
+               && MARLEVIO_LATE_BIND(library, c, format_set_text_wrap)
                && MARLEVIO_LATE_BIND(library, c, lxw_strerror)
                && MARLEVIO_LATE_BIND(library, c, workbook_add_format)
                && MARLEVIO_LATE_BIND(library, c, workbook_add_worksheet)
                && MARLEVIO_LATE_BIND(library, c, workbook_close)
                && MARLEVIO_LATE_BIND(library, c, workbook_new_opt)
+               && MARLEVIO_LATE_BIND(library, c, worksheet_fit_to_pages)
                && MARLEVIO_LATE_BIND(library, c, worksheet_set_column)
+               && MARLEVIO_LATE_BIND(library, c, worksheet_set_paper)
+               && MARLEVIO_LATE_BIND(library, c, worksheet_set_row)
                && MARLEVIO_LATE_BIND(library, c, worksheet_write_string);
     c.Error = library.Error();
     return c;
@@ -448,11 +482,18 @@ void AskToShow(const QString& fileName, const char* question, const TNoProgramNo
   OpenExportedFile(fileName, notice);
 }
 
-// "PLZ Ort" for "Wohnort"; nothing at all for a contact with neither.
+// "PLZ Ort" for "Wohnort"; a separator only between two parts that hold something.
 QString ExportPlace(const QString& plz, const QString& place)
 {
-  const QString joined = plz + QLatin1Char(' ') + place;
-  return joined.trimmed().isEmpty() ? QString() : joined;
+  return JoinShownParts({plz, place}, QStringLiteral(" "));
+}
+
+// "Vorname Name, Ort" over the text page and the Word document, without the blank or
+// comma of a part that is empty.
+QString NameAndPlaceLine(const TContactData& c)
+{
+  return JoinShownParts({JoinShownParts({c.FirstName, c.LastName}, QStringLiteral(" ")), c.Place},
+                        QStringLiteral(", "));
 }
 
 } // namespace
@@ -470,7 +511,7 @@ QStringList ContactTextLines(const TContactData& c, const TSelfDefCaptions& name
   l << S(TitleText) << QString();
   if (!c.Firma.trimmed().isEmpty())
     l << c.Firma;
-  l << c.FirstName + QLatin1Char(' ') + c.LastName + QStringLiteral(", ") + c.Place << QString();
+  l << NameAndPlaceLine(c) << QString();
   l << IdLine(c) << QString();
 
   l << S("Stammdaten") << Rule();
@@ -581,8 +622,8 @@ const std::array<TListExportColumn, 5> ListExportColumns = {{
 QStringList ListExportValues(const TListExportRow& row)
 {
   const QString firma = row.Firma.trimmed();
-  const QString name = firma.isEmpty() ? row.LastName + QStringLiteral(", ") + row.FirstName : firma;
-  // The list's "PLZ Ort" is a lone blank for a contact with neither.
+  const QString name = firma.isEmpty() ? JoinShownParts({row.LastName, row.FirstName}, QStringLiteral(", ")) : firma;
+  // The list builds "PLZ Ort" by the same rule; one of blanks alone stays empty here.
   const QString place = row.Place.trimmed().isEmpty() ? QString() : row.Place;
   return {row.IDNr, name, place, row.Street, row.Phone};
 }
@@ -619,7 +660,7 @@ QByteArray ContactDocxBytes(const TContactData& c, const TSelfDefCaptions& names
   QByteArray b = TitleParagraphs();
   if (!c.Firma.trimmed().isEmpty())
     b += Paragraph(c.Firma, name);
-  b += Paragraph(c.FirstName + QLatin1Char(' ') + c.LastName + QStringLiteral(", ") + c.Place, name);
+  b += Paragraph(NameAndPlaceLine(c), name);
   b += Paragraph({}, name);
   b += Paragraph(IdLine(c), plain) + Paragraph({}, plain);
   auto block = [&](const QString& head, const QStringList& lines) {
@@ -649,9 +690,7 @@ QByteArray ContactDocxBytes(const TContactData& c, const TSelfDefCaptions& names
     if (!names.Names[i].isEmpty())
       own << names.Names[i] + QLatin1Char(' ') + c.SelfDef[i];
   block(names.Caption, own);
-  QString memo = c.Description;
-  memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  block(S("Notizen"), memo.split(QLatin1Char('\n')));
+  block(S("Notizen"), ValueLines(c.Description));
   b += Paragraph(S("Ersteintrag: ") + c.Create, plain) + Paragraph(S("Aktualisierung: ") + c.Update, plain);
   return DocxPackage(b);
 }
@@ -681,9 +720,21 @@ QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExport
   XlsxLib().format_set_num_format(head, "@");
   XlsxLib().format_set_pattern(head, LXW_PATTERN_SOLID);
   XlsxLib().format_set_bg_color(head, HeaderFill);
+  // A row of a multi-line street reads from its top line in every cell; only the cell of
+  // several lines wraps (without it a reader draws its lines over the row above).
   lxw_format* cell = XlsxLib().workbook_add_format(book);
   XlsxLib().format_set_font_size(cell, 8);
   XlsxLib().format_set_num_format(cell, "@");
+  XlsxLib().format_set_align(cell, LXW_ALIGN_VERTICAL_TOP);
+  lxw_format* lines = XlsxLib().workbook_add_format(book);
+  XlsxLib().format_set_font_size(lines, 8);
+  XlsxLib().format_set_num_format(lines, "@");
+  XlsxLib().format_set_align(lines, LXW_ALIGN_VERTICAL_TOP);
+  XlsxLib().format_set_text_wrap(lines);
+  // Printed, the five columns share one page's width (the Telefon column went to a page of
+  // its own); upright A4 holds them, and the rows run on over as many pages as they need.
+  XlsxLib().worksheet_set_paper(sheet, ExcelPaperA4);
+  XlsxLib().worksheet_fit_to_pages(sheet, 1, 0);
   for (int c = 0; c < 5; ++c) {
     XlsxLib().worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), ListExportColumns[c].ExcelWidth, nullptr);
     XlsxLib().worksheet_write_string(sheet, 0, lxw_col_t(c), ListExportColumns[c].Header, head);
@@ -692,8 +743,18 @@ QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExport
     if (progress)
       progress(i);
     const QStringList values = ListExportValues(rows[i]);
-    for (int c = 0; c < 5; ++c)
-      XlsxLib().worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), values[c].toUtf8().constData(), cell);
+    qsizetype most = 1;
+    for (int c = 0; c < 5; ++c) {
+      // A line break in Excel's own form, a lone LF, whatever the value held.
+      const QStringList cellLines = ValueLines(values[c]);
+      most = std::max(most, cellLines.size());
+      XlsxLib().worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c),
+                                       cellLines.join(QLatin1Char('\n')).toUtf8().constData(),
+                                       cellLines.size() > 1 ? lines : cell);
+    }
+    // Readers do not size a row by its lines on their own.
+    if (most > 1)
+      XlsxLib().worksheet_set_row(sheet, lxw_row_t(i + 1), double(most) * ExcelLinePoints, nullptr);
   }
   const lxw_error closed = XlsxLib().workbook_close(book);
   if (closed != LXW_NO_ERROR)

@@ -57,8 +57,8 @@ struct TListExportColumn {
   int ExcelWidth;
 };
 extern const std::array<TListExportColumn, 5> ListExportColumns;
-// A row's five values: ID, name (the trimmed company, else "LastName, FirstName"), place,
-// street, phone.
+// A row's five values: ID, name (the trimmed company, else "LastName, FirstName", the
+// comma only between two names), place, street, phone.
 QStringList ListExportValues(const TListExportRow& row);
 
 // Progress of the list exports: called with the row index before each row.

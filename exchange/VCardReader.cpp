@@ -1,11 +1,14 @@
 #include "VCardReader.h"
 
+#include "FuncUnit.h"
 #include "Win1252.h"
 
 #include <QDate>
 #include <QStringConverter>
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -15,6 +18,7 @@ struct TProperty {
   QList<QByteArray> Types;       // upper case, from TYPE= lists and bare 2.1 parameters
   QByteArray Encoding;           // upper case
   QByteArray Charset;            // upper case
+  int Pref = 0;                  // 4.0's PREF=1..100; 0 without
   QByteArray Value;              // raw bytes, quoted-printable already decoded
 };
 
@@ -129,6 +133,10 @@ void ParseParameters(const QByteArray& params, TProperty& p)
       p.Encoding = value.toUpper();
     } else if (key == "CHARSET") {
       p.Charset = value.toUpper();
+    } else if (key == "PREF") {
+      bool ok = false;
+      const int n = value.toInt(&ok);
+      p.Pref = ok ? std::clamp(n, 1, 100) : 1;
     }
   }
 }
@@ -210,12 +218,38 @@ QString BirthdayText(const QString& value)
   return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// How much a card's writer prefers a property over others of its name: 4.0's PREF=1 most,
+// 100 least; 2.1's bare PREF and 3.0's TYPE=pref count as 1; without any, after all those.
+int VCardPrefRank(const TProperty& p)
+{
+  if (p.Pref > 0)
+    return p.Pref;
+  return p.Types.contains(QByteArray("PREF")) ? 1 : 101;
+}
+
+// The one value a card gives for a field: the most preferred property, and among equals
+// the first in the card, for every field alike.
+struct TVCardChoice {
+  int Rank = INT_MAX;
+  bool Better(int rank)
+  {
+    if (rank >= Rank)
+      return false;
+    Rank = rank;
+    return true;
+  }
+};
+
+QString VCardSingleText(const QString& text)
+{
+  return SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+}
+
 struct TCardBuilder {
   TVCardContact C;
   bool HasN = false;
   QString FN;
-  bool HomeAdr = false, AnyAdr = false, HasMail = false, HasUrl = false, HomeVoice = false, HomeFax = false,
-       PlainTel = false;
+  TVCardChoice N, Name, Org, Adr, Mail, Url, Title, Birthday, Lang, HomeVoice, HomeFax, PlainTel;
 
   void Take(const TProperty& p)
   {
@@ -223,59 +257,64 @@ struct TCardBuilder {
       return;
     const QString text = DecodeText(p.Value, p.Charset);
     auto has = [&](const char* type) { return p.Types.contains(QByteArray(type)); };
+    const int rank = VCardPrefRank(p);
     if (p.Name == "N") {
+      if (!N.Better(rank))
+        return;
       const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
       C.Name = Component(parts, 0);
       C.Vorname = Component(parts, 1);
       C.Anrede = Component(parts, 3);
       HasN = !(C.Name.isEmpty() && C.Vorname.isEmpty() && C.Anrede.isEmpty());
     } else if (p.Name == "FN") {
-      FN = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      if (Name.Better(rank))
+        FN = VCardSingleText(text);
     } else if (p.Name == "ORG") {
-      C.Firma = Component(SplitEscaped(text, QLatin1Char(';')), 0);
+      if (Org.Better(rank))
+        C.Firma = Component(SplitEscaped(text, QLatin1Char(';')), 0);
     } else if (p.Name == "ADR") {
-      const bool home = has("HOME");
-      if (HomeAdr || (AnyAdr && !home))
+      // A home address before the others.
+      if (!Adr.Better(has("HOME") ? rank : 1000 + rank))
         return;
       const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
-      C.Strasse = Component(parts, 2);
+      // Writers put a whole address, or the street's second line, into the extended part:
+      // the street and then that part, each only when it holds something.
+      C.Strasse = JoinShownParts({Component(parts, 2), Component(parts, 1)}, QStringLiteral(", "));
       C.Ort = Component(parts, 3);
       C.Bundesland = Component(parts, 4);
       C.Plz = Component(parts, 5);
       C.Land = Component(parts, 6);
-      AnyAdr = true;
-      HomeAdr = home;
     } else if (p.Name == "EMAIL") {
-      if (!HasMail)
-        C.EMail = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
-      HasMail = true;
+      if (Mail.Better(rank))
+        C.EMail = VCardSingleText(text);
     } else if (p.Name == "URL") {
-      if (!HasUrl)
-        C.Webseite = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
-      HasUrl = true;
+      if (Url.Better(rank))
+        C.Webseite = VCardSingleText(text);
     } else if (p.Name == "TEL") {
-      QString number = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      QString number = VCardSingleText(text);
       if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
         number = number.mid(4);
       const bool fax = has("FAX");
+      // A number whose only type is PREF has none of its kind.
+      const bool untyped = std::all_of(p.Types.cbegin(), p.Types.cend(), [](const QByteArray& t) { return t == "PREF"; });
       if (has("HOME") && fax) {
-        if (!HomeFax)
+        if (HomeFax.Better(rank))
           C.Fax = number;
-        HomeFax = true;
       } else if (has("HOME") && !fax && !has("CELL") && !has("PAGER")) {
-        if (!HomeVoice)
-          C.Telefon = number;
-        HomeVoice = true;
-      } else if (p.Types.isEmpty() && !HomeVoice && !PlainTel) {
+        if (HomeVoice.Better(rank))
+          C.Telefon = number; // before any untyped number
+      } else if (untyped && HomeVoice.Rank == INT_MAX && PlainTel.Better(rank)) {
         C.Telefon = number;
-        PlainTel = true;
       }
     } else if (p.Name == "TITLE") {
-      C.Beruf = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      if (Title.Better(rank))
+        C.Beruf = VCardSingleText(text);
     } else if (p.Name == "BDAY") {
-      C.Geboren = BirthdayText(text);
+      if (Birthday.Better(rank))
+        C.Geboren = BirthdayText(text);
     } else if (p.Name == "LANG") {
-      C.Sprache = SplitEscaped(text, QChar(0)).join(QString()).trimmed();
+      if (Lang.Better(rank))
+        C.Sprache = VCardSingleText(text);
     }
   }
 

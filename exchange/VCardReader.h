@@ -4,6 +4,8 @@
 // values with their soft line breaks, CHARSET parameters (else UTF-8 when the bytes are
 // valid UTF-8, otherwise Windows-1252), backslash escapes, property groups and TYPE lists
 // in every spelling. PHOTO and the properties the import does not use are skipped.
+// Of several properties for one field the most preferred one gives it (PREF=1..100, 2.1's
+// bare PREF, 3.0's TYPE=pref), and among equals the first in the card.
 
 #include <QByteArray>
 #include <QList>
@@ -11,17 +13,17 @@
 
 // What one card gives the import list, in the list's column order.
 struct TVCardContact {
-  QString Firma;      // ORG, first component
+  QString Firma;      // ORG's first component
   QString Anrede;     // N prefix
   QString Name;       // N family name (FN's last word when there is no N)
   QString Vorname;    // N given name (FN without its last word when there is no N)
-  QString Plz;        // the HOME ADR, else the first
+  QString Plz;        // the HOME ADR, else any other
   QString Ort;
-  QString Strasse;
+  QString Strasse;    // the street, then the extended part (", " between)
   QString Bundesland;
   QString Land;
-  QString EMail;      // first EMAIL
-  QString Webseite;   // first URL
+  QString EMail;      // EMAIL
+  QString Webseite;   // URL
   QString Telefon;    // home voice TEL (else the first TEL without any type)
   QString Fax;        // home fax TEL
   QString Beruf;      // TITLE

@@ -35,6 +35,9 @@ const QList<TTermData> Terms = {
     Term("000008", "05.03.2026", "müller, köln"),
     Term("000009", "06.03.2026", "MÜLLER, KÖLN"),
     Term("000010", "06.03.2026", QString()),
+    // Stored when a contact without a place still had ", " at its name's end, and since.
+    Term("000011", "07.03.2026", "Neumann, Hans, "),
+    Term("000012", "08.03.2026", "Neumann, Hans"),
 };
 
 class ConTermsDialog : public ::testing::Test {
@@ -65,6 +68,8 @@ TEST_F(ConTermsDialog, ListsTheWholeNameWithOnlyAToZFolded)
       {"Müller, Köln", {"000007", "000008"}},
       {"MÜLLER, KÖLN", {"000009"}},
       {"Meier anrufen", {"000005"}}, // only where a contact has exactly that name
+      {"Neumann, Hans", {"000011", "000012"}},
+      {"Neumann, Hans, ", {"000011", "000012"}},
       {"", {}},                      // no contact owns the appointments without contact
   };
   for (const Case& c : cases) {

@@ -26,9 +26,8 @@ TContactData Contact(const QString& firma, const QString& last, const QString& f
 
 TEST(ContactNames, EveryBuilderOverTheShapesOfAContact)
 {
-  // A contact without a place (or without PLZ and street): the stored name keeps its
-  // separator before the empty place, since appointments hold it and are found by it; the
-  // texts that are only shown leave the empty parts out.
+  // A contact without a place (or without PLZ and street): no separator without a part
+  // after it, in the list's name as in the texts that are only shown.
   TContactData placeless = Contact("", "Neumann", "Hans", "");
   placeless.IDNr = "000018";
   placeless.PLZ.clear();
@@ -47,9 +46,9 @@ TEST(ContactNames, EveryBuilderOverTheShapesOfAContact)
        " Kontakt: 000001 -  Nordlicht GmbH , Berger, Anna, 24103 Kiel, Holstenstraße 1"},
       {"last name only", Contact("", "Berger", "", "Kiel"), "Berger, Kiel", "Berger, Kiel", "Berger",
        " Kontakt: 000001 - Berger, 24103 Kiel, Holstenstraße 1"},
-      {"no place", placeless, "Neumann, Hans, ", "Neumann, Hans", "Neumann, Hans",
+      {"no place", placeless, "Neumann, Hans", "Neumann, Hans", "Neumann, Hans",
        " Kontakt: 000018 - Neumann, Hans"},
-      {"firm, PLZ only", firmOnly, "Nordlicht GmbH, ", "Nordlicht GmbH", "Nordlicht GmbH",
+      {"firm, PLZ only", firmOnly, "Nordlicht GmbH", "Nordlicht GmbH", "Nordlicht GmbH",
        " Kontakt: 000001 - Nordlicht GmbH, 24103"},
       {"nothing", Contact("", "", "", ""), "", "", "", " Kontakt: 000001 - 24103, Holstenstraße 1"},
   };
@@ -64,6 +63,10 @@ TEST(ContactNames, EveryBuilderOverTheShapesOfAContact)
     EXPECT_EQ(ContactDetailsLegend(r.c), r.details);
     EXPECT_EQ(ContactStatusText(r.c), r.status);
   }
+  // The place column ("PLZ Ort") by the same rule.
+  EXPECT_EQ(ContactRow(firmOnly).Place, "24103");
+  EXPECT_EQ(ContactRow(placeless).Place, "");
+  EXPECT_EQ(ContactRow(Contact("", "Berger", "Anna", "Kiel")).Place, "24103 Kiel");
 }
 
 TEST(ContactNames, StatusTextTakesSalutationAndTitle)

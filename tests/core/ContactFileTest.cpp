@@ -100,7 +100,9 @@ TEST_F(ContactFile, DisplayNames)
       {"  ACME AG ", "Meier", "Hans", "Berlin", "ACME AG, Berlin"},
       {"   ", "Meier", "", "Berlin", "Meier, Berlin"},
       {"", "Meier", "Hans", "Berlin", "Meier, Hans, Berlin"},
-      {"", " ", "Hans", "", "Hans, "},
+      {"", " ", "Hans", "", "Hans"},
+      {"", "Schnell", "", "", "Schnell"},
+      {"  ", "", "Broken", " ", "Broken"},
       {"", "", "", "Berlin", "Berlin"},
   };
   for (const auto& row : rows) {

@@ -82,7 +82,27 @@ TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
   EXPECT_EQ(many.Replaced, 6);
   EXPECT_EQ(Win1252FitNotice(many, TFitPlace::TextFile),
             QString::fromUtf8("In der Textdatei können 6 Zeichen nicht gespeichert werden; sie wurden durch die "
-                              "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“."));
+                              "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“, „ź“ durch „z“ und „ő“ durch „ö“. "
+                              "Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen als „?“."));
+  // A "?" is no similar letter: the notice says what stands there.
+  const struct {
+    const char* Text;
+    const char* Notice;
+  } unknown[] = {
+      {"\U0001F600", "In den Kontakten kann ein Zeichen nicht gespeichert werden; es hat keinen ähnlichen Buchstaben "
+                     "und steht als „?“: „\U0001F600“."},
+      {"\U0001F600 Łeba", "In den Kontakten können 2 Zeichen nicht gespeichert werden; sie wurden durch die ähnlichsten "
+                          "ersetzt, zum Beispiel „Ł“ durch „L“. Zeichen ohne ähnlichen Buchstaben (etwa Emojis) stehen "
+                          "als „?“: „\U0001F600“."},
+      {"\u4E2D\u6587", "In den Kontakten können 2 Zeichen nicht gespeichert werden; Zeichen ohne ähnlichen Buchstaben "
+                       "(etwa Emojis) stehen als „?“: „\u4E2D“ und „\u6587“."},
+  };
+  for (const auto& u : unknown) {
+    SCOPED_TRACE(u.Text);
+    TWin1252Fit fit;
+    FitToWin1252(QString::fromUtf8(u.Text), &fit);
+    EXPECT_EQ(Win1252FitNotice(fit, TFitPlace::Contacts), QString::fromUtf8(u.Notice));
+  }
   // Accents no letter here carries are dropped, and the notice says so, not "replaced".
   TWin1252Fit marks;
   EXPECT_EQ(FitToWin1252(u"q\u0301x\u0301", &marks), QStringLiteral("qx"));

@@ -146,7 +146,7 @@ TEST_F(Exports, CsvAndXmlReadersGetEveryValueBack)
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(rows[1].toArray()[i].toString(), want1[i]) << i;
   EXPECT_EQ(rows[2].toArray()[1].toString(), "A \"B\" C");
-  EXPECT_EQ(rows[2].toArray()[4].toString(), " Zürich\x01"); // a contact without postcode: the blank stays
+  EXPECT_EQ(rows[2].toArray()[4].toString(), "Zürich\x01"); // without a postcode no blank before the place
 
   const QJsonObject xml = ReadBack("xml", ExportOut() + "k.xml");
   EXPECT_EQ(xml["root"].toString(), "Kontakte");
@@ -235,7 +235,7 @@ TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
   const QStringList header = {"ID-Nr.", "Name", "Wohnort", "Straße", "Telefon"};
   const QList<QStringList> want = {
       {"000001", "Müller & Söhne", "012345 Köln", "Äußere Straße 5", "0221 <12345>"},
-      {"000002", ", ", "", "", ""},
+      {"000002", "", "", "", ""},
       {"000003", "Berger, Anna", "24103 Kiel", "Holstenstraße 1", "0431 1"},
   };
   for (int c = 0; c < 5; ++c) {
@@ -280,31 +280,119 @@ TEST_F(Exports, ExcelSheetKeepsTextCellsWithFormatFillAndWidths)
   EXPECT_EQ(id["type"].toString(), "s");
   EXPECT_EQ(id["format"].toString(), "@");
   EXPECT_FALSE(id["bold"].toBool());
-  EXPECT_EQ(cells[2].toArray()[1].toObject()["value"].toString(), ", ");
+  EXPECT_TRUE(cells[2].toArray()[1].toObject()["value"].isNull()); // no name: an empty cell
   // Yes hands the file to the desktop.
   EXPECT_EQ(fake.Shell.Files, QStringList({ExportOut() + "k.xlsx"}));
 }
 
-// "Wohnort" is PLZ, a blank and Ort, and empty for a contact with neither (no lone blank):
-// in the CSV file and in the list's Word and Excel tables (which take the list's text).
-TEST_F(Exports, WohnortIsEmptyWithoutPlzAndOrt)
+// Printed, the sheet's columns share the page's width (the rows run on over the pages it
+// needs), and a row is as high as its most lines, the cell of several lines wrapping them;
+// read back by openpyxl.
+TEST_F(Exports, ExcelSheetFitsThePageWidthAndEachRowItsLines)
+{
+  fake.Messages.DefaultAnswer = ID::NO;
+  QList<TListExportRow> rows = ListRows();
+  rows << TListExportRow{"000004", "", "Schnell", "Dora", "53111 Bonn", "Hauptstraße 2\r\nHinterhaus\r3. OG", "1"}
+       << TListExportRow{"000005", "", "Adler", "Petra", "24103 Kiel", "Lindenweg 4\nGartenhaus", "2"};
+  ExportContactListToExcel(ExportOut() + "k.xlsx", rows);
+  const QJsonObject book = ReadBack("xlsx", ExportOut() + "k.xlsx");
+  const QJsonObject page = book["page"].toObject();
+  EXPECT_TRUE(page["fitToPage"].toBool());
+  EXPECT_EQ(page["fitToWidth"].toInt(), 1);
+  EXPECT_EQ(page["fitToHeight"].toInt(), 0); // as many pages down as the rows need
+  EXPECT_NE(page["orientation"].toString(), "landscape"); // the columns fit upright
+  EXPECT_EQ(page["paperSize"].toInt(), 9);                // A4
+
+  const QJsonObject heights = book["heights"].toObject();
+  EXPECT_EQ(heights.keys(), QStringList({"5", "6"})) << "only the rows of several lines get a height";
+  EXPECT_DOUBLE_EQ(heights["5"].toDouble(), 3 * 11.25);
+  EXPECT_DOUBLE_EQ(heights["6"].toDouble(), 2 * 11.25);
+  const QJsonArray cells = book["cells"].toArray();
+  ASSERT_EQ(cells.size(), 6);
+  EXPECT_EQ(cells[4].toArray()[3].toObject()["value"].toString(), "Hauptstraße 2\nHinterhaus\n3. OG");
+  EXPECT_EQ(cells[5].toArray()[3].toObject()["value"].toString(), "Lindenweg 4\nGartenhaus");
+  for (int r = 1; r < 6; ++r)
+    for (int c = 0; c < 5; ++c)
+      EXPECT_EQ(cells[r].toArray()[c].toObject()["wrap"].toBool(), r >= 4 && c == 3) << r << c;
+}
+
+// Two parts of a name or a place get their separator only when both hold something: the
+// list's "Name" ("Last, First") and "Wohnort" ("PLZ Ort") in the Word and Excel tables, the
+// CSV file's "Wohnort", the name line of the text page and of the contact's Word document
+// ("First Last, Ort").
+TEST_F(Exports, NoSeparatorWithoutBothSides)
 {
   const struct {
+    const char* Firma;
+    const char* Last;
+    const char* First;
     const char* Plz;
     const char* Ort;
+    const char* ListName;
     const char* Wohnort;
-  } cases[] = {{"", "", ""}, {"24103", "", "24103 "}, {"", "Kiel", " Kiel"}, {"24103", "Kiel", "24103 Kiel"}};
+    const char* NameLine;
+  } cases[] = {
+      {"", "Berger", "Anna", "24103", "Kiel", "Berger, Anna", "24103 Kiel", "Anna Berger, Kiel"},
+      {"", "", "Broken", "", "", "Broken", "", "Broken"},
+      {"", "Schnell", "", "", "", "Schnell", "", "Schnell"},
+      {"", " ", " ", "24103", "", "", "24103", ""},
+      {"", "", "", "", "Kiel", "", "Kiel", "Kiel"},
+      {"", "Schnell", "", " ", "Kiel", "Schnell", "Kiel", "Schnell, Kiel"},
+      {" Nordlicht GmbH ", "Berger", "", "24103", " ", "Nordlicht GmbH", "24103", "Berger"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Plz) + "|" + c.Ort);
+    SCOPED_TRACE(std::string(c.Firma) + "|" + c.Last + "|" + c.First + "|" + c.Plz + "|" + c.Ort);
     TContactData contact = Empty("000001");
+    contact.Firma = c.Firma;
+    contact.LastName = c.Last;
+    contact.FirstName = c.First;
     contact.PLZ = c.Plz;
     contact.Place = c.Ort;
     const QList<QByteArray> lines = ContactsCsvBytes({contact}).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1].split(';').value(4), '"' + QByteArray(c.Wohnort) + '"');
-    // The contact list shows "PLZ Ort" as one text.
-    const TListExportRow row{"000001", "", "Berger", "Anna", QString::fromUtf8(c.Plz) + ' ' + c.Ort, "", ""};
-    EXPECT_EQ(ListExportValues(row).value(2), c.Wohnort);
+    // The list row's "PLZ Ort" is built by the list by the same rule.
+    const TListExportRow row{"000001", c.Firma, c.Last, c.First, QString::fromUtf8(c.Wohnort), "", ""};
+    EXPECT_EQ(ListExportValues(row).value(1), QString::fromUtf8(c.ListName));
+    EXPECT_EQ(ListExportValues(row).value(2), QString::fromUtf8(c.Wohnort));
+    const QStringList page = ContactTextLines(contact, CurrentSelfDefCaptions());
+    EXPECT_EQ(page.value(contact.Firma.trimmed().isEmpty() ? 2 : 3), QString::fromUtf8(c.NameLine));
+  }
+}
+
+// A value of several lines (a street imported from another program) keeps its lines in
+// the Word table and in the contact's document, as line breaks within its paragraph,
+// whichever line end it holds; python3-docx reads them back.
+TEST_F(Exports, WordKeepsTheLinesOfAMultiLineValue)
+{
+  DocDir = TestHome() + "/Documents/Marlevio/Dokumente/";
+  QDir(DocDir).removeRecursively();
+  fake.Messages.DefaultAnswer = ID::NO;
+  const struct {
+    const char* What;
+    const char* Street;
+  } cases[] = {{"CR LF", "Große Muster-Straße 2\r\n00000 DDDD"},
+               {"LF", "Große Muster-Straße 2\n00000 DDDD"},
+               {"CR", "Große Muster-Straße 2\r00000 DDDD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString file = ExportOut() + "k.docx";
+    ExportContactListToWord(file, {{"000001", "", "Schnell", "Dora", "53111 Bonn", QString::fromUtf8(c.Street), "1"}});
+    const QJsonArray rows = ReadBack("docx", file)["tables"].toArray()[0].toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonObject cell = rows[1].toArray()[3].toObject();
+    EXPECT_EQ(cell["text"].toString(), "Große Muster-Straße 2\n00000 DDDD");
+    EXPECT_EQ(cell["paragraphs"].toInt(), 1);
+    EXPECT_EQ(rows[1].toArray()[4].toObject()["text"].toString(), "1");
+
+    CurrentContact = Tricky();
+    CurrentContact.Street = QString::fromUtf8(c.Street);
+    QFile::remove(ContactDocumentPath(CurrentContact)); // no overwrite question
+    ExportContactToWord();
+    QStringList texts;
+    for (const QJsonValue& p : ReadBack("docx", ContactDocumentPath(CurrentContact))["paragraphs"].toArray())
+      texts << p.toObject()["text"].toString();
+    EXPECT_TRUE(texts.contains("Straße: Große Muster-Straße 2\n00000 DDDD")) << texts.join('|').toStdString();
   }
 }
 

@@ -1,6 +1,8 @@
 // The vCard reader over the shapes the three versions write.
 #include "VCardReader.h"
 
+#include "TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -178,6 +180,43 @@ TEST(VCardReader, SeveralCardsAndNoise)
     EXPECT_EQ(unfinished, c.unfinished);
   }
   EXPECT_TRUE(ReadVCards("\xFF\xFE\x00garbage").isEmpty());
+}
+
+// Cards as other programs write them (tests/exchange/fixtures): the address's extended
+// part, the preferred e-mail address, the first of several companies and titles.
+TEST(VCardReader, FieldsComeFromWhereTheWritersPutThem)
+{
+  const struct {
+    const char* file;
+    TVCardContact want;
+  } rows[] = {
+      {"address-in-extended-2.1.vcf", Card([](TVCardContact& c) {
+         c.Name = "Adler"; c.Vorname = "Petra"; c.Strasse = "Lindenweg 4, 24103 Kiel"; })},
+      {"street-and-extended-3.0.vcf", Card([](TVCardContact& c) {
+         c.Name = "Miller"; c.Vorname = "John"; c.Strasse = "123 Main St, Apt 10"; c.Ort = "Springfield";
+         c.Bundesland = "IL"; c.Plz = "62701"; c.Land = "USA"; })},
+      {"street-and-extended-4.0.vcf", Card([](TVCardContact& c) {
+         c.Name = "Miller"; c.Vorname = "John"; c.Strasse = "Apt 10, 123 Main St"; c.Ort = "Springfield";
+         c.Bundesland = "IL"; c.Plz = "62701"; c.Land = "USA"; })},
+      {"two-line-street-2.1.vcf", Card([](TVCardContact& c) {
+         c.Name = "Schnell"; c.Vorname = "Dora"; c.Strasse = "Hauptstraße 2\r\nHinterhaus"; c.Ort = "Bonn";
+         c.Plz = "53111"; })},
+      {"preferred-mail-2.1.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
+      {"preferred-mail-3.0.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
+      {"preferred-mail-4.0.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
+      {"several-of-each-3.0.vcf", Card([](TVCardContact& c) {
+         c.Name = "Berger"; c.Vorname = "Anna"; c.Firma = "Erste GmbH"; c.Beruf = "Leiterin";
+         c.Webseite = "https://erste.example"; c.EMail = "anna@erste.example"; })},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const TVCardContact got = One(FileBytes(QString(MARLEVIO_SOURCE_DIR "/tests/exchange/fixtures/") + r.file));
+    EXPECT_EQ(got.Strasse, r.want.Strasse);
+    EXPECT_EQ(got.EMail, r.want.EMail);
+    EXPECT_EQ(got.Firma, r.want.Firma);
+    EXPECT_EQ(got.Beruf, r.want.Beruf);
+    EXPECT_EQ(got, r.want);
+  }
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST_F(ContactsTab, AddWritesTheRecordAndSelectsTheNewRow)
   EXPECT_EQ(StoredIds(), QStringList({"000001", "000002"}));
   EXPECT_EQ(Ids(*form), QStringList({"000001", "000002"}));
   EXPECT_EQ(form->ListViewContact->SelectedIndex(), 1);
-  EXPECT_EQ(form->ListViewContact->Row(1)->text(1), "Neumann, Jörg, ");
+  EXPECT_EQ(form->ListViewContact->Row(1)->text(1), "Neumann, Jörg");
   EXPECT_EQ(form->LabelStatusCount->Caption(), "2 Kontakte vorhanden");
   EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000002");
 }

@@ -38,7 +38,8 @@ def read_docx(path):
             cells = []
             for cell in row.cells:
                 runs = [r for p in cell.paragraphs for r in p.runs]
-                cells.append({"text": cell.text, "bold": any(bool(r.bold) for r in runs)})
+                cells.append({"text": cell.text, "bold": any(bool(r.bold) for r in runs),
+                              "paragraphs": len(cell.paragraphs)})
             rows.append(cells)
         widths = [round(c.width / Pt(1)) if c.width is not None else None for c in t.columns]
         out["tables"].append({"rows": rows, "widths": widths})
@@ -54,11 +55,22 @@ def read_xlsx(path):
     for row in ws.iter_rows():
         cells.append([{"value": c.value, "type": c.data_type, "format": c.number_format,
                        "bold": bool(c.font.b), "size": c.font.sz,
-                       "fill": c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else None}
+                       "fill": c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else None,
+                       "wrap": bool(c.alignment.wrap_text)}
                       for c in row])
     widths = {k: v.width for k, v in ws.column_dimensions.items()}
     margins = {"left": ws.page_margins.left, "top": ws.page_margins.top}
-    return {"sheets": wb.sheetnames, "cells": cells, "widths": widths, "margins": margins}
+    heights = {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None}
+    setup = ws.page_setup
+    # An attribute the file leaves out has the schema's default: fitToWidth and
+    # fitToHeight 1, the orientation "default".
+    page = {"fitToPage": bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+            "fitToWidth": 1 if setup.fitToWidth is None else int(setup.fitToWidth),
+            "fitToHeight": 1 if setup.fitToHeight is None else int(setup.fitToHeight),
+            "orientation": setup.orientation or "default",
+            "paperSize": None if setup.paperSize is None else int(setup.paperSize)}
+    return {"sheets": wb.sheetnames, "cells": cells, "widths": widths, "margins": margins,
+            "heights": heights, "page": page}
 
 
 if __name__ == "__main__":
