@@ -118,9 +118,25 @@ void RefuseUnreachableLink(const QString& fileName)
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason));
 }
 
+QString SecondNameReason(const QString& fileName)
+{
+  struct stat st {};
+  if (!IsDataFileName(QFileInfo(fileName).fileName()) || ::stat(QFile::encodeName(fileName).constData(), &st) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink < 2)
+    return {};
+  return QStringLiteral("Sie hat %1 Namen: Dieselbe Datei steht durch eine feste Verknüpfung (etwa von „ln“ oder "
+                        "„cp -al“) auch an anderer Stelle, vielleicht in einem zweiten Datenordner. Ein Speichern "
+                        "würde sie dort unbemerkt mitändern oder die Verknüpfung stillschweigend auftrennen. "
+                        "Ersetzen Sie die Datei durch eine eigene Kopie, oder verknüpfen Sie sie symbolisch "
+                        "(ln -s).")
+      .arg(qulonglong(st.st_nlink));
+}
+
 QString WriteRefusal(const QString& fileName)
 {
   QString reason = UnreachableLinkReason(fileName);
+  if (reason.isEmpty())
+    reason = SecondNameReason(fileName);
   if (reason.isEmpty()) {
     // Through a link: the file written is its target. A read-only medium is the
     // folder's matter (the lock's, the replacement's create), not the file's.
@@ -289,11 +305,12 @@ void ThrowWriteError(const QString& fileName, int err)
   throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err)));
 }
 
-TReplacement::TReplacement(const QString& fileName, qint64 total)
+TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRedo)
     : FFileName(fileName), FTarget(ReplacementTarget(fileName)), FTotal(total)
 {
   RefuseUnwritable(fileName);
-  SettleRedoRecord(fileName);
+  if (settleRedo)
+    SettleRedoRecord(fileName);
   struct stat old {};
   const bool exists = ::stat(FTarget.constData(), &old) == 0;
   for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
@@ -452,9 +469,9 @@ void TReplacement::Discard()
   FTemp.clear();
 }
 
-void ReplaceWholeFile(const QString& fileName, const QByteArray& content)
+void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo)
 {
-  TReplacement out(fileName, content.size());
+  TReplacement out(fileName, content.size(), settleRedo);
   out.Write(content.constData(), content.size());
   out.Commit();
 }

@@ -34,9 +34,16 @@ QString UnreachableLinkReason(const QString& fileName);
 bool NameTaken(const QString& fileName);
 // "Datei %1 kann nicht geschrieben werden. <UnreachableLinkReason>", when it has one.
 void RefuseUnreachableLink(const QString& fileName);
+// A data file with more than one name (a hard link: "ln", a copy made with "cp -al", a
+// tool that merges equal files): "Sie hat 2 Namen: ..."; else empty. A replacement renamed
+// over one name leaves the other on the old content, and a write in place reaches every
+// name, also in another data folder whose lock this one never takes: neither would say a
+// word. The path is followed (a symbolic link to such a file has its second names too).
+QString SecondNameReason(const QString& fileName);
 // Why this process may not replace, rewrite or remove the data file fileName now, as
 // "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may. A link whose
-// target cannot be reached (UnreachableLinkReason), or a file that is there and that this
+// target cannot be reached (UnreachableLinkReason), a data file with a second name
+// (SecondNameReason), or a file that is there and that this
 // user may not write (read-only, another user's in a shared folder): the write in place
 // is refused by its open, and a replacement renamed over the file in a folder the user
 // may write must not get around that.
@@ -121,7 +128,9 @@ TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
 // replacement that is not committed removes itself. The caller holds the folder's lock.
 class TReplacement {
 public:
-  TReplacement(const QString& fileName, qint64 total);
+  // settleRedo false: only for a journal that itself removes the folder's whole redo
+  // record after the renames that replace the file it names (a backup's, FolderJournal).
+  TReplacement(const QString& fileName, qint64 total, bool settleRedo = true);
   ~TReplacement();
   TReplacement(const TReplacement&) = delete;
   TReplacement& operator=(const TReplacement&) = delete;
@@ -159,4 +168,4 @@ private:
 
 // The atomic write of a whole file through a TReplacement, with no check of the folder's
 // state: the record layer's WriteFileAtomically adds those for data files.
-void ReplaceWholeFile(const QString& fileName, const QByteArray& content);
+void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo = true);

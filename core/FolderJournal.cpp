@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,6 +34,8 @@ const QByteArray JournalEnd = "Ende";
 const QByteArray JournalKindTag = "Art ";
 // ".~mlv", eight characters, ".tmp" behind the replaced file's name.
 constexpr int ReplacementSuffix = 17;
+// The redo record a backup's journal removes as its last step (TFolderChanges::Remove).
+const QString JournalRedoName = QStringLiteral("Marlevio.redo");
 // A journal lists a few hundred names at most.
 constexpr qint64 JournalMaxBytes = 4 * 1024 * 1024;
 
@@ -199,7 +202,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
     step.Kind = TStep::Remove;
     step.Name = BaseName(path);
     step.Path = path;
-    if (ParentOf(path) != folder || !IsDataFileName(step.Name))
+    if (ParentOf(path) != folder || (!IsDataFileName(step.Name) && step.Name != JournalRedoName))
       return std::nullopt;
     return step;
   }
@@ -264,6 +267,12 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
     }
     journal.Steps.push_back(*step);
   }
+  // Only a backup replaces the file a redo record there names; elsewhere the record may
+  // still be the one repair of its file.
+  for (const TStep& s : journal.Steps)
+    if (s.Kind == TStep::Remove && s.Name == JournalRedoName && journal.Kind != TFolderChange::Backup &&
+        journal.Refused.isEmpty())
+      journal.Refused = QStringLiteral("Nur eine Datensicherung entfernt die Datei %1.").arg(JournalRedoName);
   return journal;
 }
 
@@ -500,7 +509,7 @@ void TFolderChanges::Replace(const QByteArray& temporary)
 
 void TFolderChanges::Remove(const QString& name)
 {
-  if (!IsDataFileName(name))
+  if (!IsDataFileName(name) && !(name == JournalRedoName && FKind == TFolderChange::Backup))
     ThrowJournalError(QStringLiteral("Datei %1 ist keine Datendatei.").arg(name));
   FSteps.push_back({TStep::Remove, name, FolderPath(FFolder) + '/' + QFile::encodeName(name), {}});
 }
@@ -528,8 +537,13 @@ void TFolderChanges::Commit()
       elsewhere.insert(ParentOf(s.Path));
   for (const QByteArray& f : elsewhere)
     SyncFolder(f);
+  // A backup's journal that removes the backup folder's whole redo record is written past
+  // it: the record names a file this journal replaces, and goes only after that rename.
+  const bool removesRedo = std::any_of(FSteps.begin(), FSteps.end(), [](const TStep& s) {
+    return s.Kind == TStep::Remove && s.Name == JournalRedoName;
+  });
   try {
-    ReplaceWholeFile(journal, JournalText(FKind, FSteps));
+    ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
   } catch (const Exception&) {
     // Renamed into place with only the folder's flush failing, the journal is taken back,
     // and the removal is flushed before its temporaries go: else a power cut could bring

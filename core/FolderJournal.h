@@ -50,7 +50,9 @@ public:
   // data file that is a link in the folder (its target may have another name). The set
   // owns the temporary from now on; one that names no data file is removed and refused.
   void Replace(const QByteArray& temporary);
-  // The data file name (in the folder) is removed.
+  // The data file name (in the folder) is removed. A backup's journal may also remove the
+  // backup folder's redo record ("Marlevio.redo"), after the renames that replace the file
+  // it names: until then it is the one repair of that file.
   void Remove(const QString& name);
   bool IsEmpty() const { return FSteps.empty(); }
 

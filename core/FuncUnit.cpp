@@ -211,15 +211,26 @@ void CreateMissingDataFiles()
   }
 }
 
-QString UnreachableDataFilesNotice(QStringList* unreachable)
+namespace {
+
+// Every data file of the data folder, for the start's notices: the fixed files and the
+// contact logs.
+QStringList FolderDataFiles()
 {
   QStringList names{TermFileName, ContactFileName, TaskFileName, PhotoFileName, OwnDataFileName, GroupsFileName, PinBoardFileName};
   static const QRegularExpression logName(QStringLiteral("^[0-9]{6}\\.met$"));
   for (const QString& name : QDir(DataDir).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name))
     if (logName.match(name).hasMatch())
       names << DataDir + name;
+  return names;
+}
+
+} // namespace
+
+QString UnreachableDataFilesNotice(QStringList* unreachable)
+{
   QStringList lines;
-  for (const QString& name : names)
+  for (const QString& name : FolderDataFiles())
     if (!name.isEmpty())
       if (const QString reason = UnreachableLinkReason(name); !reason.isEmpty()) {
         lines << QStringLiteral("Datei %1 kann nicht gelesen werden. %2").arg(name, reason);
@@ -231,6 +242,20 @@ QString UnreachableDataFilesNotice(QStringList* unreachable)
   return lines.join(QLatin1Char('\n')) +
          QStringLiteral("\n\nBis das Ziel wieder erreichbar ist, erscheinen diese Dateien leer, es wird nichts "
                         "in sie geschrieben und an ihrer Stelle nichts Neues angelegt.");
+}
+
+QString SecondNameDataFilesNotice()
+{
+  QStringList lines;
+  for (const QString& name : FolderDataFiles())
+    if (!name.isEmpty())
+      if (const QString reason = SecondNameReason(name); !reason.isEmpty())
+        lines << QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(name, reason);
+  if (lines.isEmpty())
+    return {};
+  return lines.join(QLatin1Char('\n')) +
+         QStringLiteral("\n\nDiese Dateien werden gelesen; geschrieben wird in sie erst wieder, wenn sie nur noch einen "
+                        "Namen haben.");
 }
 
 namespace {

@@ -60,6 +60,10 @@ void CreateMissingDataFiles();
 // deren Ziel ... nicht erreichbar ist. ..."); empty when every link leads somewhere.
 // names (when given) receives those files.
 QString UnreachableDataFilesNotice(QStringList* names = nullptr);
+// The data files with a second name (a hard link, SecondNameReason in FileSteps.h), one
+// line each with the reason, for the start's one notice; empty when there are none. Every
+// write refuses them with the same words.
+QString SecondNameDataFilesNotice();
 // The start's look at the record files (appointments, contacts, tasks, contact logs): a
 // last record cut short, or a contacts file shorter than its password header, has its
 // bytes set aside beside the file ("<file>.rest-<time>") and the file mended where the

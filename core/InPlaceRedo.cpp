@@ -429,6 +429,30 @@ QByteArray ReadRedoStretch(int fd, qint64 offset, qint64 size)
   return bytes;
 }
 
+bool RedoAllZero(const QByteArray& bytes, qsizetype from)
+{
+  return std::all_of(bytes.begin() + std::min(from, bytes.size()), bytes.end(), [](char c) { return c == 0; });
+}
+
+// Whether one piece that does not hold its new bytes holds a state this record's write can
+// have left, so that writing the new bytes finishes it: the old bytes below the old size,
+// and behind it nothing or the zeros of a length written before its bytes (a power cut
+// keeps a sector whole); or the new bytes from the piece's start up to a point at or
+// behind the old size, then nothing or zeros: a write that grew the file and stopped
+// there (a full disk, a file size limit), whose cut back to the old size failed too. Such
+// a stop may lie anywhere inside a sector, and behind the old size nothing of the file's
+// own is left to prove. The stop inside the old bytes cannot be told from someone else's
+// bytes (only their digest is known) and does not fit.
+bool RedoPieceFits(const QByteArray& there, const QByteArray& fresh, qint64 old, const QByteArray& oldDigest)
+{
+  if (there.size() >= old && RedoDigest(there.left(qsizetype(old))) == oldDigest && RedoAllZero(there, qsizetype(old)))
+    return true;
+  qsizetype stop = 0;
+  while (stop < there.size() && stop < fresh.size() && there[stop] == fresh[stop])
+    ++stop;
+  return stop >= old && RedoAllZero(there, stop);
+}
+
 // The third step. checkFile: the file must be the very one (a copy, a restore's, is not).
 TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFile)
 {
@@ -452,27 +476,25 @@ TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFi
     return foreign(QStringLiteral("Die Änderung stammt von einer früheren Fassung, die nicht festhielt, welche Datei "
                                   "und welche Bytes sie überschreibt."));
   }
+  // Bytes that all stand already need nothing, whichever file holds them: a folder copied
+  // after the write had ended keeps a record that its copy no longer needs.
+  if (now == redo.Bytes)
+    return fit;
   if (checkFile && quint64(st.st_ino) != redo.Inode && InodesLastFd(fd))
     return foreign(QStringLiteral("Sie ist eine andere Datei (ersetzt oder eine andere Verknüpfung)."));
   if (st.st_size < redo.OldSize || st.st_size > std::max(redo.OldSize, redo.End()))
     return foreign(QStringLiteral("Sie ist %1 Bytes lang, beim Speichern waren es %2.").arg(st.st_size).arg(redo.OldSize));
-  bool allNew = true;
   bool fits = true;
   ForEachRedoPiece(redo.Offset, redo.End(), [&](qint64 start, qint64 length, qsizetype index) {
     const QByteArray there = now.mid(qsizetype(start - redo.Offset), qsizetype(length));
-    if (!fits || there == redo.Bytes.mid(qsizetype(start - redo.Offset), qsizetype(length)))
-      return;
-    allNew = false;
-    // The old bytes below the old size; behind it nothing, or the zeros of a length
-    // written before its bytes.
-    const qint64 old = RedoOldPart(start, length, redo.OldSize);
-    fits = there.size() >= old &&
-           RedoDigest(there.left(qsizetype(old))) == redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes) &&
-           std::all_of(there.begin() + old, there.end(), [](char c) { return c == 0; });
+    const QByteArray fresh = redo.Bytes.mid(qsizetype(start - redo.Offset), qsizetype(length));
+    if (fits && there != fresh)
+      fits = RedoPieceFits(there, fresh, RedoOldPart(start, length, redo.OldSize),
+                           redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes));
   });
   if (!fits)
     return foreign(QStringLiteral("An der Stelle %1 stehen weder die alten noch die neuen Bytes.").arg(redo.Offset));
-  fit.State = allNew ? TRedoFit::Done : TRedoFit::Apply;
+  fit.State = TRedoFit::Apply;
   return fit;
 }
 
@@ -687,12 +709,4 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
       why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
   ::close(fd);
   return why;
-}
-
-QString ClearRedoRecord(const QString& folder)
-{
-  const QByteArray path = RedoPathOf(folder);
-  if (const int err = ClearRedoAt(path))
-    return QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(QFile::decodeName(path), SystemErrorText(err));
-  return {};
 }

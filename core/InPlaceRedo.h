@@ -66,6 +66,3 @@ TRedoFound FindRedoRecord(const QString& folder);
 // the old bytes or the new ones. Empty when it is done (or there was nothing to do), else
 // the German reason. Without write only looks whether it would fit.
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write = true);
-// Clears folder's redo record on the disk (a backup that replaces the file it names
-// whole). Empty, or the German reason.
-QString ClearRedoRecord(const QString& folder);

@@ -274,9 +274,10 @@ QString FolderOf(const QByteArray& file)
 // renames and removals; only then is a file of `to` touched (FolderJournal.h). A failure
 // before the journal leaves `to` as it was. checked (a restore's) holds the size each
 // source had when it was looked at: a copy of another size read a file that changed since.
-// clearRedo (a backup's): the redo record of `to` names a file the run replaces whole; it
-// is cleared once every copy is on the disk, right before the journal, so that a run that
-// fails before leaves it whole over the file it names.
+// clearRedo (a backup's): the redo record of `to` names a file the run replaces whole; the
+// journal removes it as its last step, after the renames, so that a run that fails or is
+// killed before leaves it whole over the file it names, and one killed after has it
+// removed by the roll forward that finishes the renames.
 void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
                  bool restore, const std::map<QString, qint64>* checked = nullptr, bool clearRedo = false)
 {
@@ -321,10 +322,9 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
   for (std::size_t k = 0; k < plan.size(); ++k)
     if (step)
       step();
-  Fault("journal", to);
   if (clearRedo)
-    if (const QString why = ClearRedoRecord(to); !why.isEmpty())
-      throw EWriteError(why);
+    changes.Remove(S("Marlevio.redo"));
+  Fault("journal", to);
   changes.Commit();
 }
 
@@ -496,6 +496,36 @@ QString BackupRedoProblem(const QString& d, const QString& b, const TRunPlan& pl
   return {};
 }
 
+// Data files the user linked into the folder a run backs up to or restores from, one
+// line each, or empty. Such a run would overwrite the file with itself, and the data
+// folder's lock, which is taken where a linked file lives, would hold the backup folder's
+// own lock: every run there would wait for itself ("wird gerade von einer anderen
+// Datensicherung ... verwendet") for as long as the link stays.
+QStringList LinkedIntoBackupFolder(const QString& d, const QString& b)
+{
+  const QString backup = QFileInfo(b).canonicalFilePath();
+  if (backup.isEmpty())
+    return {};
+  QStringList names;
+  for (const TBackupKind kind : BackupKindOrder)
+    names += BackupKindFiles(kind);
+  names += ContactLogs(d);
+  QStringList lines;
+  for (const QString& name : names) {
+    const QFileInfo file(d + name);
+    if (!file.isSymLink())
+      continue;
+    const QString target = file.canonicalFilePath();
+    if (!target.isEmpty() && QFileInfo(target).absolutePath() == backup)
+      lines << S("Datei %1 ist eine Verknüpfung auf %2 im Sicherungsordner: Eine Datensicherung oder "
+                 "Wiederherstellung mit diesem Ordner würde die Datei mit sich selbst überschreiben, und der "
+                 "Datenordner hielte dabei den Sicherungsordner selbst gesperrt. Wählen Sie einen anderen "
+                 "Sicherungsordner, oder legen Sie die Datei selbst in den Datenordner.")
+                   .arg(QDir::toNativeSeparators(d + name), QDir::toNativeSeparators(target));
+  }
+  return lines;
+}
+
 } // namespace
 
 TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolder, const TBackupChoice& choice,
@@ -509,6 +539,9 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     return {false, S("Datenverzeichnis wurde nicht gefunden!")};
   if (!QFileInfo(b).isDir() && !QDir().mkpath(b))
     return {false, WithCauses("Verzeichnis für die Datensicherung konnte nicht angelegt werden!")};
+  if (const QStringList linked = LinkedIntoBackupFolder(d, b); !linked.isEmpty())
+    return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + linked.join(QLatin1Char('\n')) +
+                       S("\n\nEs wurde nichts gesichert.")};
   try {
     // No record may change while the copies are taken.
     TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Read);
@@ -729,6 +762,9 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     return {false, S("Das Backup- und Datenverzeichnis dürfen nicht identisch sein!")};
   if (!QFileInfo(d).isDir() && !QDir().mkpath(d))
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!")};
+  if (const QStringList linked = LinkedIntoBackupFolder(d, r); !linked.isEmpty())
+    return {false, S("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n") + linked.join(QLatin1Char('\n')) +
+                       S(NothingChanged)};
   try {
     // Held to the end: the reminder waits instead of reading a half-restored folder, and a
     // backup of this data folder, which holds the lock for its whole run, is not writing

@@ -429,6 +429,10 @@ bool TFormMarlevio::FormCreate()
     notices.prepend(away);
     MarkUnreachableLinksTold(unreachable);
   }
+  // A data file with a second name (a hard link into another folder): read as it is,
+  // never written, and told here once.
+  if (const QString linked = SecondNameDataFilesNotice(); !linked.isEmpty())
+    notices.prepend(linked);
   if (!notices.isEmpty())
     Services().Messages->MessageDlg(notices.join(QStringLiteral("\n\n")), TMsgDlgType::mtWarning, MB::OK);
 

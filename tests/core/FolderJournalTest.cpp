@@ -87,6 +87,10 @@ TEST_F(FolderJournal, ALeftJournalIsCarriedOutByTheNextLockAndOneNotOursChangesN
       {"no head line", "R Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nEnde\n", SetAside},
       {"a file that is no data file", "Marlevio-Journal 1\nD Notiz.txt\nEnde\n", Waits},
       {"a way out of the folder", "Marlevio-Journal 2\nD ../Anderswo/000007.met\nEnde\n", Waits},
+      // Only a backup replaces the file a redo record names; elsewhere it may be that
+      // file's one repair.
+      {"the redo record removed by a change that is no backup",
+       "Marlevio-Journal 2\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp\nD 000007.met\nD Marlevio.redo\nEnde\n", Waits},
       {"a temporary elsewhere without a link to it",
        "Marlevio-Journal 1\nR " + QFile::encodeName(other) + "Marlevio.tas.~mlvaaaaaaaa.tmp\nEnde\n", Waits},
       // Neither the temporary nor its file: the rename cannot be told done from lost.

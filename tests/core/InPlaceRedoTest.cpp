@@ -58,6 +58,19 @@ protected:
     SetRecordStepObserver({});
   }
 
+  // On a fresh folder that prepare filled: the file before save and as the whole save
+  // leaves it; then the file is put back.
+  void SavedAndPutBack(const std::function<void()>& prepare, const QString& file, const std::function<void()>& save,
+                       QByteArray* before, QByteArray* after)
+  {
+    SetUp();
+    prepare();
+    *before = FileBytes(file);
+    save();
+    *after = FileBytes(file);
+    WriteBytes(file, *before);
+  }
+
   // What a torn overwrite leaves: the new bytes up to the first sector boundary inside the
   // changed stretch, the old ones behind it. A disk writes each sector whole, so a stretch
   // within one sector comes back old.
@@ -124,13 +137,9 @@ TEST_F(InPlaceRedo, ATornInPlaceSaveIsWrittenWholeByTheNextLock)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    SetUp();
-    row.prepare();
-    const QByteArray before = FileBytes(row.file);
-    row.save();
-    const QByteArray after = FileBytes(row.file);
+    QByteArray before, after;
+    SavedAndPutBack(row.prepare, row.file, row.save, &before, &after);
     ASSERT_NE(after, before);
-    WriteBytes(row.file, before);
 
     CutAt("in-place-redo-written", row.save);
     ASSERT_EQ(FileBytes(row.file), before) << "the overwrite had not begun";
@@ -688,22 +697,7 @@ TEST_F(InPlaceRedo, EveryWriterSettlesAWholeRedoRecordOrRefuses)
          return VerifyStartPassword("geheim") && !StartPassword.isEmpty();
        }},
   };
-  const auto prepare = [] {
-    SaveTenTerms();
-    TTermData reminded = Term("000002");
-    reminded.Remind = true;
-    StoreTerm(reminded);
-    TContactData c;
-    c.IDNr = "000001";
-    c.LastName = "Alt";
-    SaveContactRecord(c, c.IDNr);
-    TMeetData meet;
-    meet.Date = "14.03.2016";
-    meet.Time = "09:30";
-    SaveMeetRecord("000001", meet);
-    // A log that holds no whole entry, as a removed last entry leaves it.
-    WriteBytes(DataDir + "000002.met", QByteArray(7, 'x'));
-  };
+  const auto prepare = FillForEveryWriter;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     {
@@ -794,4 +788,97 @@ TEST_F(InPlaceRedo, AWriteThroughALinkFirstFinishesTheChangeWaitingWhereTheFileL
   EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
   EXPECT_TRUE(NinthIsNew());
   EXPECT_FALSE(LoadTerm("000004"));
+}
+
+// A write in place that grows its file and stops part way inside a sector (a full disk, a
+// file size limit), whose cut back to the old size fails too: the file holds the new bytes
+// up to that byte and nothing behind them. The next lock writes the new record whole, as
+// the writer's log says it will, and the folder is written again; the user need not
+// remove the redo record.
+TEST_F(InPlaceRedo, AGrowingWriteThatStoppedInsideASectorAndWasNotCutBackIsFinishedByTheNextLock)
+{
+  const auto oneContact = [] {
+    TContactData c;
+    c.IDNr = "000001";
+    c.LastName = "Erster";
+    SaveContactRecord(c, c.IDNr);
+  };
+  const auto secondContact = [] {
+    TContactData c;
+    c.IDNr = "000002";
+    c.LastName = "Zweiter";
+    c.Description = QString(1500, QLatin1Char('z'));
+    SaveContactRecord(c, c.IDNr);
+  };
+  struct {
+    const char* what;
+    QString file;
+    std::function<void()> prepare;
+    std::function<void()> save;
+    qint64 stop; // bytes of the write that reached the file
+  } rows[] = {
+      {"an appointment appended, stopped in its first sector", TermFileName, SaveTenTerms,
+       [] { StoreTerm(Term("000011")); }, 40},
+      {"an appointment appended, stopped in its second sector", TermFileName, SaveTenTerms,
+       [] { StoreTerm(Term("000011")); }, 300},
+      {"a contact appended, stopped in its fourth sector", ContactFileName, oneContact, secondContact, 1700},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QByteArray before, after;
+    SavedAndPutBack(row.prepare, row.file, row.save, &before, &after);
+    ASSERT_NE((before.size() + row.stop) % 512, 0);
+    {
+      const TWriteLimit limit(before.size() + row.stop);
+      ASSERT_TRUE(limit.Active());
+      SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "put-back" ? EIO : 0; });
+      EXPECT_THROW(row.save(), EWriteError);
+      SetFileFaultHook({});
+    }
+    ASSERT_EQ(FileBytes(row.file), after.left(before.size() + row.stop)) << "stopped inside a sector, not cut back";
+    ASSERT_FALSE(RedoCleared());
+
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    EXPECT_EQ(FileBytes(row.file), after);
+    EXPECT_TRUE(RedoCleared());
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = "000001";
+    EXPECT_NO_THROW(SaveTask("000001"));
+  }
+}
+
+// A data folder copied (another inode for every file) after a power cut that came once the
+// record stood whole in its file, before its redo record was cleared: every byte the
+// record names stands already, there is nothing to finish, and it is cleared without a
+// write. A copy whose bytes are not all new still waits (ARedoRecordIsCarriedOutOnly...).
+TEST_F(InPlaceRedo, ACopiedFolderWhoseNewBytesAllStandClearsItsRedoRecord)
+{
+  struct {
+    const char* what;
+    std::function<void()> save;
+  } rows[] = {
+      {"an appointment edited", SaveNinthAnew},
+      {"an appointment appended", [] { StoreTerm(Term("000011")); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    SaveTenTerms();
+    CutAt("in-place-flushed", row.save);
+    ASSERT_FALSE(RedoCleared());
+    const QByteArray after = FileBytes(TermFileName);
+    // The copy: the same bytes in another file; the original stays, so that its inode is
+    // not handed on to the copy.
+    ASSERT_TRUE(QFile::rename(TermFileName, TermFileName + ".alt"));
+    WriteBytes(TermFileName, after);
+
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    EXPECT_TRUE(RedoCleared());
+    EXPECT_EQ(FileBytes(TermFileName), after);
+    CurrentTask = TTaskData();
+    CurrentTask.TaskID = "000001";
+    EXPECT_NO_THROW(SaveTask("000001"));
+  }
 }

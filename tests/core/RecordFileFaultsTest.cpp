@@ -12,11 +12,9 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <future>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,31 +24,6 @@ QStringList FolderEntries()
 {
   return QDir(DataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Where no tmpfs can be mounted, a file size limit makes the kernel refuse a write from
-// byte N on, the way a full disk refuses the page it cannot give.
-class TWriteLimit {
-public:
-  explicit TWriteLimit(qint64 bytes)
-  {
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = FOld;
-    limited.rlim_cur = rlim_t(bytes);
-    FActive = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~TWriteLimit()
-  {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldSignal);
-  }
-  bool Active() const { return FActive; }
-
-private:
-  rlimit FOld {};
-  void (*FOldSignal)(int) = nullptr;
-  bool FActive = false;
-};
 
 class FullDisk : public ::testing::Test {
 protected:

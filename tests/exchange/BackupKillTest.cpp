@@ -5,7 +5,9 @@
 #include "RecordChildProcess.h"
 
 #include "ExchangeTestSupport.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
+#include "InPlaceRedo.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 
@@ -145,6 +147,66 @@ TEST_F(BackupKill, ABackupKilledAnywhereLeavesTheBackupOldOrNew)
             },
             tally);
   tally.ExpectNoHarm("backup");
+}
+
+namespace {
+
+struct TCutAfterRedo {};
+
+// The redo record that an in-place save of the second appointment, cut by a power cut
+// right after it, left beside terms: whole, naming Marlevio.ter, whose bytes are still
+// the old ones.
+QByteArray WholeRedoRecordOver(const QByteArray& terms)
+{
+  const QString folder = KillRoot() + "Kopie/";
+  PutKillFolder(folder, {{"Marlevio.ter", terms}});
+  QFile file(folder + "Marlevio.ter");
+  EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+  SetRecordStepObserver([](const char* step) {
+    if (QByteArray(step) == "in-place-redo-written")
+      throw TCutAfterRedo();
+  });
+  const QByteArray fresh(504, 'n');
+  EXPECT_THROW(WriteInPlace(file.handle(), folder + "Marlevio.ter", 504, fresh.constData(), fresh.size()),
+               TCutAfterRedo);
+  SetRecordStepObserver({});
+  QFile redo(folder + "Marlevio.redo");
+  return redo.open(QIODevice::ReadOnly) ? redo.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A backup folder that holds a data folder's copy taken after a power cut in the middle of
+// a save: its appointment file is old, its redo record whole, the one thing that makes the
+// copy whole. The backup replaces the file, and only after that may the record go: killed
+// anywhere, the folder is the old backup with its record or the new one without it.
+TEST_F(BackupKill, ABackupIntoAFolderWithAWholeRedoRecordKeepsItUntilTheFileIsReplaced)
+{
+  const TKillFiles data = KillFiles("neu ", KillFixed, {1, 2});
+  TKillFiles before = KillFiles("alt ", KillFixed, {1, 2});
+  before["Marlevio.redo"] = WholeRedoRecordOver(before["Marlevio.ter"]);
+  ASSERT_GT(before["Marlevio.redo"].size(), 504);
+  const TKillFiles after = data;
+  const auto prepare = [&] {
+    PutKillFolder(KillData(), data);
+    PutKillFolder(KillSaved(), before);
+  };
+
+  TKillTally tally;
+  KillSweep({"backup", KillSaved()}, 12, QStringLiteral(RECORD_CHILD), prepare,
+            [&](TKillTally& t) {
+              // What the next backup or restore does first with the backup folder.
+              EXPECT_TRUE(RollForwardJournal(KillSaved(), nullptr, true));
+              RemoveBackupTemporaries(KillSaved());
+              const TKillFiles now = FolderBytes(KillSaved());
+              t.Count(now, before, after);
+              // The old backup's redo record is its own, no leftover.
+              if (now == before)
+                --t.Temporaries;
+              EXPECT_EQ(FolderBytes(KillData()), data);
+            },
+            tally);
+  tally.ExpectNoHarm("backup over a whole redo record");
 }
 
 TEST_F(BackupKill, ABackupUnderATypedNameKilledAnywhereRestoresOldOrNew)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 
@@ -493,6 +494,52 @@ TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
   EXPECT_EQ(Snapshot(elsewhere).keys(), (QStringList{"Marlevio.lck", "kontakte.dat"}));
 }
 
+// A data file the user linked into the backup folder itself: the run would overwrite the
+// file with itself, and the data folder's lock, which is taken where a linked file lives,
+// would hold the backup folder's own lock, so that every run there waited for itself.
+// Both runs say at once which file it is and why, and change nothing.
+TEST_F(Backup, ADataFileLinkedIntoTheBackupFolderIsRefusedAtOnceNamingIt)
+{
+  const auto backup = [] { return BackupDataFiles(BackupData(), Save(), All()); };
+  const auto restore = [] { return RestoreDataFiles(Save(), BackupData(), All()); };
+  struct {
+    const char* what;
+    const char* file;   // the data file that is the link
+    const char* target; // its target in the backup folder
+    std::function<TBackupResult()> run;
+    const char* head;
+    const char* tail;
+  } rows[] = {
+      {"a backup, the appointments linked to the backup's own", "Marlevio.ter", "Marlevio.ter", backup,
+       "Fehler beim Kopieren der Sicherungsdaten!\n\n", "Es wurde nichts gesichert."},
+      {"a backup, a contact log linked", "000001.met", "Notizen.dat", backup,
+       "Fehler beim Kopieren der Sicherungsdaten!\n\n", "Es wurde nichts gesichert."},
+      {"a restore, the contacts linked", "Marlevio.con", "Kontakte.dat", restore,
+       "Fehler beim Wiederherstellen der Sicherungsdaten!\n\n", "Es wurde nichts geändert."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    ASSERT_TRUE(backup().Ok);
+    const QString file = BackupData() + row.file;
+    const QString target = Save() + row.target;
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::rename(file, target));
+    ASSERT_TRUE(QFile::link(target, file));
+    const auto dataBefore = Snapshot(BackupData());
+    const auto savedBefore = Snapshot(Save());
+    const TBackupResult r = row.run();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.startsWith(row.head)) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("Datei %1 ist eine Verknüpfung auf %2 im Sicherungsordner")
+                                       .arg(file, target)))
+        << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.endsWith(row.tail)) << r.Message.toStdString();
+    EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+    EXPECT_EQ(Snapshot(Save()), savedBefore);
+  }
+}
+
 TEST_F(Backup, AChangeLeftWaitingInTheDataFolderStopsBackupAndRestore)
 {
   ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
@@ -731,7 +778,7 @@ TEST_F(Backup, ABackupIntoAFolderHoldingAWholeRedoRecordClearsItOrSaysWhy)
   const TBackupResult all = BackupDataFiles(BackupData(), Save(), All());
   ASSERT_TRUE(all.Ok) << all.Message.toStdString();
   EXPECT_EQ(FileBytes(Save() + "Marlevio.ter"), FileBytes(BackupData() + "Marlevio.ter"));
-  EXPECT_EQ(FileBytes(Save() + "Marlevio.redo").left(1), QByteArray(1, '\0'));
+  EXPECT_FALSE(QFileInfo::exists(Save() + "Marlevio.redo")) << "removed by the journal, after the renames";
   EXPECT_TRUE(RestoreDataFiles(Save(), BackupData(), All()).Ok);
 }
 
