@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <sys/file.h>
@@ -69,15 +72,19 @@ QString WaitingNotice(const QString& folder)
 // What a killed process committed to but did not finish comes first, at every fresh
 // lock: also a program that started before the crash (the reminder) then never reads the
 // folder half changed without being told. The notice when it cannot be finished now.
-QString RollForwardAtLock(const QString& folder, bool exclusive)
+// linkedWaiting: what a change of a linked file left in that file's folder and this lock
+// could not finish there (the same wait).
+QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& linkedWaiting)
 {
   QString notice;
   // An in-place write a power cut interrupted comes before any journal: every change over
   // several files flushes the redo record empty before it begins.
   if (exclusive) {
     QString reason;
-    if (!ReplayRedoRecord(folder, &reason) || !RollForwardJournal(folder, &reason))
-      notice = reason + QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
+    const bool own = ReplayRedoRecord(folder, &reason) && RollForwardJournal(folder, &reason);
+    if (!own || !linkedWaiting.isEmpty())
+      notice = (own ? linkedWaiting : reason) +
+               QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
   } else if (QString change; RedoWaiting(folder, &change) || JournalWaiting(folder, &change)) {
     notice = QStringLiteral("Eine unvollendete Änderung (%1) wartet auf Schreibzugriff: Der Datenordner ist "
                             "schreibgeschützt. Bis sie ausgeführt ist, zeigen die Programme die Daten, wie sie "
@@ -125,38 +132,8 @@ TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFil
     return r;
   }
   r.FileName = FolderLockPath(folder);
-  if (err == EINVAL) // what OpenLockFile says of a FIFO, a device or a socket in its place
-    r.Reason = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
-  else if (err == ELOOP)
-    r.Reason = QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt den Datenordner nur mit einer "
-                              "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
-                   .arg(r.FileName);
-  else
-    r.Reason = SystemErrorText(err);
+  r.Reason = LockFileReason(r.FileName, err);
   return r;
-}
-
-// The lock file, never waiting (a FIFO in its place) and never through a link: one in its
-// place would have the lock create or lock a file wherever it leads (another folder,
-// another user's file). -1 and errno when it cannot be opened, also when something other
-// than a regular file stands there.
-int OpenLockFile(const QByteArray& path, int flags)
-{
-  const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
-  if (fd < 0)
-    return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  // Every user of the folder must be able to open it: the umask of whoever made it
-  // first (0600 in earlier versions) would let a second user's run pass without it.
-  if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666)
-    ::fchmod(fd, 0666);
-  return fd;
 }
 
 // One try at the lock of folder.
@@ -207,62 +184,49 @@ TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& pol
   return FolderLockFailure(folder, err);
 }
 
-// --- Linked data files: the lock where the real file lives as well -------------------
-
-bool HeldHereAsDataFolder(const QByteArray& canonical)
+// The canonical folders this process holds as data folders: a linked file living in one
+// of them is guarded by that lock already.
+QSet<QString> HeldDataFolders()
 {
+  QSet<QString> folders;
   for (const auto& [folder, held] : HeldLocks())
-    if (QFileInfo(folder).canonicalFilePath() == QFile::decodeName(canonical))
-      return true;
-  return false;
+    folders.insert(QFileInfo(folder).canonicalFilePath());
+  return folders;
 }
 
-// What another data folder's program, killed while it held a linked file's folder, left
-// in its own folder (its redo record, its journal) goes into the file before this write:
-// replayed after it, it would undo this save. Its folder's fresh lock carries it out; a
-// folder held now is its live program waiting for the linked file's folder, which goes
-// first and does so itself (EFolderBusy: the caller lets go and tries again).
-void FinishKilledLinker(const QString& other, const QString& fileName)
-{
-  const QString anyFile = other + QStringLiteral("/Marlevio.ter");
-  if (TDataFolderLock::TryLockNow(anyFile).State == TDataFolderLock::TTry::TState::Busy)
-    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                               "da sie von einem anderen Prozess verwendet wird."));
-  try {
-    TDataFolderLock lock(anyFile);
-  } catch (const EFolderBusy&) {
-    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                               "da sie von einem anderen Prozess verwendet wird."));
-  } catch (const Exception& e) {
-    // That folder cannot be locked at all (away, no access): its redo record's own
-    // check of the bytes it overwrites is what stands then.
-    qWarning("%s", qPrintable(e.Message()));
-  }
-}
-
-// The folder where a linked file lives, locked through its lock file: when it is a data
-// folder whose program was killed in a change (its redo record, its journal), that change
-// is finished now, as its own next lock would. One that cannot be finished now waits for
-// that folder's program; its redo record's own check of the bytes it overwrites stands.
-void FinishLinkedFilesFolder(const QString& targetFolder)
+// The folder where a linked file lives, locked afresh through its lock file: what a
+// change of that file left there (its redo record, its journal, from whichever data folder
+// it was written) is finished now, before this program writes the file, and nothing else
+// of that folder is touched. The reason when it cannot be finished now.
+QString FinishLinkedChange(const TLinkedPlace& place)
 {
   QString reason;
-  if (!ReplayRedoRecord(targetFolder, &reason) || !RollForwardJournal(targetFolder, &reason, true))
-    qWarning("%s", qPrintable(reason));
+  if (!ReplayRedoRecord(place.Folder, &reason, place.Name) || !RollForwardLinkedFile(place.Folder, place.Name, &reason))
+    return reason;
+  return {};
 }
 
-void CoverLinkedFile(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
+// The folders where fileName and the data files of fixed names live, when they are links
+// (a contact log never is). The first reason a change there cannot be finished now.
+QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QStringList& fileNames)
 {
-  linked.Cover(fileName, folder, HeldHereAsDataFolder, FinishKilledLinker, FinishLinkedFilesFolder);
+  QString waiting;
+  const QSet<QString> heldHere = HeldDataFolders();
+  for (const QString& name : fileNames)
+    if (const std::optional<TLinkedPlace> place = linked.Cover(name, folder, heldHere))
+      if (const QString reason = FinishLinkedChange(*place); waiting.isEmpty())
+        waiting = reason;
+  return waiting;
 }
 
-void CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QString& fileName)
+QStringList FixedDataFiles(const QString& folder, const QString& fileName)
 {
-  // The data files of fixed names, looked at before the roll forward writes (a contact
-  // log is looked at when it is locked or replaced itself).
+  QStringList names;
   for (const QString& name : DataFileNames())
-    CoverLinkedFile(linked, folder, folder + QLatin1Char('/') + name);
-  CoverLinkedFile(linked, folder, fileName);
+    names << folder + QLatin1Char('/') + name;
+  if (!names.contains(fileName))
+    names << fileName;
+  return names;
 }
 
 // The descriptor of a fresh lock until the held table owns it: a roll forward or a cover
@@ -277,8 +241,6 @@ struct TFreshLockFd {
   int Release() { return std::exchange(Fd, -1); }
 };
 
-// --- end of linked data files -------------------------------------------------------
-
 } // namespace
 
 QString TDataFolderLock::LockFileName(const QString& fileName)
@@ -286,48 +248,57 @@ QString TDataFolderLock::LockFileName(const QString& fileName)
   return FolderOf(fileName) + QLatin1Char('/') + LockName;
 }
 
+// Everything one lock of a data folder does, in its order: no other data folder's lock is
+// ever taken, and in a linked file's folder nothing is touched but that file's own change.
 TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFolder(FolderOf(fileName))
 {
   auto& held = HeldLocks();
+  // 1. Nested operations of this process share the first lock; a file named now that
+  //    lives elsewhere (given here for the first time) is covered as at a fresh lock.
   if (auto it = held.find(FFolder); it != held.end()) {
     if (access == TAccess::Write && it->second.Shared)
       ThrowWriteProtected(fileName);
     // Under a shared lock a waiting change is only told: its writes are refused above.
-    const QString waiting = it->second.Shared ? QString() : WaitingNotice(FFolder);
+    QString waiting = it->second.Shared ? QString() : WaitingNotice(FFolder);
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     if (!it->second.Shared)
-      CoverLinkedFile(it->second.Linked, FFolder, fileName);
+      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, FFolder, {fileName}); !linked.isEmpty()) {
+        if (access == TAccess::Write)
+          ThrowChangeWaiting(fileName, linked);
+        waiting = linked;
+      }
     ++it->second.Depth;
     FShared = it->second.Shared;
     FBlocked = !waiting.isEmpty();
     return;
   }
+  // 2. The folder's own lock file, waited for a bounded time.
   const TFolderFlock r = FlockFolder(FFolder, TFolderLockPolicy{true, Attempts});
-  if (r.State == TFolderFlock::TState::Locked) {
-    TFreshLockFd fd{r.Fd};
-    if (r.Shared && access == TAccess::Write)
-      ThrowWriteProtected(fileName);
-    // Before the roll forward, which may write into a linked file too.
-    TLinkedFileLocks linked;
-    if (!r.Shared)
-      CoverLinkedDataFiles(linked, FFolder, fileName);
-    const QString waiting = RollForwardAtLock(FFolder, !r.Shared);
-    // A folder that is neither old nor new may be read (with the notice), never written.
-    if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
-      ThrowChangeWaiting(fileName, waiting);
-    held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
-    FShared = r.Shared;
-    FBlocked = !r.Shared && !waiting.isEmpty();
-    // The temporaries of a change still waiting stay until it is carried out.
-    if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
-      RemoveLeftoverReplacements(FFolder);
-    return;
-  }
   if (r.State == TFolderFlock::TState::Failed)
     throw EFOpenError(r.FileName.isEmpty() ? fileName : r.FileName, r.Reason);
-  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                             "da sie von einem anderen Prozess verwendet wird."));
+  if (r.State == TFolderFlock::TState::Busy)
+    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                               "da sie von einem anderen Prozess verwendet wird."));
+  TFreshLockFd fd{r.Fd};
+  if (r.Shared && access == TAccess::Write)
+    ThrowWriteProtected(fileName);
+  // 3. Before anything is written: the lock file of each folder where a linked data file
+  //    lives, and there what a change of that file left (that folder's own change of it).
+  TLinkedFileLocks linked;
+  const QString linkedWaiting = r.Shared ? QString() : CoverLinkedDataFiles(linked, FFolder, FixedDataFiles(FFolder, fileName));
+  // 4. What a killed process left in this folder: its redo record, then its journal.
+  const QString waiting = RollForwardAtLock(FFolder, !r.Shared, linkedWaiting);
+  // A folder that is neither old nor new may be read (with the notice), never written.
+  if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
+    ThrowChangeWaiting(fileName, waiting);
+  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
+  FShared = r.Shared;
+  FBlocked = !r.Shared && !waiting.isEmpty();
+  // 5. The first exclusive lock of a process on the folder (its start) sweeps what a
+  //    killed rewrite left; the temporaries of a change still waiting stay until it is done.
+  if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
+    RemoveLeftoverReplacements(FFolder);
 }
 
 TDataFolderLock::~TDataFolderLock()
@@ -353,9 +324,25 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
     return {TTry::TState::Busy, {}, {}};
   if (r.State == TFolderFlock::TState::Failed)
     return {TTry::TState::Failed, r.Reason, r.FileName.isEmpty() ? fileName : r.FileName};
+  // A lock also waits for the folders where its linked data files live: held by another
+  // data folder's program, they would keep it waiting just as long.
+  TTry result;
+  if (!r.Shared)
+    for (const QString& name : FixedDataFiles(folder, fileName)) {
+      QString reason, about;
+      const TLinkedFileLocks::TProbe probe = TLinkedFileLocks::Probe(name, folder, &reason, &about);
+      if (probe == TLinkedFileLocks::TProbe::Busy) {
+        result = {TTry::TState::Busy, {}, {}};
+        break;
+      }
+      if (probe == TLinkedFileLocks::TProbe::Failed) {
+        result = {TTry::TState::Failed, reason, about};
+        break;
+      }
+    }
   ::flock(r.Fd, LOCK_UN);
   ::close(r.Fd);
-  return {};
+  return result;
 }
 
 void TDataFolderLock::RequireWritable(const QString& fileName)
@@ -367,7 +354,8 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
     if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     // A file replaced under its caller's lock is held where it really lives as well.
-    CoverLinkedFile(it->second.Linked, it->first, fileName);
+    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->first, {fileName}); !linked.isEmpty())
+      ThrowChangeWaiting(fileName, linked);
   }
 }
 

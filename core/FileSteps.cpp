@@ -47,10 +47,52 @@ const QStringList& DataFileNames()
   return names;
 }
 
+bool IsPerContactFileName(const QString& name)
+{
+  static const QRegularExpression contactLog(QStringLiteral("^[0-9]{6}\\.met$"));
+  return contactLog.match(name).hasMatch();
+}
+
 bool IsDataFileName(const QString& name)
 {
-  static const QRegularExpression photoEntry(QStringLiteral("^[0-9]{6}\\.met$"));
-  return DataFileNames().contains(name) || photoEntry.match(name).hasMatch();
+  return DataFileNames().contains(name) || IsPerContactFileName(name);
+}
+
+TFollowedName FollowOwnLinks(const QString& fileName)
+{
+  TFollowedName r;
+  QByteArray path = QFile::encodeName(fileName);
+  // As many links as the kernel follows in one path.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      r.Path = path;
+      return r;
+    }
+    r.Link = true;
+    if (IsPerContactFileName(QFileInfo(fileName).fileName())) {
+      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung: Ein Kontaktprotokoll öffnet Marlevio nur als Datei im "
+                                 "Datenordner selbst, nie über eine Verknüpfung.");
+      return r;
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung %1, die ein anderer Benutzer (Nummer %2) angelegt hat. "
+                                 "Marlevio folgt nur Verknüpfungen des Benutzers, der es gestartet hat.")
+                      .arg(QFile::decodeName(path))
+                      .arg(st.st_uid);
+      return r;
+    }
+    QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    if (n < 0 || n >= target.size()) {
+      r.Refusal = SystemErrorText(n < 0 ? errno : ENAMETOOLONG);
+      return r;
+    }
+    target.truncate(n);
+    path = target.startsWith('/') ? target : path.left(path.lastIndexOf('/') + 1) + target;
+  }
+  r.Refusal = SystemErrorText(ELOOP);
+  return r;
 }
 
 QByteArray ReplacementName(const QByteArray& target)
@@ -67,9 +109,14 @@ bool IsReplacementName(const QString& name)
 
 QByteArray ReplacementTarget(const QString& fileName)
 {
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  if (!followed.Refusal.isEmpty())
+    throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, followed.Refusal));
   RefuseUnreachableLink(fileName);
-  const QFileInfo info(fileName);
-  return QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName);
+  if (!followed.Link)
+    return followed.Path;
+  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
+  return canonical.isEmpty() ? followed.Path : QFile::encodeName(canonical);
 }
 
 QString UnreachableLinkReason(const QString& fileName)
@@ -134,7 +181,9 @@ QString SecondNameReason(const QString& fileName)
 
 QString WriteRefusal(const QString& fileName)
 {
-  QString reason = UnreachableLinkReason(fileName);
+  QString reason = FollowOwnLinks(fileName).Refusal;
+  if (reason.isEmpty())
+    reason = UnreachableLinkReason(fileName);
   if (reason.isEmpty())
     reason = SecondNameReason(fileName);
   if (reason.isEmpty()) {
@@ -201,9 +250,19 @@ QByteArray RedoRecordPath(const QString& fileName)
   return QFile::encodeName(QFileInfo(fileName).absolutePath()) + "/Marlevio.redo";
 }
 
+TRedoPlace RedoRecordPlace(const QString& fileName)
+{
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  if (!followed.Link || !followed.Refusal.isEmpty())
+    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName()};
+  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
+  const QFileInfo there(canonical.isEmpty() ? QFile::decodeName(followed.Path) : canonical);
+  return {QFile::encodeName(there.absolutePath()) + "/Marlevio.redo", there.fileName()};
+}
+
 void SettleRedoRecord(const QString& fileName)
 {
-  const QByteArray redo = RedoRecordPath(fileName);
+  const QByteArray redo = RedoRecordPlace(fileName).Path;
   // Only a file of our own making is flushed; anything else there is the lock's business.
   const int fd = ::open(redo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)

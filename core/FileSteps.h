@@ -24,6 +24,24 @@ bool IsReplacementName(const QString& name);
 // would be gone and the user's file, back later, orphaned beside a new one.
 QByteArray ReplacementTarget(const QString& fileName);
 
+// Who may have put a link where the program opens a file. A contact log
+// ("<six digits>.met", the one kind of file per contact) is opened only as itself, never
+// through a link: nothing outside the data folder is ever a contact's. A link in the place
+// of a fixed data file (a file moved to a stick or a synchronised folder) is followed
+// only when it belongs to the user running the program (or to root, who may write
+// anything anyway), link by link along a chain: in a folder other users may write, their
+// link would make this user's program read, write or replay into a file of this user's
+// that they cannot reach themselves. The kernel's rule for sticky folders, applied to
+// every folder, and without its trust in the folder's owner, who in a shared data folder
+// is another user too.
+bool IsPerContactFileName(const QString& name);
+struct TFollowedName {
+  QByteArray Path; // the name itself, or the end of the chain of links the program follows
+  bool Link = false;
+  QString Refusal; // why a link there is not followed (German); Path is empty then
+};
+TFollowedName FollowOwnLinks(const QString& fileName);
+
 // A link is a file that is there, also when its target (on a second disk, a share) cannot
 // be reached now. For such a link: "Sie ist eine Verknüpfung, deren Ziel <target> nicht
 // erreichbar ist." with the system's reason; else empty (no link, or one that leads to
@@ -97,6 +115,15 @@ bool InodesLastFd(int fd);
 // "Marlevio.redo" in the folder of fileName: the redo record of an in-place write
 // (InPlaceRedo.h), the one file of the folder that is written before a data file is.
 QByteArray RedoRecordPath(const QString& fileName);
+// Where the redo record of an in-place write into fileName lies, and the name it gives the
+// file there: the folder where the file really lives (through a link of this user's, the
+// end of the chain), so that whoever holds that folder's lock finishes it there, as the
+// file's own, without following any link.
+struct TRedoPlace {
+  QByteArray Path; // "<folder>/Marlevio.redo"
+  QString Name;    // the file's name in that folder
+};
+TRedoPlace RedoRecordPlace(const QString& fileName);
 // The one rule every writer of a folder keeps: before a data file changes, the redo record
 // of an earlier in-place write is cleared on the disk, for a power cut must not bring back
 // a redo record whose bytes a later write went past. Every writer of data files calls it

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -180,7 +181,10 @@ bool IsProof(const QByteArray& token)
 
 // The proof of the journals that give one ("R <temporary> <proof>", "L <data file>
 // <proof> <path>") is taken off rest into *proof.
-std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray rest, bool first, bool proved)
+// linkedName: a linked file's folder, read by a holder of that file, whose journal renames
+// that file's replacement whatever its name there.
+std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray rest, bool first, bool proved,
+                               const QString& linkedName = {})
 {
   TStep step;
   if (proved && letter == 'R') {
@@ -210,7 +214,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
     const QByteArray path = CleanPath(folder, rest);
     step.Path = path;
     step.Name = BaseName(TargetOf(path));
-    if (!IsReplacementName(BaseName(path)) || !IsDataFileName(step.Name))
+    if (!IsReplacementName(BaseName(path)) || !(IsDataFileName(step.Name) || step.Name == linkedName))
       return std::nullopt;
     if (ParentOf(path) == folder)
       return step;
@@ -235,7 +239,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
   return std::nullopt;
 }
 
-TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
+TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QString& linkedName = {})
 {
   TJournal journal;
   const QList<QByteArray> lines = text.split('\n');
@@ -257,7 +261,7 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text)
     }
     std::optional<TStep> step;
     if (line.size() >= 3 && line[1] == ' ')
-      step = ParseStep(folder, line[0], line.mid(2), first, proved);
+      step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedName);
     if (!step) {
       if (journal.Refused.isEmpty())
         journal.Refused = QStringLiteral("Zeile %1 nennt keine Datendatei dieses Ordners: „%2“.")
@@ -476,6 +480,9 @@ TFolderChanges::~TFolderChanges()
   for (const TStep& s : FSteps)
     if (s.Kind != TStep::Remove)
       ::unlink(s.Path.constData());
+  for (const auto& [folder, steps] : FLinked)
+    for (const TStep& s : steps)
+      ::unlink(s.Path.constData());
 }
 
 void TFolderChanges::Replace(const QByteArray& temporary)
@@ -500,11 +507,13 @@ void TFolderChanges::Replace(const QByteArray& temporary)
   const QString linked = LinkedDataName(folder, target);
   if (linked.isEmpty())
     refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
-  // One line per step: a path that breaks the line could not be read back.
+  // One line per step: a name that breaks the line could not be read back.
   if (path.contains('\n') || path.contains('\r'))
     refuse(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Pfad enthält einen Zeilenumbruch.")
                .arg(PathText(target)));
-  FSteps.push_back({TStep::Linked, linked, path, ProofOf(st)});
+  // The linked file's rename is that folder's own change: its journal there, which every
+  // holder of that folder's lock carries out, never this folder's.
+  FLinked[ParentOf(path)].push_back({TStep::Rename, BaseName(target), path, ProofOf(st)});
 }
 
 void TFolderChanges::Remove(const QString& name)
@@ -516,7 +525,7 @@ void TFolderChanges::Remove(const QString& name)
 
 void TFolderChanges::Commit()
 {
-  if (FSteps.empty())
+  if (IsEmpty())
     return;
   const QByteArray folder = FolderPath(FFolder);
   const QString journal = JournalFileName(FFolder);
@@ -524,24 +533,27 @@ void TFolderChanges::Commit()
   struct stat st {};
   // A journal there is a change not finished yet (or a link); it is neither overwritten
   // nor written through.
-  if (::lstat(journalPath.constData(), &st) == 0)
-    ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
-                                     "unvollendete Änderung.")
-                          .arg(journal));
-  // A linked file's temporary lies in another folder, which the journal's flush of its own
-  // folder does not cover: a power cut could lose its name, and the rename would be taken
-  // for done while the other files change.
-  std::set<QByteArray> elsewhere;
-  for (const TStep& s : FSteps)
-    if (s.Kind == TStep::Linked)
-      elsewhere.insert(ParentOf(s.Path));
-  for (const QByteArray& f : elsewhere)
-    SyncFolder(f);
+  QStringList journals = LinkedJournalNames();
+  journals << journal;
+  for (const QString& there : journals)
+    if (::lstat(QFile::encodeName(there).constData(), &st) == 0)
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
+                                       "unvollendete Änderung.")
+                            .arg(there));
   // A backup's journal that removes the backup folder's whole redo record is written past
   // it: the record names a file this journal replaces, and goes only after that rename.
   const bool removesRedo = std::any_of(FSteps.begin(), FSteps.end(), [](const TStep& s) {
     return s.Kind == TStep::Remove && s.Name == JournalRedoName;
   });
+  // The renames of linked files first, each as its folder's own journal: from then on
+  // whoever holds that folder carries it out. Crashed before this folder's journal, the
+  // linked file is new and this folder's files still old (see docs/DECISIONS.md).
+  const std::vector<QByteArray> linked = WriteLinkedJournals();
+  if (FSteps.empty()) {
+    RecordStep("journal-written");
+    CarryLinked(linked);
+    return;
+  }
   try {
     ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
   } catch (const Exception&) {
@@ -566,7 +578,89 @@ void TFolderChanges::Commit()
   // forward instead of throwing the temporaries away.
   FCommitted = true;
   RecordStep("journal-written");
+  CarryLinked(linked);
   Carry(folder, journalPath, FSteps);
+}
+
+QStringList TFolderChanges::LinkedJournalNames() const
+{
+  QStringList names;
+  for (const auto& [folder, steps] : FLinked)
+    names << PathText(folder) + QStringLiteral("/Marlevio.jnl");
+  return names;
+}
+
+std::vector<QByteArray> TFolderChanges::WriteLinkedJournals()
+{
+  std::vector<QByteArray> written;
+  for (const auto& [folder, steps] : FLinked) {
+    // The temporary's name must be on the disk before the journal that names it.
+    SyncFolder(folder);
+    const QByteArray journal = folder + "/Marlevio.jnl";
+    try {
+      ReplaceWholeFile(PathText(journal), JournalText(FKind, steps));
+    } catch (const Exception&) {
+      // In place despite the failure (its folder's flush failed): it is carried out
+      // later, and so are the ones before it; their temporaries stay.
+      if (!written.empty() || ::access(journal.constData(), F_OK) == 0)
+        FCommitted = true;
+      throw;
+    }
+    // From here on that change belongs to its journal.
+    FCommitted = true;
+    written.push_back(folder);
+  }
+  return written;
+}
+
+void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
+{
+  for (const QByteArray& folder : folders)
+    Carry(folder, folder + "/Marlevio.jnl", FLinked[folder]);
+}
+
+bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason)
+{
+  const QByteArray dir = FolderPath(folder);
+  const QByteArray journal = QFile::encodeName(JournalFileName(folder));
+  const TSmallFile file = ReadJournal(journal);
+  // None there, or one that is none of ours: that folder's own program looks after it.
+  if (!file.There || !file.NotRegular.isEmpty())
+    return true;
+  const TJournal parsed = ParseJournal(dir, file.Text, name);
+  if (!parsed.Ours)
+    return true;
+  bool names = false;
+  bool only = parsed.Refused.isEmpty();
+  for (const TStep& s : parsed.Steps) {
+    names = names || s.Name == name;
+    only = only && s.Kind == TStep::Rename && s.Name == name;
+  }
+  if (!names)
+    return true;
+  if (!only) {
+    if (reason)
+      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch andere Dateien ihres Ordners; "
+                                                          "sie führt das Programm jenes Datenordners zu Ende, erst "
+                                                          "danach wird %2 wieder geschrieben.")
+                                               .arg(PathText(journal), name));
+    return false;
+  }
+  try {
+    if (NeverBegun(parsed.Steps)) {
+      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+        ThrowJournalError(
+            QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
+      SyncFolder(dir);
+      return true;
+    }
+    Carry(dir, journal, parsed.Steps);
+  } catch (const Exception& e) {
+    if (reason)
+      *reason = WaitingReason(parsed.Kind, e.Message());
+    return false;
+  }
+  return true;
 }
 
 QString JournalFileName(const QString& folder)

@@ -31,7 +31,9 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <vector>
 
 // What a journal's change is, so that a change left waiting can be named.
@@ -54,7 +56,7 @@ public:
   // backup folder's redo record ("Marlevio.redo"), after the renames that replace the file
   // it names: until then it is the one repair of that file.
   void Remove(const QString& name);
-  bool IsEmpty() const { return FSteps.empty(); }
+  bool IsEmpty() const { return FSteps.empty() && FLinked.empty(); }
 
   // Puts the journal on the disk, carries the changes out and removes the journal.
   // Throws when the journal cannot be written (nothing changed; the temporaries are
@@ -72,9 +74,16 @@ public:
   };
 
 private:
+  QStringList LinkedJournalNames() const;
+  std::vector<QByteArray> WriteLinkedJournals();
+  void CarryLinked(const std::vector<QByteArray>& folders);
+
   QString FFolder;
   TFolderChange FKind;
   std::vector<TStep> FSteps;
+  // The renames of linked files' replacements, by the folder where each file lives: each
+  // folder's own journal, written before this folder's.
+  std::map<QByteArray, std::vector<TStep>> FLinked;
   bool FCommitted = false;
 };
 
@@ -88,6 +97,12 @@ QString JournalFileName(const QString& folder);
 // from anywhere: its runs never write a linked file's line) a journal that names a file
 // outside folder is not carried out.
 bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false);
+// The holder of a linked file's folder (the folder where a data file that is a link lives):
+// carries out the journal there when it renames nothing but replacements of name, the
+// file's name there. True when no change of name waits there afterwards (none, or one
+// that names other files only, or none of ours); false and *reason when one names name
+// beside other files (that folder's own program finishes it) or cannot be carried out now.
+bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason = nullptr);
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);

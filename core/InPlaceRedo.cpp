@@ -360,11 +360,13 @@ TRedoRead ReadRedo(const QByteArray& path)
   return read;
 }
 
-// The second step: the record's data file opened as every save opens it (through a link
-// the user made, a regular file only).
+// The second step: the record's data file, a regular file in the record's own folder and
+// never a link: a record acts on nothing outside its folder, whoever put the two there.
+// A save through a link writes its record where the file lives (RedoRecordPlace).
 struct TRedoTarget {
   int Fd = -1;
   bool Gone = false; // nothing at the name: removed since
+  bool Link = false; // a link at the name: never followed, waits until it is removed
   QString Path;
   QString Why; // why it cannot be opened
   TRedoTarget() = default;
@@ -377,6 +379,23 @@ struct TRedoTarget {
   }
 };
 
+// A record can make this program do nothing that those who may write the record could
+// not do themselves: everyone who may write the redo record by its mode (its owner, its
+// group, every user) may write its data file too. In a shared folder another user's
+// record then never has this user's program write a file of this user's that the other
+// cannot write. Root may write anything anyway.
+bool RedoWritersMayWrite(const struct stat& redo, const struct stat& data)
+{
+  const bool othersWrite = data.st_mode & S_IWOTH;
+  const bool groupWrites = othersWrite || (data.st_mode & S_IWGRP);
+  const bool owner = !(redo.st_mode & S_IWUSR) || redo.st_uid == 0 || othersWrite ||
+                     (redo.st_uid == data.st_uid && (data.st_mode & S_IWUSR)) ||
+                     (redo.st_gid == data.st_gid && groupWrites);
+  const bool group = !(redo.st_mode & S_IWGRP) || othersWrite || (redo.st_gid == data.st_gid && groupWrites);
+  const bool others = !(redo.st_mode & S_IWOTH) || othersWrite;
+  return owner && group && others;
+}
+
 void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTarget* target)
 {
   target->Path = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
@@ -386,7 +405,14 @@ void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTar
     target->Gone = true;
     return;
   }
-  target->Fd = ::open(data.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+  if (S_ISLNK(st.st_mode)) {
+    target->Link = true;
+    target->Why = QStringLiteral("Datei %1 ist eine Verknüpfung; eine unvollendete Änderung wird nie über eine "
+                                 "Verknüpfung ausgeführt.")
+                      .arg(target->Path);
+    return;
+  }
+  target->Fd = ::open(data.constData(), mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (target->Fd < 0) {
     const int err = errno;
     target->Why = err == ENOENT ? QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
@@ -399,6 +425,16 @@ void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTar
     ::close(target->Fd);
     target->Fd = -1;
     target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
+    return;
+  }
+  struct stat record {};
+  if (::lstat(RedoPathOf(folder).constData(), &record) != 0 || !RedoWritersMayWrite(record, st)) {
+    ::close(target->Fd);
+    target->Fd = -1;
+    target->Link = true; // waits, like a link, until someone removes the record
+    target->Why = QStringLiteral("Datei %1 dürfen andere Benutzer schreiben als Datei %2; was sie festhält, führt "
+                                 "Marlevio nicht aus.")
+                      .arg(QFile::decodeName(RedoPathOf(folder)), target->Path);
   }
 }
 
@@ -529,9 +565,10 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     SettleRedoRecord(fileName);
     RecordStep("in-place-redo-settled");
   } else {
-    const QByteArray path = RedoRecordPath(fileName);
+    const TRedoPlace place = RedoRecordPlace(fileName);
+    const QByteArray& path = place.Path;
     redo.Fd = OpenRedoForWrite(path, fileName);
-    const QByteArray text = RedoText(QFileInfo(fileName).fileName(), st, pos, bytes, size, old);
+    const QByteArray text = RedoText(place.Name, st, pos, bytes, size, old);
     int err = FileFault("write-redo", path);
     if (err == 0)
       err = WriteAllAt(redo.Fd, text.constData(), text.size(), 0);
@@ -581,7 +618,7 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   }
 }
 
-bool ReplayRedoRecord(const QString& folder, QString* reason)
+bool ReplayRedoRecord(const QString& folder, QString* reason, const QString& onlyName)
 {
   const QByteArray path = RedoPathOf(folder);
   const QString redoName = QFile::decodeName(path);
@@ -613,7 +650,10 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
   case TRedoRead::Whole: break;
   }
   const TRedo& redo = read.Redo;
-  if (!IsDataFileName(redo.Name))
+  // In a linked file's folder only that file's change is this holder's to finish.
+  if (!onlyName.isEmpty() && redo.Name != onlyName)
+    return true;
+  if (onlyName.isEmpty() && !IsDataFileName(redo.Name))
     return refuse(redo.Name,
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
                   RedoDiscardEnds(redoName));
@@ -626,7 +666,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason)
     return cleared(redo.Name);
   }
   if (target.Fd < 0)
-    return refuse(redo.Name, target.Why, RedoRetryEnds());
+    return refuse(redo.Name, target.Why, target.Link ? RedoDiscardEnds(redoName) : RedoRetryEnds());
   const TRedoFit fit = LocateRedo(target.Fd, target.Path, redo, true);
   switch (fit.State) {
   case TRedoFit::NotOurs:

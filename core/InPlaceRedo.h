@@ -46,7 +46,9 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
 // words and how the wait ends) when the record cannot be carried out now (its data
 // file's link leads nowhere, the write fails, the file there is not the one it was
 // written for, it names no data file), and the folder may then be read but not written.
-bool ReplayRedoRecord(const QString& folder, QString* reason = nullptr);
+// With onlyName (the holder of a linked file's folder, where it may touch nothing but that
+// file): a record that names another file is left as it is (true); only cut ones are cleared.
+bool ReplayRedoRecord(const QString& folder, QString* reason = nullptr, const QString& onlyName = {});
 
 // Under a shared lock (a write-protected folder, which cannot be written): true when a
 // whole redo record names bytes that its data file does not hold yet; *change receives

@@ -8,10 +8,11 @@
 // the other data folder's writers, and the programs of a data folder that is the link's
 // target, wait for it as for the folder's own lock. Where that folder cannot be written
 // (no lock file can be made there) the linked file itself is locked: nothing can replace
-// it there, so its inode stays the one locked. The lock file names the data folder that
-// held it last: killed while it held it, its program left an in-place write or a change
-// over several files to be finished from its own folder, so the next holder from another
-// folder has that folder's lock finish it before it writes the linked file itself.
+// it there, so its inode stays the one locked.
+//
+// What a change of the linked file leaves behind lies in that folder too (its redo record,
+// its journal), so whoever holds that lock next finishes it there; no lock here ever takes
+// another data folder's lock, and nothing here knows what a data folder's lock does.
 
 #include "Errors.h"
 
@@ -19,7 +20,7 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 // How long a lock of the record layer waits for another holder: up to two seconds, for a
@@ -27,20 +28,27 @@
 inline constexpr int FolderLockAttempts = 40;
 inline constexpr int FolderLockRetryMs = 50;
 
+// The one open of a lock file, for a data folder, a linked file's folder and a backup
+// folder alike: never through a link (one in its place would have the lock create or lock
+// a file wherever it leads), never waiting (a FIFO in its place), a regular file with one
+// name only (a second name is a hard link to some other file, whose mode is not the
+// lock's to change), and lockable by every user of the folder (mode 0666, whatever the
+// umask) only when this call made it. flags: O_RDWR | O_CREAT or O_RDONLY. -1 and errno
+// when it cannot be had (ELOOP a link, EISDIR a folder, EINVAL another kind of file,
+// EMLINK more than one name, or the open's own).
+int OpenLockFile(const QByteArray& path, int flags);
+// The German reason for err of OpenLockFile on lockFile.
+QString LockFileReason(const QString& lockFile, int err);
+
+// The folder where a linked data file lives, as a cover has just locked it: its holder
+// finishes there what a change of that file left (and nothing else of that folder).
+struct TLinkedPlace {
+  QString Folder; // canonical
+  QString Name;   // the file's own name there
+};
+
 class TLinkedFileLocks {
 public:
-  // Whether this process holds the folder (its canonical path) already as a data folder:
-  // a second lock of it by the same process would wait for itself.
-  using THeldHere = std::function<bool(const QByteArray& canonicalFolder)>;
-  // Carries out what the program of the data folder otherFolder, killed while it held
-  // the linked file's folder, left in its own folder (takes that folder's lock once);
-  // throws EFolderBusy for fileName when that folder is held now.
-  using TFinishKilled = std::function<void(const QString& otherFolder, const QString& fileName)>;
-  // Carries out what a program killed in the folder where the linked file lives (a data
-  // folder itself) left there, its redo record and journal, while this process holds
-  // that folder's lock file: that folder's own next lock would, but this write comes first.
-  using TFinishHere = std::function<void(const QString& targetFolder)>;
-
   TLinkedFileLocks() = default;
   ~TLinkedFileLocks();
   TLinkedFileLocks(TLinkedFileLocks&& other) noexcept;
@@ -48,18 +56,24 @@ public:
   TLinkedFileLocks(const TLinkedFileLocks&) = delete;
   TLinkedFileLocks& operator=(const TLinkedFileLocks&) = delete;
 
-  // When fileName is a link to a file in another folder than folder (the data folder
-  // locked), that folder is locked too, until this object goes. Waits as the folder lock
-  // does, then throws EFolderBusy for fileName. A link whose target is away, or a folder
-  // that cannot be locked at all, is left to the write itself, which refuses or fails.
-  // A data folder whose program was killed while it held that folder is finished first,
-  // and so is a change left in that folder itself (finishHere).
-  void Cover(const QString& fileName, const QString& folder, const THeldHere& heldHere,
-             const TFinishKilled& finishKilled, const TFinishHere& finishHere);
+  // When fileName is a link of this user's to a file in another folder than folder (the
+  // data folder locked) and not one of heldHere (the canonical folders this process holds
+  // as data folders: a second descriptor there would wait for itself), that folder is
+  // locked too, until this object goes. Waits as the folder lock does, then throws
+  // EFolderBusy for fileName; a lock file that is something else throws EFOpenError naming
+  // it. A link whose target is away, one that is not followed, or a folder that cannot be
+  // locked at all is left to the write itself, which refuses or fails. Returns the place
+  // when this call locked its folder's lock file afresh (the caller finishes what waits
+  // there for that file), else nothing.
+  std::optional<TLinkedPlace> Cover(const QString& fileName, const QString& folder, const QSet<QString>& heldHere);
+
+  // Once for each folder where a linked data file of folder lives, without waiting: Busy
+  // when another process holds one of them, Failed when one cannot be locked at all.
+  enum class TProbe { Free, Busy, Failed };
+  static TProbe Probe(const QString& fileName, const QString& folder, QString* reason, QString* about);
 
 private:
   void Release();
-  void DropNewest(const QByteArray& key);
 
   std::vector<QByteArray> FHeld; // the keys of the process's table this object holds
   QSet<QString> FLookedAt;       // file names covered or found to need nothing

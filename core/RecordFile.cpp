@@ -625,7 +625,12 @@ QByteArray PrepareReplacement(const QString& fileName, const QByteArray& content
 void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
 {
   const QString name = file.fileName();
-  const QByteArray path = QFile::encodeName(name);
+  // Only as itself or through a link of this user's (FileSteps.h), and never through a
+  // link swapped in after that look: the end of the chain is opened without following.
+  const TFollowedName followed = FollowOwnLinks(name);
+  if (!followed.Refusal.isEmpty())
+    throw EFOpenError(name, followed.Refusal);
+  const QByteArray path = followed.Path;
   const bool creates = (mode & QIODevice::WriteOnly) && (mode & (QIODevice::Truncate | QIODevice::NewOnly));
   // The type first: opening a FIFO would wait for a writer, a device may act on the open.
   struct stat st {};
@@ -640,7 +645,7 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   } else if (!S_ISREG(st.st_mode)) {
     throw EFOpenError(name, NotRegularReason(st.st_mode));
   }
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
     flags |= O_RDWR;
   else if (mode & QIODevice::WriteOnly)

@@ -10,9 +10,9 @@
 // folder under data file names, a link that leads nowhere, and links to a folder, a FIFO
 // and a file outside. Nothing but the file the record names may change, and that one
 // only within the stretch the record gives (its new bytes there, or none of them), never
-// growing past the record's end; outside the folder only the target of a data file's link
-// that the record names. A record that waits stays as it was, with a reason; one carried
-// out or dropped is cleared.
+// growing past the record's end; outside the folder nothing, whatever the links: a record
+// acts only in its own folder. A record that waits stays as it was, with a reason; one
+// carried out or dropped is cleared.
 
 #include "FuzzSupport.h"
 
@@ -195,8 +195,8 @@ void Check(const QByteArray& input)
   bool done = false;
   FUZZ_CHECK(FuzzRun("ReplayRedoRecord", [&] { done = ReplayRedoRecord(f.Data, &reason); }));
 
-  // The named file: in the folder, or the target of its link outside.
-  const QString named = says && IsDataFileName(says->Name)
+  // The named file, a regular file in the folder: a link is never written through.
+  const QString named = says && IsDataFileName(says->Name) && !QFileInfo(f.Data + says->Name).isSymLink()
                             ? QFileInfo(f.Data + says->Name).canonicalFilePath()
                             : QString();
   const QMap<QString, QByteArray> dataAfter = Entries(f.Data);
@@ -213,12 +213,8 @@ void Check(const QByteArray& input)
   }
   const QMap<QString, QByteArray> outsideAfter = Entries(f.Outside);
   FUZZ_CHECK(outsideAfter.keys() == outsideBefore.keys());
-  for (auto it = outsideAfter.begin(); it != outsideAfter.end(); ++it) {
-    if (!named.isEmpty() && QFileInfo(f.Outside + it.key()).canonicalFilePath() == named)
-      FUZZ_CHECK(ChangedAsSaid(outsideBefore[it.key()], it.value(), says));
-    else
-      FUZZ_CHECK(it.value() == outsideBefore[it.key()]);
-  }
+  for (auto it = outsideAfter.begin(); it != outsideAfter.end(); ++it)
+    FUZZ_CHECK(it.value() == outsideBefore[it.key()]);
 
   const QByteArray redoAfter = dataAfter.value(QStringLiteral("Marlevio.redo"));
   if (done) {

@@ -146,6 +146,18 @@ TEST_F(LinksIntoAShareThatIsAway, TheStartCreatesNothingInTheirPlaceAndNamesEach
   EXPECT_EQ(StartPassword, QStringLiteral("unverändert"));
 }
 
+namespace {
+
+// Why a write or read through a link that leads nowhere is refused: the link's target is
+// away; a contact log is never opened through a link at all, whether it leads anywhere or not.
+bool SaysAwayOrNoLog(const QString& message, const QString& file)
+{
+  return message.contains("nicht erreichbar") ||
+         (IsPerContactFileName(QFileInfo(file).fileName()) && message.contains("nie über eine Verknüpfung"));
+}
+
+} // namespace
+
 TEST_F(LinksIntoAShareThatIsAway, EveryReadSaysTheFileCannotBeReachedInsteadOfShowingItEmpty)
 {
   const auto id = QStringLiteral("000001");
@@ -165,7 +177,7 @@ TEST_F(LinksIntoAShareThatIsAway, EveryReadSaysTheFileCannotBeReachedInsteadOfSh
   for (const auto& r : reads) {
     SCOPED_TRACE(r.name);
     const QString message = Thrown(r.read);
-    EXPECT_TRUE(message.contains(r.file) && message.contains("nicht erreichbar")) << message.toStdString();
+    EXPECT_TRUE(message.contains(r.file) && SaysAwayOrNoLog(message, r.file)) << message.toStdString();
   }
   ExpectUntouched();
 }
@@ -224,7 +236,7 @@ TEST_F(LinksIntoAShareThatIsAway, EverySaveKindRefusesNamingTheLinkAndChangesNot
     const QString refusal = QStringLiteral("Datei %1 kann ").arg(w.file);
     EXPECT_TRUE((message.startsWith(w.head + refusal) || (!w.head.isEmpty() && message.startsWith(w.head) &&
                                                           message.contains(QLatin1Char('\n') + refusal))) &&
-                message.contains("nicht erreichbar"))
+                SaysAwayOrNoLog(message, w.file))
         << message.toStdString();
     ExpectUntouched();
   }
@@ -239,8 +251,9 @@ TEST_F(LinksIntoAShareThatIsAway, AContactsFirstLogAndItsDeleteLeaveALogThatIsAw
   SaveContactRecord(NamedContact(QStringLiteral("000002"), QStringLiteral("Neu")), QStringLiteral("000002"));
   ASSERT_TRUE(QFile::link(Share + "000002.met", DataDir + "000002.met"));
   Before = Snapshot(DataDir);
-  EXPECT_TRUE(Thrown([] { CurrentMeet = LogEntryAt("09:00"); SaveMeet(QStringLiteral("000002")); }).contains("nicht erreichbar"));
-  EXPECT_TRUE(Thrown([] { DeleteContactWithData(QStringLiteral("000001")); }).contains("nicht erreichbar"));
+  EXPECT_TRUE(SaysAwayOrNoLog(Thrown([] { CurrentMeet = LogEntryAt("09:00"); SaveMeet(QStringLiteral("000002")); }),
+                              DataDir + "000002.met"));
+  EXPECT_TRUE(SaysAwayOrNoLog(Thrown([] { DeleteContactWithData(QStringLiteral("000001")); }), DataDir + "000001.met"));
   ExpectUntouched();
 }
 

@@ -223,6 +223,10 @@ TEST_F(InPlaceRedo, AFailedRedoRecordOrOverwriteLeavesTheFileAsItWas)
   }
 }
 
+// A save through a link writes its redo record where the file lives: cut there and the
+// disk away at the next start, the record waits with the file, every save to it refuses
+// (its link leads nowhere), and the data folder's other files go on; back, the next lock
+// of the folder that links it finishes the save there.
 TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
 {
   const QString away = TestHome() + "/Wechseldatentraeger/";
@@ -241,17 +245,17 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   const QByteArray after = FileBytes(TermFileName);
   WriteBytes(away + "Termine.dat", before);
   CutAt("in-place-redo-written", save);
+  ASSERT_TRUE(FileBytes(away + RedoName).contains("Termine.dat")) << "the record lies with the file";
+  EXPECT_TRUE(RedoCleared()) << "none in the data folder";
 
-  // The disk is away at the next start: the redo waits, reading goes on, nothing is written.
+  // The disk is away at the next start: reading goes on, the save to it refuses.
   ASSERT_TRUE(QFile::rename(away, TestHome() + "/Weg"));
   { TDataFolderLock lock(TaskFileName); }
-  const QString notice = UnfinishedChangeNotice(TaskFileName);
-  EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
-  EXPECT_TRUE(notice.contains("nicht erreichbar")) << notice.toStdString();
-  EXPECT_TRUE(notice.contains("Jeder weitere Zugriff auf den Datenordner versucht es erneut.")) << notice.toStdString();
+  EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+  EXPECT_THROW(save(), EWriteError);
   CurrentTask = TTaskData();
   CurrentTask.TaskID = "000001";
-  EXPECT_THROW(SaveTask("000001"), EWriteError);
+  EXPECT_NO_THROW(SaveTask("000001"));
   EXPECT_NO_THROW(ReadTasks());
 
   // Back: the next lock writes it.
@@ -260,9 +264,13 @@ TEST_F(InPlaceRedo, ARedoWhoseFileIsAwayWaitsAndOneWhoseFileIsGoneIsDropped)
   EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
   EXPECT_EQ(FileBytes(TermFileName), after);
   EXPECT_TRUE(QFileInfo(TermFileName).isSymLink());
+  EXPECT_EQ(FileBytes(away + RedoName).at(0), '\0');
 
-  // A file removed since (not a link): there is nothing to finish.
+  // A file removed since: there is nothing to finish.
+  ASSERT_TRUE(QFile::remove(TermFileName));
+  ASSERT_TRUE(QFile::rename(away + "Termine.dat", TermFileName));
   CutAt("in-place-redo-written", save);
+  ASSERT_FALSE(RedoCleared());
   ASSERT_TRUE(QFile::remove(TermFileName));
   { TDataFolderLock lock(TaskFileName); }
   EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
@@ -428,14 +436,23 @@ TEST_F(InPlaceRedo, ARedoRecordIsCarriedOutOnlyIntoItsOwnFileAndBytes)
 
     { TDataFolderLock lock(TaskFileName); }
     EXPECT_EQ(FileBytes(TermFileName), there) << "nothing written into a file the record was not written for";
-    const QString notice = UnfinishedChangeNotice(TaskFileName);
-    EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
-    EXPECT_TRUE(notice.contains("nicht die Datei, für die sie geschrieben wurde")) << notice.toStdString();
-    EXPECT_TRUE(notice.contains("entfernen Sie die Datei " + DataDir + RedoName)) << notice.toStdString();
-    EXPECT_FALSE(RedoCleared());
-    CurrentTask = TTaskData();
-    CurrentTask.TaskID = "000001";
-    EXPECT_THROW(SaveTask("000001"), EWriteError);
+    if (row.linked) {
+      // The record lies where the file it was written for lives and names it by its name
+      // there: a link pointed elsewhere finds nothing of its own to finish, and a save to
+      // its new target refuses while that record waits beside it.
+      EXPECT_NE(FileBytes(away + RedoName).at(0), '\0');
+      EXPECT_THROW(SaveNinthAnew(), EWriteError);
+      EXPECT_EQ(FileBytes(TermFileName), there);
+    } else {
+      const QString notice = UnfinishedChangeNotice(TaskFileName);
+      EXPECT_TRUE(notice.contains("das Speichern eines Datensatzes in Marlevio.ter")) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("nicht die Datei, für die sie geschrieben wurde")) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("entfernen Sie die Datei " + DataDir + RedoName)) << notice.toStdString();
+      EXPECT_FALSE(RedoCleared());
+      CurrentTask = TTaskData();
+      CurrentTask.TaskID = "000001";
+      EXPECT_THROW(SaveTask("000001"), EWriteError);
+    }
 
     // Its own file back: the wait ends with the save finished.
     if (row.inPlace) {
@@ -451,6 +468,7 @@ TEST_F(InPlaceRedo, ARedoRecordIsCarriedOutOnlyIntoItsOwnFileAndBytes)
     EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
     EXPECT_TRUE(NinthIsNew());
     EXPECT_TRUE(RedoCleared());
+    EXPECT_TRUE(!row.linked || FileBytes(away + RedoName).at(0) == '\0');
   }
 }
 

@@ -455,6 +455,11 @@ TEST_F(KillTest, ADeleteThatFailsKeepsTheContactWithItsPhotoAndLog)
   }
 }
 
+// A contact delete whose contacts file is a link into another folder: the rename there is
+// that folder's own journal, the photo store's and the log's this folder's. Killed once
+// both are on the disk, with the linked folder away at the next lock: this folder's part
+// is finished, the linked file's waits in its folder, every save to it refuses, and the
+// first lock after it is back finishes it there.
 TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAwayAndEndsWhenItIsBack)
 {
   const QString other = TestHome() + "/Verknuepft";
@@ -472,32 +477,34 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   // A link into another folder, to a file of another name.
   ASSERT_TRUE(QFile::rename(ContactFileName, other + "/Kontakte.dat"));
   ASSERT_TRUE(QFile::link(other + "/Kontakte.dat", ContactFileName));
+  const QByteArray contactsBefore = FileBytes(other + "/Kontakte.dat");
   {
-    TRecordChild child({"delete-contact", "000001", "journal-renamed#1"});
+    TRecordChild child({"delete-contact", "000001", "journal-written"});
     ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
     child.Kill();
   }
   ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
-  const QStringList temporaries = FolderBytes(DataDir).keys().filter(".~mlv");
-  ASSERT_EQ(temporaries.size(), 1) << "the photo store's";
+  ASSERT_TRUE(QFileInfo::exists(JournalFileName(other)));
+  ASSERT_EQ(QDir(other).entryList(QDir::Files).filter(".~mlv").size(), 1) << "the contacts file's";
 
   // The linked folder away (a medium not mounted) when the next lock comes: Chimewell's
   // first poll, or a start.
   ASSERT_TRUE(QDir().rename(other, away));
   { TDataFolderLock lock(TermFileName); }
-  EXPECT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
-  EXPECT_EQ(FolderBytes(DataDir).keys().filter(".~mlv"), temporaries);
-  EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met"));
-  const QString notice = UnfinishedChangeNotice(TermFileName);
-  EXPECT_TRUE(notice.contains("das Löschen eines Kontakts")) << notice.toStdString();
-  EXPECT_TRUE(notice.contains(ContactFileName)) << notice.toStdString();
-  EXPECT_THROW(StoreTerm(Term("000009")), EWriteError);
-  EXPECT_THROW(AddMeet("000002", LogEntry(QStringLiteral("02.03.2016"), "neu")), EWriteError);
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
+  EXPECT_EQ(RawPhotoIDs(FileBytes(PhotoFileName)), QStringList{"000002"});
+  EXPECT_TRUE(QFileInfo::exists(JournalFileName(away)));
+  EXPECT_EQ(FileBytes(away + "/Kontakte.dat"), contactsBefore);
+  EXPECT_THROW(SaveContactRecord(TContactData(), QStringLiteral("000002")), EWriteError);
+  EXPECT_NO_THROW(StoreTerm(Term("000008")));
 
   // Back again: the next lock finishes the delete.
   ASSERT_TRUE(QDir().rename(away, other));
   { TDataFolderLock lock(TermFileName); }
   EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(other)));
   EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty());
   const auto now = FolderBytes(DataDir);
   EXPECT_EQ(LeftoverCount(now), 0);

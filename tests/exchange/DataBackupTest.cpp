@@ -476,9 +476,10 @@ TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
   ASSERT_TRUE(r.Ok) << r.Message.toStdString();
   EXPECT_TRUE(QFileInfo(BackupData() + "Marlevio.con").isSymLink());
   EXPECT_EQ(FileBytes(elsewhere + "Marlevio.con"), WholeDataFile("Marlevio.con", "gesichert", 4));
-  // No temporary left there; the lock file that guards the linked file where it lives
-  // names the data folder that held it last.
-  EXPECT_EQ(Snapshot(elsewhere).keys(), (QStringList{"Marlevio.con", "Marlevio.lck"}));
+  // No temporary or journal left there; the lock file that guards the linked file where
+  // it lives holds nothing (and an empty one is not listed).
+  EXPECT_EQ(Snapshot(elsewhere).keys(), (QStringList{"Marlevio.con"}));
+  EXPECT_TRUE(QFileInfo::exists(elsewhere + "Marlevio.lck"));
   for (const QString& name : Snapshot(BackupData()).keys())
     EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
 
@@ -491,7 +492,7 @@ TEST_F(Backup, DataFilesTheUserLinkedElsewhereAreReadAndWrittenThroughTheLink)
   ASSERT_TRUE(other.Ok) << other.Message.toStdString();
   EXPECT_TRUE(QFileInfo(BackupData() + "Marlevio.con").isSymLink());
   EXPECT_EQ(FileBytes(elsewhere + "kontakte.dat"), WholeDataFile("Marlevio.con", "zurück", 2));
-  EXPECT_EQ(Snapshot(elsewhere).keys(), (QStringList{"Marlevio.lck", "kontakte.dat"}));
+  EXPECT_EQ(Snapshot(elsewhere).keys(), (QStringList{"kontakte.dat"}));
 }
 
 // A data file the user linked into the backup folder itself: the run would overwrite the
