@@ -1,5 +1,6 @@
 #include "GraphUnit.h"
 #include "KVT_Utils.h"
+#include "PictureResolution.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -134,13 +135,7 @@ void DrawBitmapFit(const QImage& source, QPainter& canvas, int boxWidth, int box
   canvas.restore();
 }
 
-bool HasOwnResolution(const QImage& picture)
-{
-  static const QImage fresh(1, 1, QImage::Format_RGB32);
-  const int x = picture.dotsPerMeterX();
-  const int y = picture.dotsPerMeterY();
-  return x > 0 && y > 0 && !(x == fresh.dotsPerMeterX() && y == fresh.dotsPerMeterY());
-}
+bool HasOwnResolution(const QImage& picture) { return StatesResolution(picture); }
 
 QSize SizeAtResolution(const QImage& picture, int dpi)
 {
@@ -169,6 +164,10 @@ bool LoadPictureFile(const QString& fileName, QImage& bitmap)
   const QImage image = reader.read();
   if (image.isNull())
     throw EInvalidGraphic(fileName);
+  // What the reader leaves at the screen's resolution may be a stated 96 dpi or nothing:
+  // only the header tells.
+  QFile header(fileName);
+  const bool stated = header.open(QIODevice::ReadOnly) && FileStatesResolution(header);
   // Transparent pictures are laid on white, as the platform's loader draws them.
   QImage result(image.size(), QImage::Format_RGB888);
   result.fill(Qt::white);
@@ -176,10 +175,8 @@ bool LoadPictureFile(const QString& fileName, QImage& bitmap)
   p.drawImage(0, 0, image);
   p.end();
   // A scan saved before keeps its size on paper when it becomes a page again.
-  if (HasOwnResolution(image)) {
-    result.setDotsPerMeterX(image.dotsPerMeterX());
-    result.setDotsPerMeterY(image.dotsPerMeterY());
-  }
+  if (stated)
+    SetStatedResolution(result, image.dotsPerMeterX(), image.dotsPerMeterY());
   bitmap = result;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "MarlevioMailList.h"
 #include "OExImportUnit.h"
 #include "ProgressUnit.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -775,12 +776,10 @@ void TFormEMail::btnBodyOpenClick()
 
 void TFormEMail::btnBodySaveClick()
 {
-  QString file = Services().FileDialogs->GetSaveFileName(this, QStringLiteral("Nachricht speichern..."), DocDir,
-                                                        QStringLiteral("Textdatei (*.txt)|*.txt"));
+  const QString file = GetSaveFileNameWithFilter(this, QStringLiteral("Nachricht speichern..."), DocDir,
+                                                 QStringLiteral("Textdatei (*.txt)|*.txt"));
   if (file.isEmpty())
     return;
-  if (QFileInfo(file).suffix().toLower() != QLatin1String("txt"))
-    file += QStringLiteral(".txt");
   if (QFileInfo::exists(file)) {
     PlayWarningSound();
     if (ShowMessageBox(QStringLiteral("Es existiert bereits eine Datei unter diesem Namen!\nSoll diese Datei "

@@ -10,6 +10,7 @@
 #include "MarlevioListView.h"
 #include "OutlookImportUnit.h"
 #include "ProgressUnit.h"
+#include "SaveDialogs.h"
 #include "SQLiteExportUnit.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -91,7 +92,7 @@ void TFormMarlevio::ContactExportEntryClick(int entry)
   if (entry == 1)
     name += CurrentContact.IDNr;
   const QString folder = GetSpecialFolderPath(CSIDL::PERSONAL);
-  QString file = Services().FileDialogs->GetSaveFileName(this, S(e.Title), folder + name, S(e.Filter));
+  QString file = GetSaveFileNameWithFilter(this, S(e.Title), folder + name, S(e.Filter));
   if (file.isEmpty())
     return;
   file = ExportFileNameWithExtension(file, QString::fromLatin1(e.Extension));

@@ -6,6 +6,7 @@
 #include "Guard.h"
 #include "KVT_Utils.h"
 #include "LetterTexts.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaDraw.h"
@@ -53,8 +54,8 @@ bool OpenLetterTextFile(QWidget* parent, QString& text)
 
 void SaveLetterTextFile(QWidget* parent, const QString& text)
 {
-  const QString chosen = Services().FileDialogs->GetSaveFileName(parent, QStringLiteral("Text speichern..."), DocDir,
-                                                                 QString::fromUtf8(LetterTextFilter));
+  const QString chosen = GetSaveFileNameWithFilter(parent, QStringLiteral("Text speichern..."), DocDir,
+                                                   QString::fromUtf8(LetterTextFilter));
   if (chosen.isEmpty())
     return;
   const QString name = LetterTextFileName(chosen);

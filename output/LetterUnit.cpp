@@ -12,6 +12,7 @@
 #include "MarlevioLetterPanel.h"
 #include "PrintPages.h"
 #include "PrinterChangeUnit.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -528,6 +529,34 @@ void TFormLetter::FormShow()
   EditAdditionalText->setEnabled(extra);
   CheckAutoRoll->SetChecked(LetterAutoRoll);
   btnUpdateClick();
+  FSavedInputs = LetterInputs();
+}
+
+QStringList TFormLetter::LetterInputs() const
+{
+  // The sender and the template's choices are kept when the window closes; these are not.
+  return {MemoToAdress->toPlainText(), EditFaxName->text(), ComboFaxNumber->currentText(),
+          EditHeadLine1->text(),       EditHeadLine2->text(), EditHeadLine3->text(),
+          EditHeadLine4->text(),       EditHeadLine5->text(), EditSubject->text(),
+          MemoLetter->toPlainText(),   ComboGreeting->currentText()};
+}
+
+bool TFormLetter::LetterChanged() const { return FSavedInputs && *FSavedInputs != LetterInputs(); }
+
+bool TFormLetter::MayClose()
+{
+  // A page of typed text exists nowhere else.
+  return MayCloseUnsaved(QString::fromUtf8("Der Brief wurde seit dem letzten Speichern geändert.\n"
+                                           "Soll er vor dem Schließen gespeichert werden?"),
+                         [this] { btnSaveClick(); }, [this] { return LetterChanged(); });
+}
+
+void TFormLetter::reject()
+{
+  Guard([this] {
+    if (MayClose())
+      QDialog::reject();
+  });
 }
 
 void TFormLetter::FillSenderFields()
@@ -930,7 +959,8 @@ void TFormLetter::btnPrintClick()
 void TFormLetter::btnSaveClick()
 {
   btnUpdateClick();
-  CVLetterPreView->SaveLetter(DocDir);
+  if (CVLetterPreView->SaveLetter(DocDir))
+    FSavedInputs = LetterInputs();
 }
 
 void TFormLetter::btnCloseClick() { reject(); }

@@ -10,7 +10,10 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -147,6 +150,15 @@ public:
   void OpenStep(int k);
   void SetStepArrows(int k);
 
+  // Whether the recipient, the heading lines, the subject, the body or the greeting differ
+  // from what the window showed at its start or at the last save of the letter.
+  bool LetterChanged() const;
+  // Before the window closes with such changes: Ja saves the letter (the window stays when
+  // that is cancelled or fails), Nein closes, Abbrechen stays.
+  bool MayClose();
+  // Escape, "Schließen" and the window's close button all come here.
+  void reject() override;
+
   // The date and time entries of the context menu, as last built.
   QList<QAction*> DateTimeActions;
   QList<QAction*> SpecialActions;
@@ -169,6 +181,10 @@ private:
   bool FClosing = false;
   // The owner's record as the file held it when the sender fields were filled.
   TOwnData FReadOwnData;
+  // What the letter's inputs held at the start or the last save; none before the window
+  // was shown.
+  QStringList LetterInputs() const;
+  std::optional<QStringList> FSavedInputs;
 };
 
 // The letter command of the main window: the wizard for the selected contact (or none).

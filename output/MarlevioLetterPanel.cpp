@@ -6,6 +6,7 @@
 #include "KVT_Utils.h"
 #include "PrintJob.h"
 #include "PrinterChangeUnit.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "VistaDraw.h"
 #include "VistaQuadButton.h"
@@ -24,17 +25,6 @@ constexpr QColor PreviewFrame{0xB0, 0xB0, 0xB0};     // $00B0B0B0
 constexpr QColor CaptionTop{0xDC, 0xEA, 0xFF};       // $00FFEADC
 constexpr QColor CaptionBottom{0xB1, 0xD3, 0xFF};    // $00FFD3B1
 constexpr QPoint PreviewAt{4, 23};
-
-// The kind of file the chosen name asks for; a name of any other kind is a JPEG, the
-// first entry of the filter.
-TLetterFileKind KindOfName(const QString& name)
-{
-  const QString lower = name.toLower();
-  for (TLetterFileKind kind : {TLetterFileKind::Bmp, TLetterFileKind::Png, TLetterFileKind::Pdf})
-    if (lower.endsWith(LetterFileExtension(kind)))
-      return kind;
-  return TLetterFileKind::Jpeg;
-}
 
 QImage FramedPreview(const QImage& page)
 {
@@ -216,11 +206,13 @@ bool TMarlevioLetterPanel::SaveLetter(const QString& saveDirectory)
   QString start = QStringLiteral("Brief_") + FormatDateTime(QStringLiteral("ddMMyy"), ClockToday());
   if (!saveDirectory.isEmpty())
     start = QDir(saveDirectory).filePath(start);
-  const QString chosen = Services().FileDialogs->GetSaveFileName(this, QStringLiteral("Brief speichern unter..."), start,
-                                                                 QString::fromUtf8(LetterSaveFilter));
+  // The filter's entries are the kinds in their order.
+  int entry = 1;
+  const QString chosen = GetSaveFileNameWithFilter(this, QStringLiteral("Brief speichern unter..."), start,
+                                                   QString::fromUtf8(LetterSaveFilter), entry);
   if (chosen.isEmpty())
     return false;
-  const TLetterFileKind kind = KindOfName(chosen);
+  const auto kind = TLetterFileKind(entry);
   const QString fileName = LetterFileName(chosen, kind);
 
   {

@@ -7,6 +7,7 @@
 #include "JpegPdf.h"
 #include "PngStrips.h"
 #include "KVT_Utils.h"
+#include "SaveDialogs.h"
 #include "ScanRules.h"
 #include "Services.h"
 #include "VistaCap.h"
@@ -752,13 +753,10 @@ void TFormPDFScan::HideProgress()
   PanelProgress->hide();
 }
 
-QString TFormPDFScan::AskFileName(const QString& caption, const QString& filter, const QString& extension, bool save)
+QString TFormPDFScan::AskFileName(const QString& caption, const QString& filter, bool save)
 {
-  QString name = save ? Services().FileDialogs->GetSaveFileName(this, caption, PDFScanFilePath, filter)
-                      : Services().FileDialogs->GetOpenFileName(this, caption, PDFScanFilePath, filter);
-  if (name.isEmpty() || !save)
-    return name;
-  return ScanNameWithExtension(name, extension);
+  return save ? GetSaveFileNameWithFilter(this, caption, PDFScanFilePath, filter)
+              : Services().FileDialogs->GetOpenFileName(this, caption, PDFScanFilePath, filter);
 }
 
 bool TFormPDFScan::ConfirmOverwrite(const QString& name)
@@ -824,8 +822,7 @@ void TFormPDFScan::btnSaveProjectClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount == 0)
     return;
-  const QString name = AskFileName(QStringLiteral("Projekt speichern..."), QString::fromUtf8(PDFScanProjectFilter),
-                                   QStringLiteral(".csp"), true);
+  const QString name = AskFileName(QStringLiteral("Projekt speichern..."), QString::fromUtf8(PDFScanProjectFilter), true);
   if (name.isEmpty() || !ConfirmOverwrite(name))
     return;
   SaveScanProject(name);
@@ -852,7 +849,7 @@ void TFormPDFScan::btnOpenProjectClick()
 {
   if (FBusy || FSource.ScanAction)
     return;
-  const QString name = AskFileName(QString::fromUtf8("Projekt öffnen..."), QString::fromUtf8(PDFScanProjectFilter), QString(), false);
+  const QString name = AskFileName(QString::fromUtf8("Projekt öffnen..."), QString::fromUtf8(PDFScanProjectFilter), false);
   if (name.isEmpty())
     return;
   if (FPagesCount > 0) {
@@ -918,8 +915,7 @@ void TFormPDFScan::btnCreateClick()
 {
   if (FBusy || FSource.ScanAction || FPagesCount == 0)
     return;
-  const QString name = AskFileName(QStringLiteral("Speichern unter..."), QStringLiteral("PDF-Datei (*.pdf)|*.pdf"),
-                                   QStringLiteral(".pdf"), true);
+  const QString name = AskFileName(QStringLiteral("Speichern unter..."), QStringLiteral("PDF-Datei (*.pdf)|*.pdf"), true);
   if (name.isEmpty() || !ConfirmOverwrite(name))
     return;
   QString error;
@@ -1006,20 +1002,10 @@ void TFormPDFScan::btnCancelClick()
 
 bool TFormPDFScan::MayClose()
 {
-  if (!Unsaved())
-    return true;
   // The pages exist nowhere else: closing them away unasked loses a stack of scanned paper.
-  PlayWarningSound();
-  const int answer = Services().Messages->MessageDlg(
-      QString::fromUtf8("Die eingelesenen Seiten sind weder als Projekt noch als PDF-Datei gespeichert.\n"
-                        "Sollen sie vor dem Schließen als Projekt gespeichert werden?"),
-      TMsgDlgType::mtConfirmation, MB::YESNOCANCEL);
-  if (answer == ID::NO)
-    return true;
-  if (answer != ID::YES)
-    return false;
-  btnSaveProjectClick();
-  return !Unsaved();
+  return MayCloseUnsaved(QString::fromUtf8("Die eingelesenen Seiten sind weder als Projekt noch als PDF-Datei gespeichert.\n"
+                                           "Sollen sie vor dem Schließen als Projekt gespeichert werden?"),
+                         [this] { btnSaveProjectClick(); }, [this] { return Unsaved(); });
 }
 
 void TFormPDFScan::reject() { Guard([this] { btnCancelClick(); }); }

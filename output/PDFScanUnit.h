@@ -209,8 +209,8 @@ private:
   // Takes the buttons back after a step; shows the error box when there is an error.
   bool Finished(const QString& error);
   void UpdateAreaSize();
-  QString AskFileName(const QString& caption, const QString& filter, const QString& extension,
-                      bool save);
+  // A save dialog gives the name with the filter's extension.
+  QString AskFileName(const QString& caption, const QString& filter, bool save);
   bool ConfirmOverwrite(const QString& name);
   // Before the window closes with unsaved pages: saved as a project, given up, or the
   // window stays (false).

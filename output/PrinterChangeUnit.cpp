@@ -4,6 +4,7 @@
 #include "KVT_Utils.h"
 #include "PrintDialogLook.h"
 #include "PrintJob.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "VistaGradPanel.h"
@@ -142,13 +143,11 @@ bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, con
   const QString printer = ChosenPrinterName();
   bool printed = false;
   if (printer == PdfPrinterName()) {
-    QString fileName = Services().FileDialogs->GetSaveFileName(
+    const QString fileName = GetSaveFileNameWithFilter(
         parent, QStringLiteral("PDF-Datei speichern unter..."), DocDir + jobTitle + QStringLiteral(".pdf"),
         QString::fromUtf8(PdfFileFilter));
     if (fileName.isEmpty())
       return false;
-    if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("pdf"))
-      fileName += QStringLiteral(".pdf");
     if (!MayReplaceFile(fileName))
       return false;
     const TWaitCursor wait;

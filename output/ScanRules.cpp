@@ -34,26 +34,6 @@ const char* TypeOf(int filterIndex)
 }
 } // namespace
 
-QString ScanNameWithExtension(const QString& name, const QString& extension)
-{
-  // Extensions are plain ASCII, so comparing without case folds a-z only.
-  if (name.endsWith(extension, Qt::CaseInsensitive))
-    return name;
-  return name + extension;
-}
-
-QString ScanSaveFileName(const QString& name, int& filterIndex)
-{
-  for (int typed = 1; typed <= 3; ++typed)
-    if (name.endsWith(QStringLiteral(".") + QString::fromLatin1(TypeOf(typed)), Qt::CaseInsensitive)) {
-      filterIndex = typed;
-      return name;
-    }
-  if (filterIndex < 1 || filterIndex > 3)
-    filterIndex = 1;
-  return ScanNameWithExtension(name, QStringLiteral(".") + QString::fromLatin1(TypeOf(filterIndex)));
-}
-
 QString ScanSizeError(const QString& width, const QString& height)
 {
   bool okW = false;

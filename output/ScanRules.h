@@ -1,7 +1,7 @@
 #pragma once
 
-// The rules of the scan dialogs that need no widgets: the size fields, the file name that
-// follows the chosen type, and the checked write of a scanned picture.
+// The rules of the scan dialogs that need no widgets: the size fields, the save dialog's
+// types, and the checked write of a scanned picture.
 
 #include <QImage>
 #include <QString>
@@ -15,15 +15,9 @@ constexpr int MaxScanPageSide = 20000;
 // 0 when the page has no size.
 qint64 ProposedSide(qint64 entered, qint64 pageThis, qint64 pageOther);
 
-// The picture types of the save dialog in the order of its filter list (1 JPG, 2 BMP, 3 PNG).
+// The picture types of the save dialog in the order of its filter list (1 JPG, 2 BMP, 3 PNG);
+// the save dialog's rule (GetSaveFileNameWithFilter) gives the type and the name.
 QString ScanSaveFilter();
-// The file a typed name is saved as, and its type: a name that ends in the extension of
-// one of the offered types (compared without case) is saved as that type whatever filter
-// was chosen ("einzel.bmp" with JPG chosen: a BMP), and filterIndex turns to it; any
-// other name gets the chosen type's extension appended ("seite" as JPG -> "seite.jpg").
-QString ScanSaveFileName(const QString& name, int& filterIndex);
-// name with extension (".pdf") appended unless it already ends so, compared without case.
-QString ScanNameWithExtension(const QString& name, const QString& extension);
 
 // The German reason why a size cannot be saved; empty when width x height is fine.
 QString ScanSizeError(const QString& width, const QString& height);

@@ -441,7 +441,6 @@ void TFormScan::btnSaveClick()
       this, QStringLiteral("Speichern unter..."), ScanFilePath, ScanSaveFilter(), filterIndex);
   if (name.isEmpty())
     return;
-  name = ScanSaveFileName(name, filterIndex);
   if (QFileInfo::exists(name)) {
     Services().Messages->Beep();
     if (Services().Messages->MessageDlg(QString::fromUtf8("Die Datei \"%1\" existiert bereits! Überschreiben?").arg(name),

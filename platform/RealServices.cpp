@@ -1,6 +1,7 @@
 #include "RealServices.h"
 #include "SaneScanner.h"
 
+#include "SaveDialogs.h"
 #include "SecretKeyring.h"
 #include "LateLibrary.h"
 #include "SoundModule.h"
@@ -35,7 +36,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -235,10 +235,12 @@ public:
   QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
+    const QString filters = QtFileFilter(filter);
     QString selected;
-    const auto dialog = MakeFileDialog(parent, caption, dir, QtFileFilter(filter), TFileDialogKind::Save);
+    const auto dialog = MakeFileDialog(parent, caption, dir, filters, TFileDialogKind::Save);
     const QString name = RunFileDialog(*dialog, &selected).value(0);
-    return WithFilterSuffix(name, selected);
+    int entry = std::max<int>(1, int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1);
+    return SaveDialogFileName(name, filter, entry);
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
   {
@@ -265,7 +267,8 @@ public:
   {
     const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
     QString chosen = filters.value(0);
-    // As with the plain save dialog: the caller asks for the name its extension makes.
+    // The name as typed: GetSaveFileNameWithFilter makes the file of it, and the caller
+    // asks for that name.
     const auto dialog =
         MakeFileDialog(parent, caption, dir, filters.join(QStringLiteral(";;")), TFileDialogKind::Save);
     const QString name = RunFileDialog(*dialog, &chosen).value(0);
@@ -513,27 +516,6 @@ void InstallRealServices()
 {
   Services() = RealServices();
   InstallHelpKey();
-}
-
-QString WithFilterSuffix(const QString& name, const QString& selectedFilter)
-{
-  if (name.isEmpty())
-    return name;
-  static const QRegularExpression patternList(QStringLiteral("\\(([^)]*)\\)"));
-  const QRegularExpressionMatch m = patternList.match(selectedFilter);
-  if (!m.hasMatch())
-    return name;
-  const QStringList patterns = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  const QString file = QFileInfo(name).fileName();
-  for (const QString& pattern : patterns)
-    if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
-                           QRegularExpression::CaseInsensitiveOption).match(file).hasMatch())
-      return name;
-  const QString first = patterns.value(0);
-  if (!first.startsWith(QStringLiteral("*.")) || first.mid(2).contains(QLatin1Char('*'))
-      || first.mid(2).contains(QLatin1Char('?')) || first.size() <= 2)
-    return name;
-  return name + first.mid(1);
 }
 
 // Options shared by every file dialog of the programs: the widget dialog of Qt, never the

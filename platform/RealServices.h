@@ -18,11 +18,6 @@ TServices& RealServices();
 // Makes the real services the bundle in force (program start).
 void InstallRealServices();
 
-// The save dialog's answer: a name typed without an extension of the filter the user
-// chose ("Bild (*.png)") gets the filter's first one, as the desktop's own dialogs do, so
-// the choice of a file kind in the list is kept. Wildcard extensions ("*.*") add nothing.
-QString WithFilterSuffix(const QString& name, const QString& selectedFilter);
-
 // True when any network interface other than loopback is up and running.
 bool AnyInterfaceUp();
 

@@ -1,5 +1,6 @@
 #include "SaneScanner.h"
 #include "LateLibrary.h"
+#include "PictureResolution.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -337,10 +338,8 @@ public:
     // The picture carries the resolution it was scanned at (the device's own when none
     // was asked for), so a saved scan is shown at paper size.
     const int dpi = result.Status == TScanStatus::Ok ? CurrentResolution(h) : 0;
-    if (dpi > 0) {
-      result.Image.setDotsPerMeterX(qRound(dpi / 0.0254));
-      result.Image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    }
+    if (dpi > 0)
+      SetStatedResolution(result.Image, qRound(dpi / 0.0254), qRound(dpi / 0.0254));
     // One page per acquisition: whatever else the device holds stays where it is.
     SaneLib().sane_cancel(h.get());
     if (result.Status != TScanStatus::Ok)

@@ -172,15 +172,6 @@ QString GetOpenFileNameOn(QWidget* parent, const QString& caption, const QString
   return Services().FileDialogs->GetOpenFileName(parent, caption, dir, filter);
 }
 
-QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
-                                  const QString& filter, int& filterIndex)
-{
-  filterIndex = 1;
-  if (IFilterSaveDialogs* dialogs = Services().FilterSave)
-    return dialogs->GetSaveFileNameWithFilter(parent, caption, dir, filter, filterIndex);
-  return Services().FileDialogs->GetSaveFileName(parent, caption, dir, filter);
-}
-
 TServices& BaseServices()
 {
   static TRealClock clock;

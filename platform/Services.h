@@ -280,8 +280,9 @@ int FilterEntryIndex(const QString& filter, const QString& description);
 // Services().FilterOpen, the plain open dialog.
 QString GetOpenFileNameOn(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                           const QString& entry);
-// The save dialog of Services().FilterSave; without it, the plain save dialog and the
-// first entry.
+// The save dialog every caller opens: the answer of Services().FilterSave (without it, the
+// plain save dialog and the first entry) made the file to write by the one rule of
+// SaveDialogFileName (SaveDialogs.h); filterIndex is the entry whose format is written.
 QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter, int& filterIndex);
 

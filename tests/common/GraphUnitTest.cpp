@@ -1,4 +1,5 @@
 #include "GraphUnit.h"
+#include "PictureResolution.h"
 
 #include "TestMain.h"
 
@@ -7,6 +8,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -132,16 +135,14 @@ TEST(GraphUnit, BoxFitKeepsTheShapeScalesDownOnlyAndCentres)
   }
 }
 
-// A picture that states its resolution takes its paper size at another one; a picture
-// without (the screen's resolution of every new picture) keeps its pixels.
+// A picture that states its resolution takes its paper size at another one, also at the
+// screen's 96 dpi; a picture without (the screen's resolution of every new picture) keeps
+// its pixels.
 TEST(GraphUnit, SizeAtResolutionFollowsThePapersSize)
 {
   auto at = [](int w, int h, double dpiX, double dpiY) {
     QImage picture(w, h, QImage::Format_RGB32);
-    if (dpiX > 0) {
-      picture.setDotsPerMeterX(qRound(dpiX / 0.0254));
-      picture.setDotsPerMeterY(qRound(dpiY / 0.0254));
-    }
+    SetStatedResolution(picture, qRound(dpiX / 0.0254), qRound(dpiY / 0.0254));
     return picture;
   };
   EXPECT_EQ(SizeAtResolution(at(1181, 1654, 150, 150), 300), QSize(2362, 3308));
@@ -149,14 +150,35 @@ TEST(GraphUnit, SizeAtResolutionFollowsThePapersSize)
   EXPECT_EQ(SizeAtResolution(at(2362, 3307, 300, 300), 300), QSize(2362, 3307));
   EXPECT_EQ(SizeAtResolution(at(100, 100, 150, 300), 300), QSize(200, 100));
   EXPECT_EQ(SizeAtResolution(at(1000, 800, 0, 0), 300), QSize(1000, 800));
+  EXPECT_EQ(SizeAtResolution(at(96, 192, 96, 96), 300), QSize(300, 600));
   EXPECT_FALSE(HasOwnResolution(at(10, 10, 0, 0)));
   EXPECT_TRUE(HasOwnResolution(at(10, 10, 72, 72)));
-  // What a file states comes along with its pixels; a file that states nothing has none.
-  const QString scanned = TestHome() + "/gescannt150.png";
-  ASSERT_TRUE(at(30, 20, 150, 150).save(scanned, "PNG"));
+  EXPECT_TRUE(HasOwnResolution(at(10, 10, 96, 96)));
+  EXPECT_FALSE(HasOwnResolution(QImage(10, 10, QImage::Format_RGB32)));
+  // What a file states comes along with its pixels, 96 dpi as well; a file that states
+  // nothing has none.
+  for (const auto& [dpi, paper] : {std::pair{150, QSize(192, 96)}, std::pair{96, QSize(300, 150)}}) {
+    SCOPED_TRACE(dpi);
+    const QString scanned = TestHome() + QStringLiteral("/gescannt%1.png").arg(dpi);
+    QImage written(96, 48, QImage::Format_RGB32);
+    written.fill(Qt::white);
+    written.setDotsPerMeterX(qRound(dpi / 0.0254));
+    written.setDotsPerMeterY(qRound(dpi / 0.0254));
+    ASSERT_TRUE(written.save(scanned, "PNG"));
+    QImage loaded;
+    ASSERT_TRUE(LoadPictureFile(scanned, loaded));
+    EXPECT_TRUE(HasOwnResolution(loaded));
+    EXPECT_EQ(SizeAtResolution(loaded, 300), paper);
+  }
+  const QString plain = TestHome() + "/ohne.gif";
+  QFile gif(plain);
+  ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+  // A 1 x 1 GIF: no format field for a resolution.
+  gif.write(QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b"));
+  gif.close();
   QImage loaded;
-  ASSERT_TRUE(LoadPictureFile(scanned, loaded));
-  EXPECT_EQ(SizeAtResolution(loaded, 300), QSize(60, 40));
+  ASSERT_TRUE(LoadPictureFile(plain, loaded));
+  EXPECT_FALSE(HasOwnResolution(loaded));
 }
 
 TEST(GraphUnit, GradientSegmentsEndInTheirColours)

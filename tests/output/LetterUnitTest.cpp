@@ -28,11 +28,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 
 using namespace PrintTest;
@@ -352,6 +354,109 @@ TEST_F(Letters, AClosingWithoutAChangeWritesNothing)
   form->reject();
   EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Last().Text.toStdString();
   QDir(OwnDataFileName).removeRecursively();
+}
+
+// A letter typed and not saved is not closed away unasked: Escape, "Schließen" and the
+// window's close button ask; Abbrechen keeps the window with the text, Nein closes without
+// writing a file, Ja saves the letter and closes (and stays when the save is cancelled).
+// Nothing changed, or nothing changed since the last save: no question.
+TEST_F(Letters, ClosingAChangedLetterAsksFirst)
+{
+  const QString dir = Folder(QStringLiteral("close"));
+  const QString question = QString::fromUtf8("Der Brief wurde seit dem letzten Speichern geändert.\n"
+                                             "Soll er vor dem Schließen gespeichert werden?");
+  const QString typed = QString::fromUtf8("Sehr geehrte Damen und Herren,\nanbei unser Angebot über 1.200 €.");
+  const struct {
+    const char* Way;
+    std::function<void(TFormLetter&)> Close;
+  } ways[] = {
+      {"Escape", [](TFormLetter& f) { QTest::keyClick(f.MemoLetter, Qt::Key_Escape); }},
+      {"Schließen", [](TFormLetter& f) { QTest::mouseClick(f.btnClose, Qt::LeftButton); }},
+      {"the window's close button", [](TFormLetter& f) { f.close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    auto form = Wizard(QStringLiteral("000001"));
+    form->activateWindow();
+    form->MemoLetter->setPlainText(typed);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::CANCEL};
+    way.Close(*form);
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{question});
+    EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->MemoLetter->toPlainText(), typed);
+
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    way.Close(*form);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{question});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(fake.FileDialogs.Calls.empty());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList());
+
+    // Ja: the letter's save dialog; cancelled there, the window stays with the text.
+    form = Wizard(QStringLiteral("000001"));
+    form->activateWindow();
+    form->EditSubject->setText(QStringLiteral("Angebot"));
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::YES};
+    fake.FileDialogs.Answers.push_back(QString());
+    way.Close(*form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->EditSubject->text(), QStringLiteral("Angebot"));
+    fake.Messages.Answers = {ID::YES};
+    fake.FileDialogs.Answers.push_back(dir + QStringLiteral("Angebot_Berg.pdf"));
+    way.Close(*form);
+    EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Brief speichern unter..."));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(FileBytes(dir + QStringLiteral("Angebot_Berg.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(fake.Messages.Texts(), QStringList(2, question));
+    QFile::remove(dir + QStringLiteral("Angebot_Berg.pdf"));
+    fake.FileDialogs.Calls.clear();
+  }
+
+  // No question where nothing is lost: unchanged, saved, changed back after the save.
+  const struct {
+    const char* What;
+    std::function<void(TFormLetter&)> Before;
+    bool Asks;
+  } states[] = {
+      {"unchanged", [](TFormLetter&) {}, false},
+      {"only the sender, which closing keeps", [](TFormLetter& f) { f.EditFromName->setText(QStringLiteral("Neu")); }, false},
+      {"saved",
+       [&](TFormLetter& f) {
+         f.MemoLetter->setPlainText(typed);
+         fake.FileDialogs.Answers.push_back(dir + QStringLiteral("gespeichert"));
+         f.btnSaveClick();
+       },
+       false},
+      {"changed after the save",
+       [&](TFormLetter& f) {
+         f.MemoLetter->setPlainText(typed);
+         fake.FileDialogs.Answers.push_back(dir + QStringLiteral("vorher"));
+         f.btnSaveClick();
+         f.EditHeadLine1->setText(QStringLiteral("Unser Zeichen: KH"));
+       },
+       true},
+      {"a save cancelled", [&](TFormLetter& f) {
+         f.MemoLetter->setPlainText(typed);
+         fake.FileDialogs.Answers.push_back(QString());
+         f.btnSaveClick();
+       },
+       true},
+      {"another recipient", [&](TFormLetter& f) { Choose(f, QStringLiteral("000002")); }, true},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.What);
+    auto form = Wizard(QStringLiteral("000001"));
+    state.Before(*form);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    EXPECT_EQ(fake.Messages.Texts(), state.Asks ? QStringList{question} : QStringList());
+    EXPECT_FALSE(form->isVisible());
+  }
 }
 
 TEST_F(Letters, LogoPathsThatTheRecordCannotHoldAreRefused)

@@ -7,6 +7,7 @@
 #include "FakeScanner.h"
 #include "FakeServices.h"
 #include "PDFScanUnit.h"
+#include "PictureResolution.h"
 #include "RealServices.h"
 #include "SaneScanner.h"
 #include "ScratchMount.h"
@@ -128,10 +129,9 @@ QImage ScannedSheet(QSizeF mm, int dpi)
   const int d = dpi > 0 ? dpi : 300;
   QImage sheet(qRound(mm.width() / 25.4 * d), qRound(mm.height() / 25.4 * d), QImage::Format_Grayscale8);
   sheet.fill(40);
-  if (dpi > 0) {
-    sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
-    sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
-  }
+  // As the scanner hands it over.
+  if (dpi > 0)
+    SetStatedResolution(sheet, qRound(dpi / 0.0254), qRound(dpi / 0.0254));
   return sheet;
 }
 
@@ -702,51 +702,84 @@ TEST_F(PDFScanDialog, ClicksDuringTheLoopsOverThePagesDoNothing)
   EXPECT_FALSE(form->isVisible());
 }
 
-// Sheets of 200 x 280 mm scanned at 150, 200, 300 and 600 dpi, one added as a saved scan
-// file, measured on poppler's rendering of the PDF: each as large as its paper. A
-// picture that states no resolution keeps its pixels, as 300 dpi.
+// Sheets of 200 x 280 mm scanned at 96 (the screen's resolution), 150, 200, 300 and 600
+// dpi, some added as saved scan files, measured on poppler's rendering of the PDF: each as
+// large as its paper. A picture that states no resolution (a file whose header names
+// none) keeps its pixels, as 300 dpi.
 TEST_F(PDFScanDialog, EveryPageTakesItsPaperSizeWhateverItsResolution)
 {
   if (!HavePoppler())
     GTEST_SKIP() << "poppler-utils missing";
   const QSizeF sheet(200, 280);
+  // The file's bytes as saved, or with its resolution taken out.
+  const auto stated = [](const QByteArray& bytes) { return bytes; };
+  const auto unstated = [](QByteArray png) {
+    png.remove(png.indexOf("pHYs") - 4, 21);
+    return png;
+  };
   const struct {
     const char* What;
     int Dpi;
-    bool FromFile;
-    QSizeF Mm;
+    const char* File; // the format of a saved file; nullptr: the scanner's picture
+    std::function<QByteArray(QByteArray)> Bytes;
+    QSizeF Scanned;
+    QSizeF Mm; // on the PDF's page
   } rows[] = {
-      {"150 dpi", 150, false, sheet}, {"200 dpi", 200, false, sheet},         {"300 dpi", 300, false, sheet},
-      {"600 dpi", 600, false, sheet}, {"150 dpi, saved file", 150, true, sheet}, {"no resolution", 0, false, {100, 80}},
+      {"96 dpi", 96, nullptr, stated, sheet, sheet},
+      {"150 dpi", 150, nullptr, stated, sheet, sheet},
+      {"200 dpi", 200, nullptr, stated, sheet, sheet},
+      {"300 dpi", 300, nullptr, stated, sheet, sheet},
+      {"600 dpi", 600, nullptr, stated, sheet, sheet},
+      {"150 dpi, saved file", 150, "png", stated, sheet, sheet},
+      {"96 dpi, saved PNG", 96, "png", stated, sheet, sheet},
+      {"96 dpi, saved JPEG", 96, "jpg", stated, sheet, sheet},
+      {"96 dpi, saved BMP", 96, "bmp", stated, sheet, sheet},
+      {"no resolution", 0, nullptr, stated, {100, 80}, {100, 80}},
+      {"a PNG that names none", 96, "png", unstated, sheet, sheet * (96 / 300.0)},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.What);
-    const QImage picture = ScannedSheet(r.Mm, r.Dpi);
-    if (r.FromFile) {
-      const QString file = folder + "gescannt.png";
-      ASSERT_TRUE(picture.save(file));
-      fake.FileLists.Answers.push_back({file});
-      form->btnFileClick();
-    } else {
-      ASSERT_TRUE(form->AddScannedPage(picture));
+  // In PDFs of at most six pages, a window at most holding ten.
+  const int count = int(std::size(rows));
+  for (int first = 0; first < count; first += 6) {
+    const int last = std::min(count, first + 6);
+    form = std::make_unique<TFormPDFScan>();
+    form->PDFScanFilePath = folder;
+    form->show();
+    ASSERT_TRUE(ScannerSearchEnded(*form));
+    fake.Messages.Boxes.clear();
+    for (int i = first; i < last; ++i) {
+      const auto& r = rows[i];
+      SCOPED_TRACE(r.What);
+      const QImage picture = ScannedSheet(r.Scanned, r.Dpi);
+      if (r.File) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, r.File));
+        const QString file = Write(QStringLiteral("gescannt%1.").arg(i) + r.File, r.Bytes(bytes));
+        fake.FileLists.Answers.push_back({file});
+        form->btnFileClick();
+      } else {
+        ASSERT_TRUE(form->AddScannedPage(picture));
+      }
     }
-  }
-  ASSERT_EQ(form->PagesCount(), 6);
-  fake.FileDialogs.Answers.push_back(folder + "massstab");
-  fake.Messages.Answers = {ID::NO};
-  form->btnCreateClick();
-  ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"});
-  const TScanPdfRead pdf = ReadScanPdf(folder + "massstab.pdf");
-  EXPECT_TRUE(pdf.A4);
-  EXPECT_EQ(pdf.Images, QStringList(6, QStringLiteral("jpeg 2480x3437 gray 300x300")));
-  constexpr int RenderDpi = 100;
-  const QList<QImage> pages = RenderedPages(folder + "massstab.pdf", folder + "seite", RenderDpi);
-  ASSERT_EQ(pages.size(), 6);
-  for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(rows[i].What);
-    const QSizeF drawn = DarkExtentMm(pages[i], RenderDpi);
-    EXPECT_NEAR(drawn.width(), rows[i].Mm.width(), 1.0);
-    EXPECT_NEAR(drawn.height(), rows[i].Mm.height(), 1.0);
+    ASSERT_EQ(form->PagesCount(), last - first);
+    const QString name = folder + QStringLiteral("massstab%1").arg(first);
+    fake.FileDialogs.Answers.push_back(name);
+    fake.Messages.Answers = {ID::NO};
+    form->btnCreateClick();
+    ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die PDF-Datei wurde erstellt.\nSoll die Datei jetzt geöffnet werden?"});
+    const TScanPdfRead pdf = ReadScanPdf(name + ".pdf");
+    EXPECT_TRUE(pdf.A4);
+    EXPECT_EQ(pdf.Images, QStringList(last - first, QStringLiteral("jpeg 2480x3437 gray 300x300")));
+    constexpr int RenderDpi = 100;
+    const QList<QImage> pages = RenderedPages(name + ".pdf", name + "-seite", RenderDpi);
+    ASSERT_EQ(pages.size(), last - first);
+    for (int i = first; i < last; ++i) {
+      SCOPED_TRACE(rows[i].What);
+      const QSizeF drawn = DarkExtentMm(pages[i - first], RenderDpi);
+      EXPECT_NEAR(drawn.width(), rows[i].Mm.width(), 1.0);
+      EXPECT_NEAR(drawn.height(), rows[i].Mm.height(), 1.0);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // the size check, and raw scanner lines put together into a picture.
 
 #include "ScanRules.h"
+#include "SaveDialogs.h"
 #include "Scanner.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ TEST(ScanRules, TheOtherSideKeepsTheAspectAndRoundsHalvesToEven)
   }
 }
 
-// A typed extension of one of the offered types saves that type, whichever filter is
-// chosen; any other name gets the chosen type's.
+// The scan's types through the save dialogs' rule: a typed extension of one of the offered
+// types saves that type, whichever filter is chosen; any other name gets the chosen type's.
 TEST(ScanRules, ATypedExtensionOrElseTheChosenTypeDecides)
 {
   const struct {
@@ -47,7 +48,7 @@ TEST(ScanRules, ATypedExtensionOrElseTheChosenTypeDecides)
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Typed);
     int type = r.Filter;
-    EXPECT_EQ(ScanSaveFileName(QString::fromUtf8(r.Typed), type), QString::fromUtf8(r.Saved));
+    EXPECT_EQ(SaveDialogFileName(QString::fromUtf8(r.Typed), ScanSaveFilter(), type), QString::fromUtf8(r.Saved));
     EXPECT_EQ(type, r.Type);
   }
 }

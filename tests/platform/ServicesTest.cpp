@@ -5,6 +5,7 @@
 #include "HelpViewer.h"
 #include "KVT_Utils.h"
 #include "RealServices.h"
+#include "SaveDialogs.h"
 #include "Scanner.h"
 #include "SoundModule.h"
 #include "TestMain.h"
@@ -377,25 +378,50 @@ TEST(FileDialogs, FiltersAreTakenInEitherForm)
   }
 }
 
-TEST(RealFileDialogs, ANameWithoutTheChosenKindGetsItsExtension)
+// Every save dialog's one rule: a typed extension of an offered format chooses that
+// format, another or none gets the chosen entry's; wildcard entries add nothing.
+TEST(SaveDialogs, ATypedOfferedExtensionChoosesItsFormatOthersGetTheChosenOne)
 {
+  const char* letter = "JPG - JPG Images|*.jpg|BMP - Windows Bitmaps|*.bmp|"
+                       "PNG - Portable Network Graphics|*.png|PDF - PDF-Datei|*.pdf";
   const struct {
-    const char* Name;
+    const char* Typed;
     const char* Filter;
-    const char* Result;
+    int Chosen;
+    const char* File;
+    int Format;
   } rows[] = {
-      {"/d/brief", "PNG - Portable Network Graphics (*.png)", "/d/brief.png"},
-      {"/d/brief.PNG", "PNG - Portable Network Graphics (*.png)", "/d/brief.PNG"},
-      {"/d/brief.txt", "JPG - JPG Images (*.jpg)", "/d/brief.txt.jpg"},
-      {"/d/bild.jpeg", "JPG - JPG/JPEG Image (*.jpg *.jpeg)", "/d/bild.jpeg"},
-      {"/d/notiz", "Alle Dateien (*.*)", "/d/notiz"},
-      {"/d/notiz", "Alle Dateien (*)", "/d/notiz"},
-      {"/d/notiz", "", "/d/notiz"},
-      {"", "Textdatei (*.txt)", ""},
+      {"/d/Angebot_Nowak.pdf", letter, 1, "/d/Angebot_Nowak.pdf", 4},
+      {"/d/Angebot_Nowak.PDF", letter, 1, "/d/Angebot_Nowak.PDF", 4},
+      {"/d/einzel.bmp", letter, 3, "/d/einzel.bmp", 2},
+      {"/d/brief.jpg", letter, 1, "/d/brief.jpg", 1},
+      {"/d/brief", letter, 1, "/d/brief.jpg", 1},
+      {"/d/brief", letter, 4, "/d/brief.pdf", 4},
+      {"/d/brief.", letter, 2, "/d/brief.bmp", 2},
+      {"/d/brief.txt", letter, 1, "/d/brief.txt.jpg", 1},
+      {"/d/brief.jpeg", letter, 3, "/d/brief.jpeg.png", 3},
+      {"/d/Brief.v2", letter, 1, "/d/Brief.v2.jpg", 1},
+      // Only the name counts: a folder named like a file adds its extension.
+      {"/d/alt.pdf/brief", letter, 1, "/d/alt.pdf/brief.jpg", 1},
+      // A hidden file named only like the extension has none.
+      {"/d/.pdf", letter, 1, "/d/.pdf.jpg", 1},
+      // The long s folds to "s" without a-z, so it is no "s" of ".csv".
+      {"/d/liste.c\xc5\xbfv", "CSV-Format (*.csv)|*.csv", 1, "/d/liste.c\xc5\xbfv.csv", 1},
+      {"/d/kontakte.XLSX", "Excel-Tabelle (*.xlsx)|*.xlsx", 1, "/d/kontakte.XLSX", 1},
+      {"/d/bild.jpeg", "JPG - JPG/JPEG Image|*.jpg;*.jpeg|PNG|*.png", 2, "/d/bild.jpeg", 1},
+      {"/d/notiz", "Alle Dateien (*.*)|*.*", 1, "/d/notiz", 1},
+      {"/d/notiz", "Textdatei (*.txt);;Alle Dateien (*)", 2, "/d/notiz", 2},
+      {"/d/notiz", "Textdatei (*.txt);;Alle Dateien (*)", 1, "/d/notiz.txt", 1},
+      {"/d/notiz", "", 1, "/d/notiz", 1},
+      {"/d/brief", letter, 9, "/d/brief.jpg", 1},
+      {"", letter, 4, "", 4},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.Name);
-    EXPECT_EQ(WithFilterSuffix(QString::fromUtf8(row.Name), QString::fromUtf8(row.Filter)), QString::fromUtf8(row.Result));
+    SCOPED_TRACE(std::string(row.Typed) + " / " + std::to_string(row.Chosen));
+    int entry = row.Chosen;
+    EXPECT_EQ(SaveDialogFileName(QString::fromUtf8(row.Typed), QString::fromUtf8(row.Filter), entry),
+              QString::fromUtf8(row.File));
+    EXPECT_EQ(entry, row.Format);
   }
 }
 

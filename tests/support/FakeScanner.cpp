@@ -1,5 +1,6 @@
 #include "FakeScanner.h"
 
+#include "PictureResolution.h"
 #include "Services.h"
 
 #include <QPainter>
@@ -114,8 +115,7 @@ TScanResult TFakeScanner::Scan(const TScanDevice&, const TScanOptions& options,
   }
   // Scanned at the resolution asked for, as a real device reports it.
   if (options.Resolution > 0) {
-    result.Image.setDotsPerMeterX(qRound(options.Resolution / 0.0254));
-    result.Image.setDotsPerMeterY(qRound(options.Resolution / 0.0254));
+    SetStatedResolution(result.Image, qRound(options.Resolution / 0.0254), qRound(options.Resolution / 0.0254));
   }
   result.Status = TScanStatus::Ok;
   return result;
