@@ -13,6 +13,7 @@
 #include "Guard.h"
 #include "KVTUrlLabel.h"
 #include "KVT_Utils.h"
+#include "PhotoEntries.h"
 #include "SelfDefUnit.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -39,6 +40,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <optional>
 
 void TDropDownCombo::showPopup()
@@ -241,7 +243,9 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   ++r;
   PanelSelfDef = new TVistaGroupBox(page0);
   auto* sd = new QGridLayout(PanelSelfDef);
-  sd->setContentsMargins(8, 18, 8, 6);
+  // The frame line runs 6 pixels inside the group's edges (TVistaGroupBox::FrameRect): the
+  // fields keep two pixels clear of it, or the line cuts through the last one's border.
+  sd->setContentsMargins(9, 18, 9, 9);
   sd->setVerticalSpacing(3);
   for (size_t i = 0; i < 5; ++i) {
     EditSelfDefNames[i] = Edit(PanelSelfDef, 30);
@@ -468,9 +472,20 @@ void TFormContact::ShowStoredPhoto()
   QImage photo;
   // A damaged entry or a store that cannot be read is said once; the editor opens on the
   // placeholder, and a new photo or "Entfernen" replaces the entry.
-  if (!Guard([&] { LoadPhoto(CurrentContact.IDNr, photo); })) {
+  try {
+    LoadPhoto(CurrentContact.IDNr, photo);
+  } catch (const std::exception& e) {
     CurrentPhoto = TPhotoData{CurrentContact.IDNr.left(6), QString()};
+    photo = QImage();
     BlankPhoto(photo);
+    if (!PhotoErrorTold) {
+      QString text = ErrorMessage(e);
+      if (dynamic_cast<const EPhotoDamaged*>(&e))
+        text += QStringLiteral(" Mit „Foto öffnen“ oder „Foto einfügen“ können Sie ein neues Foto wählen "
+                               "oder es mit „Foto entfernen“ entfernen.");
+      ShowDefaultError(text);
+      PhotoErrorTold = true;
+    }
   }
   QImage fitted;
   FitPhoto(photo, fitted);

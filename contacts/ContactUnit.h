@@ -52,6 +52,9 @@ public:
   // Set by the opener: 1 new contact, 2 edit CurrentContact.
   int DataMode = 1;
   int DataIndex = -1;
+  // The user has been told that the contact's photo cannot be read (by the opener, which
+  // sets it, or by the editor at its opening, which sets it then): told once, not again.
+  bool PhotoErrorTold = false;
 
   TPhotoData ChangePhotoData;
   bool PhotoChange = false;

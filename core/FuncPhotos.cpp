@@ -32,15 +32,32 @@ namespace {
 
 // --- Photo entries ---------------------------------------------------------------------
 
+// A stretch of the store: an entry whose length field fits (Sound), an entry whose head is
+// whole but whose length field is damaged (Damaged: too large, past the end, too small, or
+// a tail cut off), or bytes no entry starts (Unknown). A damaged entry runs up to the next
+// entry or the end of the file, which is where its picture ends when only the length
+// field was hit; its bytes are the contact's, so a rewrite for another contact keeps them
+// as they are.
+enum class TStretch { Sound, Damaged, Unknown };
+
 struct TPhotoEntry {
   qsizetype Offset; // of the length field
-  qsizetype Length; // bytes after the length field
+  qsizetype Length; // bytes after the length field (for a damaged one up to its stretch's end)
+  TStretch Kind = TStretch::Sound;
   const char* Data(const QByteArray& file) const { return file.constData() + Offset + 4; }
   qsizetype End() const { return Offset + 4 + Length; }
 };
 
 // The bytes of an entry's start that tell whether one starts there.
 constexpr qsizetype EntryHead = 4 + TPhotoData::Size + 2;
+
+// The record and picture start of an entry, the length field aside: the ID's length byte
+// fits its field and the picture starts like a JPEG. record points at the record.
+bool PlausibleRecordHead(const char* record)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(record);
+  return p[0] <= 6 && p[TPhotoData::Size] == 0xFF && p[TPhotoData::Size + 1] == 0xD8;
+}
 
 // The start of an entry is plausible when its length fits the file (remaining bytes from
 // the start on), the two strings' length bytes fit their fields and the picture starts
@@ -52,8 +69,7 @@ bool PlausibleHead(const char* head, qint64 remaining, qsizetype* length)
   const qint64 l = GetInt32(head);
   if (l < TPhotoData::Size + 2 || l > remaining - 4)
     return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(head + 4);
-  if (p[0] > 6 || p[TPhotoData::Size] != 0xFF || p[TPhotoData::Size + 1] != 0xD8)
+  if (!PlausibleRecordHead(head + 4))
     return false;
   *length = l;
   return true;
@@ -80,21 +96,43 @@ bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
   return PlausibleStart(file, end, &next);
 }
 
-// Every plausible entry in file order. A damaged stretch is stepped over byte by byte up to
-// the next plausible entry, so it never takes the entries behind it along.
-std::vector<TPhotoEntry> PhotoEntries(const QByteArray& file)
+// An entry whose length field alone may be damaged starts here.
+bool DamagedEntryStart(const QByteArray& file, qsizetype pos)
 {
-  std::vector<TPhotoEntry> entries;
+  return pos + EntryHead <= file.size() && PlausibleRecordHead(file.constData() + pos + 4);
+}
+
+// The whole store in stretches, in file order, their bytes end to end. A damaged stretch
+// is stepped over byte by byte up to the next entry, so it never takes the entries behind
+// it along.
+std::vector<TPhotoEntry> PhotoStretches(const QByteArray& file)
+{
+  std::vector<TPhotoEntry> stretches;
   qsizetype pos = 0;
   while (pos < file.size()) {
     qsizetype length = 0;
     if (PlausibleEntry(file, pos, &length)) {
-      entries.push_back({pos, length});
+      stretches.push_back({pos, length, TStretch::Sound});
       pos += 4 + length;
-    } else {
-      ++pos;
+      continue;
     }
+    qsizetype end = pos + 1;
+    while (end < file.size() && !PlausibleEntry(file, end, &length) && !DamagedEntryStart(file, end))
+      ++end;
+    const bool damaged = DamagedEntryStart(file, pos) && end - pos >= EntryHead;
+    stretches.push_back({pos, end - pos - 4, damaged ? TStretch::Damaged : TStretch::Unknown});
+    pos = end;
   }
+  return stretches;
+}
+
+// Every entry of a contact in file order, the damaged ones included.
+std::vector<TPhotoEntry> PhotoEntries(const QByteArray& file)
+{
+  std::vector<TPhotoEntry> entries;
+  for (const TPhotoEntry& e : PhotoStretches(file))
+    if (e.Kind != TStretch::Unknown)
+      entries.push_back(e);
   return entries;
 }
 
@@ -103,13 +141,15 @@ QString EntryID(const QByteArray& file, const TPhotoEntry& e)
   return GetShortString(e.Data(file), 6);
 }
 
+// The store without id's entries; every other byte stays as it is, a damaged entry of
+// another contact and bytes no entry starts included.
 QByteArray EntriesWithout(const QByteArray& file, const QString& id, int* removed)
 {
   QByteArray out;
   out.reserve(file.size());
   *removed = 0;
-  for (const TPhotoEntry& e : PhotoEntries(file)) {
-    if (EntryID(file, e) == id) {
+  for (const TPhotoEntry& e : PhotoStretches(file)) {
+    if (e.Kind != TStretch::Unknown && EntryID(file, e) == id) {
       ++*removed;
       continue;
     }
@@ -234,7 +274,7 @@ std::optional<TStoredPhoto> FindPhoto(const QString& id)
     const QByteArray jpeg(e.Data(file) + TPhotoData::Size, e.Length - TPhotoData::Size);
     TStoredPhoto found;
     if (!found.Picture.loadFromData(jpeg, "JPEG"))
-      throw Exception(QStringLiteral("Das Foto des Kontakts %1 kann nicht gelesen werden: "
+      throw EPhotoDamaged(QStringLiteral("Das Foto des Kontakts %1 kann nicht gelesen werden: "
                                      "die Bilddaten sind beschädigt.").arg(id));
     DecodeRecord(e.Data(file), found.Photo);
     found.Photo.Link = ScrambleText(found.Photo.Link);

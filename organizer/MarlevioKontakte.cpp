@@ -23,6 +23,7 @@
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
 #include "PaneSplitter.h"
+#include "PhotoEntries.h"
 #include "PreviewUnit.h"
 #include "PrintUnit.h"
 #include "Services.h"
@@ -54,10 +55,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <functional>
+
 namespace {
+
+// What the box says when the pane cannot show a contact's photo: the reason, and for a
+// damaged picture what the user can do about it.
+QString ContactPhotoFailureText(const std::exception& e)
+{
+  QString text = ErrorMessage(e);
+  if (dynamic_cast<const EPhotoDamaged*>(&e))
+    text += QStringLiteral(" Unter „Kontaktdaten bearbeiten“ (Alt+E) können Sie mit „Foto öffnen“ oder "
+                           "„Foto einfügen“ ein neues Foto wählen oder es mit „Foto entfernen“ entfernen.");
+  return text;
+}
 
 constexpr char SearchNotFoundText[] = "Der Suchbegriff wurde nicht gefunden.";
 constexpr char NoInternetText[] = "Bitte stellen Sie eine Verbindung mit dem Internet her!";
@@ -534,53 +550,97 @@ void TFormMarlevio::ListViewContactSelectItem()
     return;
   case TLoadResult::Loaded: break;
   }
-  const TContactData& c = CurrentContact;
+  // A copy: a part below may refill the buffers, and the pane stays this contact's.
+  const TContactData c = CurrentContact;
+  // The pane is this contact's before any part is filled: its log and its photo link, also
+  // where a part below fails, so nothing the previous contact showed stays.
+  FMeetContactID = c.IDNr;
+  if (FPhotoToldID != c.IDNr)
+    FPhotoToldID.clear();
   ScrollBoxDetails->horizontalScrollBar()->setValue(0);
   ScrollBoxDetails->verticalScrollBar()->setValue(0);
   VTitleDetails->SetCaption(QStringLiteral("Details ") + c.IDNr);
   VTitleDetails->SetLegende(ContactDetailsLegend(c));
   LabelStatusInfo->SetCaption(ContactStatusText(c));
 
-  QImage card;
-  const int height = DrawContactCard(card);
-  QImage page(card.width() + 6, height + 130, QImage::Format_RGB32);
-  page.fill(Qt::white);
-  {
-    QPainter p(&page);
-    p.drawImage(6, 120, card, 0, 0, card.width(), height);
+  // Every part is filled on its own: a failure is said after the whole pane is filled and
+  // leaves that part empty, never the previous contact's.
+  QStringList failures;
+  const auto fillPart = [&failures](const std::function<void()>& fill) {
+    try {
+      fill();
+      return true;
+    } catch (const std::exception& e) {
+      failures.append(ErrorMessage(e));
+    } catch (...) {
+      failures.append(QStringLiteral("Unbekannter Fehler"));
+    }
+    return false;
+  };
+
+  const bool card = fillPart([&] {
+    QImage drawn;
+    const int height = DrawContactCard(drawn);
+    QImage page(drawn.width() + 6, height + 130, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter p(&page);
+      p.drawImage(6, 120, drawn, 0, 0, drawn.width(), height);
+    }
+    ImageDetails->setPixmap(QPixmap::fromImage(page));
+    ImageDetails->resize(page.size());
+  });
+  if (!card) {
+    QImage blank(140, 140, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ImageDetails->setPixmap(QPixmap::fromImage(blank));
+    ImageDetails->resize(blank.size());
   }
-  ImageDetails->setPixmap(QPixmap::fromImage(page));
-  ImageDetails->resize(page.size());
 
   QImage photo;
-  LoadPhoto(c.IDNr, photo);
+  try {
+    LoadPhoto(c.IDNr, photo);
+    FPhotoToldID.clear();
+  } catch (const std::exception& e) {
+    // The placeholder and no link, as for a contact without a photo; said once while the
+    // contact stays selected (the editor's refill after OK included).
+    CurrentPhoto = TPhotoData{c.IDNr.left(6), QString()};
+    photo = QImage();
+    BlankPhoto(photo);
+    if (FPhotoToldID != c.IDNr) {
+      FPhotoToldID = c.IDNr;
+      failures.append(ContactPhotoFailureText(e));
+    }
+  }
   ImagePhoto->setPixmap(QPixmap::fromImage(photo));
   ImagePhoto->show();
   ImagePhotoLink->setVisible(!CurrentPhoto.Link.isEmpty() && QFileInfo(CurrentPhoto.Link).isFile());
   ImagePhotoLink->raise();
 
-  if (!c.EMail.isEmpty()) {
+  if (!card || c.EMail.isEmpty()) {
+    KVTMailDetails->hide();
+  } else {
     KVTMailDetails->move(EMailLinkPos + QPoint(6, 120));
     KVTMailDetails->SetCaption(c.EMail);
     KVTMailDetails->SetMailAdress(QStringLiteral("mailto:") + c.EMail);
     KVTMailDetails->setToolTip(c.EMail);
     KVTMailDetails->adjustSize();
     KVTMailDetails->show();
-  } else {
-    KVTMailDetails->hide();
   }
-  if (!c.Website.isEmpty()) {
+  if (!card || c.Website.isEmpty()) {
+    KVTWebDetails->hide();
+  } else {
     KVTWebDetails->move(WebLinkPos + QPoint(6, 120));
     KVTWebDetails->SetCaption(c.Website);
     KVTWebDetails->SetUrl(c.Website);
     KVTWebDetails->setToolTip(c.Website);
     KVTWebDetails->adjustSize();
     KVTWebDetails->show();
-  } else {
-    KVTWebDetails->hide();
   }
-  FMeetContactID = c.IDNr;
+  // The log says its own failure and empties itself.
   FillMeetPane();
+  for (const QString& failure : failures)
+    ShowDefaultError(failure);
 }
 
 void TFormMarlevio::mContactAddClick()
@@ -613,7 +673,12 @@ void TFormMarlevio::mContactEditClick()
   TFormContact form(this);
   form.DataMode = 2;
   form.DataIndex = i;
-  if (Services().Dialogs->RunModal(form) != MR::OK)
+  // A photo that cannot be read is said once per selection: by the pane or by the editor.
+  form.PhotoErrorTold = FPhotoToldID == id;
+  const int result = Services().Dialogs->RunModal(form);
+  if (form.PhotoErrorTold)
+    FPhotoToldID = id;
+  if (result != MR::OK)
     return;
   if (!ContactExists(id)) {
     // Removed while the editor was open: it wrote nothing, the list shows the file.

@@ -314,6 +314,9 @@ public:
   void CheckBirthdays();
   // The contact whose contact log the log pane shows; empty while none is shown.
   QString FMeetContactID;
+  // The contact whose photo could not be read and the user was told so: told once while it
+  // stays selected.
+  QString FPhotoToldID;
 
   // The groups pane and the contact-log pane (MarlevioKontaktePanes.cpp).
   QWidget* PanelMeet = nullptr;

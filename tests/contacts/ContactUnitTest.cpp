@@ -17,10 +17,12 @@
 #include "TestMain.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
+#include "VistaGroupBox.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadButton.h"
 #include "Win1252.h"
 #include "KVT_Utils.h"
+#include "PhotoEntrySamples.h"
 #include "PictureSamples.h"
 
 #include <QApplication>
@@ -591,6 +593,33 @@ TEST_F(ContactEditor, SelfDefCaptionsRenamedAndShown)
   form.hide();
 }
 
+// Each own field lies whole inside its group's frame line and below the caption, the fifth
+// too, at its full height. The ctest entry ContactEditorAtScale2 runs this once more with
+// QT_SCALE_FACTOR=2.
+TEST_F(ContactEditor, OwnFieldsLieInsideTheirFrame)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  form.show();
+  EXPECT_DOUBLE_EQ(form.devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+  const TVistaGroupBox& box = *form.PanelSelfDef;
+  // The frame line is one pixel wide; what lies on it is covered by it.
+  const QRect inner = box.FrameRect().adjusted(1, 1, -1, -1);
+  for (size_t i = 0; i < form.EditSelfDefStrings.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    for (const QLineEdit* field : {form.EditSelfDefNames[i], form.EditSelfDefStrings[i]}) {
+      ASSERT_TRUE(field->isVisible());
+      const QRect r = field->geometry();
+      EXPECT_TRUE(inner.contains(r)) << "field " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                     << ", inside the frame " << inner.x() << "," << inner.y() << " "
+                                     << inner.width() << "x" << inner.height();
+      EXPECT_GT(r.top(), box.CaptionRect().bottom());
+      EXPECT_GE(r.height(), field->minimumSizeHint().height());
+    }
+  }
+  form.hide();
+}
+
 TEST_F(ContactEditor, SelfDefResetGivesBackTheOpeningCaptions)
 {
   TFormSelfDef f;
@@ -615,25 +644,6 @@ TEST_F(ContactEditor, HelpByMode)
 } // namespace
 
 namespace {
-
-QByteArray ContactUnitPhotoEntry(const QString& id, QColor colour, bool damaged)
-{
-  QImage picture(40, 30, QImage::Format_RGB32);
-  picture.fill(colour);
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "JPEG", 90);
-  // Starts and ends like a JPEG, so the store takes it for an entry; nothing between decodes.
-  if (damaged)
-    for (qsizetype i = 2; i < jpeg.size() - 2; ++i)
-      jpeg[i] = 0;
-  QByteArray data(TPhotoData::Size, '\0');
-  PutShortString(data.data(), 6, id);
-  QByteArray entry(4, '\0');
-  PutInt32(entry.data(), TPhotoData::Size + jpeg.size());
-  return entry + data + jpeg;
-}
 
 void ContactUnitWriteBytes(const QString& name, const QByteArray& bytes)
 {
@@ -682,8 +692,9 @@ TEST_F(ContactEditor, APhotoThatCannotBeReadLosesNoStoredField)
     TContactData anna = Anna();
     anna.BirthDate = "03.04.1980";
     Put(anna);
-    const QByteArray other = ContactUnitPhotoEntry("000002", Qt::blue, false);
-    ContactUnitWriteBytes(PhotoFileName, ContactUnitPhotoEntry("000001", Qt::red, row.store == DamagedEntry) + other);
+    const QByteArray other = SamplePhotoEntry("000002", Qt::blue, QSize(40, 30));
+    ContactUnitWriteBytes(PhotoFileName, SamplePhotoEntry("000001", Qt::red, QSize(40, 30),
+                                                           row.store == DamagedEntry ? TSamplePicture::Damaged : TSamplePicture::Whole) + other);
     const QByteArray photos = FileBytes(PhotoFileName);
     const QByteArray contacts = FileBytes(ContactFileName);
     TContactUnitNoFaults noFaults;

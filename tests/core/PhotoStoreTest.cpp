@@ -120,28 +120,77 @@ TEST_F(PhotoStore, DeletingAMissingPhotoKeepsTheFileAsItIs)
   EXPECT_EQ(FileBytes(PhotoFileName), file);
 }
 
-TEST_F(PhotoStore, DamagedEntryIsSkippedWithoutLosingTheOnesBehindIt)
+// A damaged stretch never takes the entries behind it along, and a save of another
+// contact's photo keeps it byte for byte: an entry whose length field alone is damaged is
+// still its contact's photo, read up to the next entry.
+TEST_F(PhotoStore, DamagedEntryIsKeptThroughAnotherContactsSave)
 {
-  struct { const char* name; QByteArray damage; } rows[] = {
-      {"length beyond the file", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), 99999999); return e; }()},
-      {"negative length", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), -5); return e; }()},
-      {"length too small", [] { QByteArray e = Entry("000001", "a", Qt::red); PutInt32(e.data(), 10); return e; }()},
-      {"garbage", QByteArray(300, char(0x55))},
-      {"length reaching into the next entry", [] {
-         QByteArray e = Entry("000001", "a", Qt::red);
-         PutInt32(e.data(), GetInt32(e.constData()) + 300);
-         return e; }()},
+  const auto withLength = [](qint32 length) {
+    QByteArray e = Entry("000001", "a", Qt::red);
+    PutInt32(e.data(), length);
+    return e;
+  };
+  const QByteArray red = Entry("000001", "a", Qt::red);
+  const qint32 redLength = GetInt32(red.constData());
+  enum TPlace { BetweenEntries, AtTheEnd };
+  // Readable: the whole picture; Partly: what a cut picture decodes to, in its size.
+  enum TFound { Readable, Partly, NoEntry };
+  struct {
+    const char* name;
+    QByteArray damage;
+    TPlace place;
+    TFound found;
+  } rows[] = {
+      {"length too large", withLength(0x7fffffff), BetweenEntries, Readable},
+      {"length beyond the file", withLength(99999999), BetweenEntries, Readable},
+      {"negative length", withLength(-5), BetweenEntries, Readable},
+      {"length zero", withLength(0), BetweenEntries, Readable},
+      {"length too small", withLength(10), BetweenEntries, Readable},
+      {"length reaching into the next entry", withLength(redLength + 300), BetweenEntries, Readable},
+      {"length past the end", withLength(redLength + 50), AtTheEnd, Readable},
+      {"length zero, last", withLength(0), AtTheEnd, Readable},
+      {"a truncated tail", red.left(red.size() - 20), AtTheEnd, Partly},
+      {"a tail cut within the record", red.left(100), AtTheEnd, NoEntry},
+      {"garbage", QByteArray(300, char(0x55)), BetweenEntries, NoEntry},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    WriteBytes(PhotoFileName, Entry("000003", "c", Qt::blue) + row.damage + Entry("000002", "b", Qt::green));
+    const QByteArray blue = Entry("000003", "c", Qt::blue);
+    const QByteArray green = Entry("000002", "b", Qt::green);
+    const QByteArray before =
+        row.place == BetweenEntries ? blue + row.damage + green : blue + green + row.damage;
+    WriteBytes(PhotoFileName, before);
     QImage picture;
     ASSERT_TRUE(LoadPhoto("000002", picture));
     EXPECT_TRUE(IsColour(picture, Qt::green));
     EXPECT_TRUE(LoadPhoto("000003", picture));
-    // A store rewrites the good entries and drops the damaged bytes.
-    StorePhoto("000004", "d", Qt::red);
-    EXPECT_EQ(EntryIds(), (QList<QString>{"000003", "000002", "000004"}));
+
+    StorePhoto("000004", "d", Qt::yellow);
+    const QByteArray after = FileBytes(PhotoFileName);
+    EXPECT_TRUE(after.startsWith(before)) << "the damaged entry and the others byte for byte";
+    EXPECT_GT(after.size(), before.size());
+    ASSERT_TRUE(LoadPhoto("000004", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::yellow));
+    ASSERT_TRUE(LoadPhoto("000002", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::green));
+    if (row.found == NoEntry) {
+      EXPECT_FALSE(LoadPhoto("000001", picture));
+      continue;
+    }
+    CurrentPhoto = TPhotoData();
+    ASSERT_TRUE(LoadPhoto("000001", picture)) << "still found after the save";
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    if (row.found == Readable) {
+      EXPECT_TRUE(IsColour(picture, Qt::red));
+    }
+    EXPECT_EQ(CurrentPhoto.Link, "a");
+    // A new contact never gets the number of a photo still in the store.
+    EXPECT_TRUE(PhotoEntryIDs().contains("000001"));
+    // Its own contact's save replaces it, and only it.
+    StorePhoto("000001", "neu", Qt::magenta);
+    ASSERT_TRUE(LoadPhoto("000001", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::magenta));
+    EXPECT_EQ(PhotoEntryIDs(), (QStringList{"000003", "000002", "000004", "000001"}));
   }
 }
 

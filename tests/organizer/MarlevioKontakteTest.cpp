@@ -13,6 +13,7 @@
 #include "FolderHolder.h"
 #include "GroupRules.h"
 #include "Guard.h"
+#include "GraphUnit.h"
 #include "ScratchMount.h"
 #include "FuncUnit.h"
 #include "KVTMailLabel.h"
@@ -25,6 +26,7 @@
 #include "MarlevioMeetList.h"
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
+#include "PhotoEntrySamples.h"
 #include "PrintUnit.h"
 #include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
@@ -49,6 +51,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -251,6 +254,111 @@ TEST_F(ContactsTab, SelectingARowShowsCardPhotoLinksAndStatus)
   form->ListViewContact->clearSelection();
   EXPECT_EQ(form->VTitleDetails->Legende(), "Kein Kontakt gewählt");
   EXPECT_FALSE(form->ImagePhoto->isVisibleTo(form.get()));
+}
+
+namespace {
+
+QImage KontaktePaneImage(const QLabel& label)
+{
+  return label.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// A contact whose photo cannot be read still gets a pane of its own: its title, its links,
+// the placeholder photo and its own log, into which a new entry goes; nothing of the
+// contact shown before stays. The box says what the user can do, once while the contact
+// stays selected (the editor opened on it and the pane's refill after OK included). Once
+// after another contact with a photo and a log entry, once as the first after the start.
+TEST_F(ContactsTab, AContactWhosePhotoCannotBeReadShowsItsOwnPaneAndLog)
+{
+  for (const bool afterAnother : {true, false}) {
+    SCOPED_TRACE(afterAnother ? "after another contact" : "the first contact after the start");
+    TContactData anna = Contact("000001", "Anfang");
+    anna.EMail = "anna@anfang.de";
+    anna.Website = "www.anfang.de";
+    auto photosAndLog = [] {
+      QImage blue(125, 125, QImage::Format_RGB32);
+      blue.fill(Qt::blue);
+      CurrentContact.IDNr = "000002";
+      CurrentPhoto.Link.clear();
+      SavePhoto("000002", blue);
+      QFile store(PhotoFileName);
+      ASSERT_TRUE(store.open(QIODevice::Append));
+      const QByteArray damaged = SamplePhotoEntry("000001", Qt::red, QSize(125, 125), TSamplePicture::Damaged);
+      ASSERT_EQ(store.write(damaged), damaged.size());
+      store.close();
+      CurrentMeet = TMeetData();
+      CurrentMeet.Date = "01.12.2026";
+      CurrentMeet.Time = "10:00";
+      CurrentMeet.Note = "Gespräch";
+      SaveMeet("000002");
+    };
+    auto form = Start({anna, Contact("000002", "Danach")}, photosAndLog);
+    const QByteArray otherLog = FileBytes(KontakteData() + "000002.met");
+    if (afterAnother) {
+      Select(*form, 1);
+      ASSERT_EQ(form->VTitleBarMeet->Legende(), "1 Eintrag vorhanden");
+      ASSERT_GT(qBlue(KontaktePaneImage(*form->ImagePhoto).pixel(60, 60)), 200);
+      ASSERT_TRUE(fake.Messages.Boxes.empty());
+    }
+
+    Select(*form, 0);
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    const QString told = fake.Messages.Last().Text;
+    EXPECT_TRUE(told.startsWith("Das Foto des Kontakts 000001 kann nicht gelesen werden")) << told.toStdString();
+    EXPECT_TRUE(told.contains("„Kontaktdaten bearbeiten“")) << told.toStdString();
+    EXPECT_TRUE(told.contains("ein neues Foto wählen")) << told.toStdString();
+    EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000001");
+    EXPECT_EQ(form->VTitleDetails->Legende(), "Anfang, Anna");
+    ASSERT_TRUE(form->KVTMailDetails->isVisibleTo(form.get()));
+    EXPECT_EQ(form->KVTMailDetails->MailAdress(), "mailto:anna@anfang.de");
+    EXPECT_TRUE(form->KVTWebDetails->isVisibleTo(form.get()));
+    EXPECT_EQ(form->KVTWebDetails->pos(), WebLinkPos + QPoint(6, 120));
+    EXPECT_TRUE(form->ImagePhoto->isVisibleTo(form.get()));
+    QImage placeholder;
+    BlankPhoto(placeholder);
+    EXPECT_EQ(KontaktePaneImage(*form->ImagePhoto), placeholder.convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(form->ImagePhotoLink->isVisibleTo(form.get()));
+    EXPECT_EQ(form->FMeetContactID, "000001");
+    EXPECT_EQ(form->ListViewMeet->RowCount(), 0);
+    EXPECT_EQ(form->VTitleBarMeet->Legende(), "Kein Eintrag vorhanden");
+
+    form->Timer1Timer();
+    fake.Dialogs.Push([](QDialog& d) {
+      auto& f = static_cast<TFormMeetEdit&>(d);
+      f.show();
+      f.MemoMeetNotiz->setPlainText("Anruf");
+      f.btnOKClick();
+      return f.result();
+    });
+    form->btnMeetAddClick();
+    EXPECT_EQ(FileBytes(KontakteData() + "000001.met").size(), 221);
+    EXPECT_EQ(FileBytes(KontakteData() + "000002.met"), otherLog);
+    EXPECT_EQ(form->VTitleBarMeet->Legende(), "1 Eintrag vorhanden");
+
+    // The editor opens on the placeholder without a second box, and its OK refills the
+    // pane without one.
+    fake.Dialogs.Push([](QDialog& d) {
+      auto& f = dynamic_cast<TFormContact&>(d);
+      f.show();
+      f.Timer1Timer();
+      f.btnOKClick();
+      f.hide();
+      return f.result();
+    });
+    form->mContactEditClick();
+    EXPECT_EQ(fake.Dialogs.Shown.count("FormContact"), 1);
+    EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000001");
+    EXPECT_EQ(form->VTitleBarMeet->Legende(), "1 Eintrag vorhanden");
+
+    // Selected anew, it is told anew.
+    Select(*form, 1);
+    Select(*form, 0);
+    EXPECT_EQ(fake.Messages.Boxes.size(), 2u);
+    fake.Messages.Boxes.clear();
+  }
 }
 
 TEST_F(ContactsTab, AddWritesTheRecordAndSelectsTheNewRow)
