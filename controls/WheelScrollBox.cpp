@@ -148,7 +148,10 @@ void TWheelScrollBox::keyPressEvent(QKeyEvent* e)
     break;
   case Qt::Key_Home: v->setValue(0); break;
   case Qt::Key_End: v->setValue(v->maximum()); break;
-  default: break;
+  default:
+    // Not a scroll key: the window's own keys (Escape, Enter) go on to the window.
+    e->ignore();
+    return;
   }
   e->accept();
 }

@@ -277,9 +277,15 @@ namespace {
 
 class LinkedFolders : public TDataFolderTest {
 protected:
-  const QString A = DataDir;
+  // The fixture's own data folder is set by the base's SetUp, not before.
+  QString A;
   const QString B = TestHome() + QStringLiteral("/Documents/Marlevio/Zweit/");
   const QString S = TestHome() + QStringLiteral("/Stick/");
+  void SetUp() override
+  {
+    TDataFolderTest::SetUp();
+    A = DataDir;
+  }
   void TearDown() override { SetDataFolder(A); }
 };
 

@@ -325,6 +325,19 @@ TEST_F(ThumbsWindow, CountCaptionAndTheNoticeComesOnce)
   form.reject();
 }
 
+// The grid takes the scroll keys only: Escape typed while it has the focus closes the
+// window, as in every other dialog (the grid used to swallow every key).
+TEST_F(ThumbsWindow, EscapeOnTheGridClosesTheWindow)
+{
+  TFormThumbsViewer form;
+  form.ThumbsDirectory = AreaRoot() + "Bilder/";
+  form.show();
+  form.CVThumbsView->setFocus();
+  QTest::keyClick(form.CVThumbsView, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
 // Closing the over-the-limit box activates the window again; before, each activation
 // started the build anew and so the box came back for as long as the user closed it.
 TEST_F(ThumbsWindow, OverTheLimitOneBoxAndActivationsKeepTheGrid)

@@ -165,7 +165,11 @@ protected:
     const size_t boxesBefore = fake.Messages.Boxes.size();
     const size_t choosersBefore = fake.FileDialogs.Calls.size();
     SendKeys(form.get(), QStringLiteral("alt+") + key);
-    if (expectsOne && !QTest::qWaitFor([&] { return seen.Count() > before; }, StateDeadlineMs))
+    const auto menuDropped = [&] {
+      return (form->VPopMenuDocuScan && form->VPopMenuDocuScan->isVisible()) ||
+             (form->VPopMenuContactExport && form->VPopMenuContactExport->isVisible());
+    };
+    if (expectsOne && !QTest::qWaitFor([&] { return seen.Count() > before || menuDropped(); }, StateDeadlineMs))
       ADD_FAILURE() << "Alt+" << key.toStdString() << " showed nothing";
     // Looked at before the marker, which could close a list that has the keyboard.
     QStringList menus = DroppedMenus();
@@ -198,7 +202,11 @@ TEST_F(HotKeysUnderX, EachPressRunsItsCommandOnceOnEveryTab)
     for (const auto& [key, enabled] : ShownHotKeys()) {
       SCOPED_TRACE(("Alt+" + key).toStdString());
       EXPECT_LE(enabled, 1) << "one button per key on a tab";
-      const QStringList shown = Press(key, enabled > 0);
+      QStringList shown = Press(key, enabled > 0);
+      // The preview, opened on the folder the documents tab shows (one without pictures
+      // here), says so itself: its notice belongs to the one command.
+      if (shown.size() == 2 && shown[0] == QLatin1String("FormThumbsViewer"))
+        shown.removeAll(QStringLiteral("box: Es wurden keine Dateien für die Vorschau gefunden."));
       ++pressed;
       ASSERT_EQ(shown.size(), enabled) << shown.join(" | ").toStdString();
       if (enabled && tab == 0 && termine.count(key)) {

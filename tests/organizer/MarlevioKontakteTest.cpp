@@ -347,8 +347,9 @@ TEST_F(ContactsTab, AContactWhosePhotoCannotBeReadShowsItsOwnPaneAndLog)
       f.hide();
       return f.result();
     });
+    const auto editorsBefore = fake.Dialogs.Shown.count("FormContact");
     form->mContactEditClick();
-    EXPECT_EQ(fake.Dialogs.Shown.count("FormContact"), 1);
+    EXPECT_EQ(fake.Dialogs.Shown.count("FormContact"), editorsBefore + 1);
     EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
     EXPECT_EQ(form->VTitleDetails->Caption(), "Details 000001");
     EXPECT_EQ(form->VTitleBarMeet->Legende(), "1 Eintrag vorhanden");
