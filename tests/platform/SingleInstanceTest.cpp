@@ -377,6 +377,12 @@ TEST(SingleInstance, WithoutARuntimeFolderOnlyAPrivateFolderOfTheUsersOwnHoldsTh
 // the next ring once descriptors are free again.
 TEST(InstanceDoorbell, RestsWhileNoDescriptorIsFreeAndHearsAgainAfter)
 {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' check of an object's type looks at memory through a pipe it opens: in
+  // a process without a free descriptor that look fails and a sound object is reported as
+  // broken, which ends the doorbell. The plain build (SANITIZE=0 scripts/test) runs this.
+  GTEST_SKIP() << "a process starved of descriptors cannot host the sanitizers' type check";
+#endif
   const QString name = QStringLiteral("starved-%1").arg(QCoreApplication::applicationPid());
   const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   TLockHolder bell(QStringLiteral("starved"), name, &env);
