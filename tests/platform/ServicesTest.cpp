@@ -537,6 +537,15 @@ TEST(FileDialogs, OpenAndSaveSpeakGermanOnAnEnglishDesktopWithWholeColumns)
       headings << list->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(headings, QStringList({"Name", "Größe", "Typ", "Änderungsdatum"}));
     QHeaderView* header = view->header();
+    // The columns are fitted once the folder is read (its signal may come after the rows).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (int column = 1; column < 4; ++column)
+            if (header->sectionSize(column) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column))
+              return false;
+          return true;
+        }(),
+        10000);
     for (int column = 1; column < 4; ++column) {
       SCOPED_TRACE(headings.value(column).toStdString());
       EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "heading cut";
