@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -361,8 +362,18 @@ int DeletePhoto(const QString& id)
 {
   TDataFolderLock lock(PhotoFileName);
   const QByteArray file = ReadExistingWhole(PhotoFileName);
+  // Taking an entry out can join a damaged stretch before it to what followed, and that
+  // stretch may be this contact's as well: out until none of the contact's is left.
   int removed = 0;
-  const QByteArray content = EntriesWithout(file, id, &removed);
+  QByteArray content = file;
+  for (;;) {
+    int now = 0;
+    QByteArray rest = EntriesWithout(content, id, &now);
+    if (now == 0 || rest.size() >= content.size())
+      break;
+    removed += now;
+    content = std::move(rest);
+  }
   if (content != file)
     WriteFileAtomically(PhotoFileName, content);
   return removed;
