@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -22,11 +23,13 @@ int ScannerSearchCount = 0;
 // thread even while it waits for the one scanner lock. Two searches still inside a slow
 // driver (a window closed and opened again meanwhile) then held back the third window's
 // search and the document pages' work queued behind them. Searches are few (one per
-// opening of a scan window), so a generous cap is never reached in practice.
-constexpr int SearchThreads = 16;
+// opening of a scan window), so a generous cap is never reached in practice. The cap lies
+// above the application's pool on every machine: a fixed 16 was no more than that pool on
+// a machine of 16 cores.
+constexpr int SearchThreadsBeyondCores = 16;
 
 struct TSearchPool final : QThreadPool {
-  TSearchPool() { setMaxThreadCount(SearchThreads); }
+  TSearchPool() { setMaxThreadCount(QThread::idealThreadCount() + SearchThreadsBeyondCores); }
 };
 
 QThreadPool& SearchPool()
