@@ -817,11 +817,6 @@ void ExportContactsToCsv(const QString& FileName)
   ExportAllContacts(FileName, [](const QList<TContactData>& all) { return ContactsCsvBytes(all); });
 }
 
-QString ExportFileNameWithExtension(const QString& fileName, const QString& extension)
-{
-  return fileName.toLower().endsWith(extension.toLower()) ? fileName : fileName + extension;
-}
-
 QString ContactDocumentPath(const TContactData& contact)
 {
   // Named as the documents area lists the contact; a character no file name may hold

@@ -94,8 +94,5 @@ void ExportContactToWord();
 void ExportContactListToWord(const QString& FileName, const QList<TListExportRow>& rows);
 void ExportContactListToExcel(const QString& FileName, const QList<TListExportRow>& rows);
 
-// The chosen name with the extension appended unless it already ends in it (in any case).
-QString ExportFileNameWithExtension(const QString& fileName, const QString& extension);
-
 // Where ExportContactToWord writes: DocDir + "Kontakte/ID <IDNr> - <name>.docx".
 QString ContactDocumentPath(const TContactData& contact);

@@ -35,15 +35,14 @@ struct TFileExport {
   const char* DefaultName; // the text export adds the contact's ID
   const char* Title;
   const char* Filter;
-  const char* Extension;
 };
 // Entries 1 ... 5 of the pop-up; entry 0 (the Word document) asks for no file.
 constexpr TFileExport FileExports[] = {
-    {"Marlevio_Kontakt_", "Kontaktdaten speichern unter...", "Textdatei (*.txt)|*.txt", ".txt"},
-    {"Marlevio_Kontakte", "Kontakte speichern unter...", "Word-Tabelle (*.docx)|*.docx", ".docx"},
-    {"Marlevio_Kontakte", "Kontakte speichern unter...", "Excel-Tabelle (*.xlsx)|*.xlsx", ".xlsx"},
-    {"Marlevio_Kontakte", "Kontakte speichern unter...", "XML-Format (*.xml)|*.xml", ".xml"},
-    {"Marlevio_Kontakte", "Kontakte speichern unter...", "CSV-Format (*.csv)|*.csv", ".csv"},
+    {"Marlevio_Kontakt_", "Kontaktdaten speichern unter...", "Textdatei (*.txt)|*.txt"},
+    {"Marlevio_Kontakte", "Kontakte speichern unter...", "Word-Tabelle (*.docx)|*.docx"},
+    {"Marlevio_Kontakte", "Kontakte speichern unter...", "Excel-Tabelle (*.xlsx)|*.xlsx"},
+    {"Marlevio_Kontakte", "Kontakte speichern unter...", "XML-Format (*.xml)|*.xml"},
+    {"Marlevio_Kontakte", "Kontakte speichern unter...", "CSV-Format (*.csv)|*.csv"},
 };
 
 void InstallProgressHooks()
@@ -92,10 +91,9 @@ void TFormMarlevio::ContactExportEntryClick(int entry)
   if (entry == 1)
     name += CurrentContact.IDNr;
   const QString folder = GetSpecialFolderPath(CSIDL::PERSONAL);
-  QString file = GetSaveFileNameWithFilter(this, S(e.Title), folder + name, S(e.Filter));
+  const QString file = GetSaveFileNameWithFilter(this, S(e.Title), folder + name, S(e.Filter));
   if (file.isEmpty())
     return;
-  file = ExportFileNameWithExtension(file, QString::fromLatin1(e.Extension));
   if (QFileInfo::exists(file) &&
       ShowMessageBox(S(ExportOverwriteQuestion), MB::ICONEXCLAMATION, MB::YESNO) != ID::YES)
     return;

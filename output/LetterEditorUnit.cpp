@@ -54,11 +54,10 @@ bool OpenLetterTextFile(QWidget* parent, QString& text)
 
 void SaveLetterTextFile(QWidget* parent, const QString& text)
 {
-  const QString chosen = GetSaveFileNameWithFilter(parent, QStringLiteral("Text speichern..."), DocDir,
-                                                   QString::fromUtf8(LetterTextFilter));
-  if (chosen.isEmpty())
+  const QString name = GetSaveFileNameWithFilter(parent, QStringLiteral("Text speichern..."), DocDir,
+                                                 QString::fromUtf8(LetterTextFilter));
+  if (name.isEmpty())
     return;
-  const QString name = LetterTextFileName(chosen);
   if (QFileInfo::exists(name)) {
     PlayWarningSound();
     if (ShowMessageBox(QStringLiteral("Es existiert bereits eine Datei unter diesem Namen!\nSoll diese Datei überschrieben werden?"),

@@ -66,11 +66,6 @@ QStringList LetterDateTimeEntries(const QDateTime& now)
 
 const char* const LetterTextFilter = "Textdatei (*.txt)|*.txt";
 
-QString LetterTextFileName(const QString& chosen)
-{
-  return chosen.toLower().endsWith(QStringLiteral(".txt")) ? chosen : chosen + QStringLiteral(".txt");
-}
-
 QByteArray LetterTextBytes(const QString& text)
 {
   QString crlf = text;

@@ -26,10 +26,8 @@ QList<TSpecialCharacter> LetterSpecialCharacters();
 // In the editor a separator line follows entries 3 and 5.
 QStringList LetterDateTimeEntries(const QDateTime& now);
 
-// "Textdatei (*.txt)|*.txt" and the name with ".txt" appended when its lower-case
-// extension is not ".txt".
+// "Textdatei (*.txt)|*.txt": the save dialog's rule gives every other name ".txt".
 extern const char* const LetterTextFilter;
-QString LetterTextFileName(const QString& chosen);
 // The text as the file holds it: Windows-1252, CR LF line ends.
 QByteArray LetterTextBytes(const QString& text);
 // A text file read back: UTF-8 when it is valid UTF-8, otherwise Windows-1252 (as
