@@ -779,9 +779,14 @@ void SetExportProgressWindow(const TExportProgressWindow& window)
 
 void ExportContactToText(const QString& FileName)
 {
+  // A value of several lines (a street a vCard brought with a bare LF) keeps its lines,
+  // each ended as every other line of the file is: an editor shows them as lines.
+  QStringList lines;
+  for (const QString& line : ContactTextLines(CurrentContact, CurrentSelfDefCaptions()))
+    lines << ValueLines(line);
   {
     TExportCursor cursor;
-    WriteExportFile(FileName, CrLfWin1252(ContactTextLines(CurrentContact, CurrentSelfDefCaptions())));
+    WriteExportFile(FileName, CrLfWin1252(lines));
   }
   PlayWarningSound();
   if (ShowMessageBox(S(TextOpenQuestion), MB::ICONQUESTION, MB::YESNO) != ID::YES)

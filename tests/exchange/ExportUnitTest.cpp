@@ -9,6 +9,7 @@
 #include "ScratchMount.h"
 #include "FuncUnit.h"
 #include "TestMain.h"
+#include "Win1252.h"
 #include "VarUnit.h"
 
 #include <QDir>
@@ -363,7 +364,7 @@ TEST_F(Exports, NoSeparatorWithoutBothSides)
 // A value of several lines (a street imported from another program) keeps its lines in
 // the Word table and in the contact's document, as line breaks within its paragraph,
 // whichever line end it holds; python3-docx reads them back.
-TEST_F(Exports, WordKeepsTheLinesOfAMultiLineValue)
+TEST_F(Exports, WordAndTheTextPageKeepTheLinesOfAMultiLineValue)
 {
   DocDir = TestHome() + "/Documents/Marlevio/Dokumente/";
   QDir(DocDir).removeRecursively();
@@ -393,6 +394,13 @@ TEST_F(Exports, WordKeepsTheLinesOfAMultiLineValue)
     for (const QJsonValue& p : ReadBack("docx", ContactDocumentPath(CurrentContact))["paragraphs"].toArray())
       texts << p.toObject()["text"].toString();
     EXPECT_TRUE(texts.contains("Straße: Große Muster-Straße 2\n00000 DDDD")) << texts.join('|').toStdString();
+
+    // The text page: the street's two lines, each ended as the file's lines are.
+    ExportContactToText(ExportOut() + "k.txt");
+    const QByteArray page = FileBytes(ExportOut() + "k.txt");
+    EXPECT_TRUE(page.contains(ToWin1252(QStringLiteral("\r\nStraße: Große Muster-Straße 2\r\n00000 DDDD\r\n"))));
+    EXPECT_EQ(page.count('\n'), page.count("\r\n"));
+    EXPECT_EQ(page.count('\r'), page.count("\r\n"));
   }
 }
 
