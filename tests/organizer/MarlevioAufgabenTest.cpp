@@ -15,7 +15,7 @@
 #include "MarlevioPinBoard.h"
 #include "MarlevioTaskLW.h"
 #include "MarlevioUnit.h"
-#include "MeetEditUnit.h"
+#include "MeetEntrySteps.h"
 #include "PinBoardEditUnit.h"
 #include "PinRules.h"
 #include "ScratchMount.h"
@@ -250,15 +250,7 @@ TEST_F(OrganizerPanes, TheContactLogAddsEditsAndDeletesRowByRow)
   auto form = Start(1);
   form->SelectContactRow(0);
   ASSERT_EQ(form->FMeetContactID, "000001");
-  form->Timer1Timer();
-  fake.Dialogs.Push([](QDialog& d) {
-    auto& f = static_cast<TFormMeetEdit&>(d);
-    f.show();
-    f.MemoMeetNotiz->setPlainText("Anruf");
-    f.btnOKClick();
-    return f.result();
-  });
-  form->btnMeetAddClick();
+  AddMeetEntryThroughDialog(fake, *form, QStringLiteral("Anruf"));
   ASSERT_EQ(form->ListViewMeet->RowCount(), 1);
   EXPECT_EQ(form->ListViewMeet->Row(0)->text(1), "14:05");
   EXPECT_EQ(FileBytes(Data() + "000001.met").size(), 221);

@@ -26,6 +26,7 @@
 #include "MarlevioMeetList.h"
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
+#include "MeetEntrySteps.h"
 #include "PhotoEntrySamples.h"
 #include "PrintUnit.h"
 #include "OutlookImportUnit.h"
@@ -324,15 +325,7 @@ TEST_F(ContactsTab, AContactWhosePhotoCannotBeReadShowsItsOwnPaneAndLog)
     EXPECT_EQ(form->ListViewMeet->RowCount(), 0);
     EXPECT_EQ(form->VTitleBarMeet->Legende(), "Kein Eintrag vorhanden");
 
-    form->Timer1Timer();
-    fake.Dialogs.Push([](QDialog& d) {
-      auto& f = static_cast<TFormMeetEdit&>(d);
-      f.show();
-      f.MemoMeetNotiz->setPlainText("Anruf");
-      f.btnOKClick();
-      return f.result();
-    });
-    form->btnMeetAddClick();
+    AddMeetEntryThroughDialog(fake, *form, QStringLiteral("Anruf"));
     EXPECT_EQ(FileBytes(KontakteData() + "000001.met").size(), 221);
     EXPECT_EQ(FileBytes(KontakteData() + "000002.met"), otherLog);
     EXPECT_EQ(form->VTitleBarMeet->Legende(), "1 Eintrag vorhanden");

@@ -35,17 +35,19 @@ wait_other_window() {
   echo "no second window matching '$pattern'" >&2
   return 1
 }
-# Opens a pane's dialog in the window, types the text and saves (save_dialog).
+# Opens a pane's dialog in the window of the program (its PID given), types the text and
+# saves (save_dialog). Each click waits until the program has handled the one before.
 add_through() {
-  local main=$1 tab=$2 title=$3 text=$4 dialog
+  local main=$1 pid=$2 tab=$3 title=$4 text=$5 dialog
   timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
-  click "$main" "$tab"; sleep 0.3
-  click "$main" "$PANE_MENU"; sleep 0.3
+  wait_idle "$pid"
+  click "$main" "$tab"; wait_idle "$pid"
+  click "$main" "$PANE_MENU"; wait_idle "$pid"
   click "$main" "$FIRST_ENTRY"
   dialog=$(wait_window "$title")
   give_focus "$dialog"
   xdotool type --delay 20 "$text"
-  save_dialog "$dialog" "$title"
+  save_dialog "$dialog" "$title" "$pid"
 }
 # What a window shows, counted by colour on its picture: the group rows of the tree
 # ("groups") or the note cards of the board ("cards"). Waits until the count is the
@@ -106,10 +108,10 @@ xdotool windowmove --sync "$MAIN_A" 0 0 || true
 xdotool windowmove --sync "$MAIN_B" 1040 0 || true
 
 step "each adds a group, then a note"
-add_through "$MAIN_A" "$KONTAKTE" Gruppen "Gruppe A"
-add_through "$MAIN_B" "$KONTAKTE" Gruppen "Gruppe B"
-add_through "$MAIN_A" "$AUFGABEN" Pinnwand "Notiz von A"
-add_through "$MAIN_B" "$AUFGABEN" Pinnwand "Notiz von B"
+add_through "$MAIN_A" "$PID_A" "$KONTAKTE" Gruppen "Gruppe A"
+add_through "$MAIN_B" "$PID_B" "$KONTAKTE" Gruppen "Gruppe B"
+add_through "$MAIN_A" "$PID_A" "$AUFGABEN" Pinnwand "Notiz von A"
+add_through "$MAIN_B" "$PID_B" "$AUFGABEN" Pinnwand "Notiz von B"
 
 groups=$(/usr/bin/python3 "$READER" groups "$DATA/Marlevio.gps")
 pins=$(/usr/bin/python3 "$READER" pins "$DATA/Marlevio.pns")
