@@ -112,7 +112,8 @@ QString ContactDetailsLegend(const TContactData& c)
     return c.Firma;
   if (!Blank(c.LastName) && !Blank(c.FirstName))
     return c.LastName + Comma + c.FirstName;
-  return c.LastName;
+  // A contact known by the first name alone is titled by it, not left without a title.
+  return Blank(c.LastName) && !Blank(c.FirstName) ? c.FirstName : c.LastName;
 }
 
 QString ContactStatusText(const TContactData& c)

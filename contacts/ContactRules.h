@@ -59,7 +59,8 @@ QString ContactEditCaption(const TContactData& contact);
 // "Kontakt: " + shown name.
 QString ContactPreviewLegend(const TContactData& contact);
 // The details pane's legend: the company as stored when not blank; else last name, ", "
-// and first name when both are not blank; else the last name as stored.
+// and first name when both are not blank; else the one of them that is not blank, as
+// stored (the last name when both are).
 QString ContactDetailsLegend(const TContactData& contact);
 // The status line: " Kontakt: " + ID + " - " + company, salutation, title and last
 // name, first name, "PLZ Place", street, each part only when it holds something.

@@ -46,6 +46,8 @@ TEST(ContactNames, EveryBuilderOverTheShapesOfAContact)
        " Kontakt: 000001 -  Nordlicht GmbH , Berger, Anna, 24103 Kiel, Holstenstraße 1"},
       {"last name only", Contact("", "Berger", "", "Kiel"), "Berger, Kiel", "Berger, Kiel", "Berger",
        " Kontakt: 000001 - Berger, 24103 Kiel, Holstenstraße 1"},
+      {"first name only", Contact("", "", "Broken", "Kiel"), "Broken, Kiel", "Broken, Kiel", "Broken",
+       " Kontakt: 000001 - Broken, 24103 Kiel, Holstenstraße 1"},
       {"no place", placeless, "Neumann, Hans", "Neumann, Hans", "Neumann, Hans",
        " Kontakt: 000018 - Neumann, Hans"},
       {"firm, PLZ only", firmOnly, "Nordlicht GmbH", "Nordlicht GmbH", "Nordlicht GmbH",
