@@ -167,6 +167,11 @@ QByteArray ReadExistingWhole(const QString& fileName)
   return *whole;
 }
 
+} // namespace
+
+// =======================================================================================
+// Photos
+
 QImage PlaceholderPhoto()
 {
   QImage blank = LoadResourceImage(QStringLiteral(":/res/BLANCO_PHOTO"));
@@ -176,12 +181,6 @@ QImage PlaceholderPhoto()
   }
   return blank;
 }
-
-
-} // namespace
-
-// =======================================================================================
-// Photos
 
 namespace {
 

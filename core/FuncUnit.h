@@ -222,6 +222,8 @@ std::optional<TStoredPhoto> FindPhoto(const QString& id);
 // Fills picture and CurrentPhoto from the first entry of the contact; without one the
 // placeholder picture and an empty link, and false.
 bool LoadPhoto(const QString& id, QImage& picture);
+// The picture shown for a contact without a photo.
+QImage PlaceholderPhoto();
 int DeletePhoto(const QString& id); // entries removed
 // The IDs of the store's entries in file order, as the photo routines find them (only
 // the entries' starts are read where the store is sound).

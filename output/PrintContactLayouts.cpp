@@ -6,6 +6,7 @@
 #include "PrintPages.h"
 
 #include <algorithm>
+#include <exception>
 
 
 TPrintRowList TPrintRowList::FromColumns(const QList<QStringList>& rows)
@@ -31,8 +32,18 @@ void PrintContactSheet(TPrintPages& pages, const TContactData& contact, const QS
                        const std::array<QString, 5>& selfDefNames)
 {
   QImage photo;
-  LoadPhoto(contact.IDNr, photo);
+  std::exception_ptr unread;
+  try {
+    LoadPhoto(contact.IDNr, photo);
+  } catch (const std::exception&) {
+    // The sheet is printed all the same, with the placeholder where the photo stands;
+    // the reason is said once the page stands.
+    unread = std::current_exception();
+    photo = PlaceholderPhoto();
+  }
   PrintContactSheet(pages, contact, selfDefCaption, selfDefNames, photo);
+  if (unread)
+    std::rethrow_exception(unread);
 }
 
 void PrintContactSheet(TPrintPages& pages, const TContactData& c, const QString& selfDefCaption,

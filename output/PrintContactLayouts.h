@@ -24,7 +24,8 @@ QString PrintNameLine(const TContactData& contact);
 void DrawContactPhoto(const QString& idNr, TPrintCanvas& canvas, int x, int y);
 
 // Layout 4: always one page. photo: what DrawContactPhoto draws (the photo store is read
-// by the overload without it).
+// by the overload without it; a photo it cannot read gives the placeholder on the page,
+// and then its error is thrown).
 void PrintContactSheet(TPrintPages& pages, const TContactData& contact, const QString& selfDefCaption,
                        const std::array<QString, 5>& selfDefNames);
 void PrintContactSheet(TPrintPages& pages, const TContactData& contact, const QString& selfDefCaption,

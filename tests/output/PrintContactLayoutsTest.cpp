@@ -1,9 +1,12 @@
 // The contact sheet, the contact-log table and the task table.
 
 #include "PrintContactLayouts.h"
+#include "PhotoEntries.h"
 #include "PrintIcons.h"
+#include "PhotoEntrySamples.h"
 #include "PrintTestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -173,6 +176,39 @@ TEST(PrintContactSheet, APhotoFromTheStoreOrThePlaceholder)
     }
     EXPECT_EQ(QColor(page.pixel(1499, 449)), QColor(Qt::white));
   }
+}
+
+// A photo the store holds for the contact but the picture library cannot read: the sheet
+// is printed all the same, with the placeholder where the photo stands, and the reason
+// comes after it (the print window shows it over the pages built).
+TEST(PrintContactSheet, APhotoThatCannotBeReadLeavesThePlaceholderOnAWholeSheet)
+{
+  TFakeServices fake;
+  FreshDataFolder();
+  const TContactData c = Contact();
+  QFile store(PhotoFileName);
+  ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+  store.write(SamplePhotoEntry(c.IDNr, Qt::red, QSize(125, 125), TSamplePicture::Damaged));
+  store.close();
+
+  TPrintPages pages;
+  ASSERT_TRUE(pages.AddPrintPage());
+  EXPECT_THROW(PrintContactSheet(pages, c, QStringLiteral("Eigene Felder"), NoNames), EPhotoDamaged);
+  TPrintPages expected;
+  ASSERT_TRUE(expected.AddPrintPage());
+  PrintContactSheet(expected, c, QStringLiteral("Eigene Felder"), NoNames, PlaceholderPhoto());
+  pages.FinishPages();
+  expected.FinishPages();
+  const auto drawn = [](const TPrintPages& p) {
+    QImage page(PrintPageWidth / 4, PrintPageHeight / 4, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(0.25, 0.25);
+    painter.drawPicture(0, 0, p.Page(1));
+    return page;
+  };
+  EXPECT_NE(Recorded(pages, 1).Find(QStringLiteral("ID-Nr.: 000042")), nullptr);
+  EXPECT_EQ(drawn(pages), drawn(expected));
 }
 
 TEST(PrintMeetings, SelectedRowsInListOrderAndTheRowShape)
