@@ -18,17 +18,26 @@
 
 namespace {
 
-// "Marlevio-Redo 2", the data file's name, the file it was written for
+// "Marlevio-Redo 3", the data file's name, the file it was written for
 // ("<device>-<inode>-<size before the write>"), the offset and the length, one line each;
-// then the new bytes, one SHA-256 of the old bytes per sector piece of the stretch (the
-// old bytes are those below the old size), and the SHA-256 of everything before it. The
-// first version had neither the file nor the old bytes.
+// then the new bytes, the old bytes they overwrite (those below the old size, as many as
+// the stretch lies over the file), and the SHA-256 of everything before it. The second
+// version held one SHA-256 of the old bytes per sector piece instead of the old bytes,
+// the first neither the file nor the old bytes; both are still read and finished by
+// their own rules, for a record an earlier version of the program left before an upgrade.
 const QByteArray RedoHeadFirst = "Marlevio-Redo 1\n";
-const QByteArray RedoHead = "Marlevio-Redo 2\n";
+const QByteArray RedoHeadSecond = "Marlevio-Redo 2\n";
+const QByteArray RedoHead = "Marlevio-Redo 3\n";
 constexpr qsizetype RedoDigestBytes = 32;
+// A line of the record (a data file's name, numbers): longer ones are none of ours.
+constexpr qsizetype RedoLineMax = 96;
 // An in-place write is one record and a header at most; the file keeps the length of
 // the longest record written, which stays far below this.
 constexpr qint64 RedoMaxBytes = 1 << 20;
+// The longest write a redo record is written for: its new and its old bytes, the head
+// (16 bytes and four lines) and the checksum still fit in RedoMaxBytes, so every record
+// written is one that is read.
+constexpr qint64 RedoMaxWrite = (RedoMaxBytes - 16 - 4 * (RedoLineMax + 1) - RedoDigestBytes) / 2;
 // The smallest sector a disk writes whole; a larger one is made of whole small ones.
 constexpr qint64 RedoSector = 512;
 // Far beyond any data file, far below the 64-bit limit: offset plus length cannot overflow.
@@ -36,13 +45,15 @@ constexpr qint64 RedoMaxOffset = qint64(1) << 52;
 
 struct TRedo {
   QString Name;
-  bool Proved = false; // the second version: which file, and its old bytes
+  bool Proved = false;  // from the second version on: which file, and its old bytes
+  bool OldKept = false; // the third version: the old bytes themselves, not their digests
   quint64 Device = 0;
   quint64 Inode = 0;
   qint64 OldSize = 0;
   qint64 Offset = 0;
   QByteArray Bytes;
-  QByteArray OldDigests; // RedoDigestBytes per piece
+  QByteArray OldDigests; // the second version: RedoDigestBytes per piece
+  QByteArray Old;        // the third version: the bytes of [Offset, min(End(), OldSize))
   qint64 End() const { return Offset + Bytes.size(); }
 };
 
@@ -80,9 +91,7 @@ QByteArray RedoText(const QString& name, const struct stat& st, qint64 pos, cons
                     QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) + '\n' +
                     QByteArray::number(pos) + '\n' + QByteArray::number(size) + '\n';
   text.append(bytes, size);
-  ForEachRedoPiece(pos, pos + size, [&](qint64 start, qint64 length, qsizetype) {
-    text += RedoDigest(old.mid(start - pos, RedoOldPart(start, length, st.st_size)));
-  });
+  text += old;
   return text + RedoDigest(text);
 }
 
@@ -116,7 +125,8 @@ enum class TRedoParsed {
 // What follows the checksum is left from a longer earlier record and not read.
 TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
 {
-  const bool proved = text.startsWith(RedoHead);
+  const bool oldKept = text.startsWith(RedoHead);
+  const bool proved = oldKept || text.startsWith(RedoHeadSecond);
   if (!proved && !text.startsWith(RedoHeadFirst))
     return TRedoParsed::Cut;
   qsizetype at = RedoHead.size();
@@ -124,13 +134,14 @@ TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
   const int count = proved ? 4 : 3;
   for (int i = 0; i < count; ++i) {
     const qsizetype end = text.indexOf('\n', at);
-    if (end < 0 || end - at > 96)
+    if (end < 0 || end - at > RedoLineMax)
       return TRedoParsed::Cut;
     lines[i] = text.mid(at, end - at);
     at = end + 1;
   }
   redo->Name = QFile::decodeName(lines[0]);
   redo->Proved = proved;
+  redo->OldKept = oldKept;
   const QByteArray* numbers = lines + 1;
   bool inRange = true;
   if (proved) {
@@ -155,17 +166,23 @@ TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
   // A real record never starts past its file's end.
   if (proved && *offset > redo->OldSize)
     inRange = false;
-  const qint64 digests = proved ? qint64(RedoPieceCount(*offset, *size)) * RedoDigestBytes : 0;
-  if (text.size() - at < *size + digests + RedoDigestBytes)
+  // What proves the old bytes: their digests per piece, or the old bytes below the old size
+  // (none for a record past its file's end). Offset and size are bounded: no overflow.
+  qint64 proof = 0;
+  if (oldKept)
+    proof = std::clamp<qint64>(redo->OldSize - *offset, 0, *size);
+  else if (proved)
+    proof = qint64(RedoPieceCount(*offset, *size)) * RedoDigestBytes;
+  if (text.size() - at < *size + proof + RedoDigestBytes)
     return TRedoParsed::Cut;
-  const qsizetype body = at + qsizetype(*size + digests);
+  const qsizetype body = at + qsizetype(*size + proof);
   if (RedoDigest(text.left(body)) != text.mid(body, RedoDigestBytes))
     return TRedoParsed::Cut;
   if (!inRange)
     return TRedoParsed::OutOfRange;
   redo->Offset = *offset;
   redo->Bytes = text.mid(at, qsizetype(*size));
-  redo->OldDigests = text.mid(at + qsizetype(*size), qsizetype(digests));
+  (oldKept ? redo->Old : redo->OldDigests) = text.mid(at + qsizetype(*size), qsizetype(proof));
   return TRedoParsed::Whole;
 }
 
@@ -471,15 +488,33 @@ bool RedoAllZero(const QByteArray& bytes, qsizetype from)
 }
 
 // Whether one piece that does not hold its new bytes holds a state this record's write can
-// have left, so that writing the new bytes finishes it: the old bytes below the old size,
-// and behind it nothing or the zeros of a length written before its bytes (a power cut
-// keeps a sector whole); or the new bytes from the piece's start up to a point at or
-// behind the old size, then nothing or zeros: a write that grew the file and stopped
-// there (a full disk, a file size limit), whose cut back to the old size failed too. Such
-// a stop may lie anywhere inside a sector, and behind the old size nothing of the file's
-// own is left to prove. The stop inside the old bytes cannot be told from someone else's
-// bytes (only their digest is known) and does not fit.
-bool RedoPieceFits(const QByteArray& there, const QByteArray& fresh, qint64 old, const QByteArray& oldDigest)
+// have left, so that writing the new bytes finishes it (old: the piece's old bytes, those
+// below the old size): the new bytes from the piece's start up to a stop k, then the old
+// bytes from k up to the old size, and behind both nothing or zeros. The stop may lie
+// anywhere: at the start (the old bytes, also behind a power cut, which keeps a sector
+// whole), inside the old bytes (a short write of an edit, whose put-back failed too), or
+// behind them (a write that grew the file and stopped there, a full disk, a file size
+// limit, whose cut back to the old size failed too). The zeros are a length the file
+// system put on the disk before the bytes behind it. Bytes of anyone else's in the
+// piece (neither new up to a point nor old from there on) do not fit.
+bool RedoPieceFits(const QByteArray& there, const QByteArray& fresh, const QByteArray& old)
+{
+  if (there.size() < old.size())
+    return false;
+  qsizetype stop = 0; // the new bytes reach up to here
+  while (stop < there.size() && stop < fresh.size() && there[stop] == fresh[stop])
+    ++stop;
+  qsizetype from = old.size(); // the old bytes stand from here up to the old size
+  while (from > 0 && there[from - 1] == old[from - 1])
+    --from;
+  return from <= stop && RedoAllZero(there, std::max(stop, old.size()));
+}
+
+// The same for a record of the second version, which knows only the digest of a piece's
+// old bytes: the old bytes, or the new ones up to a stop at or behind the old size, then
+// nothing or zeros. A stop inside the old bytes cannot be told from someone else's bytes
+// there and does not fit.
+bool RedoPieceFitsDigest(const QByteArray& there, const QByteArray& fresh, qint64 old, const QByteArray& oldDigest)
 {
   if (there.size() >= old && RedoDigest(there.left(qsizetype(old))) == oldDigest && RedoAllZero(there, qsizetype(old)))
     return true;
@@ -524,9 +559,11 @@ TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFi
   ForEachRedoPiece(redo.Offset, redo.End(), [&](qint64 start, qint64 length, qsizetype index) {
     const QByteArray there = now.mid(qsizetype(start - redo.Offset), qsizetype(length));
     const QByteArray fresh = redo.Bytes.mid(qsizetype(start - redo.Offset), qsizetype(length));
+    const qint64 old = RedoOldPart(start, length, redo.OldSize);
     if (fits && there != fresh)
-      fits = RedoPieceFits(there, fresh, RedoOldPart(start, length, redo.OldSize),
-                           redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes));
+      fits = redo.OldKept ? RedoPieceFits(there, fresh, redo.Old.mid(qsizetype(start - redo.Offset), qsizetype(old)))
+                          : RedoPieceFitsDigest(there, fresh, old,
+                                                redo.OldDigests.mid(index * RedoDigestBytes, RedoDigestBytes));
   });
   if (!fits)
     return foreign(QStringLiteral("An der Stelle %1 stehen weder die alten noch die neuen Bytes.").arg(redo.Offset));
@@ -551,7 +588,7 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   const qint64 oldSize = st.st_size;
   // Every in-place write lies over the file or right behind it; the redo record holds
   // no other.
-  if (pos < 0 || pos > oldSize || size <= 0 || size > RedoMaxBytes / 2)
+  if (pos < 0 || pos > oldSize || size <= 0 || size > RedoMaxWrite)
     ThrowWriteError(fileName, EINVAL);
   const QByteArray dataPath = QFile::encodeName(fileName);
   // The bytes it overwrites, to put back when the write fails part way.

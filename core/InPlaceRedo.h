@@ -5,8 +5,8 @@
 // that crosses a sector could come back half new, and nothing would notice. So every
 // in-place write of more than one byte first puts a redo record on the disk:
 // "Marlevio.redo" in the data file's folder, naming the data file, which file it was (its
-// device, inode and size), the offset, the new bytes and a digest of each sector's old
-// bytes, with a checksum over all of it. Then the bytes are written and flushed, and the
+// device, inode and size), the offset, the new bytes and the old bytes they overwrite,
+// with a checksum over all of it. Then the bytes are written and flushed, and the
 // redo record is cleared (its first byte made zero; the file keeps its length, so the
 // next record is an overwrite whose flush writes no length). Whoever takes the folder
 // next (every fresh exclusive lock, both programs, before anything reads) writes the
@@ -15,8 +15,9 @@
 //
 // A redo record acts only on its own file and bytes: the file it names must be the one it
 // was written for (the same inode where the file system keeps inodes, a size its write
-// could have left), and each sector of the stretch must hold its old bytes or its new
-// ones, as a power cut leaves them. A file put back from elsewhere (a sync client, a copy
+// could have left), and each sector of the stretch must hold its old bytes, its new ones,
+// or the new ones up to a point and the old ones from there on, as a power cut or a write
+// stopped part way leaves them. A file put back from elsewhere (a sync client, a copy
 // from a stick) or a link pointed at another file fails that proof: the record waits with
 // the notice, as an unfinished journal does, and nothing is written.
 //

@@ -128,7 +128,9 @@ struct TRedoFuzzSays {
 
 std::optional<TRedoFuzzSays> Says(const QByteArray& text)
 {
-  const bool second = text.startsWith("Marlevio-Redo 2\n");
+  // From the second version on a file line follows the name; the proof of the old bytes
+  // behind the new ones (digests, or the old bytes) does not change the stretch.
+  const bool second = text.startsWith("Marlevio-Redo 2\n") || text.startsWith("Marlevio-Redo 3\n");
   if (!second && !text.startsWith("Marlevio-Redo 1\n"))
     return std::nullopt;
   QList<QByteArray> lines;

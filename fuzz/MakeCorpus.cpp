@@ -6,6 +6,7 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
 #include "FuncUnit.h"
 #include "InPlaceRedo.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdio>
@@ -395,7 +397,10 @@ struct TRedoSeedCut {};
 QByteArray CutRedoRecord(const QString& folder, const QString& name, qint64 pos, const QByteArray& bytes)
 {
   const QString file = folder + name;
-  QFile::remove(folder + QStringLiteral("Marlevio.redo"));
+  // A save through a link writes its record where the file lives, naming it there; the
+  // seed puts it into the folder with the link's name.
+  const TRedoPlace place = RedoRecordPlace(file);
+  QFile::remove(QFile::decodeName(place.Path));
   const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
   SetRecordStepObserver([](const char* step) {
     if (QByteArray(step) == "in-place-redo-written")
@@ -407,11 +412,37 @@ QByteArray CutRedoRecord(const QString& folder, const QString& name, qint64 pos,
   }
   SetRecordStepObserver({});
   ::close(fd);
-  QByteArray redo = FuzzReadFile(folder + QStringLiteral("Marlevio.redo"));
+  QByteArray redo = FuzzReadFile(QFile::decodeName(place.Path));
+  QFile::remove(QFile::decodeName(place.Path));
   redo.chop(32);
+  redo.replace(16, QFile::encodeName(place.Name).size(), QFile::encodeName(name));
   const qsizetype line = redo.indexOf('\n', redo.indexOf('\n') + 1) + 1;
   redo.replace(line, redo.indexOf('\n', line) - line, "$DATEI:" + QFile::encodeName(name) + '$');
   return '+' + redo;
+}
+
+// The same record as the second version wrote it, left by an earlier version of the
+// program: one digest of the old bytes per sector piece instead of the old bytes, which
+// the record of today holds behind its new ones.
+QByteArray SecondVersionRedo(const QByteArray& seed)
+{
+  QList<QByteArray> lines; // after the "+": the head, the name, the file, the offset, the length
+  qsizetype at = 1;
+  for (int i = 0; i < 5; ++i) {
+    const qsizetype end = seed.indexOf('\n', at);
+    lines << seed.mid(at, end - at);
+    at = end + 1;
+  }
+  const qint64 offset = lines[3].toLongLong();
+  const qint64 size = lines[4].toLongLong();
+  const QByteArray old = seed.mid(at + qsizetype(size));
+  QByteArray text = seed.left(at + qsizetype(size)).replace(1, 16, "Marlevio-Redo 2\n");
+  for (qint64 start = offset; start < offset + size; start = (start / 512 + 1) * 512) {
+    const qint64 stop = std::min(offset + size, (start / 512 + 1) * 512);
+    text += QCryptographicHash::hash(old.mid(qsizetype(start - offset), qsizetype(stop - start)),
+                                     QCryptographicHash::Sha256);
+  }
+  return text;
 }
 
 // Redo records as an in-place save writes them, into a folder laid out as the redo
@@ -434,6 +465,16 @@ void RedoSeeds()
   Seed("fuzz_redo", "log-entry", CutRedoRecord(data, QStringLiteral("000007.met"), 221, RedoSeedPattern('L', 221)));
   Seed("fuzz_redo", "through-a-link",
        CutRedoRecord(data, QStringLiteral("Marlevio.con"), 21, RedoSeedPattern('K', 300)));
+  // A save across a sector whose write stopped 100 bytes in and was not put back: the file
+  // holds the new bytes up to there and the old ones behind them.
+  const QByteArray terms = FuzzReadFile(data + QStringLiteral("Marlevio.ter"));
+  Seed("fuzz_redo", "stopped-inside-the-old-bytes",
+       "+Marlevio-Redo 3\nMarlevio.ter\n$DATEI:Marlevio.ter$\n504\n504\n" + terms.mid(504, 100) +
+           RedoSeedPattern('N', 404) + RedoSeedPattern('O', 100) + terms.mid(604, 404));
+  Seed("fuzz_redo", "second-version-save-across-a-sector",
+       SecondVersionRedo(CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 504, RedoSeedPattern('N', 504))));
+  Seed("fuzz_redo", "second-version-append",
+       SecondVersionRedo(CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 1008, RedoSeedPattern('A', 504))));
   const QByteArray save = CutRedoRecord(data, QStringLiteral("Marlevio.ter"), 0, RedoSeedPattern('S', 504));
   Seed("fuzz_redo", "names-a-fifo", QByteArray(save).replace("Marlevio.ter", "Marlevio.adm"));
   Seed("fuzz_redo", "names-a-folder", QByteArray(save).replace("Marlevio.ter", "000008.met"));

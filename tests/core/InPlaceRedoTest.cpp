@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -98,6 +99,33 @@ void SaveTenTerms()
     StoreTerm(Term(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))));
 }
 
+void SaveContactOld()
+{
+  TContactData c;
+  c.IDNr = "000001";
+  c.LastName = "Alt";
+  SaveContactRecord(c, c.IDNr);
+}
+
+// The contact of SaveContactOld anew, changed over most of its record.
+void SaveContactAnew()
+{
+  TContactData c;
+  c.IDNr = "000001";
+  c.LastName = "Neu";
+  c.Description = QString(1000, QLatin1Char('d'));
+  c.SelfDef[4] = QStringLiteral("hinten");
+  SaveContactRecord(c, c.IDNr);
+}
+
+// The folder is written again.
+void SaveATask()
+{
+  CurrentTask = TTaskData();
+  CurrentTask.TaskID = "000001";
+  SaveTask("000001");
+}
+
 } // namespace
 
 TEST_F(InPlaceRedo, ATornInPlaceSaveIsWrittenWholeByTheNextLock)
@@ -116,21 +144,7 @@ TEST_F(InPlaceRedo, ATornInPlaceSaveIsWrittenWholeByTheNextLock)
          CurrentTerm.Contact = QStringLiteral("Neu");
          SaveTerm("000009");
        }},
-      {"a contact", ContactFileName,
-       [] {
-         TContactData c;
-         c.IDNr = "000001";
-         c.LastName = "Alt";
-         SaveContactRecord(c, c.IDNr);
-       },
-       [] {
-         TContactData c;
-         c.IDNr = "000001";
-         c.LastName = "Neu";
-         c.Description = QString(1000, QLatin1Char('d'));
-         c.SelfDef[4] = QStringLiteral("hinten");
-         SaveContactRecord(c, c.IDNr);
-       }},
+      {"a contact", ContactFileName, SaveContactOld, SaveContactAnew},
       {"an appointment appended", TermFileName, SaveTenTerms, [] { StoreTerm(Term("000011")); }},
       {"the contacts file's header", ContactFileName, [] {},
        [] { TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).WriteHeader(QByteArray(21, 'k')); }},
@@ -348,10 +362,11 @@ TEST_F(InPlaceRedo, ARedoRecordIsNeverReadThroughALinkAndNamesOnlyDataFiles)
 
 namespace {
 
-// A redo record as the program writes it, built here so that its numbers can be any:
-// the data file's name, "<device>-<inode>-<size>", the offset and the length, the new
-// bytes, one digest of the old bytes per 512-byte piece, the checksum. An empty file
-// line gives the first version's form (name, offset, length, bytes, checksum).
+// A redo record of the second version, as an earlier version of the program wrote it,
+// built here so that its numbers can be any: the data file's name,
+// "<device>-<inode>-<size>", the offset and the length, the new bytes, one digest of the
+// old bytes per 512-byte piece, the checksum. An empty file line gives the first
+// version's form (name, offset, length, bytes, checksum).
 QByteArray CraftedRedo(const QByteArray& name, const QByteArray& file, const QByteArray& offset,
                        const QByteArray& length, const QByteArray& bytes, const QByteArray& oldDigests = {})
 {
@@ -864,6 +879,229 @@ TEST_F(InPlaceRedo, AGrowingWriteThatStoppedInsideASectorAndWasNotCutBackIsFinis
     CurrentTask.TaskID = "000001";
     EXPECT_NO_THROW(SaveTask("000001"));
   }
+}
+
+namespace {
+
+// The first byte where two versions of a file differ.
+qsizetype FirstChange(const QByteArray& before, const QByteArray& after)
+{
+  qsizetype first = 0;
+  while (first < before.size() && first < after.size() && before[first] == after[first])
+    ++first;
+  return first;
+}
+
+// Where a write that stopped inside the old bytes of a 512-byte piece stops: at a changed
+// byte of the piece with another changed byte before it, so that the piece holds new bytes
+// up to there and old ones from there on, neither all old nor all new. piece counts the
+// pieces with two changed bytes or more (-1: the last); -1 when there is none.
+qsizetype StopInsideOldBytes(const QByteArray& before, const QByteArray& after, int piece)
+{
+  QList<QList<qsizetype>> pieces;
+  for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+    if (before[i] == after[i])
+      continue;
+    if (pieces.isEmpty() || pieces.last().first() / 512 != i / 512)
+      pieces.append(QList<qsizetype>());
+    pieces.last().append(i);
+  }
+  pieces.removeIf([](const QList<qsizetype>& changed) { return changed.size() < 2; });
+  if (pieces.isEmpty() || piece >= pieces.size())
+    return -1;
+  const QList<qsizetype>& changed = piece < 0 ? pieces.last() : pieces[piece];
+  return changed[changed.size() / 2];
+}
+
+// A byte that is neither of the two.
+char NeitherByte(char a, char b)
+{
+  for (const char c : {'#', '*', '~'})
+    if (c != a && c != b)
+      return c;
+  return '\0';
+}
+
+void EditNinthLong()
+{
+  ASSERT_TRUE(LoadTerm("000009"));
+  CurrentTerm.Description = QString(250, QLatin1Char('n'));
+  CurrentTerm.Contact = QStringLiteral("Neu");
+  SaveTerm("000009");
+}
+
+} // namespace
+
+// An edit written in place over a record whose data write came back short (the disk took
+// the new bytes up to a point inside a sector, then failed) and whose old bytes could not
+// be put back either: the file holds the new bytes up to that point and the old ones
+// behind it. The next lock writes the new record whole, as the writer's log says it will,
+// and the folder is written again. Someone else's bytes in that piece (neither new up to
+// a point nor old from there on) are not this write's, and the record waits as for a
+// file that is not its own.
+TEST_F(InPlaceRedo, AnEditWhoseWriteStoppedInsideTheOldBytesAndWasNotPutBackIsFinishedByTheNextLock)
+{
+  const auto header = [](char c) {
+    return [c] { TRecordFile(ContactFileName, {PasswordHeaderSize, TContactData::Size}).WriteHeader(QByteArray(21, c)); };
+  };
+  struct {
+    const char* what;
+    QString file;
+    std::function<void()> prepare;
+    std::function<void()> save;
+    int piece; // the write stopped in this piece of its changed ones (StopInsideOldBytes)
+  } rows[] = {
+      {"an appointment edited, stopped in its first sector", TermFileName, SaveTenTerms, EditNinthLong, 0},
+      {"an appointment edited, stopped in its last sector", TermFileName, SaveTenTerms, EditNinthLong, -1},
+      {"a contact edited, stopped in a later sector", ContactFileName, SaveContactOld, SaveContactAnew, 2},
+      {"the contacts file's header, stopped half way", ContactFileName, header('a'), header('k'), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QByteArray before, after;
+    SavedAndPutBack(row.prepare, row.file, row.save, &before, &after);
+    ASSERT_EQ(after.size(), before.size());
+    const qsizetype stop = StopInsideOldBytes(before, after, row.piece);
+    ASSERT_GT(stop, 0);
+    const QByteArray stopped = after.left(stop) + before.mid(stop);
+    ASSERT_NE(stopped, after) << "new bytes behind the stop";
+    ASSERT_NE(stopped, before);
+    SetFileFaultHook([&](const char* call, const QByteArray& path) {
+      const QByteArray c(call);
+      if (c == "put-back")
+        return EIO;
+      if (c != "write-in-place")
+        return 0;
+      // The write came back short: the new bytes reached the file up to the stop.
+      const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+      const qsizetype first = FirstChange(before, after);
+      const bool written = fd >= 0 && ::pwrite(fd, after.constData() + first, size_t(stop - first), first) == stop - first;
+      if (fd >= 0)
+        ::close(fd);
+      return written ? EIO : EBADF;
+    });
+    EXPECT_THROW(row.save(), EWriteError);
+    SetFileFaultHook({});
+    ASSERT_EQ(FileBytes(row.file), stopped) << "stopped inside the old bytes, not put back";
+    ASSERT_FALSE(RedoCleared());
+
+    {
+      SCOPED_TRACE("a byte of someone else's at the stop");
+      QByteArray foreign = stopped;
+      foreign[stop] = NeitherByte(before[stop], after[stop]);
+      WriteBytes(row.file, foreign);
+      { TDataFolderLock lock(TaskFileName); }
+      const QString notice = UnfinishedChangeNotice(TaskFileName);
+      EXPECT_TRUE(notice.contains("stehen weder die alten noch die neuen Bytes")) << notice.toStdString();
+      EXPECT_EQ(FileBytes(row.file), foreign);
+      EXPECT_FALSE(RedoCleared());
+    }
+
+    WriteBytes(row.file, stopped);
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    EXPECT_EQ(FileBytes(row.file), after);
+    EXPECT_TRUE(RedoCleared());
+    EXPECT_NO_THROW(SaveATask());
+    EXPECT_NO_THROW(StoreTerm(Term("000012")));
+    EXPECT_TRUE(LoadTerm("000012"));
+  }
+}
+
+// A redo record of the second version (one digest of the old bytes per sector piece), left
+// by an earlier version of the program before an upgrade: it is finished by its own
+// rules. A piece torn at a sector boundary or holding its old bytes fits; a stop inside
+// the old bytes cannot be told from someone else's bytes by a digest and waits, as it
+// always did.
+TEST_F(InPlaceRedo, ARedoRecordOfTheSecondVersionIsFinishedByItsOwnRules)
+{
+  SaveTenTerms();
+  const QByteArray before = FileBytes(TermFileName);
+  EditNinthLong();
+  const QByteArray after = FileBytes(TermFileName);
+  const qsizetype offset = 8 * TTermData::Size;
+  ASSERT_EQ(before.left(offset), after.left(offset));
+  ASSERT_EQ(before.mid(offset + TTermData::Size), after.mid(offset + TTermData::Size));
+  ASSERT_LT(offset / 512, (offset + TTermData::Size - 1) / 512) << "across a sector";
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(TermFileName).constData(), &st), 0);
+  const QByteArray file = QByteArray::number(quint64(st.st_dev)) + '-' + QByteArray::number(quint64(st.st_ino)) + '-' +
+                          QByteArray::number(before.size());
+  QByteArray digests;
+  for (qsizetype at = offset; at < offset + TTermData::Size; at = (at / 512 + 1) * 512)
+    digests += QCryptographicHash::hash(before.mid(at, std::min<qsizetype>((at / 512 + 1) * 512, offset + TTermData::Size) - at),
+                                        QCryptographicHash::Sha256);
+  const QByteArray redo = CraftedRedo("Marlevio.ter", file, QByteArray::number(offset),
+                                      QByteArray::number(TTermData::Size), after.mid(offset, TTermData::Size), digests);
+  const qsizetype inside = StopInsideOldBytes(before, after, 0);
+  ASSERT_GT(inside, 0);
+  struct {
+    const char* what;
+    QByteArray there;
+    bool finished;
+  } rows[] = {
+      {"torn at the sector boundary", Torn(before, after), true},
+      {"the old bytes", before, true},
+      {"stopped inside the old bytes", after.left(inside) + before.mid(inside), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(TermFileName, row.there);
+    WriteBytes(DataDir + RedoName, redo);
+    { TDataFolderLock lock(TaskFileName); }
+    const QString notice = UnfinishedChangeNotice(TaskFileName);
+    if (row.finished) {
+      EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+      EXPECT_EQ(FileBytes(TermFileName), after);
+      EXPECT_TRUE(RedoCleared());
+    } else {
+      EXPECT_TRUE(notice.contains("stehen weder die alten noch die neuen Bytes")) << notice.toStdString();
+      EXPECT_EQ(FileBytes(TermFileName), row.there);
+      EXPECT_FALSE(RedoCleared());
+    }
+  }
+}
+
+// A redo record holds the new bytes and the old ones they overwrite and is read back up to a
+// mebibyte: every write the writer takes must give a record the next lock reads and
+// finishes, and one too long for that is refused before anything is written. Lengths
+// about the limit, over old bytes all the way.
+TEST_F(InPlaceRedo, EveryInPlaceWriteTakenLeavesARedoRecordTheNextLockFinishes)
+{
+  const QByteArray old(600000, 'o');
+  qint64 longest = 0;
+  for (const qint64 size : {500000, 524060, 524070, 524071, 524100, 524288}) {
+    SCOPED_TRACE(size);
+    WriteBytes(TermFileName, old);
+    WriteBytes(DataDir + RedoName, {});
+    const QByteArray fresh(qsizetype(size), 'n');
+    bool taken = true;
+    CutAt("in-place-redo-written", [&] {
+      TDataFolderLock held(TermFileName);
+      const int fd = ::open(QFile::encodeName(TermFileName).constData(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      try {
+        WriteInPlace(fd, TermFileName, 0, fresh.constData(), size);
+      } catch (const EWriteError&) {
+        taken = false;
+      }
+      ::close(fd);
+      if (!taken)
+        throw TPowerCut(); // the cut that never came, for CutAt
+    });
+    if (!taken) {
+      EXPECT_EQ(FileBytes(TermFileName), old);
+      EXPECT_TRUE(RedoCleared());
+      continue;
+    }
+    longest = std::max(longest, size);
+    ASSERT_FALSE(RedoCleared());
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    EXPECT_EQ(FileBytes(TermFileName), fresh + old.mid(qsizetype(size)));
+    EXPECT_TRUE(RedoCleared());
+  }
+  EXPECT_GE(longest, 500000) << "records of every size a save writes";
 }
 
 // A data folder copied (another inode for every file) after a power cut that came once the
