@@ -29,15 +29,19 @@ const QByteArray RedoHeadFirst = "Marlevio-Redo 1\n";
 const QByteArray RedoHeadSecond = "Marlevio-Redo 2\n";
 const QByteArray RedoHead = "Marlevio-Redo 3\n";
 constexpr qsizetype RedoDigestBytes = 32;
-// A line of the record (a data file's name, numbers): longer ones are none of ours.
+// A line of the record: the data file's name at most as long as a file name may be (a
+// linked file's own name, where it lives, may be long), a number far shorter. Longer
+// ones are none of ours.
+constexpr qsizetype RedoNameMax = 255;
 constexpr qsizetype RedoLineMax = 96;
 // An in-place write is one record and a header at most; the file keeps the length of
 // the longest record written, which stays far below this.
 constexpr qint64 RedoMaxBytes = 1 << 20;
 // The longest write a redo record is written for: its new and its old bytes, the head
-// (16 bytes and four lines) and the checksum still fit in RedoMaxBytes, so every record
-// written is one that is read.
-constexpr qint64 RedoMaxWrite = (RedoMaxBytes - 16 - 4 * (RedoLineMax + 1) - RedoDigestBytes) / 2;
+// (16 bytes, the name's line and three of numbers) and the checksum still fit in
+// RedoMaxBytes, so every record written is one that is read.
+constexpr qint64 RedoMaxWrite =
+    (RedoMaxBytes - 16 - (RedoNameMax + 1) - 3 * (RedoLineMax + 1) - RedoDigestBytes) / 2;
 // The smallest sector a disk writes whole; a larger one is made of whole small ones.
 constexpr qint64 RedoSector = 512;
 // Far beyond any data file, far below the 64-bit limit: offset plus length cannot overflow.
@@ -134,7 +138,7 @@ TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
   const int count = proved ? 4 : 3;
   for (int i = 0; i < count; ++i) {
     const qsizetype end = text.indexOf('\n', at);
-    if (end < 0 || end - at > RedoLineMax)
+    if (end < 0 || end - at > (i == 0 ? RedoNameMax : RedoLineMax))
       return TRedoParsed::Cut;
     lines[i] = text.mid(at, end - at);
     at = end + 1;
@@ -604,6 +608,9 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   } else {
     const TRedoPlace place = RedoRecordPlace(fileName);
     const QByteArray& path = place.Path;
+    // No file system gives a longer name; a record naming one would be read as cut.
+    if (QFile::encodeName(place.Name).size() > RedoNameMax)
+      throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(ENAMETOOLONG)));
     redo.Fd = OpenRedoForWrite(path, fileName);
     const QByteArray text = RedoText(place.Name, st, pos, bytes, size, old);
     int err = FileFault("write-redo", path);

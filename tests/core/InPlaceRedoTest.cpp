@@ -823,6 +823,34 @@ TEST_F(InPlaceRedo, AWriteThroughALinkFirstFinishesTheChangeWaitingWhereTheFileL
   EXPECT_FALSE(LoadTerm("000004"));
 }
 
+// A data file linked to a file of a long name (a shared folder's own naming): the record
+// beside that file names it, and the next lock finishes it like any other.
+TEST_F(InPlaceRedo, ARecordNamingALinkedFileOfALongNameIsFinished)
+{
+  const QString home = DataDir;
+  const QString shared = TestHome() + QStringLiteral("/Documents/Marlevio/Gemeinsam/");
+  QDir(shared).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(shared));
+  const QString target = shared + QString(200, QLatin1Char('t')) + QStringLiteral(".ter");
+  ASSERT_TRUE(QFile::rename(TermFileName, target));
+  ASSERT_TRUE(QFile::link(target, TermFileName));
+  SaveTenTerms();
+  const QByteArray before = FileBytes(target);
+  SaveNinthAnew();
+  const QByteArray after = FileBytes(target);
+  WriteBytes(target, before);
+  CutAt("in-place-redo-written", SaveNinthAnew);
+  WriteBytes(target, Torn(before, after));
+  ASSERT_NE(FileBytes(target), after);
+  ASSERT_FALSE(FileBytes(shared + RedoName).isEmpty());
+
+  SetDataFolder(home);
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_EQ(FileBytes(target), after);
+  EXPECT_TRUE(NinthIsNew());
+}
+
 // A write in place that grows its file and stops part way inside a sector (a full disk, a
 // file size limit), whose cut back to the old size fails too: the file holds the new bytes
 // up to that byte and nothing behind them. The next lock writes the new record whole, as
