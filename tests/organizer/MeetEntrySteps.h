@@ -7,6 +7,8 @@
 #include "MarlevioUnit.h"
 #include "MeetEditUnit.h"
 
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QString>
 
 inline void AddMeetEntryThroughDialog(TFakeServices& fake, TFormMarlevio& form, const QString& note)
