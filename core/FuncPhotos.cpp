@@ -142,9 +142,8 @@ QString EntryID(const QByteArray& file, const TPhotoEntry& e)
   return GetShortString(e.Data(file), 6);
 }
 
-// The store without id's entries; every other byte stays as it is, a damaged entry of
-// another contact and bytes no entry starts included.
-QByteArray EntriesWithout(const QByteArray& file, const QString& id, int* removed)
+// One pass of EntriesWithout.
+QByteArray EntriesWithoutOnce(const QByteArray& file, const QString& id, int* removed)
 {
   QByteArray out;
   out.reserve(file.size());
@@ -157,6 +156,25 @@ QByteArray EntriesWithout(const QByteArray& file, const QString& id, int* remove
     out.append(file.constData() + e.Offset, 4 + e.Length);
   }
   return out;
+}
+
+// The store without id's entries; every other byte stays as it is, a damaged entry of
+// another contact and bytes no entry starts included. Taking an entry out can join a
+// damaged stretch before it to what followed, and that stretch may be this contact's as
+// well: out until none of the contact's is left, so that a save puts its entry first of
+// the contact's and a delete leaves none behind.
+QByteArray EntriesWithout(const QByteArray& file, const QString& id, int* removed)
+{
+  *removed = 0;
+  QByteArray content = file;
+  for (;;) {
+    int now = 0;
+    QByteArray rest = EntriesWithoutOnce(content, id, &now);
+    if (now == 0 || rest.size() >= content.size())
+      return content;
+    *removed += now;
+    content = std::move(rest);
+  }
 }
 
 QByteArray ReadExistingWhole(const QString& fileName)
@@ -361,18 +379,8 @@ int DeletePhoto(const QString& id)
 {
   TDataFolderLock lock(PhotoFileName);
   const QByteArray file = ReadExistingWhole(PhotoFileName);
-  // Taking an entry out can join a damaged stretch before it to what followed, and that
-  // stretch may be this contact's as well: out until none of the contact's is left.
   int removed = 0;
-  QByteArray content = file;
-  for (;;) {
-    int now = 0;
-    QByteArray rest = EntriesWithout(content, id, &now);
-    if (now == 0 || rest.size() >= content.size())
-      break;
-    removed += now;
-    content = std::move(rest);
-  }
+  const QByteArray content = EntriesWithout(file, id, &removed);
   if (content != file)
     WriteFileAtomically(PhotoFileName, content);
   return removed;

@@ -27,6 +27,21 @@ void Check(const QByteArray& input)
     FUZZ_CHECK(found || CurrentPhoto.Link.isEmpty());
   }
 
+  // A save over the store as it came: the new entry is the one read back, and a delete
+  // then leaves none of the contact's.
+  QImage small(3, 2, QImage::Format_RGB888);
+  small.fill(Qt::white);
+  CurrentContact.IDNr = probe;
+  CurrentPhoto.Link.clear();
+  if (FuzzRun("SavePhoto over the store", [&] { SavePhoto(probe, small); })) {
+    QImage back;
+    FUZZ_CHECK(FuzzRun("LoadPhoto after save", [&] { FUZZ_CHECK(LoadPhoto(probe, back)); }));
+    FUZZ_CHECK_EQ(back.size(), small.size());
+    FUZZ_CHECK(FuzzRun("DeletePhoto after save", [&] { FUZZ_CHECK(DeletePhoto(probe) > 0); }));
+    FUZZ_CHECK(FuzzRun("LoadPhoto after save and delete", [&] { FUZZ_CHECK(!LoadPhoto(probe, back)); }));
+  }
+  FuzzWriteFile(PhotoFileName, input);
+
   int removed = 0;
   FUZZ_CHECK(FuzzRun("DeletePhoto", [&] { removed = DeletePhoto(probe); }));
   FUZZ_CHECK(!(read && found) || removed > 0);
@@ -38,8 +53,6 @@ void Check(const QByteArray& input)
   FUZZ_CHECK(FuzzRun("LoadPhoto after delete", [&] { FUZZ_CHECK(!LoadPhoto(probe, picture)); }));
 
   // A new entry placed behind what is left reads back, and the rest stays as it was.
-  QImage small(3, 2, QImage::Format_RGB888);
-  small.fill(Qt::white);
   CurrentContact.IDNr = probe;
   CurrentPhoto.Link = QStringLiteral("C:\\Bilder\\Foto.jpg");
   if (!FuzzRun("SavePhoto", [&] { SavePhoto(probe, small); }))

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -110,6 +111,33 @@ TEST_F(PhotoStore, TwoEntriesOfOneContactLoadTheFirstAndDeleteBoth)
   EXPECT_EQ(CurrentPhoto.Link, "erst");
   EXPECT_EQ(DeletePhoto("000001"), 2);
   EXPECT_EQ(FileBytes(PhotoFileName), Entry("000002", "x", Qt::green));
+}
+
+// A store the fuzzer found (tests/core/data/photo-store-joined-stretch.pcs): taking the
+// contact's entries out joins a damaged stretch before them to what followed, and that
+// stretch turns out to be the contact's as well. A save leaves its new entry the one read
+// back, a delete none of the contact's, and the next save or delete finds the store whole.
+TEST_F(PhotoStore, ASaveOrDeleteTakesOutAStretchThatTurnsOutToBeTheContactsToo)
+{
+  QFile finding(QStringLiteral(MARLEVIO_SOURCE_DIR "/tests/core/data/photo-store-joined-stretch.pcs"));
+  ASSERT_TRUE(finding.open(QIODevice::ReadOnly));
+  const QByteArray store = finding.readAll();
+  const QString id = GetShortString(store.constData() + 4, 6); // the store's first entry's
+  QImage picture;
+
+  WriteBytes(PhotoFileName, store);
+  CurrentPhoto = TPhotoData{id, QString()};
+  SavePhoto(id, Picture(Qt::red));
+  ASSERT_NO_THROW(EXPECT_TRUE(LoadPhoto(id, picture)));
+  EXPECT_TRUE(IsColour(picture, Qt::red));
+  EXPECT_GT(DeletePhoto(id), 0);
+
+  WriteBytes(PhotoFileName, store);
+  EXPECT_GT(DeletePhoto(id), 0);
+  const QByteArray kept = FileBytes(PhotoFileName);
+  EXPECT_EQ(DeletePhoto(id), 0);
+  EXPECT_EQ(FileBytes(PhotoFileName), kept);
+  EXPECT_NO_THROW(EXPECT_FALSE(LoadPhoto(id, picture)));
 }
 
 TEST_F(PhotoStore, DeletingAMissingPhotoKeepsTheFileAsItIs)
