@@ -248,6 +248,19 @@ int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
     SettleRedoRecord(fileName);
     throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(EIO)));
   }
+  if (st.st_nlink > 1) {
+    // A cleared record with a second name (a folder copied with hard links) is shared with
+    // another folder, whose writes would put their records over this one's: this folder
+    // gets a record file of its own. Only the name here goes; the other stays as it is.
+    ::close(fd);
+    struct stat there {};
+    if (::lstat(path.constData(), &there) == 0 && there.st_ino == st.st_ino && there.st_dev == st.st_dev)
+      ::unlink(path.constData());
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+      throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
+    made = true;
+  }
   if (made) {
     try {
       SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));

@@ -790,6 +790,31 @@ TEST_F(InPlaceRedo, ANewRedoRecordTakesTheModeOfANewDataFile)
   EXPECT_EQ(redo.st_mode & 0777, mode_t(0664));
 }
 
+// A data folder copied with hard links (cp -al) shares its cleared redo record with the
+// copy. A save here gets a record file of its own: the copy's record stays cleared, and
+// this folder's power cut is finished here.
+TEST_F(InPlaceRedo, ARedoRecordSharedByAHardLinkWithAnotherFolderIsNotWrittenThrough)
+{
+  SaveTenTerms();
+  ASSERT_TRUE(RedoCleared());
+  const QString copy = TestHome() + QStringLiteral("/Documents/Marlevio/Kopie/");
+  QDir(copy).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(copy));
+  ASSERT_EQ(::link(QFile::encodeName(DataDir + RedoName).constData(), QFile::encodeName(copy + RedoName).constData()), 0);
+  const QByteArray copied = FileBytes(copy + RedoName);
+
+  CutAt("in-place-redo-written", SaveNinthAnew);
+  EXPECT_EQ(FileBytes(copy + RedoName), copied);
+  struct stat own {};
+  ASSERT_EQ(::stat(QFile::encodeName(DataDir + RedoName).constData(), &own), 0);
+  EXPECT_EQ(own.st_nlink, 1u);
+  ASSERT_FALSE(RedoCleared());
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_TRUE(NinthIsNew());
+  EXPECT_TRUE(RedoCleared());
+}
+
 // A data file that another data folder links, in a folder that is a data folder itself: a
 // save there was cut after its redo record and left its record half new. A write through
 // the link holds that folder's lock file, so it finishes that folder's change first, as
