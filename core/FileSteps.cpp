@@ -95,6 +95,20 @@ TFollowedName FollowOwnLinks(const QString& fileName)
   return r;
 }
 
+bool RecordWritersMayWrite(const struct stat& record, const struct stat& file)
+{
+  const bool othersWrite = file.st_mode & S_IWOTH;
+  const bool groupWrites = othersWrite || (file.st_mode & S_IWGRP);
+  // By the group alone an estimate: a setgid folder gives a file its group whoever made
+  // it, so a record of the file's group may be the work of a user outside that group.
+  const bool sameGroupWrites = record.st_gid == file.st_gid && groupWrites;
+  const bool owner = record.st_uid == 0 || othersWrite || (record.st_uid == file.st_uid && (file.st_mode & S_IWUSR)) ||
+                     sameGroupWrites;
+  const bool group = !(record.st_mode & S_IWGRP) || othersWrite || sameGroupWrites;
+  const bool others = !(record.st_mode & S_IWOTH) || othersWrite;
+  return owner && group && others;
+}
+
 QByteArray ReplacementName(const QByteArray& target)
 {
   constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
@@ -328,6 +342,7 @@ TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
     return file;
   }
   file.Size = st.st_size;
+  file.Stat = st;
   if (st.st_size > maxBytes) {
     ::close(fd); // none of ours: the empty text; its reader judges it
     file.TooLarge = true;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <sys/stat.h>
 
 // Names of the replacement files that whole-file rewrites write beside their file
 // ("Marlevio.ter.~mlv0k3j2h1a.tmp"): the file name, ".~mlv", eight random characters
@@ -144,8 +145,17 @@ struct TSmallFile {
   QString NotRegular; // why it is not read: a link, a folder, another kind of file, a read error
   bool TooLarge = false; // a regular file of more than maxBytes (Text empty)
   qint64 Size = 0;       // of a regular file
+  struct stat Stat {};   // of the very file read (its owner and mode judge who wrote it)
 };
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
+
+// Whether everyone who may have written record (a redo record, a journal, by its owner,
+// group and mode) may write file too: what the record says is carried out into file only
+// then, so that in a folder other users may write, their record never makes this user's
+// program do what they could not do themselves. The record's owner always counts as its
+// writer (an owner may change a file's mode at will), its group and every user only by
+// the record's mode. Root may write anything anyway.
+bool RecordWritersMayWrite(const struct stat& record, const struct stat& file);
 
 // "Datei %1 kann nicht geschrieben werden. <the system's reason>"
 [[noreturn]] void ThrowWriteError(const QString& fileName, int err);

@@ -303,7 +303,11 @@ void CheckLink(const QByteArray& folder, const TStep& step, const QByteArray& ta
   if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Sie ist keine Verknüpfung auf %2.")
                           .arg(PathText(link), PathText(target)));
-  char* resolved = ::realpath(link.constData(), nullptr);
+  // Only the user's own links: another user's would lead this program where they may not write.
+  const TFollowedName followed = FollowOwnLinks(PathText(link));
+  if (!followed.Refusal.isEmpty())
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(link), followed.Refusal));
+  char* resolved = ::realpath(followed.Path.constData(), nullptr);
   if (!resolved) {
     const int err = errno;
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Ziel %2 ist nicht erreichbar. %3")
@@ -373,6 +377,30 @@ bool NeverBegun(const std::vector<TStep>& steps)
     lost = true;
   }
   return lost;
+}
+
+// A journal makes this program do nothing that those who may have written it could not do
+// themselves (RecordWritersMayWrite): every file it removes, every replacement it renames
+// and every file that replacement takes the place of is one they may write. A link counts
+// as its owner's alone, whatever its mode says: only the owner may remove it where
+// others may write too (a sticky folder). Empty when so, else why it waits, naming the first
+// file that is not.
+QString JournalWritersRefusal(const QByteArray& journal, const struct stat& written, const std::vector<TStep>& steps)
+{
+  for (const TStep& s : steps) {
+    for (const QByteArray& path : {s.Path, s.Kind == TStep::Remove ? QByteArray() : TargetOf(s.Path)}) {
+      struct stat st {};
+      if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+        continue;
+      if (S_ISLNK(st.st_mode))
+        st.st_mode = S_IFLNK | S_IRWXU;
+      if (!RecordWritersMayWrite(written, st))
+        return QStringLiteral("Datei %1 dürfen andere Benutzer schreiben als Datei %2; was sie festhält, führt "
+                              "Marlevio nicht aus.")
+            .arg(PathText(journal), PathText(path));
+    }
+  }
+  return {};
 }
 
 TSmallFile ReadJournal(const QByteArray& journal)
@@ -705,6 +733,8 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
                                                   "ihres Ordners, und eine Datensicherung schreibt nur in ihren "
                                                   "eigenen Ordner.")
                                        .arg(PathText(journal), PathText(TargetOf(s.Path))));
+  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
+    return refuse(parsed.Kind, why);
   if (NeverBegun(parsed.Steps)) {
     try {
       if (const int err = Unlinked(journal); err != 0 && err != ENOENT)

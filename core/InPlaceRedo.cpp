@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,19 +104,29 @@ bool RedoTextCleared(const QByteArray& text)
   return text.isEmpty() || text[0] == '\0';
 }
 
-// A count from the disk: digits only, at most max, so nothing computed from it overflows.
-std::optional<qint64> RedoCount(const QByteArray& text, qint64 max)
+// A number from the disk: digits only, at most 20 (a device or inode number may take all
+// 64 bits: a union mount's hashed inodes, a share's server numbers, FUSE), no overflow.
+std::optional<quint64> RedoNumber(const QByteArray& text)
 {
-  if (text.isEmpty() || text.size() > 19)
+  if (text.isEmpty() || text.size() > 20)
     return std::nullopt;
   for (const char c : text)
     if (c < '0' || c > '9')
       return std::nullopt;
   bool ok = false;
   const qulonglong value = text.toULongLong(&ok);
-  if (!ok || value > qulonglong(max))
+  if (!ok)
     return std::nullopt;
-  return qint64(value);
+  return quint64(value);
+}
+
+// A count from the disk: at most max, so nothing computed from it overflows.
+std::optional<qint64> RedoCount(const QByteArray& text, qint64 max)
+{
+  const std::optional<quint64> value = RedoNumber(text);
+  if (!value || *value > quint64(max))
+    return std::nullopt;
+  return qint64(*value);
 }
 
 enum class TRedoParsed {
@@ -150,16 +159,17 @@ TRedoParsed ParseRedo(const QByteArray& text, TRedo* redo)
   bool inRange = true;
   if (proved) {
     const QList<QByteArray> file = lines[1].split('-');
-    std::optional<qint64> device, inode, oldSize;
+    std::optional<quint64> device, inode;
+    std::optional<qint64> oldSize;
     if (file.size() == 3) {
-      device = RedoCount(file[0], std::numeric_limits<qint64>::max());
-      inode = RedoCount(file[1], std::numeric_limits<qint64>::max());
+      device = RedoNumber(file[0]);
+      inode = RedoNumber(file[1]);
       oldSize = RedoCount(file[2], RedoMaxOffset);
     }
     if (!device || !inode || !oldSize)
       return TRedoParsed::Cut;
-    redo->Device = quint64(*device);
-    redo->Inode = quint64(*inode);
+    redo->Device = *device;
+    redo->Inode = *inode;
     redo->OldSize = *oldSize;
     numbers = lines + 2;
   }
@@ -353,7 +363,8 @@ QByteArray RedoPathOf(const QString& folder)
 struct TRedoRead {
   enum TState { Nothing, Cut, OutOfRange, Whole, Unusable } State = Nothing;
   TRedo Redo;
-  QString Problem; // of an unusable one
+  QString Problem;    // of an unusable one
+  struct stat Stat {}; // of the file the record was read from
 };
 
 TRedoRead ReadRedo(const QByteArray& path)
@@ -386,6 +397,7 @@ TRedoRead ReadRedo(const QByteArray& path)
   }
   if (RedoTextCleared(file.Text))
     return read;
+  read.Stat = file.Stat;
   switch (ParseRedo(file.Text, &read.Redo)) {
   case TRedoParsed::Cut: read.State = TRedoRead::Cut; break;
   case TRedoParsed::OutOfRange: read.State = TRedoRead::OutOfRange; break;
@@ -414,24 +426,12 @@ struct TRedoTarget {
 };
 
 // A record can make this program do nothing that those who may write the record could
-// not do themselves: everyone who may write the redo record by its mode (its owner, its
-// group, every user) may write its data file too. In a shared folder another user's
-// record then never has this user's program write a file of this user's that the other
-// cannot write. Root may write anything anyway.
-bool RedoWritersMayWrite(const struct stat& redo, const struct stat& data)
+// not do themselves (RecordWritersMayWrite): in a shared folder another user's record never
+// has this user's program write a file of this user's that the other cannot write. The
+// record is judged as the file it was read from, not as whatever lies at its name now.
+void OpenRedoTarget(const QString& folder, const TRedoRead& read, int mode, TRedoTarget* target)
 {
-  const bool othersWrite = data.st_mode & S_IWOTH;
-  const bool groupWrites = othersWrite || (data.st_mode & S_IWGRP);
-  const bool owner = !(redo.st_mode & S_IWUSR) || redo.st_uid == 0 || othersWrite ||
-                     (redo.st_uid == data.st_uid && (data.st_mode & S_IWUSR)) ||
-                     (redo.st_gid == data.st_gid && groupWrites);
-  const bool group = !(redo.st_mode & S_IWGRP) || othersWrite || (redo.st_gid == data.st_gid && groupWrites);
-  const bool others = !(redo.st_mode & S_IWOTH) || othersWrite;
-  return owner && group && others;
-}
-
-void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTarget* target)
-{
+  const TRedo& redo = read.Redo;
   target->Path = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
   const QByteArray data = QFile::encodeName(target->Path);
   struct stat st {};
@@ -461,8 +461,7 @@ void OpenRedoTarget(const QString& folder, const TRedo& redo, int mode, TRedoTar
     target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
     return;
   }
-  struct stat record {};
-  if (::lstat(RedoPathOf(folder).constData(), &record) != 0 || !RedoWritersMayWrite(record, st)) {
+  if (!RecordWritersMayWrite(read.Stat, st)) {
     ::close(target->Fd);
     target->Fd = -1;
     target->Link = true; // waits, like a link, until someone removes the record
@@ -624,6 +623,11 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     // No file system gives a longer name; a record naming one would be read as cut.
     if (QFile::encodeName(place.Name).size() > RedoNameMax)
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(ENAMETOOLONG)));
+    // The name is one line of the record; one that breaks it would be read as cut, the
+    // torn write left torn. Refused as a journal refuses it.
+    if (place.Name.contains(QLatin1Char('\n')))
+      throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Ihr Pfad enthält einen Zeilenumbruch.")
+                            .arg(QFileInfo(QFile::decodeName(path)).absolutePath() + QLatin1Char('/') + place.Name));
     redo.Fd = OpenRedoForWrite(path, fileName);
     const QByteArray text = RedoText(place.Name, st, pos, bytes, size, old);
     int err = FileFault("write-redo", path);
@@ -715,7 +719,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QString& onl
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
                   RedoDiscardEnds(redoName));
   TRedoTarget target;
-  OpenRedoTarget(folder, redo, O_RDWR, &target);
+  OpenRedoTarget(folder, read, O_RDWR, &target);
   if (target.Gone) {
     // The file is gone (removed since): nothing is left to finish in it.
     qWarning("Datei %s nennt die Datei %s, die es nicht mehr gibt; sie wird verworfen.", path.constData(),
@@ -759,7 +763,7 @@ bool RedoWaiting(const QString& folder, QString* change)
   if (!IsDataFileName(redo.Name))
     return waiting(redo.Name);
   TRedoTarget target;
-  OpenRedoTarget(folder, redo, O_RDONLY, &target);
+  OpenRedoTarget(folder, read, O_RDONLY, &target);
   if (target.Gone)
     return false;
   if (target.Fd < 0)

@@ -1191,3 +1191,74 @@ TEST_F(InPlaceRedo, ACopiedFolderWhoseNewBytesAllStandClearsItsRedoRecord)
     EXPECT_NO_THROW(SaveTask("000001"));
   }
 }
+
+// File systems that hand out full 64-bit inode numbers (hashed by a union mount, a share's
+// server numbers, FUSE) and device numbers: a record written there names its file with up
+// to 20 digits and is read back whole. A number past 64 bits or of more digits than any
+// has is none of ours. Seen through the backup's copy, which judges the file by its bytes.
+TEST_F(InPlaceRedo, ARecordNamingAFileByA64BitInodeIsReadWhole)
+{
+  const struct {
+    const char* what;
+    const char* device; // empty: as written
+    const char* inode;
+    bool whole;
+  } rows[] = {
+      {"as written", "", "", true},
+      {"an inode of 2^63 + 1", "", "9223372036854775809", true},
+      {"device and inode the largest 64-bit number", "18446744073709551615", "18446744073709551615", true},
+      {"an inode of 2^64", "", "18446744073709551616", false},
+      {"an inode of 21 digits", "", "000000000000000000001", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    SaveTenTerms();
+    const QByteArray before = FileBytes(TermFileName);
+    CutAt("in-place-redo-written", SaveNinthAnew);
+    ASSERT_EQ(FileBytes(TermFileName), before);
+    QByteArray redo = FileBytes(DataDir + RedoName);
+    const qsizetype start = redo.indexOf('\n', redo.indexOf('\n') + 1) + 1;
+    const qsizetype end = redo.indexOf('\n', start);
+    QList<QByteArray> file = redo.mid(start, end - start).split('-');
+    ASSERT_EQ(file.size(), 3);
+    if (*row.device)
+      file[0] = row.device;
+    if (*row.inode)
+      file[1] = row.inode;
+    redo = redo.left(start) + file.join('-') + redo.mid(end, redo.size() - 32 - end);
+    WriteBytes(DataDir + RedoName, redo + QCryptographicHash::hash(redo, QCryptographicHash::Sha256));
+    const QString copy = TestHome() + QStringLiteral("/Kopie.ter");
+    WriteBytes(copy, before);
+
+    EXPECT_TRUE(FinishRedoRecordInCopy(DataDir, QFile::encodeName(copy)).isEmpty());
+    EXPECT_EQ(FileBytes(copy) != before, row.whole);
+    EXPECT_EQ(FindRedoRecord(DataDir).Whole, row.whole);
+    QFile::remove(copy);
+  }
+}
+
+// A data file linked to a file whose name breaks the line: its name in the record would
+// read back as a cut record, and a torn write would stay torn. The save is refused before
+// anything is written, as a journal refuses such a name.
+TEST_F(InPlaceRedo, ASaveIntoALinkedFileWhoseNameBreaksTheLineIsRefused)
+{
+  const QString shared = TestHome() + QStringLiteral("/Documents/Marlevio/Gemeinsam/");
+  QDir(shared).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(shared));
+  SaveTenTerms();
+  const QString target = shared + QStringLiteral("Ter\nmine.ter");
+  ASSERT_TRUE(QFile::rename(TermFileName, target));
+  ASSERT_TRUE(QFile::link(target, TermFileName));
+  const QByteArray before = FileBytes(target);
+  try {
+    SaveNinthAnew();
+    ADD_FAILURE() << "saved in place";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().contains(
+        QStringLiteral("Datei %1 kann nicht geschrieben werden: Ihr Pfad enthält einen Zeilenumbruch.").arg(target)))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(FileBytes(target), before);
+  EXPECT_FALSE(QFileInfo::exists(shared + RedoName));
+}

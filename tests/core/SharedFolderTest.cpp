@@ -41,9 +41,9 @@ bool SharedFolderAsUser(const TSecondUser& user, const std::function<bool()>& pl
   return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool SharedFolderPut(const QByteArray& path, const QByteArray& bytes)
+bool SharedFolderPut(const QByteArray& path, const QByteArray& bytes, mode_t mode = 0644)
 {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode);
   const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
   if (fd >= 0)
     ::close(fd);
@@ -62,6 +62,19 @@ QByteArray SharedAppendingRecord(const QString& name, const QString& through, co
                     line;
   for (qint64 at = st.st_size; at < st.st_size + line.size(); at = (at / 512 + 1) * 512)
     text += QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
+  return text + QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+}
+
+// A checksum-valid redo record of the current version that overwrites the start of the
+// file at path with bytes, the file's device, inode, size and old bytes as they are now:
+// every part of it true, so only who wrote it can tell it from one of the victim's own.
+QByteArray SharedOverwritingRecord(const QString& name, const QString& path, const QByteArray& bytes)
+{
+  struct stat st {};
+  EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  QByteArray text = "Marlevio-Redo 3\n" + QFile::encodeName(name) + '\n' + QByteArray::number(quint64(st.st_dev)) +
+                    '-' + QByteArray::number(quint64(st.st_ino)) + '-' + QByteArray::number(qint64(st.st_size)) +
+                    "\n0\n" + QByteArray::number(bytes.size()) + '\n' + bytes + FileBytes(path).left(bytes.size());
   return text + QCryptographicHash::hash(text, QCryptographicHash::Sha256);
 }
 
@@ -184,6 +197,117 @@ TEST_F(SharedFolder, ALinkAndARedoRecordOfAnotherUserChangeNothingOutsideTheFold
       EXPECT_EQ(SharedFolderTree(Outside), outside);
     }
   }
+}
+
+// Another user writes a redo record into a shared data folder that has none, true in every
+// part, for the victim's appointment file, and takes the write bit from it (or leaves it):
+// the owner of a file may always write it, so the record is theirs whatever its mode
+// says. The victim's next lock writes nothing of it and says why it waits.
+TEST_F(SharedFolder, ARedoRecordOfAnotherUserOfAnyModeWritesNothingIntoTheVictimsFile)
+{
+  const struct {
+    const char* what;
+    mode_t folder;
+    mode_t record;
+  } rows[] = {
+      {"a folder everyone may write, a read-only record", 01777, 0444},
+      {"a folder everyone may write, a record its owner may write", 01777, 0644},
+      {"a group folder without sticky bit, a read-only record", 02770, 0444},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString shared = SharedDir(QStringLiteral("Geteilt"), row.folder);
+    FillSharedDataFolder(shared);
+    QFile::remove(shared + "Marlevio.redo");
+    const QString ter = shared + "Marlevio.ter";
+    ASSERT_EQ(::chmod(QFile::encodeName(ter).constData(), 0644), 0);
+    const QByteArray record = SharedOverwritingRecord(QStringLiteral("Marlevio.ter"), ter, QByteArray(64, 'X'));
+    const QByteArray redo = QFile::encodeName(shared + "Marlevio.redo");
+    ASSERT_TRUE(SharedFolderAsUser(User, [&] { return SharedFolderPut(redo, record, row.record); }));
+    const QByteArray before = FileBytes(ter);
+
+    SetDataFolder(shared);
+    { EXPECT_NO_THROW(TDataFolderLock lock(TaskFileName)); }
+    EXPECT_EQ(FileBytes(ter), before);
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).contains(QStringLiteral("dürfen andere Benutzer schreiben")))
+        << UnfinishedChangeNotice(TaskFileName).toStdString();
+    QFile::remove(shared + "Marlevio.redo");
+  }
+}
+
+// Another user writes a journal into a shared data folder that removes one of the
+// victim's files, or renames a replacement of theirs over one: files that user cannot
+// remove or write. The victim's next lock carries out none of it, and the notice names
+// the file. A link of the victim's in a folder the other user may write, re-pointed by
+// them, leads an old journal's rename of a linked file nowhere either.
+TEST_F(SharedFolder, AJournalOfAnotherUserChangesNoFileOfTheVictims)
+{
+  const QByteArray temp = "Marlevio.ter.~mlvaaaaaaaa.tmp";
+  const struct {
+    const char* what;
+    mode_t folder;
+    QByteArray journal;
+    bool replacement; // the other user's replacement of the appointment file beside it
+    const char* named; // in the notice
+  } rows[] = {
+      {"a removal, a folder everyone may write", 01777, "Marlevio-Journal 3\nD Marlevio.con\nEnde\n", false,
+       "Marlevio.con"},
+      {"a removal, a group folder", 02770, "Marlevio-Journal 3\nD Marlevio.con\nEnde\n", false, "Marlevio.con"},
+      {"a rename over the victim's file", 01777, "Marlevio-Journal 2\nR " + temp + "\nEnde\n", true,
+       "Marlevio.ter"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString shared = SharedDir(QStringLiteral("Geteilt"), row.folder);
+    FillSharedDataFolder(shared);
+    const QByteArray dir = QFile::encodeName(shared);
+    ASSERT_TRUE(SharedFolderAsUser(User, [&] {
+      return (!row.replacement || SharedFolderPut(dir + temp, "fremd")) &&
+             SharedFolderPut(dir + "Marlevio.jnl", row.journal);
+    }));
+    const auto before = SharedFolderTree(shared);
+
+    SetDataFolder(shared);
+    { EXPECT_NO_THROW(TDataFolderLock lock(TaskFileName)); }
+    EXPECT_EQ(SharedFolderTree(shared), before);
+    const QString notice = UnfinishedChangeNotice(TaskFileName);
+    EXPECT_TRUE(notice.contains(QStringLiteral("Datei %1Marlevio.jnl dürfen andere Benutzer schreiben als Datei %1%2")
+                                    .arg(shared, QString::fromLatin1(row.named))))
+        << notice.toStdString();
+    QFile::remove(shared + "Marlevio.jnl");
+  }
+}
+
+// A journal of the victim's own from an earlier version, whose step renames a linked
+// file's replacement where the link in the data folder leads, and the link there replaced
+// by another user's (a group folder without sticky bit lets them): the rename follows
+// only the victim's own links and waits, saying whose link it is.
+TEST_F(SharedFolder, AnOldJournalsLinkedRenameFollowsOnlyTheUsersOwnLink)
+{
+  const QString shared = SharedDir(QStringLiteral("Geteilt"), 02770);
+  FillSharedDataFolder(shared);
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  QDir(stick).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(stick));
+  WriteBytes(stick + "T.ter", FileBytes(shared + "Marlevio.ter"));
+  WriteBytes(stick + "T.ter.~mlvaaaaaaaa.tmp", "neu");
+  ASSERT_TRUE(QFile::remove(shared + "Marlevio.ter"));
+  const QByteArray link = QFile::encodeName(shared + "Marlevio.ter");
+  const QByteArray target = QFile::encodeName(stick + "T.ter");
+  ASSERT_TRUE(SharedFolderAsUser(User, [&] { return ::symlink(target.constData(), link.constData()) == 0; }));
+  WriteBytes(shared + "Marlevio.jnl", "Marlevio-Journal 2\nL Marlevio.ter " + QFile::encodeName(stick) +
+                                          "T.ter.~mlvaaaaaaaa.tmp\nEnde\n");
+  const QByteArray before = FileBytes(stick + "T.ter");
+
+  SetDataFolder(shared);
+  { TDataFolderLock lock(TaskFileName); }
+  EXPECT_EQ(FileBytes(stick + "T.ter"), before);
+  EXPECT_TRUE(QFileInfo::exists(stick + "T.ter.~mlvaaaaaaaa.tmp"));
+  const QString notice = UnfinishedChangeNotice(TaskFileName);
+  EXPECT_TRUE(notice.contains(QStringLiteral("die ein anderer Benutzer (Nummer %1)").arg(User.Uid)))
+      << notice.toStdString();
+  QFile::remove(shared + "Marlevio.jnl");
+  QDir(stick).removeRecursively();
 }
 
 // Any user who may write the lock file of a linked file's folder (every user: it is made

@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include "TestMain.h"
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -301,6 +304,22 @@ long CpuTicks(qint64 pid)
   return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
 }
 
+// Whether a thread of the process is running or waits for a CPU to run on ("R"), rather
+// than sleeping.
+bool AnyThreadRunning(qint64 pid)
+{
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray line = stat.readAll();
+    if (line.mid(line.lastIndexOf(')') + 2, 1) == "R")
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // Without a runtime folder the locks live in a folder under the temporary folder, where
@@ -398,12 +417,29 @@ TEST(InstanceDoorbell, RestsWhileNoDescriptorIsFreeAndHearsAgainAfter)
   ASSERT_GE(caller, 0);
   ASSERT_EQ(::connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
-  // Two seconds of a readable socket: a doorbell that spins spends them on the CPU.
+  // The doorbell has met the ringer it cannot take once it says so.
+  QElapsedTimer waited;
+  waited.start();
+  while (!bell.Errors().contains("Türklingel") && waited.elapsed() < StateDeadlineMs)
+    QThread::msleep(20);
+  ASSERT_TRUE(bell.Errors().contains("Türklingel")) << qPrintable(bell.Errors());
+  // From then on a second of a readable socket: a doorbell that spins spends it on the
+  // CPU, and where the machine is too busy to give it any, it still waits to run all the
+  // while instead of sleeping.
   const long before = CpuTicks(bell.Pid());
   ASSERT_GE(before, 0);
-  QThread::msleep(2000);
+  int samples = 0;
+  int running = 0;
+  QElapsedTimer interval;
+  interval.start();
+  do {
+    ++samples;
+    running += AnyThreadRunning(bell.Pid()) ? 1 : 0;
+    QThread::msleep(10);
+  } while (interval.elapsed() < 1000);
   const long spent = CpuTicks(bell.Pid()) - before;
   EXPECT_LT(spent, ::sysconf(_SC_CLK_TCK) / 5) << "the doorbell spun on the socket it cannot answer";
+  EXPECT_LT(running, samples / 2) << "the doorbell kept running on the socket it cannot answer";
   EXPECT_EQ(bell.Errors().count("Türklingel"), 1) << qPrintable(bell.Errors());
   ::close(caller);
 
