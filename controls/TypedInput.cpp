@@ -99,9 +99,12 @@ void AskAboutTypedInputAtSessionEnd(QObject* context, std::function<void()> save
       // program ask at a time, and the others wait for it.
       const QList<QWidget*> typed = WindowsWithTypedInput();
       if (!typed.isEmpty() && manager.allowsInteraction()) {
+        // cancel() calls the logout off; release() would tell the manager the program is
+        // done and lets the logout go on, so it is only for the way on.
         if (AskAboutTypedInput(typed) == TTypedInputAnswer::Stay)
           manager.cancel();
-        manager.release();
+        else
+          manager.release();
       }
       if (saved)
         saved();

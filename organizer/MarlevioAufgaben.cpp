@@ -1,6 +1,7 @@
 // The tasks tab: the task list and the pin board pane.
 #include "MarlevioUnit.h"
 
+#include "Errors.h"
 #include "FuncUnit.h"
 #include "Guard.h"
 #include "KVTSnapLine.h"
@@ -211,6 +212,14 @@ void EnablePinEntries(TVistaPopupMenu* menu, const TMarlevioPinBoard* board)
   menu->FPopButton[3]->SetEnabled(!board->PinItems().isEmpty());
 }
 
+// A note the file did not take (the board filled up at another workplace while it was
+// typed) is refused as a failed write is: the box says why and the dialog keeps the text.
+void RefuseUntakenNote(const TPinChangeResult& r)
+{
+  if (!r.Changed && !r.Notice.isEmpty())
+    throw Exception(r.Notice);
+}
+
 } // namespace
 
 void TFormMarlevio::btnPinBoardMenuClick()
@@ -270,6 +279,7 @@ void TFormMarlevio::popPinBoardNewClick()
     TPinChange add;
     add.Line = form.PinBoardString;
     const TPinChangeResult r = ChangePinBoard(add);
+    RefuseUntakenNote(r);
     notice = r.Notice;
     stored = r.Changed;
   };
@@ -299,6 +309,7 @@ void TFormMarlevio::popPinBoardEditClick()
   form.OnStore = [&] {
     edit.Line = form.PinBoardString;
     const TPinChangeResult r = ChangePinBoard(edit);
+    RefuseUntakenNote(r);
     notice = r.Notice;
     stored = r.Changed;
   };

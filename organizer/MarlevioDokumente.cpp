@@ -359,30 +359,28 @@ void TFormMarlevio::mDocuRootAddClick()
   TFormDocuRootEdit form(this);
   form.DocuRootEditMode = 1;
   form.ContactEntries = DocuContactEntries();
-  Services().Dialogs->RunModal(form);
-  if (!form.DocuRootEditOK)
-    return;
-  const QString name = form.DocuRootEditStr;
-  switch (CreateAreaFolder(ListViewDocuments->Directory(), name, DocDir)) {
-  case TFileStep::Exists:
-    ErrorBox(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
-    return;
-  case TFileStep::Done: {
-    QTreeWidgetItem* parent = TreeViewDocuments->SelectedNode();
-    if (parent) {
-      auto* node = new QTreeWidgetItem(parent);
-      node->setText(0, name);
-      TVistaTreeView::SetImageIndex(node, 0);
-      TVistaTreeView::SetSelectedIndex(node, 1);
+  // The folder is made before the dialog closes: a name refused keeps the dialog open with
+  // it, and a logout's "Ja" knows whether it was stored.
+  const QString folder = ListViewDocuments->Directory();
+  form.OnStore = [&] {
+    const QString name = form.DocuRootEditStr;
+    switch (CreateAreaFolder(folder, name, DocDir)) {
+    case TFileStep::Exists: throw Exception(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
+    case TFileStep::Done: return;
+    case TFileStep::Refused:
+    case TFileStep::Failed:
+      throw Exception(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden!").arg(name));
     }
-    DocumentsPreView->SetPreFile(QString());
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
+  if (QTreeWidgetItem* parent = TreeViewDocuments->SelectedNode()) {
+    auto* node = new QTreeWidgetItem(parent);
+    node->setText(0, form.DocuRootEditStr);
+    TVistaTreeView::SetImageIndex(node, 0);
+    TVistaTreeView::SetSelectedIndex(node, 1);
   }
-  case TFileStep::Refused:
-  case TFileStep::Failed:
-    ErrorBox(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden!").arg(name));
-    return;
-  }
+  DocumentsPreView->SetPreFile(QString());
 }
 
 void TFormMarlevio::mDocuRootEditClick()
@@ -396,29 +394,26 @@ void TFormMarlevio::mDocuRootEditClick()
   form.DocuRootEditMode = 2;
   form.DocuRootEditStr = node->text(0);
   form.ContactEntries = DocuContactEntries();
-  Services().Dialogs->RunModal(form);
-  if (!form.DocuRootEditOK)
+  // Renamed before the dialog closes, as a new folder is made.
+  form.OnStore = [&] {
+    const QString name = form.DocuRootEditStr;
+    switch (RenameAreaFolder(old, name, DocDir)) {
+    case TFileStep::Exists: throw Exception(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
+    case TFileStep::Done: return;
+    case TFileStep::Refused:
+    case TFileStep::Failed:
+      throw Exception(QStringLiteral("Der Ordner \"%1\" konnte nicht umbenannt werden!").arg(name));
+    }
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
-  const QString name = form.DocuRootEditStr;
-  switch (RenameAreaFolder(old, name, DocDir)) {
-  case TFileStep::Exists:
-    ErrorBox(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
+  // Deselected and selected again under its new name, so the list follows the new path.
+  QTreeWidgetItem* renamed = TreeViewDocuments->AllNodes().value(index);
+  if (!renamed)
     return;
-  case TFileStep::Done: {
-    // Deselected and selected again under its new name, so the list follows the new path.
-    QTreeWidgetItem* renamed = TreeViewDocuments->AllNodes().value(index);
-    if (!renamed)
-      return;
-    TreeViewDocuments->setCurrentItem(nullptr);
-    renamed->setText(0, name);
-    TreeViewDocuments->setCurrentItem(renamed);
-    return;
-  }
-  case TFileStep::Refused:
-  case TFileStep::Failed:
-    ErrorBox(QStringLiteral("Der Ordner \"%1\" konnte nicht umbenannt werden!").arg(name));
-    return;
-  }
+  TreeViewDocuments->setCurrentItem(nullptr);
+  renamed->setText(0, form.DocuRootEditStr);
+  TreeViewDocuments->setCurrentItem(renamed);
 }
 
 void TFormMarlevio::mDocuRootSearchClick()
@@ -549,22 +544,21 @@ void TFormMarlevio::btnDocumentsEditClick()
   TFormDocuFileEdit form(this);
   form.DocuFileEditMode = 2;
   form.DocuFileEditStr = old;
-  Services().Dialogs->RunModal(form);
-  if (!form.DocuFileEditOK)
+  // Renamed before the dialog closes, as a new folder is made.
+  const QString folder = ListViewDocuments->Directory();
+  form.OnStore = [&] {
+    const QString name = form.DocuFileEditStr;
+    switch (RenameAreaFile(folder, old, name, DocDir)) {
+    case TFileStep::Exists: throw Exception(QStringLiteral("Die Datei \"%1\" existiert bereits!").arg(name));
+    case TFileStep::Done: return;
+    case TFileStep::Refused:
+    case TFileStep::Failed:
+      throw Exception(QStringLiteral("Die Datei \"%1\" konnte nicht umbenannt werden!").arg(old));
+    }
+  };
+  if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
-  const QString name = form.DocuFileEditStr;
-  switch (RenameAreaFile(ListViewDocuments->Directory(), old, name, DocDir)) {
-  case TFileStep::Exists:
-    ErrorBox(QStringLiteral("Die Datei \"%1\" existiert bereits!").arg(name));
-    return;
-  case TFileStep::Done:
-    ListViewDocuments->RenameSelected(name);
-    return;
-  case TFileStep::Refused:
-  case TFileStep::Failed:
-    ErrorBox(QStringLiteral("Die Datei \"%1\" konnte nicht umbenannt werden!").arg(old));
-    return;
-  }
+  ListViewDocuments->RenameSelected(form.DocuFileEditStr);
 }
 
 void TFormMarlevio::DeleteSelectedFiles(TVistaFilesListView& list)

@@ -22,6 +22,7 @@
 #include "LetterUnit.h"
 #include "MarlevioGroupsTree.h"
 #include "MarlevioListView.h"
+#include "MarlevioMeetList.h"
 #include "PaneSplitter.h"
 #include "PhotoEntries.h"
 #include "PreviewUnit.h"
@@ -553,8 +554,14 @@ void TFormMarlevio::ListViewContactSelectItem()
   // A copy: a part below may refill the buffers, and the pane stays this contact's.
   const TContactData c = CurrentContact;
   // The pane is this contact's before any part is filled: its log and its photo link, also
-  // where a part below fails, so nothing the previous contact showed stays.
+  // where a part below fails, so nothing the previous contact showed stays. The log's rows
+  // go with it: until the log is filled at the end, whatever a throw leaves must not pair
+  // the previous contact's entries with this one.
   FMeetContactID = c.IDNr;
+  if (ListViewMeet) {
+    ListViewMeet->clear();
+    VTitleBarMeet->SetLegende(QString());
+  }
   if (FPhotoToldID != c.IDNr)
     FPhotoToldID.clear();
   ScrollBoxDetails->horizontalScrollBar()->setValue(0);

@@ -18,6 +18,7 @@
 #include "MarlevioListView.h"
 #include "PaneSplitter.h"
 #include "PassUnit.h"
+#include "SaveDialogs.h"
 #include "Services.h"
 #include "SetPassUnit.h"
 #include "SingleInstance.h"
@@ -841,6 +842,9 @@ void TFormMarlevio::mCloseClick()
 void TFormMarlevio::EndWithoutQuestion(bool closeWindow)
 {
   FCloseConfirmed = true;
+  // A window over unsaved work (a letter, scanned pages) would otherwise ask before it
+  // closes, and the end would wait for an answer nobody gives.
+  SetEndingWithoutQuestions(true);
   // The innermost first: each one's own loop returns once the handler below it is back
   // in the event loop, and a box answered this way takes its escape answer (No, Abbrechen).
   while (QWidget* modal = QApplication::activeModalWidget()) {

@@ -551,6 +551,12 @@ bool TFormLetter::MayClose()
                          [this] { btnSaveClick(); }, [this] { return LetterChanged(); });
 }
 
+bool TFormLetter::StoreTypedInput()
+{
+  btnSaveClick();
+  return !LetterChanged();
+}
+
 void TFormLetter::reject()
 {
   Guard([this] {

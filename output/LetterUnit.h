@@ -7,6 +7,7 @@
 
 #include "MarlevioLetter.h"
 #include "RecordTypes.h"
+#include "TypedInput.h"
 
 #include <QDialog>
 
@@ -28,7 +29,7 @@ class TVistaPanel;
 class TVistaQuadButton;
 class TVistaQuadCap;
 
-class TFormLetter : public QDialog {
+class TFormLetter : public QDialog, public ITypedInput {
   Q_OBJECT
 
 public:
@@ -158,6 +159,12 @@ public:
   bool MayClose();
   // Escape, "Schließen" and the window's close button all come here.
   void reject() override;
+
+  // At the end of a desktop session: a letter changed since it was last saved is asked
+  // about, and "Ja" saves it as "Speichern" does, through the save dialog; cancelled there
+  // or failed, the session goes on with the letter.
+  bool HoldsTypedInput() const override { return LetterChanged(); }
+  bool StoreTypedInput() override;
 
   // The date and time entries of the context menu, as last built.
   QList<QAction*> DateTimeActions;

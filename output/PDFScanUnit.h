@@ -7,6 +7,7 @@
 
 #include "ScanProject.h"
 #include "ScanUnit.h"
+#include "TypedInput.h"
 
 #include <QDialog>
 #include <QImage>
@@ -88,7 +89,7 @@ void SetScanPageViewer(TShowScanPage viewer);
 
 inline constexpr char ScanPageViewerFollowsText[] = "Die Seitenansicht folgt mit dem Bildbetrachter.";
 
-class TFormPDFScan : public QDialog {
+class TFormPDFScan : public QDialog, public ITypedInput {
   Q_OBJECT
 
 public:
@@ -141,6 +142,15 @@ public:
   bool Busy() const { return FBusy > 0; }
   // Pages held that are in no project and no PDF as they stand now.
   bool Unsaved() const { return FUnsaved && FPagesCount > 0; }
+  // At the end of a desktop session such pages are asked about, and "Ja" saves them as
+  // "Projekt speichern" does; cancelled there, failed or refused while a scan runs, the
+  // session goes on with them.
+  bool HoldsTypedInput() const override { return Unsaved(); }
+  bool StoreTypedInput() override
+  {
+    btnSaveProjectClick();
+    return !Unsaved();
+  }
 
   void FormShow();
   void btnSelectClick();

@@ -102,10 +102,18 @@ QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const
   return GetSaveFileNameWithFilter(parent, caption, dir, filter, entry);
 }
 
+namespace {
+
+bool EndingUnasked = false;
+
+} // namespace
+
+void SetEndingWithoutQuestions(bool ending) { EndingUnasked = ending; }
+
 bool MayCloseUnsaved(const QString& question, const std::function<void()>& save,
                      const std::function<bool()>& unsaved)
 {
-  if (!unsaved())
+  if (EndingUnasked || !unsaved())
     return true;
   PlayWarningSound();
   const int answer = Services().Messages->MessageDlg(question, TMsgDlgType::mtConfirmation, MB::YESNOCANCEL);

@@ -27,6 +27,12 @@ QString GetSaveFileNameWithFilter(QWidget* parent, const QString& caption, const
 // Before a window closes over work that exists nowhere else: the warning sound and the
 // question (Ja/Nein/Abbrechen). "Ja" runs save and lets the window close only when nothing
 // is left unsaved after it (a save cancelled or failed keeps the window), "Nein" closes,
-// "Abbrechen" stays. No question while nothing is unsaved.
+// "Abbrechen" stays. No question while nothing is unsaved, nor while the program ends
+// without questions: then the window closes as with "Nein".
 bool MayCloseUnsaved(const QString& question, const std::function<void()>& save,
                      const std::function<bool()>& unsaved);
+
+// The program ends without asking (a signal, a session end whose manager allows no
+// question): a question then would hold the end until someone answers, and the manager
+// does not wait. Once set, it holds for the rest of the run.
+void SetEndingWithoutQuestions(bool ending);

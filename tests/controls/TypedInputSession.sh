@@ -40,7 +40,7 @@ logout Sitzung1
 question abbrechen
 xdotool key Escape
 confirm_called_off "$SHOTS/session-called-off.png"
-sleep 1
+wait_idle "$PID"
 kill -0 "$PID" || { echo "the program ended although the logout was called off" >&2; exit 1; }
 kill -0 "$XSM_PID" || { echo "the session ended although the logout was called off" >&2; exit 1; }
 ! grep -q STORED "$OUT" || { echo "stored at Abbrechen" >&2; exit 1; }

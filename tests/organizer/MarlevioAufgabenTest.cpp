@@ -474,6 +474,76 @@ TEST_F(OrganizerPanes, AnotherOrganizersNotesStayAndAreShown)
 
 }
 
+// Another workplace fills the board up while a note is typed here: the file cannot take
+// it, so the box says the board is full and the dialog stays open with the text (a
+// logout's "Ja" then keeps the session). Once a place is free, the same OK stores it.
+TEST_F(OrganizerPanes, ANoteTheBoardHasNoRoomForMeanwhileStaysInItsDialog)
+{
+  const struct {
+    const char* What;
+    bool Edit;
+  } rows[] = {{"a new note", false}, {"a note edited after the other removed it", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    Prepare([] { SavePinBoardFile(PinBoardFileName, {"1#10#10#Alt"}); });
+    auto form = Start(2);
+    const auto otherWorkplace = [&] {
+      if (row.Edit) {
+        TPinChange remove;
+        remove.Kind = TPinChange::TKind::Remove;
+        remove.Shown = QStringLiteral("1#10#10#Alt");
+        remove.Index = 0;
+        ChangePinBoardFile(PinBoardFileName, remove);
+      }
+      for (int i = int(LoadPinBoardFile(PinBoardFileName).size()); i < PinsMaxCount; ++i) {
+        TPinChange add;
+        add.Line = QStringLiteral("1#10#10#Von B %1").arg(i);
+        ChangePinBoardFile(PinBoardFileName, add);
+      }
+    };
+    bool keptOpen = false;
+    QString kept;
+    QByteArray fileMeanwhile, fileAfterOK;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& f = static_cast<TFormPinBoardEdit&>(d);
+      f.show();
+      f.MemoPin->setPlainText(QStringLiteral("Zahnarzt"));
+      otherWorkplace();
+      fileMeanwhile = FileBytes(PinBoardFileName);
+      f.Timer1Timer();
+      f.btnOKClick();
+      keptOpen = f.isVisible();
+      kept = f.MemoPin->toPlainText();
+      fileAfterOK = FileBytes(PinBoardFileName);
+      // A place freed there: the same OK now stores the note.
+      TPinChange remove;
+      remove.Kind = TPinChange::TKind::Remove;
+      remove.Shown = LoadPinBoardFile(PinBoardFileName).constLast();
+      remove.Index = PinsMaxCount - 1;
+      ChangePinBoardFile(PinBoardFileName, remove);
+      f.btnOKClick();
+      f.hide();
+      return f.result();
+    });
+    if (row.Edit) {
+      form->PinBoard->PinItemIndex = 0;
+      form->popPinBoardEditClick();
+    } else {
+      form->popPinBoardNewClick();
+    }
+    EXPECT_TRUE(keptOpen) << "the dialog closed over a note the file did not take";
+    EXPECT_EQ(kept, "Zahnarzt");
+    ASSERT_FALSE(fake.Messages.Boxes.empty());
+    EXPECT_EQ(fake.Messages.Boxes.front().Text, QString::fromUtf8(PinBoardFullText));
+    EXPECT_EQ(fileAfterOK, fileMeanwhile);
+    const QStringList stored = LoadPinBoardFile(PinBoardFileName);
+    EXPECT_EQ(stored.size(), PinsMaxCount);
+    EXPECT_EQ(PinNoteFromLine(stored.constLast()).Text, "Zahnarzt");
+    EXPECT_EQ(form->PinBoard->PinItems(), stored);
+    Stop(form);
+  }
+}
+
 // The groups the same way.
 TEST_F(OrganizerPanes, AnotherOrganizersGroupsStayAndAreShown)
 {

@@ -198,6 +198,65 @@ TEST_F(DocumentsTab, FolderRenameRefusesAnExistingNameThenFollowsTheNewPath)
   EXPECT_EQ(form->ListViewDocuments->Captions(), QStringList({"strand.png"}));
 }
 
+// A name the folder refuses (taken already) keeps its dialog open with what was typed: a
+// logout's "Ja" then reports it not stored and the session stays. The next name is made
+// or renamed before the dialog closes.
+TEST_F(DocumentsTab, ANameTheFolderRefusesKeepsItsDialogOpen)
+{
+  QDir().mkpath(Area() + "Bilder/Winter");
+  Write(Area() + "Korrespondenz/antwort.txt", "a");
+  const struct {
+    const char* What;
+    std::function<void()> Prepare;
+    std::function<void()> Open;
+    std::function<QLineEdit*(QDialog&)> Field;
+    QString Taken, Free, Refusal, Made;
+  } rows[] = {
+      {"a new folder", [&] { Choose("Bilder"); }, [&] { form->mDocuRootAddClick(); },
+       [](QDialog& d) { return dynamic_cast<TFormDocuRootEdit&>(d).ComboDocuRoot->lineEdit(); }, "Winter", "Herbst",
+       "Der Ordner \"Winter\" existiert bereits!", "Bilder/Herbst"},
+      {"a folder renamed", [&] { Choose("Urlaub"); }, [&] { form->mDocuRootEditClick(); },
+       [](QDialog& d) { return dynamic_cast<TFormDocuRootEdit&>(d).ComboDocuRoot->lineEdit(); }, "Winter",
+       "Urlaub 2026", "Der Ordner \"Winter\" existiert bereits!", "Bilder/Urlaub 2026/strand.png"},
+      {"a file renamed",
+       [&] {
+         Choose("Korrespondenz");
+         SelectDocument("brief.txt");
+       },
+       [&] { form->btnDocumentsEditClick(); },
+       [](QDialog& d) { return dynamic_cast<TFormDocuFileEdit&>(d).EditDocuFile; }, "antwort", "brief-alt",
+       "Die Datei \"antwort.txt\" existiert bereits!", "Korrespondenz/brief-alt.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    form->TreeViewDocuments->SetDirectory(DocDir);
+    row.Prepare();
+    fake.Messages.Boxes.clear();
+    bool stored = true, keptOpen = false;
+    QString kept;
+    PushShown<TNameDialog>(fake.Dialogs, [&](TNameDialog& d) {
+      QLineEdit* field = row.Field(d);
+      field->setText(row.Taken);
+      d.Timer1Timer();
+      stored = d.StoreTypedInput();
+      keptOpen = d.isVisible();
+      kept = field->text();
+      field->setText(row.Free);
+      d.Timer1Timer();
+      EXPECT_TRUE(d.StoreTypedInput());
+    });
+    row.Open();
+    EXPECT_FALSE(stored) << "reported stored although the name was refused";
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(kept, row.Taken);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{row.Refusal});
+    EXPECT_TRUE(QFileInfo::exists(Area() + row.Made));
+  }
+  EXPECT_TRUE(Node("Herbst"));
+  EXPECT_TRUE(Node("Urlaub 2026"));
+  EXPECT_EQ(form->ListViewDocuments->SelectedName(), "brief-alt.txt");
+}
+
 TEST_F(DocumentsTab, FolderDeleteAsksTwiceAndEmptiesTheList)
 {
   Choose("Urlaub");

@@ -1,11 +1,15 @@
+#include "FakeScanner.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "IniFile.h"
 #include "InfoUnit.h"
+#include "LetterUnit.h"
 #include "MarlevioCalPage.h"
 #include "MarlevioUnit.h"
 #include "PaneSplitter.h"
 #include "PassUnit.h"
+#include "PDFScanUnit.h"
+#include "SaveDialogs.h"
 #include "ScratchMount.h"
 #include "SetPassUnit.h"
 #include "SingleInstance.h"
@@ -30,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -417,6 +422,54 @@ TEST_F(MainWindowTest, WiringGivesHotKeysHintsAndTheFrameCommands)
   }
   VToolBarClick(form.VToolBarHelp, 1);
   EXPECT_EQ(fake.Dialogs.Shown.back(), "FormInfo");
+}
+
+// A signal or a session end whose manager allows no question ends the run through the
+// normal close: a window over unsaved work (a changed letter, scanned pages) closes
+// unasked, where its question would hold the end until the manager killed the program.
+TEST_F(MainWindowTest, AnEndWithoutQuestionClosesWindowsOverUnsavedWorkUnasked)
+{
+  TFakeScanning scanning;
+  const struct {
+    const char* What;
+    std::function<std::unique_ptr<QDialog>()> Open;
+  } rows[] = {
+      {"a changed letter",
+       [] {
+         auto letter = std::make_unique<TFormLetter>();
+         letter->setWindowModality(Qt::ApplicationModal); // as the runner's exec() shows it
+         letter->show();
+         letter->MemoLetter->setPlainText(QStringLiteral("Sehr geehrte Damen und Herren,"));
+         return std::unique_ptr<QDialog>(std::move(letter));
+       }},
+      {"scanned pages",
+       [] {
+         auto scan = std::make_unique<TFormPDFScan>();
+         scan->setWindowModality(Qt::ApplicationModal);
+         scan->show();
+         EXPECT_TRUE(ScannerSearchEnded(*scan));
+         QImage page(200, 280, QImage::Format_RGB888);
+         page.fill(Qt::gray);
+         EXPECT_TRUE(scan->AddScannedPage(page));
+         return std::unique_ptr<QDialog>(std::move(scan));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    TFormMarlevio form;
+    ASSERT_TRUE(form.FormCreate());
+    form.show();
+    const std::unique_ptr<QDialog> dialog = row.Open();
+    ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+    ASSERT_TRUE(dynamic_cast<ITypedInput&>(*dialog).HoldsTypedInput());
+    fake.Messages.Boxes.clear();
+    form.EndWithoutQuestion();
+    SetEndingWithoutQuestions(false);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList());
+    EXPECT_FALSE(dialog->isVisible()) << "the window stays over its question";
+    EXPECT_FALSE(form.isVisible());
+    form.FormDestroy();
+  }
 }
 
 TEST_F(MainWindowTest, AboutBoxClosesOnReturnAndEscapeAndOpensTheLicence)

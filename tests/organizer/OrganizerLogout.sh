@@ -74,6 +74,7 @@ question abbrechen
 xdotool key Escape
 confirm_called_off "$SHOTS/logout-called-off.png"
 wait_idle "$PID"
+wait_idle "$REMINDER_PID"
 kill -0 "$PID" || { echo "the organizer ended although the logout was called off" >&2; exit 1; }
 kill -0 "$REMINDER_PID" || { echo "Chimewell ended although the logout was called off" >&2; exit 1; }
 kill -0 "$XSM_PID" || { echo "the session ended although the logout was called off" >&2; exit 1; }

@@ -173,12 +173,13 @@ quit_program() {
 # groups' and the pin board's menu button (both at the right end of their pane's title)
 # and the first entry of the menu they open.
 KONTAKTE="120 14"; AUFGABEN="199 14"; PANE_MENU="980 165"; FIRST_ENTRY="925 201"
-# "Speichern", once the dialog's rule had the time to enable it (given the program's PID:
-# idle over a tick of its 300 ms enabling timer): Enter in the group dialog, a click in the
-# note dialog (Enter is a line break in the note).
+# "Speichern", once the dialog's rule had the time to enable it (the program given by its
+# PID idle over a tick of its 300 ms enabling timer): Enter in the group dialog, a click in
+# the note dialog (Enter is a line break in the note).
+#   save_dialog <dialog window> <title> <PID>
 save_dialog() {
-  local dialog=$1 pid=${3:-}
-  if [ -n "$pid" ]; then wait_idle "$pid" 400; else sleep 0.5; fi
+  local dialog=$1 pid=$3
+  wait_idle "$pid" 400
   if [ "$2" = Pinnwand ]; then
     xdotool mousemove --window "$dialog" 99 147 click 1
   else

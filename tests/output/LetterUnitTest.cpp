@@ -12,6 +12,7 @@
 #include "ScratchMount.h"
 #include "TestMain.h"
 #include "TextFileCases.h"
+#include "TypedInput.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaPanel.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -456,6 +458,45 @@ TEST_F(Letters, ClosingAChangedLetterAsksFirst)
     QTest::mouseClick(form->btnClose, Qt::LeftButton);
     EXPECT_EQ(fake.Messages.Texts(), state.Asks ? QStringList{question} : QStringList());
     EXPECT_FALSE(form->isVisible());
+  }
+}
+
+// At a logout that lets the program ask, a letter changed since its last save is asked
+// about: "Ja" saves it through the save dialog (cancelled there, the session stays with
+// the letter), "Nein" leaves it to the end.
+TEST_F(Letters, AChangedLetterIsAskedAboutAtTheEndOfTheSession)
+{
+  const QString dir = Folder(QStringLiteral("session"));
+  const struct {
+    const char* What;
+    int Answer;
+    QString SavedAs; // the save dialog's answer; empty: cancelled
+    TTypedInputAnswer Result;
+    bool StillChanged;
+  } rows[] = {
+      {"Ja, saved", ID::YES, dir + QStringLiteral("Angebot.pdf"), TTypedInputAnswer::Go, false},
+      {"Ja, the save dialog cancelled", ID::YES, QString(), TTypedInputAnswer::Stay, true},
+      {"Nein", ID::NO, QString(), TTypedInputAnswer::Go, true},
+      {"Abbrechen", ID::CANCEL, QString(), TTypedInputAnswer::Stay, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    auto form = Wizard(QStringLiteral("000001"));
+    EXPECT_TRUE(WindowsWithTypedInput().isEmpty()) << "an unchanged letter is not asked about";
+    form->EditSubject->setText(QStringLiteral("Angebot"));
+    ASSERT_EQ(WindowsWithTypedInput(), QList<QWidget*>{form.get()});
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {row.Answer};
+    fake.FileDialogs.Calls.clear();
+    fake.FileDialogs.Answers = {row.SavedAs};
+    EXPECT_EQ(AskAboutTypedInput(WindowsWithTypedInput()), row.Result);
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{TypedInputQuestion(form->windowTitle())});
+    EXPECT_EQ(fake.FileDialogs.Calls.size(), row.Answer == ID::YES ? 1u : 0u);
+    EXPECT_EQ(form->HoldsTypedInput(), row.StillChanged);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->EditSubject->text(), QStringLiteral("Angebot"));
+    EXPECT_EQ(QFileInfo::exists(dir + QStringLiteral("Angebot.pdf")), !row.SavedAs.isEmpty());
+    QFile::remove(dir + QStringLiteral("Angebot.pdf"));
   }
 }
 
