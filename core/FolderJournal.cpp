@@ -181,10 +181,10 @@ bool IsProof(const QByteArray& token)
 
 // The proof of the journals that give one ("R <temporary> <proof>", "L <data file>
 // <proof> <path>") is taken off rest into *proof.
-// linkedName: a linked file's folder, read by a holder of that file, whose journal renames
-// that file's replacement whatever its name there.
+// linkedNames: a linked files' folder, read by a holder of those files, whose journal
+// renames their replacements whatever their names there.
 std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray rest, bool first, bool proved,
-                               const QString& linkedName = {})
+                               const QSet<QString>& linkedNames = {})
 {
   TStep step;
   if (proved && letter == 'R') {
@@ -214,7 +214,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
     const QByteArray path = CleanPath(folder, rest);
     step.Path = path;
     step.Name = BaseName(TargetOf(path));
-    if (!IsReplacementName(BaseName(path)) || !(IsDataFileName(step.Name) || step.Name == linkedName))
+    if (!IsReplacementName(BaseName(path)) || !(IsDataFileName(step.Name) || linkedNames.contains(step.Name)))
       return std::nullopt;
     if (ParentOf(path) == folder)
       return step;
@@ -239,7 +239,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
   return std::nullopt;
 }
 
-TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QString& linkedName = {})
+TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QSet<QString>& linkedNames = {})
 {
   TJournal journal;
   const QList<QByteArray> lines = text.split('\n');
@@ -261,7 +261,7 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QS
     }
     std::optional<TStep> step;
     if (line.size() >= 3 && line[1] == ' ')
-      step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedName);
+      step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedNames);
     if (!step) {
       if (journal.Refused.isEmpty())
         journal.Refused = QStringLiteral("Zeile %1 nennt keine Datendatei dieses Ordners: „%2“.")
@@ -619,7 +619,7 @@ void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
     Carry(folder, folder + "/Marlevio.jnl", FLinked[folder]);
 }
 
-bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason)
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
@@ -627,23 +627,26 @@ bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* 
   // None there, or one that is none of ours: that folder's own program looks after it.
   if (!file.There || !file.NotRegular.isEmpty())
     return true;
-  const TJournal parsed = ParseJournal(dir, file.Text, name);
+  const TJournal parsed = ParseJournal(dir, file.Text, names);
   if (!parsed.Ours)
     return true;
-  bool names = false;
+  bool named = false;
   bool only = parsed.Refused.isEmpty();
   for (const TStep& s : parsed.Steps) {
-    names = names || s.Name == name;
-    only = only && s.Kind == TStep::Rename && s.Name == name;
+    named = named || names.contains(s.Name);
+    only = only && s.Kind == TStep::Rename && names.contains(s.Name);
   }
-  if (!names)
+  if (!named)
     return true;
   if (!only) {
+    QStringList ours(names.begin(), names.end());
+    ours.sort();
     if (reason)
-      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch andere Dateien ihres Ordners; "
-                                                          "sie führt das Programm jenes Datenordners zu Ende, erst "
+      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch Dateien ihres Ordners, die "
+                                                          "dieser Datenordner nicht verknüpft; sie führt das Programm "
+                                                          "des Datenordners zu Ende, der sie geschrieben hat, erst "
                                                           "danach wird %2 wieder geschrieben.")
-                                               .arg(PathText(journal), name));
+                                               .arg(PathText(journal), ours.join(QStringLiteral(", "))));
     return false;
   }
   try {

@@ -97,12 +97,13 @@ QString JournalFileName(const QString& folder);
 // from anywhere: its runs never write a linked file's line) a journal that names a file
 // outside folder is not carried out.
 bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false);
-// The holder of a linked file's folder (the folder where a data file that is a link lives):
-// carries out the journal there when it renames nothing but replacements of name, the
-// file's name there. True when no change of name waits there afterwards (none, or one
-// that names other files only, or none of ours); false and *reason when one names name
-// beside other files (that folder's own program finishes it) or cannot be carried out now.
-bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason = nullptr);
+// The holder of linked files' folder (the folder where data files that are links live):
+// carries out the journal there when every step renames a replacement of one of names,
+// the files' names there that this data folder links (a change may have renamed several
+// of them together). True when no change of names waits there afterwards (none, or one
+// that names other files only, or none of ours); false and *reason when one names them
+// beside other files (the data folder that wrote it finishes it) or cannot be carried out now.
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason = nullptr);
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);
