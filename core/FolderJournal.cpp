@@ -469,6 +469,25 @@ QString WaitingReason(TFolderChange kind, const QString& why)
       .arg(ChangeText(kind), why);
 }
 
+// The journals of a change that failed, as far as they got into place, are removed and the
+// removals put on the disk, each before the next: else a power cut could bring one back
+// without its temporaries. This folder's comes first, for alone it would carry out the
+// change without its linked files. False when one may still stand: the next lock then
+// carries it out, and the temporaries must stay.
+bool TakeBackJournals(const std::vector<QByteArray>& journals)
+{
+  for (const QByteArray& journal : journals) {
+    if (::unlink(journal.constData()) != 0 && errno != ENOENT)
+      return false;
+    try {
+      SyncFolder(ParentOf(journal));
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 TFolderChanges::TFolderChanges(QString folder, TFolderChange kind) : FFolder(std::move(folder)), FKind(kind) {}
@@ -548,38 +567,31 @@ void TFolderChanges::Commit()
   // The renames of linked files first, each as its folder's own journal: from then on
   // whoever holds that folder carries it out. Crashed before this folder's journal, the
   // linked file is new and this folder's files still old (see docs/DECISIONS.md).
-  const std::vector<QByteArray> linked = WriteLinkedJournals();
-  if (FSteps.empty()) {
-    RecordStep("journal-written");
-    CarryLinked(linked);
-    return;
-  }
+  std::vector<QByteArray> linked;
   try {
-    ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
+    WriteLinkedJournals(linked);
+    if (!FSteps.empty())
+      ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
   } catch (const Exception&) {
-    // Renamed into place with only the folder's flush failing, the journal is taken back,
-    // and the removal is flushed before its temporaries go: else a power cut could bring
-    // the journal back without them. One that cannot be taken back for certain keeps its
-    // temporaries, for the next lock carries it out.
-    if (::lstat(journalPath.constData(), &st) == 0) {
-      if (::unlink(journalPath.constData()) != 0) {
-        FCommitted = true;
-      } else {
-        try {
-          SyncFolder(folder);
-        } catch (const Exception&) {
-          FCommitted = true;
-        }
-      }
-    }
+    // A change reported as failed changes nothing, later neither: each journal in place
+    // (renamed there with only its folder's flush failing, or a linked one written before
+    // this folder's failed) is taken back. One that cannot be taken back for certain keeps
+    // the temporaries, for the next lock carries it out.
+    std::vector<QByteArray> journals;
+    if (::lstat(journalPath.constData(), &st) == 0)
+      journals.push_back(journalPath);
+    for (const QByteArray& there : linked)
+      journals.push_back(there + "/Marlevio.jnl");
+    FCommitted = !TakeBackJournals(journals);
     throw;
   }
-  // From here on the changes belong to the journal: a failure leaves them to the roll
+  // From here on the changes belong to the journals: a failure leaves them to the roll
   // forward instead of throwing the temporaries away.
   FCommitted = true;
   RecordStep("journal-written");
   CarryLinked(linked);
-  Carry(folder, journalPath, FSteps);
+  if (!FSteps.empty())
+    Carry(folder, journalPath, FSteps);
 }
 
 QStringList TFolderChanges::LinkedJournalNames() const
@@ -590,9 +602,8 @@ QStringList TFolderChanges::LinkedJournalNames() const
   return names;
 }
 
-std::vector<QByteArray> TFolderChanges::WriteLinkedJournals()
+void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written)
 {
-  std::vector<QByteArray> written;
   for (const auto& [folder, steps] : FLinked) {
     // The temporary's name must be on the disk before the journal that names it.
     SyncFolder(folder);
@@ -600,17 +611,15 @@ std::vector<QByteArray> TFolderChanges::WriteLinkedJournals()
     try {
       ReplaceWholeFile(PathText(journal), JournalText(FKind, steps));
     } catch (const Exception&) {
-      // In place despite the failure (its folder's flush failed): it is carried out
-      // later, and so are the ones before it; their temporaries stay.
-      if (!written.empty() || ::access(journal.constData(), F_OK) == 0)
-        FCommitted = true;
+      // In place despite the failure (its folder's flush failed): the caller takes it back
+      // with the ones before it.
+      struct stat st {};
+      if (::lstat(journal.constData(), &st) == 0)
+        written.push_back(folder);
       throw;
     }
-    // From here on that change belongs to its journal.
-    FCommitted = true;
     written.push_back(folder);
   }
-  return written;
 }
 
 void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)

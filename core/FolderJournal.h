@@ -59,8 +59,9 @@ public:
   bool IsEmpty() const { return FSteps.empty() && FLinked.empty(); }
 
   // Puts the journal on the disk, carries the changes out and removes the journal.
-  // Throws when the journal cannot be written (nothing changed; the temporaries are
-  // removed) or a change or a flush fails (the journal stays; the next lock completes it).
+  // Throws when the journal cannot be written (nothing changed, and nothing will: a linked
+  // folder's journal written before it is taken back, the temporaries are removed) or a
+  // change or a flush fails (the journal stays; the next lock completes it).
   void Commit();
 
   struct TStep {
@@ -75,7 +76,8 @@ public:
 
 private:
   QStringList LinkedJournalNames() const;
-  std::vector<QByteArray> WriteLinkedJournals();
+  // The folders whose journal is in place go into written, also when it throws.
+  void WriteLinkedJournals(std::vector<QByteArray>& written);
   void CarryLinked(const std::vector<QByteArray>& folders);
 
   QString FFolder;
