@@ -194,14 +194,14 @@ QSet<QString> HeldDataFolders()
   return folders;
 }
 
-// The folder where a linked file lives, locked afresh through its lock file: what a
-// change of that file left there (its redo record, its journal, from whichever data folder
-// it was written) is finished now, before this program writes the file, and nothing else
-// of that folder is touched. The reason when it cannot be finished now.
+// The folder where linked files live, locked afresh through its lock file: what a change
+// of those files left there (its redo record, its journal, from whichever data folder it
+// was written) is finished now, before this program writes them, and nothing else of that
+// folder is touched. The reason when it cannot be finished now.
 QString FinishLinkedChange(const TLinkedPlace& place)
 {
   QString reason;
-  if (!ReplayRedoRecord(place.Folder, &reason, place.Name) || !RollForwardLinkedFile(place.Folder, place.Name, &reason))
+  if (!ReplayRedoRecord(place.Folder, &reason, place.Names) || !RollForwardLinkedFile(place.Folder, place.Names, &reason))
     return reason;
   return {};
 }
@@ -211,11 +211,9 @@ QString FinishLinkedChange(const TLinkedPlace& place)
 QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QStringList& fileNames)
 {
   QString waiting;
-  const QSet<QString> heldHere = HeldDataFolders();
-  for (const QString& name : fileNames)
-    if (const std::optional<TLinkedPlace> place = linked.Cover(name, folder, heldHere))
-      if (const QString reason = FinishLinkedChange(*place); waiting.isEmpty())
-        waiting = reason;
+  for (const TLinkedPlace& place : linked.Cover(fileNames, folder, HeldDataFolders()))
+    if (const QString reason = FinishLinkedChange(place); waiting.isEmpty())
+      waiting = reason;
   return waiting;
 }
 

@@ -181,10 +181,10 @@ bool IsProof(const QByteArray& token)
 
 // The proof of the journals that give one ("R <temporary> <proof>", "L <data file>
 // <proof> <path>") is taken off rest into *proof.
-// linkedName: a linked file's folder, read by a holder of that file, whose journal renames
-// that file's replacement whatever its name there.
+// linkedNames: a linked files' folder, read by a holder of those files, whose journal
+// renames their replacements whatever their names there.
 std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray rest, bool first, bool proved,
-                               const QString& linkedName = {})
+                               const QSet<QString>& linkedNames = {})
 {
   TStep step;
   if (proved && letter == 'R') {
@@ -214,7 +214,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
     const QByteArray path = CleanPath(folder, rest);
     step.Path = path;
     step.Name = BaseName(TargetOf(path));
-    if (!IsReplacementName(BaseName(path)) || !(IsDataFileName(step.Name) || step.Name == linkedName))
+    if (!IsReplacementName(BaseName(path)) || !(IsDataFileName(step.Name) || linkedNames.contains(step.Name)))
       return std::nullopt;
     if (ParentOf(path) == folder)
       return step;
@@ -239,7 +239,7 @@ std::optional<TStep> ParseStep(const QByteArray& folder, char letter, QByteArray
   return std::nullopt;
 }
 
-TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QString& linkedName = {})
+TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QSet<QString>& linkedNames = {})
 {
   TJournal journal;
   const QList<QByteArray> lines = text.split('\n');
@@ -261,7 +261,7 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QS
     }
     std::optional<TStep> step;
     if (line.size() >= 3 && line[1] == ' ')
-      step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedName);
+      step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedNames);
     if (!step) {
       if (journal.Refused.isEmpty())
         journal.Refused = QStringLiteral("Zeile %1 nennt keine Datendatei dieses Ordners: „%2“.")
@@ -497,6 +497,25 @@ QString WaitingReason(TFolderChange kind, const QString& why)
       .arg(ChangeText(kind), why);
 }
 
+// The journals of a change that failed, as far as they got into place, are removed and the
+// removals put on the disk, each before the next: else a power cut could bring one back
+// without its temporaries. This folder's comes first, for alone it would carry out the
+// change without its linked files. False when one may still stand: the next lock then
+// carries it out, and the temporaries must stay.
+bool TakeBackJournals(const std::vector<QByteArray>& journals)
+{
+  for (const QByteArray& journal : journals) {
+    if (::unlink(journal.constData()) != 0 && errno != ENOENT)
+      return false;
+    try {
+      SyncFolder(ParentOf(journal));
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 TFolderChanges::TFolderChanges(QString folder, TFolderChange kind) : FFolder(std::move(folder)), FKind(kind) {}
@@ -576,38 +595,31 @@ void TFolderChanges::Commit()
   // The renames of linked files first, each as its folder's own journal: from then on
   // whoever holds that folder carries it out. Crashed before this folder's journal, the
   // linked file is new and this folder's files still old (see docs/DECISIONS.md).
-  const std::vector<QByteArray> linked = WriteLinkedJournals();
-  if (FSteps.empty()) {
-    RecordStep("journal-written");
-    CarryLinked(linked);
-    return;
-  }
+  std::vector<QByteArray> linked;
   try {
-    ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
+    WriteLinkedJournals(linked);
+    if (!FSteps.empty())
+      ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
   } catch (const Exception&) {
-    // Renamed into place with only the folder's flush failing, the journal is taken back,
-    // and the removal is flushed before its temporaries go: else a power cut could bring
-    // the journal back without them. One that cannot be taken back for certain keeps its
-    // temporaries, for the next lock carries it out.
-    if (::lstat(journalPath.constData(), &st) == 0) {
-      if (::unlink(journalPath.constData()) != 0) {
-        FCommitted = true;
-      } else {
-        try {
-          SyncFolder(folder);
-        } catch (const Exception&) {
-          FCommitted = true;
-        }
-      }
-    }
+    // A change reported as failed changes nothing, later neither: each journal in place
+    // (renamed there with only its folder's flush failing, or a linked one written before
+    // this folder's failed) is taken back. One that cannot be taken back for certain keeps
+    // the temporaries, for the next lock carries it out.
+    std::vector<QByteArray> journals;
+    if (::lstat(journalPath.constData(), &st) == 0)
+      journals.push_back(journalPath);
+    for (const QByteArray& there : linked)
+      journals.push_back(there + "/Marlevio.jnl");
+    FCommitted = !TakeBackJournals(journals);
     throw;
   }
-  // From here on the changes belong to the journal: a failure leaves them to the roll
+  // From here on the changes belong to the journals: a failure leaves them to the roll
   // forward instead of throwing the temporaries away.
   FCommitted = true;
   RecordStep("journal-written");
   CarryLinked(linked);
-  Carry(folder, journalPath, FSteps);
+  if (!FSteps.empty())
+    Carry(folder, journalPath, FSteps);
 }
 
 QStringList TFolderChanges::LinkedJournalNames() const
@@ -618,9 +630,8 @@ QStringList TFolderChanges::LinkedJournalNames() const
   return names;
 }
 
-std::vector<QByteArray> TFolderChanges::WriteLinkedJournals()
+void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written)
 {
-  std::vector<QByteArray> written;
   for (const auto& [folder, steps] : FLinked) {
     // The temporary's name must be on the disk before the journal that names it.
     SyncFolder(folder);
@@ -628,17 +639,15 @@ std::vector<QByteArray> TFolderChanges::WriteLinkedJournals()
     try {
       ReplaceWholeFile(PathText(journal), JournalText(FKind, steps));
     } catch (const Exception&) {
-      // In place despite the failure (its folder's flush failed): it is carried out
-      // later, and so are the ones before it; their temporaries stay.
-      if (!written.empty() || ::access(journal.constData(), F_OK) == 0)
-        FCommitted = true;
+      // In place despite the failure (its folder's flush failed): the caller takes it back
+      // with the ones before it.
+      struct stat st {};
+      if (::lstat(journal.constData(), &st) == 0)
+        written.push_back(folder);
       throw;
     }
-    // From here on that change belongs to its journal.
-    FCommitted = true;
     written.push_back(folder);
   }
-  return written;
 }
 
 void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
@@ -647,7 +656,7 @@ void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
     Carry(folder, folder + "/Marlevio.jnl", FLinked[folder]);
 }
 
-bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason)
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
@@ -655,23 +664,26 @@ bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* 
   // None there, or one that is none of ours: that folder's own program looks after it.
   if (!file.There || !file.NotRegular.isEmpty())
     return true;
-  const TJournal parsed = ParseJournal(dir, file.Text, name);
+  const TJournal parsed = ParseJournal(dir, file.Text, names);
   if (!parsed.Ours)
     return true;
-  bool names = false;
+  bool named = false;
   bool only = parsed.Refused.isEmpty();
   for (const TStep& s : parsed.Steps) {
-    names = names || s.Name == name;
-    only = only && s.Kind == TStep::Rename && s.Name == name;
+    named = named || names.contains(s.Name);
+    only = only && s.Kind == TStep::Rename && names.contains(s.Name);
   }
-  if (!names)
+  if (!named)
     return true;
   if (!only) {
+    QStringList ours(names.begin(), names.end());
+    ours.sort();
     if (reason)
-      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch andere Dateien ihres Ordners; "
-                                                          "sie führt das Programm jenes Datenordners zu Ende, erst "
+      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch Dateien ihres Ordners, die "
+                                                          "dieser Datenordner nicht verknüpft; sie führt das Programm "
+                                                          "des Datenordners zu Ende, der sie geschrieben hat, erst "
                                                           "danach wird %2 wieder geschrieben.")
-                                               .arg(PathText(journal), name));
+                                               .arg(PathText(journal), ours.join(QStringLiteral(", "))));
     return false;
   }
   try {

@@ -59,8 +59,9 @@ public:
   bool IsEmpty() const { return FSteps.empty() && FLinked.empty(); }
 
   // Puts the journal on the disk, carries the changes out and removes the journal.
-  // Throws when the journal cannot be written (nothing changed; the temporaries are
-  // removed) or a change or a flush fails (the journal stays; the next lock completes it).
+  // Throws when the journal cannot be written (nothing changed, and nothing will: a linked
+  // folder's journal written before it is taken back, the temporaries are removed) or a
+  // change or a flush fails (the journal stays; the next lock completes it).
   void Commit();
 
   struct TStep {
@@ -75,7 +76,8 @@ public:
 
 private:
   QStringList LinkedJournalNames() const;
-  std::vector<QByteArray> WriteLinkedJournals();
+  // The folders whose journal is in place go into written, also when it throws.
+  void WriteLinkedJournals(std::vector<QByteArray>& written);
   void CarryLinked(const std::vector<QByteArray>& folders);
 
   QString FFolder;
@@ -97,12 +99,13 @@ QString JournalFileName(const QString& folder);
 // from anywhere: its runs never write a linked file's line) a journal that names a file
 // outside folder is not carried out.
 bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false);
-// The holder of a linked file's folder (the folder where a data file that is a link lives):
-// carries out the journal there when it renames nothing but replacements of name, the
-// file's name there. True when no change of name waits there afterwards (none, or one
-// that names other files only, or none of ours); false and *reason when one names name
-// beside other files (that folder's own program finishes it) or cannot be carried out now.
-bool RollForwardLinkedFile(const QString& folder, const QString& name, QString* reason = nullptr);
+// The holder of linked files' folder (the folder where data files that are links live):
+// carries out the journal there when every step renames a replacement of one of names,
+// the files' names there that this data folder links (a change may have renamed several
+// of them together). True when no change of names waits there afterwards (none, or one
+// that names other files only, or none of ours); false and *reason when one names them
+// beside other files (the data folder that wrote it finishes it) or cannot be carried out now.
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason = nullptr);
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);

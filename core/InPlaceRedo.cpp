@@ -679,7 +679,7 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
   }
 }
 
-bool ReplayRedoRecord(const QString& folder, QString* reason, const QString& onlyName)
+bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString>& onlyNames)
 {
   const QByteArray path = RedoPathOf(folder);
   const QString redoName = QFile::decodeName(path);
@@ -711,10 +711,10 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QString& onl
   case TRedoRead::Whole: break;
   }
   const TRedo& redo = read.Redo;
-  // In a linked file's folder only that file's change is this holder's to finish.
-  if (!onlyName.isEmpty() && redo.Name != onlyName)
+  // In linked files' folder only those files' changes are this holder's to finish.
+  if (!onlyNames.isEmpty() && !onlyNames.contains(redo.Name))
     return true;
-  if (onlyName.isEmpty() && !IsDataFileName(redo.Name))
+  if (onlyNames.isEmpty() && !IsDataFileName(redo.Name))
     return refuse(redo.Name,
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
                   RedoDiscardEnds(redoName));

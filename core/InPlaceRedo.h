@@ -31,6 +31,7 @@
 // This floor stands beside the journal (FolderJournal), on the file steps alone.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 // Writes size bytes at pos of the open data file fd (fileName names it, in the folder
@@ -47,9 +48,10 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
 // words and how the wait ends) when the record cannot be carried out now (its data
 // file's link leads nowhere, the write fails, the file there is not the one it was
 // written for, it names no data file), and the folder may then be read but not written.
-// With onlyName (the holder of a linked file's folder, where it may touch nothing but that
-// file): a record that names another file is left as it is (true); only cut ones are cleared.
-bool ReplayRedoRecord(const QString& folder, QString* reason = nullptr, const QString& onlyName = {});
+// With onlyNames (the holder of linked files' folder, where it may touch nothing but those
+// files: their names there): a record that names another file is left as it is (true);
+// only cut ones are cleared.
+bool ReplayRedoRecord(const QString& folder, QString* reason = nullptr, const QSet<QString>& onlyNames = {});
 
 // Under a shared lock (a write-protected folder, which cannot be written): true when a
 // whole redo record names bytes that its data file does not hold yet; *change receives

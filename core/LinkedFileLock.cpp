@@ -156,8 +156,29 @@ void TLinkedFileLocks::Release()
   FHeld.clear();
 }
 
-std::optional<TLinkedPlace> TLinkedFileLocks::Cover(const QString& fileName, const QString& folder,
-                                                    const QSet<QString>& heldHere)
+std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, const QString& folder,
+                                                  const QSet<QString>& heldHere)
+{
+  std::vector<TLinkedPlace> places;
+  for (const QString& fileName : fileNames) {
+    const std::optional<TCovered> covered = CoverOne(fileName, folder, heldHere);
+    if (!covered)
+      continue;
+    if (covered->Fresh) {
+      places.push_back(covered->Place);
+      continue;
+    }
+    // A second file in a folder this call locked for the first: what waits there for it is
+    // finished with the first one's, or never, for no later lock here takes that folder afresh.
+    for (TLinkedPlace& place : places)
+      if (place.Folder == covered->Place.Folder)
+        place.Names += covered->Place.Names;
+  }
+  return places;
+}
+
+std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QString& fileName, const QString& folder,
+                                                                     const QSet<QString>& heldHere)
 {
   if (FLookedAt.contains(fileName))
     return std::nullopt;
@@ -180,7 +201,7 @@ std::optional<TLinkedPlace> TLinkedFileLocks::Cover(const QString& fileName, con
       ++it->second.Count;
       FHeld.push_back(key);
       FLookedAt.insert(fileName);
-      return std::nullopt;
+      return TCovered{TLinkedPlace{targetFolder, {there.fileName()}}, false};
     }
   }
   const QByteArray lockFile = folderKey + "/Marlevio.lck";
@@ -205,7 +226,7 @@ std::optional<TLinkedPlace> TLinkedFileLocks::Cover(const QString& fileName, con
       // A folder that cannot be written holds no change of the file to finish.
       if (isTarget)
         return std::nullopt;
-      return TLinkedPlace{targetFolder, there.fileName()};
+      return TCovered{TLinkedPlace{targetFolder, {there.fileName()}}, true};
     }
     const int err = errno;
     ::close(fd);

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -40,11 +41,11 @@ int OpenLockFile(const QByteArray& path, int flags);
 // The German reason for err of OpenLockFile on lockFile.
 QString LockFileReason(const QString& lockFile, int err);
 
-// The folder where a linked data file lives, as a cover has just locked it: its holder
-// finishes there what a change of that file left (and nothing else of that folder).
+// The folder where linked data files live, as a cover has just locked it: its holder
+// finishes there what a change of those files left (and nothing else of that folder).
 struct TLinkedPlace {
-  QString Folder; // canonical
-  QString Name;   // the file's own name there
+  QString Folder;      // canonical
+  QSet<QString> Names; // the files' own names there
 };
 
 class TLinkedFileLocks {
@@ -56,16 +57,17 @@ public:
   TLinkedFileLocks(const TLinkedFileLocks&) = delete;
   TLinkedFileLocks& operator=(const TLinkedFileLocks&) = delete;
 
-  // When fileName is a link of this user's to a file in another folder than folder (the
-  // data folder locked) and not one of heldHere (the canonical folders this process holds
-  // as data folders: a second descriptor there would wait for itself), that folder is
-  // locked too, until this object goes. Waits as the folder lock does, then throws
-  // EFolderBusy for fileName; a lock file that is something else throws EFOpenError naming
-  // it. A link whose target is away, one that is not followed, or a folder that cannot be
-  // locked at all is left to the write itself, which refuses or fails. Returns the place
-  // when this call locked its folder's lock file afresh (the caller finishes what waits
-  // there for that file), else nothing.
-  std::optional<TLinkedPlace> Cover(const QString& fileName, const QString& folder, const QSet<QString>& heldHere);
+  // For each of fileNames that is a link of this user's to a file in another folder than
+  // folder (the data folder locked) and not one of heldHere (the canonical folders this
+  // process holds as data folders: a second descriptor there would wait for itself), that
+  // folder is locked too, until this object goes. Waits as the folder lock does, then
+  // throws EFolderBusy for the file; a lock file that is something else throws EFOpenError
+  // naming it. A link whose target is away, one that is not followed, or a folder that
+  // cannot be locked at all is left to the write itself, which refuses or fails. Returns
+  // each folder whose lock file this call locked afresh, with the names there of every
+  // one of fileNames that lives in it: the caller finishes what waits there for those
+  // files, for all of them at once (a change of one of them may name the others).
+  std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const QString& folder, const QSet<QString>& heldHere);
 
   // Once for each folder where a linked data file of folder lives, without waiting: Busy
   // when another process holds one of them, Failed when one cannot be locked at all.
@@ -73,6 +75,13 @@ public:
   static TProbe Probe(const QString& fileName, const QString& folder, QString* reason, QString* about);
 
 private:
+  // One file of Cover: its folder and name there when it is covered now (Fresh when its
+  // folder's lock file was locked by this call), else nothing.
+  struct TCovered {
+    TLinkedPlace Place;
+    bool Fresh = false;
+  };
+  std::optional<TCovered> CoverOne(const QString& fileName, const QString& folder, const QSet<QString>& heldHere);
   void Release();
 
   std::vector<QByteArray> FHeld; // the keys of the process's table this object holds

@@ -510,3 +510,60 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
     EXPECT_TRUE(QFileInfo::exists(DataDir + "000001.met")) << "the new log was taken by the old change";
   }
 }
+
+// A contact delete whose contacts file is a link to a stick: the stick's journal is written
+// first, then this folder's own one. When the own one never gets into place (the home disk
+// fails, the stick does not), the delete is reported as failed, and so it changed nothing:
+// the stick's journal goes with it, and no later lock takes the contact from the contacts
+// file while its log and photo stay.
+TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBehind)
+{
+  const QString stick = TestHome() + "/StickJournal/";
+  const struct {
+    const char* what;
+    const char* call; // fails once, on a path of this folder, while the stick's journal is there
+    bool redo;        // on the folder's redo record (else on the folder itself)
+  } rows[] = {
+      {"the flush after the journal's rename fails, and the journal is taken back", "fsync-folder", false},
+      {"the redo record beside the journal cannot be read", "settle-read", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    QDir(stick).removeRecursively();
+    QDir().mkpath(stick);
+    ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+    SaveTwoContacts();
+    TMeetData m;
+    m.Date = "14.03.2016";
+    m.Time = "10:00";
+    ASSERT_TRUE(AddMeet("000001", m));
+    // An in-place save in this folder leaves its (cleared) redo record there.
+    StoreTerm(Term(QStringLiteral("000001")));
+    StoreTerm(Term(QStringLiteral("000001"), QStringLiteral("15.03.2016")));
+    ASSERT_GT(QFileInfo(DataDir + "Marlevio.redo").size(), 0);
+    const QByteArray contacts = FileBytes(stick + "Marlevio.con");
+    const QByteArray log = FileBytes(DataDir + "000001.met");
+    const QByteArray here = QFile::encodeName(row.redo ? DataDir + "Marlevio.redo" : QDir::cleanPath(DataDir));
+    bool failed = false;
+    SetFileFaultHook([&](const char* call, const QByteArray& path) {
+      if (failed || QByteArray(call) != row.call || path != here || !QFileInfo::exists(stick + "Marlevio.jnl"))
+        return 0;
+      failed = true;
+      return EIO;
+    });
+    EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+    SetFileFaultHook({});
+    EXPECT_TRUE(failed) << "the fault never came";
+    for (const QString& folder : {DataDir, stick})
+      for (const QString& name : FolderFiles(folder))
+        EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << (folder + name).toStdString();
+    EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
+
+    { TDataFolderLock lock(ContactFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+    EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
+    EXPECT_TRUE(ContactExists("000001"));
+    EXPECT_EQ(FileBytes(DataDir + "000001.met"), log);
+  }
+}

@@ -876,6 +876,73 @@ TEST_F(InPlaceRedo, ARecordNamingALinkedFileOfALongNameIsFinished)
   EXPECT_TRUE(NinthIsNew());
 }
 
+// Two data files linked into one folder (a stick): whatever a change of the second one left
+// there is this data folder's to finish as much as the first one's. A power cut in the
+// contacts file's in-place save, or a contact delete killed after the stick's journal that
+// renames both the contacts file and the photo store: the next lock finishes it, and the
+// folder is written again.
+TEST_F(InPlaceRedo, AChangeLeftForTheSecondFileLinkedIntoOneFolderIsFinishedByTheNextLock)
+{
+  const QString stick = TestHome() + QStringLiteral("/Stick/");
+  const auto photo = [] {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    return picture;
+  };
+  const struct {
+    const char* what;
+    QStringList linked; // the data files that live on the stick
+    bool journal;       // a killed contact delete (else a torn in-place contact save)
+  } rows[] = {
+      {"a torn in-place save of the contacts file, after the appointment file", {"Marlevio.ter", "Marlevio.con"}, false},
+      {"a killed contact delete over the contacts file and the photo store", {"Marlevio.con", "Marlevio.pcs"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    QDir(stick).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(stick));
+    for (const QString& name : row.linked) {
+      ASSERT_TRUE(QFile::rename(DataDir + name, stick + name));
+      ASSERT_TRUE(QFile::link(stick + name, DataDir + name));
+    }
+    SaveContactOld();
+    QByteArray after; // the contacts file as the whole in-place save leaves it
+    if (row.journal) {
+      CurrentContact.IDNr = QStringLiteral("000001");
+      SavePhoto(QStringLiteral("000001"), photo());
+      CutAt("journal-written", [] { DeleteContactWithData(QStringLiteral("000001")); });
+      const QByteArray journal = FileBytes(stick + "Marlevio.jnl");
+      ASSERT_TRUE(journal.contains("Marlevio.con.~mlv") && journal.contains("Marlevio.pcs.~mlv")) << journal.constData();
+    } else {
+      const QByteArray before = FileBytes(ContactFileName);
+      SaveContactAnew();
+      after = FileBytes(ContactFileName);
+      WriteBytes(stick + "Marlevio.con", before);
+      CutAt("in-place-redo-written", SaveContactAnew);
+      WriteBytes(stick + "Marlevio.con", Torn(before, after));
+      ASSERT_NE(FileBytes(stick + "Marlevio.con"), after);
+      ASSERT_NE(FileBytes(stick + RedoName).at(0), '\0');
+    }
+
+    { TDataFolderLock lock(TaskFileName); }
+    EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty()) << UnfinishedChangeNotice(TaskFileName).toStdString();
+    if (row.journal) {
+      EXPECT_FALSE(QFileInfo::exists(stick + "Marlevio.jnl"));
+      EXPECT_FALSE(ContactExists("000001"));
+      EXPECT_FALSE(PhotoEntryIDs().contains(QStringLiteral("000001")));
+    } else {
+      const QByteArray redo = FileBytes(stick + RedoName);
+      EXPECT_TRUE(redo.isEmpty() || redo[0] == '\0');
+      EXPECT_EQ(FileBytes(stick + "Marlevio.con"), after);
+    }
+    EXPECT_NO_THROW(SaveATask());
+    EXPECT_NO_THROW(SaveContactOld());
+    for (const QString& name : row.linked)
+      EXPECT_TRUE(QFileInfo(DataDir + name).isSymLink()) << name.toStdString();
+  }
+}
+
 // A write in place that grows its file and stops part way inside a sector (a full disk, a
 // file size limit), whose cut back to the old size fails too: the file holds the new bytes
 // up to that byte and nothing behind them. The next lock writes the new record whole, as
