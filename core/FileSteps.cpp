@@ -409,6 +409,16 @@ TReplacement::~TReplacement()
   Discard();
 }
 
+void TReplacement::OwnerWritesOnly()
+{
+  struct stat st {};
+  if (::fstat(FFd, &st) != 0 || ::fchmod(FFd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) != 0) {
+    const int err = errno;
+    Discard();
+    throw EFCreateError(FFileName, SystemErrorText(err));
+  }
+}
+
 void TReplacement::Write(const char* data, qint64 size)
 {
   while (size > 0) {
@@ -546,6 +556,14 @@ void TReplacement::Discard()
 void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo)
 {
   TReplacement out(fileName, content.size(), settleRedo);
+  out.Write(content.constData(), content.size());
+  out.Commit();
+}
+
+void ReplaceJournalFile(const QString& fileName, const QByteArray& content, bool settleRedo)
+{
+  TReplacement out(fileName, content.size(), settleRedo);
+  out.OwnerWritesOnly();
   out.Write(content.constData(), content.size());
   out.Commit();
 }

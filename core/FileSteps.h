@@ -184,6 +184,9 @@ public:
   // Everything on the disk, and the temporary handed over without the rename: the caller
   // renames it together with other files (TFolderChanges).
   QByteArray Prepare();
+  // Nobody but the owner may write the new file: for a record others act on, whose
+  // writers are judged by its mode (RecordWritersMayWrite).
+  void OwnerWritesOnly();
 
 private:
   void FlushAndClose();
@@ -206,3 +209,7 @@ private:
 // The atomic write of a whole file through a TReplacement, with no check of the folder's
 // state: the record layer's WriteFileAtomically adds those for data files.
 void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo = true);
+// The same for a journal: written whole, and writable by its owner alone, so that its
+// writers are no wider than those of any file it names, whatever the umask (nobody
+// writes into a journal once it stands; its replay reads it and removes it).
+void ReplaceJournalFile(const QString& fileName, const QByteArray& content, bool settleRedo = true);

@@ -599,7 +599,7 @@ void TFolderChanges::Commit()
   try {
     WriteLinkedJournals(linked);
     if (!FSteps.empty())
-      ReplaceWholeFile(journal, JournalText(FKind, FSteps), !removesRedo);
+      ReplaceJournalFile(journal, JournalText(FKind, FSteps), !removesRedo);
   } catch (const Exception&) {
     // A change reported as failed changes nothing, later neither: each journal in place
     // (renamed there with only its folder's flush failing, or a linked one written before
@@ -637,7 +637,7 @@ void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written)
     SyncFolder(folder);
     const QByteArray journal = folder + "/Marlevio.jnl";
     try {
-      ReplaceWholeFile(PathText(journal), JournalText(FKind, steps));
+      ReplaceJournalFile(PathText(journal), JournalText(FKind, steps));
     } catch (const Exception&) {
       // In place despite the failure (its folder's flush failed): the caller takes it back
       // with the ones before it.
@@ -684,6 +684,11 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
                                                           "des Datenordners zu Ende, der sie geschrieben hat, erst "
                                                           "danach wird %2 wieder geschrieben.")
                                                .arg(PathText(journal), ours.join(QStringLiteral(", "))));
+    return false;
+  }
+  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty()) {
+    if (reason)
+      *reason = WaitingReason(parsed.Kind, why);
     return false;
   }
   try {

@@ -516,6 +516,34 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
 // fails, the stick does not), the delete is reported as failed, and so it changed nothing:
 // the stick's journal goes with it, and no later lock takes the contact from the contacts
 // file while its log and photo stay.
+// A journal is writable by its owner alone, whatever the umask: a user whose umask gives
+// the group write access, in a folder whose data files it does not, still finds the
+// journal of a save cut short as its own, and the next lock carries it out.
+TEST_F(FolderJournal, TheUsersOwnJournalUnderAWideUmaskIsCarriedOutOverNarrowerFiles)
+{
+  SaveTwoContacts();
+  for (const QString& name : FolderFiles(DataDir))
+    ASSERT_EQ(::chmod(QFile::encodeName(DataDir + name).constData(), 0644), 0) << name.toStdString();
+  const mode_t mask = ::umask(002);
+  struct TCut {};
+  SetRecordStepObserver([](const char* step) {
+    if (QByteArray(step) == "journal-written")
+      throw TCut();
+  });
+  EXPECT_THROW(DeleteContactWithData("000001"), TCut);
+  SetRecordStepObserver({});
+  ::umask(mask);
+  struct stat journal {};
+  ASSERT_EQ(::stat(QFile::encodeName(JournalFileName(DataDir)).constData(), &journal), 0);
+  EXPECT_EQ(journal.st_mode & 0777, mode_t(0644));
+
+  { TDataFolderLock lock(ContactFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_FALSE(ContactExists("000001"));
+  EXPECT_TRUE(ContactExists("000002"));
+}
+
 TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBehind)
 {
   const QString stick = TestHome() + "/StickJournal/";

@@ -278,6 +278,36 @@ TEST_F(SharedFolder, AJournalOfAnotherUserChangesNoFileOfTheVictims)
   }
 }
 
+// The same in a folder everyone may write where the victim's linked appointment file
+// lives: another user's journal there that renames their replacement over it is not
+// carried out by the victim's lock.
+TEST_F(SharedFolder, AJournalOfAnotherUserInALinkedFilesFolderChangesNothing)
+{
+  const QString shared = SharedDir(QStringLiteral("Geteilt"), 01777);
+  const QString data = TestHome() + QStringLiteral("/Documents/Marlevio/Eigen/");
+  QDir(data).removeRecursively();
+  FillSharedDataFolder(data);
+  ASSERT_TRUE(QFile::rename(data + "Marlevio.ter", shared + "Marlevio.ter"));
+  ASSERT_TRUE(QFile::link(shared + "Marlevio.ter", data + "Marlevio.ter"));
+  const QByteArray dir = QFile::encodeName(shared);
+  ASSERT_TRUE(SharedFolderAsUser(User, [&] {
+    return SharedFolderPut(dir + "Marlevio.ter.~mlvaaaaaaaa.tmp", "fremd") &&
+           SharedFolderPut(dir + "Marlevio.jnl", "Marlevio-Journal 2\nR Marlevio.ter.~mlvaaaaaaaa.tmp\nEnde\n");
+  }));
+  const QByteArray terms = FileBytes(shared + "Marlevio.ter");
+
+  SetDataFolder(data);
+  { EXPECT_NO_THROW(TDataFolderLock lock(TaskFileName)); }
+  EXPECT_EQ(FileBytes(shared + "Marlevio.ter"), terms);
+  EXPECT_EQ(FileBytes(shared + "Marlevio.ter.~mlvaaaaaaaa.tmp"), "fremd");
+  EXPECT_TRUE(QFileInfo::exists(shared + "Marlevio.jnl"));
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  EXPECT_TRUE(notice.contains(QStringLiteral("Datei %1Marlevio.jnl dürfen andere Benutzer schreiben als Datei %1Marlevio.ter")
+                                  .arg(shared)))
+      << notice.toStdString();
+  EXPECT_EQ(ReadTerms().size(), 1);
+}
+
 // A journal of the victim's own from an earlier version, whose step renames a linked
 // file's replacement where the link in the data folder leads, and the link there replaced
 // by another user's (a group folder without sticky bit lets them): the rename follows
