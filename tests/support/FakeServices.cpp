@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 
+#include "SaveDialogs.h"
 #include "TestMain.h"
 
 #include <QDialog>
@@ -128,7 +129,11 @@ bool TFakeShell::OpenFile(const QString& path)
   return Result;
 }
 
-TFakeServices::TFakeServices() : FScope(Bundle()) {}
+TFakeServices::TFakeServices() : FScope(Bundle())
+{
+  // A test before this one may have ended its main window without questions.
+  SetEndingWithoutQuestions(false);
+}
 
 TServices TFakeServices::Bundle()
 {
