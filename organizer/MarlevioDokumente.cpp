@@ -354,6 +354,23 @@ QStringList TFormMarlevio::DocuContactEntries()
 
 // --- Folder commands ---
 
+namespace {
+
+// A folder step that did not get done refuses the dialog's name with its reason (done:
+// "angelegt", "umbenannt"), so the dialog stays open with it.
+void RefuseUnlessFolderDone(TFileStep step, const QString& name, const QString& done)
+{
+  switch (step) {
+  case TFileStep::Done: return;
+  case TFileStep::Exists: throw Exception(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
+  case TFileStep::Refused:
+  case TFileStep::Failed:
+    throw Exception(QStringLiteral("Der Ordner \"%1\" konnte nicht %2 werden!").arg(name, done));
+  }
+}
+
+} // namespace
+
 void TFormMarlevio::mDocuRootAddClick()
 {
   TFormDocuRootEdit form(this);
@@ -364,13 +381,7 @@ void TFormMarlevio::mDocuRootAddClick()
   const QString folder = ListViewDocuments->Directory();
   form.OnStore = [&] {
     const QString name = form.DocuRootEditStr;
-    switch (CreateAreaFolder(folder, name, DocDir)) {
-    case TFileStep::Exists: throw Exception(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
-    case TFileStep::Done: return;
-    case TFileStep::Refused:
-    case TFileStep::Failed:
-      throw Exception(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden!").arg(name));
-    }
+    RefuseUnlessFolderDone(CreateAreaFolder(folder, name, DocDir), name, QStringLiteral("angelegt"));
   };
   if (Services().Dialogs->RunModal(form) != MR::OK)
     return;
@@ -397,13 +408,7 @@ void TFormMarlevio::mDocuRootEditClick()
   // Renamed before the dialog closes, as a new folder is made.
   form.OnStore = [&] {
     const QString name = form.DocuRootEditStr;
-    switch (RenameAreaFolder(old, name, DocDir)) {
-    case TFileStep::Exists: throw Exception(QStringLiteral("Der Ordner \"%1\" existiert bereits!").arg(name));
-    case TFileStep::Done: return;
-    case TFileStep::Refused:
-    case TFileStep::Failed:
-      throw Exception(QStringLiteral("Der Ordner \"%1\" konnte nicht umbenannt werden!").arg(name));
-    }
+    RefuseUnlessFolderDone(RenameAreaFolder(old, name, DocDir), name, QStringLiteral("umbenannt"));
   };
   if (Services().Dialogs->RunModal(form) != MR::OK)
     return;

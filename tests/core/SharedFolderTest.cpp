@@ -131,6 +131,18 @@ protected:
     return dir;
   }
 
+  // The victim's own data folder, whose appointment file is moved to shared and reached
+  // through a link in its place; empty when that could not be set up.
+  static QString VictimsFolderLinkingInto(const QString& shared)
+  {
+    const QString data = TestHome() + QStringLiteral("/Documents/Marlevio/Eigen/");
+    QDir(data).removeRecursively();
+    FillSharedDataFolder(data);
+    const bool linked = QFile::rename(data + "Marlevio.ter", shared + "Marlevio.ter") &&
+                        QFile::link(shared + "Marlevio.ter", data + "Marlevio.ter");
+    return linked ? data : QString();
+  }
+
   const TSecondUser User = TSecondUser::Nobody();
   const TSharedScratch Scratch;
   const QString Outside = TestHome() + QStringLiteral("/Privat/");
@@ -284,11 +296,8 @@ TEST_F(SharedFolder, AJournalOfAnotherUserChangesNoFileOfTheVictims)
 TEST_F(SharedFolder, AJournalOfAnotherUserInALinkedFilesFolderChangesNothing)
 {
   const QString shared = SharedDir(QStringLiteral("Geteilt"), 01777);
-  const QString data = TestHome() + QStringLiteral("/Documents/Marlevio/Eigen/");
-  QDir(data).removeRecursively();
-  FillSharedDataFolder(data);
-  ASSERT_TRUE(QFile::rename(data + "Marlevio.ter", shared + "Marlevio.ter"));
-  ASSERT_TRUE(QFile::link(shared + "Marlevio.ter", data + "Marlevio.ter"));
+  const QString data = VictimsFolderLinkingInto(shared);
+  ASSERT_FALSE(data.isEmpty());
   const QByteArray dir = QFile::encodeName(shared);
   ASSERT_TRUE(SharedFolderAsUser(User, [&] {
     return SharedFolderPut(dir + "Marlevio.ter.~mlvaaaaaaaa.tmp", "fremd") &&
@@ -347,11 +356,8 @@ TEST_F(SharedFolder, AnOldJournalsLinkedRenameFollowsOnlyTheUsersOwnLink)
 TEST_F(SharedFolder, ANameInALinkedFilesLockFileMakesTheLockDoNothingElsewhere)
 {
   const QString shared = SharedDir(QStringLiteral("Geteilt"), 01777);
-  const QString data = TestHome() + QStringLiteral("/Documents/Marlevio/Eigen/");
-  QDir(data).removeRecursively();
-  FillSharedDataFolder(data);
-  ASSERT_TRUE(QFile::rename(data + "Marlevio.ter", shared + "Marlevio.ter"));
-  ASSERT_TRUE(QFile::link(shared + "Marlevio.ter", data + "Marlevio.ter"));
+  const QString data = VictimsFolderLinkingInto(shared);
+  ASSERT_FALSE(data.isEmpty());
   StoreTerm(Term(QStringLiteral("000002"))); // the lock file there is made
 
   // The other user's data folder: a link into the shared folder, one to the victim's file,
