@@ -273,22 +273,7 @@ void TFormMarlevio::popPinBoardNewClick()
   // The note is on the disk before the dialog closes; one that cannot be written stays
   // in the dialog.
   form.NewPlace = NewPinPlace(PinBoard->PinItems(), PinBoard->width(), TPinItem::TextLineHeight());
-  bool stored = false;
-  QString notice;
-  form.OnStore = [&] {
-    TPinChange add;
-    add.Line = form.PinBoardString;
-    const TPinChangeResult r = ChangePinBoard(add);
-    RefuseUntakenNote(r);
-    notice = r.Notice;
-    stored = r.Changed;
-  };
-  if (Services().Dialogs->RunModal(form) != MR::OK)
-    return;
-  if (!notice.isEmpty())
-    ShowMessageBox(notice, MB::ICONINFORMATION, MB::OK);
-  if (stored)
-    ShowSaveFitNotice(form.TextFit, TFitPlace::Note);
+  RunPinNoteDialog(form, TPinChange());
 }
 
 void TFormMarlevio::popPinBoardEditClick()
@@ -300,15 +285,20 @@ void TFormMarlevio::popPinBoardEditClick()
   TFormPinBoardEdit form(this);
   form.PinBoardMode = 2;
   form.PinBoardString = PinBoard->PinItems().at(index);
-  bool stored = false;
-  QString notice;
   TPinChange edit;
   edit.Kind = TPinChange::TKind::Edit;
   edit.Shown = form.PinBoardString;
   edit.Index = index;
+  RunPinNoteDialog(form, edit);
+}
+
+void TFormMarlevio::RunPinNoteDialog(TFormPinBoardEdit& form, TPinChange change)
+{
+  bool stored = false;
+  QString notice;
   form.OnStore = [&] {
-    edit.Line = form.PinBoardString;
-    const TPinChangeResult r = ChangePinBoard(edit);
+    change.Line = form.PinBoardString;
+    const TPinChangeResult r = ChangePinBoard(change);
     RefuseUntakenNote(r);
     notice = r.Notice;
     stored = r.Changed;

@@ -32,6 +32,7 @@ class TKVTUrlLabel;
 class TMarlevioListView;
 class TMarlevioGroupsTree;
 class TMarlevioPinBoard;
+class TFormPinBoardEdit;
 class TMarlevioMeetList;
 class TMarlevioTaskLW;
 class QMimeData;
@@ -420,6 +421,10 @@ public:
   // StoreGroups), then the board shows the file; a write that fails throws and leaves
   // the board and the file as they were.
   TPinChangeResult ChangePinBoard(const TPinChange& change);
+  // The note dialog's OK makes change, with the line typed, to the board as its file holds
+  // it; a change the board cannot take keeps the dialog open with the text. After it the
+  // change's notice, and the fit notice of a stored note.
+  void RunPinNoteDialog(TFormPinBoardEdit& form, TPinChange change);
   // The board shows these lines, as the file held them at seen.
   void ShowPinLines(const QStringList& lines, const TLineFileSeen& seen);
   // A card dropped in a new place: its move written; a write that fails throws and puts
