@@ -412,11 +412,13 @@ TReplacement::~TReplacement()
 void TReplacement::OwnerWritesOnly()
 {
   struct stat st {};
-  if (::fstat(FFd, &st) != 0 || ::fchmod(FFd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) != 0) {
-    const int err = errno;
-    Discard();
-    throw EFCreateError(FFileName, SystemErrorText(err));
-  }
+  if (::fstat(FFd, &st) != 0)
+    return;
+  const mode_t narrower = st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH);
+  // A file system without modes of its own (a FAT stick) may refuse the change; it gives
+  // every file there one mode, the data files' too, so the journal is no wider than they.
+  if (narrower != (st.st_mode & 07777))
+    (void)::fchmod(FFd, narrower);
 }
 
 void TReplacement::Write(const char* data, qint64 size)
