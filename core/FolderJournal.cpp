@@ -656,6 +656,33 @@ void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
     Carry(folder, folder + "/Marlevio.jnl", FLinked[folder]);
 }
 
+namespace {
+
+// A journal that is ours and may be carried out: its changes made and the journal
+// removed; one whose change never began (every temporary lost before a rename) is only
+// removed, and the log says so. Empty when done, else why it waits.
+QString CarryOutJournal(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps)
+{
+  try {
+    if (NeverBegun(steps)) {
+      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+        ThrowJournalError(
+            QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
+      SyncFolder(dir);
+      qWarning("Datei %s: Die neuen Fassungen der Änderung sind verloren gegangen, bevor sie begann; die alten "
+               "Dateien bleiben, das Journal ist entfernt.",
+               journal.constData());
+      return {};
+    }
+    Carry(dir, journal, steps);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+} // namespace
+
 bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason)
 {
   const QByteArray dir = FolderPath(folder);
@@ -691,18 +718,9 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
       *reason = WaitingReason(parsed.Kind, why);
     return false;
   }
-  try {
-    if (NeverBegun(parsed.Steps)) {
-      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
-        ThrowJournalError(
-            QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
-      SyncFolder(dir);
-      return true;
-    }
-    Carry(dir, journal, parsed.Steps);
-  } catch (const Exception& e) {
+  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps); !why.isEmpty()) {
     if (reason)
-      *reason = WaitingReason(parsed.Kind, e.Message());
+      *reason = WaitingReason(parsed.Kind, why);
     return false;
   }
   return true;
@@ -752,25 +770,8 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
                                        .arg(PathText(journal), PathText(TargetOf(s.Path))));
   if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
-  if (NeverBegun(parsed.Steps)) {
-    try {
-      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
-        ThrowJournalError(
-            QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
-      SyncFolder(dir);
-    } catch (const Exception& e) {
-      return refuse(parsed.Kind, e.Message());
-    }
-    qWarning("Datei %s: Die neuen Fassungen der Änderung sind verloren gegangen, bevor sie begann; die alten "
-             "Dateien bleiben, das Journal ist entfernt.",
-             journal.constData());
-    return true;
-  }
-  try {
-    Carry(dir, journal, parsed.Steps);
-  } catch (const Exception& e) {
-    return refuse(parsed.Kind, e.Message());
-  }
+  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps); !why.isEmpty())
+    return refuse(parsed.Kind, why);
   return true;
 }
 
