@@ -261,7 +261,7 @@ void SyncFolder(const QByteArray& folder)
 
 QByteArray RedoRecordPath(const QString& fileName)
 {
-  return QFile::encodeName(QFileInfo(fileName).absolutePath()) + "/Marlevio.redo";
+  return QFile::encodeName(QFileInfo(fileName).absolutePath()) + '/' + RedoRecordName;
 }
 
 TRedoPlace RedoRecordPlace(const QString& fileName)
@@ -271,7 +271,7 @@ TRedoPlace RedoRecordPlace(const QString& fileName)
     return {RedoRecordPath(fileName), QFileInfo(fileName).fileName()};
   const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
   const QFileInfo there(canonical.isEmpty() ? QFile::decodeName(followed.Path) : canonical);
-  return {QFile::encodeName(there.absolutePath()) + "/Marlevio.redo", there.fileName()};
+  return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName()};
 }
 
 void SettleRedoRecord(const QString& fileName)

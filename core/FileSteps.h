@@ -113,6 +113,8 @@ bool IsDataFileName(const QString& name);
 bool InodesLast(const QByteArray& path);
 bool InodesLastFd(int fd);
 
+// The name of a folder's redo record, which every writer and a backup's journal spell alike.
+inline constexpr char RedoRecordName[] = "Marlevio.redo";
 // "Marlevio.redo" in the folder of fileName: the redo record of an in-place write
 // (InPlaceRedo.h), the one file of the folder that is written before a data file is.
 QByteArray RedoRecordPath(const QString& fileName);

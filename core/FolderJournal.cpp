@@ -36,7 +36,7 @@ const QByteArray JournalKindTag = "Art ";
 // ".~mlv", eight characters, ".tmp" behind the replaced file's name.
 constexpr int ReplacementSuffix = 17;
 // The redo record a backup's journal removes as its last step (TFolderChanges::Remove).
-const QString JournalRedoName = QStringLiteral("Marlevio.redo");
+const QString JournalRedoName = QString::fromLatin1(RedoRecordName);
 // A journal lists a few hundred names at most.
 constexpr qint64 JournalMaxBytes = 4 * 1024 * 1024;
 

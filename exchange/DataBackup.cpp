@@ -323,7 +323,7 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
     if (step)
       step();
   if (clearRedo)
-    changes.Remove(S("Marlevio.redo"));
+    changes.Remove(QString::fromLatin1(RedoRecordName));
   Fault("journal", to);
   changes.Commit();
 }
