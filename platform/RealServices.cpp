@@ -1,7 +1,6 @@
 #include "RealServices.h"
 #include "SaneScanner.h"
 
-#include "SaveDialogs.h"
 #include "SecretKeyring.h"
 #include "LateLibrary.h"
 #include "SoundModule.h"
@@ -235,12 +234,9 @@ public:
   QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                           const QString& filter) override
   {
-    const QString filters = QtFileFilter(filter);
-    QString selected;
-    const auto dialog = MakeFileDialog(parent, caption, dir, filters, TFileDialogKind::Save);
-    const QString name = RunFileDialog(*dialog, &selected).value(0);
-    int entry = std::max<int>(1, int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1);
-    return SaveDialogFileName(name, filter, entry);
+    // The name as typed, as by the dialog with a filter: GetSaveFileNameWithFilter makes
+    // the file of it.
+    return RunFileDialog(*MakeFileDialog(parent, caption, dir, QtFileFilter(filter), TFileDialogKind::Save)).value(0);
   }
   QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
   {
