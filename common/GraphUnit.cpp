@@ -157,7 +157,10 @@ bool LoadPictureFile(const QString& fileName, QImage& bitmap)
   const QString ext = UpperExtension(fileName);
   if (!IsPictureExtension(ext))
     return false;
-  QImageReader reader(fileName);
+  // One open for the pixels and the header, so both come from the same file.
+  QFile source(fileName);
+  (void)source.open(QIODevice::ReadOnly); // a file that cannot be opened reads as no picture
+  QImageReader reader(&source);
   if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG"))
     reader.setFormat("jpeg");
   reader.setAutoTransform(false);
@@ -166,8 +169,7 @@ bool LoadPictureFile(const QString& fileName, QImage& bitmap)
     throw EInvalidGraphic(fileName);
   // What the reader leaves at the screen's resolution may be a stated 96 dpi or nothing:
   // only the header tells.
-  QFile header(fileName);
-  const bool stated = header.open(QIODevice::ReadOnly) && FileStatesResolution(header);
+  const bool stated = source.isOpen() && FileStatesResolution(source);
   // Transparent pictures are laid on white, as the platform's loader draws them.
   QImage result(image.size(), QImage::Format_RGB888);
   result.fill(Qt::white);
