@@ -317,12 +317,18 @@ void TPlanDaysBar::RepaintDaysBar(const QImage& bitmap, const QList<TDaysBarHint
   update();
 }
 
-QString TPlanDaysBar::HintAt(const QPoint& pos) const
+const TDaysBarHint* TPlanDaysBar::HintEntryAt(const QPoint& pos) const
 {
   for (const TDaysBarHint& hint : FHints)
     if (hint.Area.contains(pos))
-      return hint.Text;
-  return QString();
+      return &hint;
+  return nullptr;
+}
+
+QString TPlanDaysBar::HintAt(const QPoint& pos) const
+{
+  const TDaysBarHint* hint = HintEntryAt(pos);
+  return hint ? hint->Text : QString();
 }
 
 bool TPlanDaysBar::event(QEvent* e)
@@ -331,11 +337,9 @@ bool TPlanDaysBar::event(QEvent* e)
     return QWidget::event(e);
   Guard([&] {
     const auto* help = static_cast<QHelpEvent*>(e);
-    for (const TDaysBarHint& hint : FHints) {
-      if (hint.Area.contains(help->pos())) {
-        QToolTip::showText(help->globalPos(), hint.Text, this, hint.Area);
-        return;
-      }
+    if (const TDaysBarHint* hint = HintEntryAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), hint->Text, this, hint->Area);
+      return;
     }
     QToolTip::hideText();
     e->ignore();

@@ -38,6 +38,7 @@ protected:
   void mousePressEvent(QMouseEvent*) override;
 
 private:
+  const TDaysBarHint* HintEntryAt(const QPoint& pos) const;
   QImage FDaysBarBitmap;
   QList<TDaysBarHint> FHints;
 };

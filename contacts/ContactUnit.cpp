@@ -476,7 +476,6 @@ void TFormContact::ShowStoredPhoto()
     LoadPhoto(CurrentContact.IDNr, photo);
   } catch (const std::exception& e) {
     CurrentPhoto = TPhotoData{CurrentContact.IDNr.left(6), QString()};
-    photo = QImage();
     BlankPhoto(photo);
     if (!PhotoErrorTold) {
       QString text = ErrorMessage(e);

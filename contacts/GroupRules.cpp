@@ -6,8 +6,6 @@
 
 #include <QIODevice>
 
-#include <algorithm>
-
 namespace {
 
 // A missing file gives the defaults.
@@ -183,12 +181,22 @@ bool GroupNameTaken(const TGroupList& groups, const QString& newText)
   return false;
 }
 
+namespace {
+
+// Where a group of that text (letters of A-Z in either case alike) stands, or -1.
+int GroupTextAt(const TGroupList& groups, const QString& text)
+{
+  for (int i = 0; i < groups.size(); ++i)
+    if (SameGroupText(groups.at(i).Text, text))
+      return i;
+  return -1;
+}
+
+} // namespace
+
 bool GroupTextTaken(const TGroupList& groups, const QString& newText)
 {
-  for (const TGroupNode& g : groups)
-    if (SameGroupText(g.Text, newText))
-      return true;
-  return false;
+  return GroupTextAt(groups, newText) >= 0;
 }
 
 QString GroupExistsText(const QString& name)
@@ -316,14 +324,11 @@ TGroupChangeResult ApplyGroupChange(const TGroupList& fileGroups, const TGroupCh
     r.Changed = true;
     break;
   case TGroupChange::TKind::EditGroup:
-    if (GroupTextTaken(groups, change.Text)) {
+    if (const int taken = GroupTextAt(groups, change.Text); taken >= 0) {
       // Renamed so there already: by the other program, the same change needs nothing.
       const bool sameByOther = g < 0 || groups.at(g).Text != change.Group;
       if (sameByOther)
-        r.At = {int(std::find_if(groups.begin(), groups.end(), [&](const TGroupNode& n) {
-                      return SameGroupText(n.Text, change.Text);
-                    }) - groups.begin()),
-                -1};
+        r.At = {taken, -1};
       else
         r.Notice = GroupExistsText(GroupName(change.Text));
       break;

@@ -93,21 +93,19 @@ TTypedInputAnswer AskAboutTypedInput(const QList<QWidget*>& windows)
 
 void AskAboutTypedInputAtSessionEnd(QObject* context, std::function<void()> saved)
 {
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, context, [saved = std::move(saved)](QSessionManager& manager) {
-    Guard([&] {
-      // Interaction is asked for only when there is something to ask: the manager lets one
-      // program ask at a time, and the others wait for it.
-      const QList<QWidget*> typed = WindowsWithTypedInput();
-      if (!typed.isEmpty() && manager.allowsInteraction()) {
-        // cancel() calls the logout off; release() would tell the manager the program is
-        // done and lets the logout go on, so it is only for the way on.
-        if (AskAboutTypedInput(typed) == TTypedInputAnswer::Stay)
-          manager.cancel();
-        else
-          manager.release();
-      }
-      if (saved)
-        saved();
-    });
+  GuardedConnect(qApp, &QGuiApplication::commitDataRequest, context, [saved = std::move(saved)](QSessionManager& manager) {
+    // Interaction is asked for only when there is something to ask: the manager lets one
+    // program ask at a time, and the others wait for it.
+    const QList<QWidget*> typed = WindowsWithTypedInput();
+    if (!typed.isEmpty() && manager.allowsInteraction()) {
+      // cancel() calls the logout off; release() would tell the manager the program is
+      // done and lets the logout go on, so it is only for the way on.
+      if (AskAboutTypedInput(typed) == TTypedInputAnswer::Stay)
+        manager.cancel();
+      else
+        manager.release();
+    }
+    if (saved)
+      saved();
   });
 }

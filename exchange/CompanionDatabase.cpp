@@ -502,8 +502,9 @@ bool TCompanionExport::ExportContacts()
     // The first contact of an ID or a name keeps it, as a walk from the top finds it first.
     if (!FKeyById.contains(id))
       FKeyById.insert(id, key);
-    if (!FKeyByName.contains(ContactNameKey(name)))
-      FKeyByName.insert(ContactNameKey(name), key);
+    const QString nameKey = ContactNameKey(name);
+    if (!FKeyByName.contains(nameKey))
+      FKeyByName.insert(nameKey, key);
   }
   return true;
 }

@@ -573,19 +573,8 @@ void TFormMarlevio::ListViewContactSelectItem()
   // Every part is filled on its own: a failure is said after the whole pane is filled and
   // leaves that part empty, never the previous contact's.
   QStringList failures;
-  const auto fillPart = [&failures](const std::function<void()>& fill) {
-    try {
-      fill();
-      return true;
-    } catch (const std::exception& e) {
-      failures.append(ErrorMessage(e));
-    } catch (...) {
-      failures.append(QStringLiteral("Unbekannter Fehler"));
-    }
-    return false;
-  };
-
-  const bool card = fillPart([&] {
+  bool card = true;
+  try {
     QImage drawn;
     const int height = DrawContactCard(drawn);
     QImage page(drawn.width() + 6, height + 130, QImage::Format_RGB32);
@@ -596,7 +585,13 @@ void TFormMarlevio::ListViewContactSelectItem()
     }
     ImageDetails->setPixmap(QPixmap::fromImage(page));
     ImageDetails->resize(page.size());
-  });
+  } catch (const std::exception& e) {
+    card = false;
+    failures.append(ErrorMessage(e));
+  } catch (...) {
+    card = false;
+    failures.append(QStringLiteral("Unbekannter Fehler"));
+  }
   if (!card) {
     QImage blank(140, 140, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -612,7 +607,6 @@ void TFormMarlevio::ListViewContactSelectItem()
     // The placeholder and no link, as for a contact without a photo; said once while the
     // contact stays selected (the editor's refill after OK included).
     CurrentPhoto = TPhotoData{c.IDNr.left(6), QString()};
-    photo = QImage();
     BlankPhoto(photo);
     if (FPhotoToldID != c.IDNr) {
       FPhotoToldID = c.IDNr;
