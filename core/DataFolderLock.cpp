@@ -6,6 +6,7 @@
 #include "FolderJournal.h"
 #include "InPlaceRedo.h"
 #include "LinkedFileLock.h"
+#include "ResolvedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -32,6 +34,9 @@ struct THeld {
   int Depth = 0;
   bool Shared = false;
   TLinkedFileLocks Linked; // where the folder's linked data files really live
+  // Each data file resolved once while the lock stands, and the folder as it was locked.
+  std::unique_ptr<TResolveScope> Resolved;
+  TFolderRef Folder;
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -136,40 +141,50 @@ TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFil
   return r;
 }
 
-// One try at the lock of folder.
+// One try at the lock of folder, reached name by name (ResolvedFile.h): the lock file is
+// opened in the folder that was judged, never through a link of another user's on the way.
 TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& policy)
 {
-  const QByteArray dir = QFile::encodeName(folder);
-  const QByteArray path = QFile::encodeName(FolderLockPath(folder));
+  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
+  if (!resolved.Refusal.isEmpty()) {
+    TFolderFlock r;
+    r.Reason = resolved.Refusal;
+    return r;
+  }
+  if (!resolved.Folder)
+    return FolderLockFailure(folder, resolved.Err == ENOTDIR ? ENOENT : resolved.Err, false);
+  const int dir = resolved.Folder->Fd;
   // Where the folder itself cannot be written (chmod 555, a read-only medium) a lock
   // file that happens to be writable must not let writes begin that cannot end.
-  const int accessErr = ::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  const int accessErr = ::faccessat(dir, ".", W_OK, AT_EACCESS) == 0 ? 0 : errno;
   bool writable = accessErr == 0;
   if (!writable && (!IsWriteProtection(accessErr) || !policy.SharedWhereReadOnly))
     return FolderLockFailure(folder, accessErr, false);
+  const QByteArray name = QFile::encodeName(LockName);
   int fd = -1;
   if (writable) {
-    fd = OpenLockFile(path, O_RDWR | O_CREAT);
+    fd = OpenLockFileAt(dir, name, O_RDWR | O_CREAT);
     // Another user's lock file that this one may not write is locked all the same: flock
     // needs no write access.
     if (fd < 0 && (errno == EACCES || errno == EPERM))
-      fd = OpenLockFile(path, O_RDONLY);
+      fd = OpenLockFileAt(dir, name, O_RDONLY);
     if (fd < 0 && errno == EROFS && policy.SharedWhereReadOnly)
       writable = false;
     else if (fd < 0)
       return FolderLockFailure(folder, errno);
   }
   if (!writable) {
-    fd = OpenLockFile(path, O_RDONLY);
+    fd = OpenLockFileAt(dir, name, O_RDONLY);
     // Only where no lock file exists is the folder itself locked: nobody can take the
     // lock file's lock there without making it first.
     if (fd < 0 && errno == ENOENT)
-      fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       return FolderLockFailure(folder, errno);
   }
   TFolderFlock r;
   r.Shared = !writable;
+  r.Folder = resolved.Folder;
   if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     r.State = TFolderFlock::TState::Locked;
     r.Fd = fd;
@@ -281,6 +296,7 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   TFreshLockFd fd{r.Fd};
   if (r.Shared && access == TAccess::Write)
     ThrowWriteProtected(fileName);
+  auto resolved = std::make_unique<TResolveScope>();
   // 3. Before anything is written: the lock file of each folder where a linked data file
   //    lives, and there what a change of that file left (that folder's own change of it).
   TLinkedFileLocks linked;
@@ -290,7 +306,7 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
     ThrowChangeWaiting(fileName, waiting);
-  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
+  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked), std::move(resolved), r.Folder};
   FShared = r.Shared;
   FBlocked = !r.Shared && !waiting.isEmpty();
   // 5. The first exclusive lock of a process on the folder (its start) sweeps what a

@@ -2,6 +2,7 @@
 
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "ResolvedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,37 +62,28 @@ bool IsDataFileName(const QString& name)
 TFollowedName FollowOwnLinks(const QString& fileName)
 {
   TFollowedName r;
-  QByteArray path = QFile::encodeName(fileName);
-  // As many links as the kernel follows in one path.
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      r.Path = path;
-      return r;
-    }
-    r.Link = true;
-    if (IsPerContactFileName(QFileInfo(fileName).fileName())) {
-      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung: Ein Kontaktprotokoll öffnet Marlevio nur als Datei im "
-                                 "Datenordner selbst, nie über eine Verknüpfung.");
-      return r;
-    }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung %1, die ein anderer Benutzer (Nummer %2) angelegt hat. "
-                                 "Marlevio folgt nur Verknüpfungen des Benutzers, der es gestartet hat.")
-                      .arg(QFile::decodeName(path))
-                      .arg(st.st_uid);
-      return r;
-    }
-    QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
-    if (n < 0 || n >= target.size()) {
-      r.Refusal = SystemErrorText(n < 0 ? errno : ENAMETOOLONG);
-      return r;
-    }
-    target.truncate(n);
-    path = target.startsWith('/') ? target : path.left(path.lastIndexOf('/') + 1) + target;
+  const QByteArray path = QFile::encodeName(fileName);
+  // A contact log is opened only as itself: a link at its name is never followed.
+  const bool perContact = IsPerContactFileName(QFileInfo(fileName).fileName());
+  const TResolvedFile resolved = ResolveFile(path, !perContact);
+  r.Link = resolved.Link;
+  r.Resolved = resolved;
+  if (perContact && resolved.Link && resolved.Refusal.isEmpty()) {
+    r.Refusal = QStringLiteral("Sie ist eine Verknüpfung: Ein Kontaktprotokoll öffnet Marlevio nur als Datei im "
+                               "Datenordner selbst, nie über eine Verknüpfung.");
+    return r;
   }
-  r.Refusal = SystemErrorText(ELOOP);
+  if (!resolved.Refusal.isEmpty()) {
+    r.Refusal = resolved.Refusal;
+    return r;
+  }
+  if (resolved.Err == ELOOP || resolved.Err == ENAMETOOLONG) {
+    r.Refusal = SystemErrorText(resolved.Err);
+    return r;
+  }
+  // The name as given where no link leads elsewhere (the messages and the journal speak
+  // of the folder as the user set it), else where the links lead, without a link.
+  r.Path = resolved.Link ? resolved.Path : path;
   return r;
 }
 
@@ -127,10 +119,7 @@ QByteArray ReplacementTarget(const QString& fileName)
   if (!followed.Refusal.isEmpty())
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, followed.Refusal));
   RefuseUnreachableLink(fileName);
-  if (!followed.Link)
-    return followed.Path;
-  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
-  return canonical.isEmpty() ? followed.Path : QFile::encodeName(canonical);
+  return followed.Path;
 }
 
 QString UnreachableLinkReason(const QString& fileName)
@@ -269,8 +258,7 @@ TRedoPlace RedoRecordPlace(const QString& fileName)
   const TFollowedName followed = FollowOwnLinks(fileName);
   if (!followed.Link || !followed.Refusal.isEmpty())
     return {RedoRecordPath(fileName), QFileInfo(fileName).fileName()};
-  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
-  const QFileInfo there(canonical.isEmpty() ? QFile::decodeName(followed.Path) : canonical);
+  const QFileInfo there(QFile::decodeName(followed.Path));
   return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName()};
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ResolvedFile.h"
+
 #include <functional>
 #include <sys/stat.h>
 
@@ -30,7 +32,8 @@ QByteArray ReplacementTarget(const QString& fileName);
 // through a link: nothing outside the data folder is ever a contact's. A link in the place
 // of a fixed data file (a file moved to a stick or a synchronised folder) is followed
 // only when it belongs to the user running the program (or to root, who may write
-// anything anyway), link by link along a chain: in a folder other users may write, their
+// anything anyway), link by link along a chain, and so is every link on the way to it,
+// the data folder's own path included (ResolvedFile.h): in a folder other users may write, their
 // link would make this user's program read, write or replay into a file of this user's
 // that they cannot reach themselves. The kernel's rule for sticky folders, applied to
 // every folder, and without its trust in the folder's owner, who in a shared data folder
@@ -40,6 +43,7 @@ struct TFollowedName {
   QByteArray Path; // the name itself, or the end of the chain of links the program follows
   bool Link = false;
   QString Refusal; // why a link there is not followed (German); Path is empty then
+  TResolvedFile Resolved; // where the walk came: the folder's descriptor and the name there
 };
 TFollowedName FollowOwnLinks(const QString& fileName);
 

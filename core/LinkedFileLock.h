@@ -38,6 +38,8 @@ inline constexpr int FolderLockRetryMs = 50;
 // when it cannot be had (ELOOP a link, EISDIR a folder, EINVAL another kind of file,
 // EMLINK more than one name, or the open's own).
 int OpenLockFile(const QByteArray& path, int flags);
+// The same for the lock file name in the folder of the descriptor folderFd.
+int OpenLockFileAt(int folderFd, const QByteArray& name, int flags);
 // The German reason for err of OpenLockFile on lockFile.
 QString LockFileReason(const QString& lockFile, int err);
 
