@@ -174,12 +174,31 @@ QString SecondNameReason(const QString& fileName)
   if (!IsDataFileName(QFileInfo(fileName).fileName()) || ::stat(QFile::encodeName(fileName).constData(), &st) != 0 ||
       !S_ISREG(st.st_mode) || st.st_nlink < 2)
     return {};
+  return SecondNameText(qulonglong(st.st_nlink));
+}
+
+QString OpenedWriteRefusal(int fd, const QString& fileName)
+{
+  struct stat st {};
+  QString reason;
+  if (::fstat(fd, &st) != 0)
+    reason = SystemErrorText(errno);
+  else if (!S_ISREG(st.st_mode))
+    reason = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
+  else if (st.st_nlink > 1 && IsDataFileName(QFileInfo(fileName).fileName()))
+    reason = SecondNameText(qulonglong(st.st_nlink));
+  return reason.isEmpty() ? QString()
+                          : QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason);
+}
+
+QString SecondNameText(qulonglong links)
+{
   return QStringLiteral("Sie hat %1 Namen: Dieselbe Datei steht durch eine feste Verknüpfung (etwa von „ln“ oder "
                         "„cp -al“) auch an anderer Stelle, vielleicht in einem zweiten Datenordner. Ein Speichern "
                         "würde sie dort unbemerkt mitändern oder die Verknüpfung stillschweigend auftrennen. "
                         "Ersetzen Sie die Datei durch eine eigene Kopie, oder verknüpfen Sie sie symbolisch "
                         "(ln -s).")
-      .arg(qulonglong(st.st_nlink));
+      .arg(links);
 }
 
 QString WriteRefusal(const QString& fileName)
@@ -231,9 +250,15 @@ int FileFault(const char* call, const QByteArray& path)
 
 void SyncFolder(const QByteArray& folder)
 {
+  SyncFolderAt(AT_FDCWD, folder);
+}
+
+void SyncFolderAt(int folderFd, const QByteArray& folder)
+{
   int err = FileFault("fsync-folder", folder);
   if (err == 0) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folderFd == AT_FDCWD ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                        : ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       err = errno;
     } else {
@@ -256,17 +281,22 @@ QByteArray RedoRecordPath(const QString& fileName)
 TRedoPlace RedoRecordPlace(const QString& fileName)
 {
   const TFollowedName followed = FollowOwnLinks(fileName);
-  if (!followed.Link || !followed.Refusal.isEmpty())
-    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName()};
+  if (!followed.Refusal.isEmpty())
+    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName(), {}};
+  // The folder the file's own walk reached (one per lock): the record lies beside the very
+  // file the write opened, whatever a name above that folder says now.
+  if (!followed.Link)
+    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName(), followed.Resolved.Folder};
   const QFileInfo there(QFile::decodeName(followed.Path));
-  return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName()};
+  return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName(), followed.Resolved.Folder};
 }
 
 void SettleRedoRecord(const QString& fileName)
 {
-  const QByteArray redo = RedoRecordPlace(fileName).Path;
+  const TRedoPlace place = RedoRecordPlace(fileName);
+  const QByteArray& redo = place.Path;
   // Only a file of our own making is flushed; anything else there is the lock's business.
-  const int fd = ::open(redo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(place.At(), place.AtName().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return;
   struct stat st {};
@@ -373,13 +403,20 @@ TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRed
   RefuseUnwritable(fileName);
   if (settleRedo)
     SettleRedoRecord(fileName);
+  // The walk of this lock (ResolvedFile.h), as the open of the file and its redo record had it.
+  const TResolvedFile where = FollowOwnLinks(fileName).Resolved;
+  FFolder = where.Folder;
+  FName = where.Reached() ? where.Name : FTarget;
   struct stat old {};
-  const bool exists = ::stat(FTarget.constData(), &old) == 0;
+  const bool exists = ::fstatat(At(), FName.constData(), &old, 0) == 0;
   for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
-    FTemp = ReplacementName(FTarget);
+    FTempName = ReplacementName(FName);
+    // By its path for the journal that may name it (the same name beside FTarget).
+    FTemp = FFolder ? FTarget + FTempName.mid(FName.size()) : FTempName;
     // A new file gets the usual mode less the umask; a replaced one keeps the old mode
     // (set below), and nobody else can read the new content before that.
-    FFd = ::open(FTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    FFd = ::openat(At(), FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   exists ? 0600 : 0666);
     if (FFd < 0 && errno != EEXIST)
       break;
   }
@@ -458,12 +495,13 @@ void TReplacement::Commit()
 {
   FlushAndClose();
   RecordStep("rewrite-before-commit");
-  if (::rename(FTemp.constData(), FTarget.constData()) != 0)
+  if (::renameat(At(), FTempName.constData(), At(), FName.constData()) != 0)
     ThrowWriteError(FFileName, errno);
   FTemp.clear();
+  FTempName.clear();
   // The rename itself must survive a power cut, or the old content comes back: a
   // folder that cannot be flushed fails the write, though the new content is in place.
-  SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
+  SyncFolderAt(At(), QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
   RecordStep("rewrite-committed");
 }
 
@@ -473,6 +511,7 @@ QByteArray TReplacement::Prepare()
   RecordStep("replacement-flushed");
   QByteArray temp = FTemp;
   FTemp.clear();
+  FTempName.clear();
   return temp;
 }
 
@@ -538,9 +577,10 @@ void TReplacement::Discard()
   if (FFd >= 0)
     ::close(FFd);
   FFd = -1;
-  if (!FTemp.isEmpty())
-    ::unlink(FTemp.constData());
+  if (!FTempName.isEmpty())
+    ::unlinkat(At(), FTempName.constData(), 0);
   FTemp.clear();
+  FTempName.clear();
 }
 
 void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo)

@@ -12,6 +12,7 @@
 
 #include "ResolvedFile.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -63,6 +64,16 @@ void RefuseUnreachableLink(const QString& fileName);
 // name, also in another data folder whose lock this one never takes: neither would say a
 // word. The path is followed (a symbolic link to such a file has its second names too).
 QString SecondNameReason(const QString& fileName);
+// The same reason for a file of links names.
+QString SecondNameText(qulonglong links);
+// Why the data file fileName, opened for writing as fd, may not be written through that
+// descriptor, as "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may.
+// Judged on the very file that was opened (fstat): a regular file, one name only (a data
+// file). Every look at the name before the open can be outrun by a name exchanged in
+// between (renameat2 RENAME_EXCHANGE in a folder others may write); what is written, read
+// for a write, or named in the redo record is the file judged here. That the user may
+// write it the open for writing proved.
+QString OpenedWriteRefusal(int fd, const QString& fileName);
 // Why this process may not replace, rewrite or remove the data file fileName now, as
 // "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may. A link whose
 // target cannot be reached (UnreachableLinkReason), a data file with a second name
@@ -102,6 +113,9 @@ int FileFault(const char* call, const QByteArray& path);
 // the folder when it cannot be opened or flushed, for a rename that is not on the disk is
 // one a power cut takes back.
 void SyncFolder(const QByteArray& folder);
+// The same for the folder of the descriptor folderFd (an O_PATH one will do), named folder
+// in the message and for the fault hook; AT_FDCWD: by the name folder.
+void SyncFolderAt(int folderFd, const QByteArray& folder);
 
 // The names a journal or a redo record may name, the files the record layer writes:
 // "Marlevio.ter" ... "Marlevio.adm" (DataFileNames) and the contact logs "<six digits>.met".
@@ -129,6 +143,10 @@ QByteArray RedoRecordPath(const QString& fileName);
 struct TRedoPlace {
   QByteArray Path; // "<folder>/Marlevio.redo"
   QString Name;    // the file's name in that folder
+  TFolderRef Folder; // that folder as the file's walk reached it (null where it did not)
+  // The descriptor and name the record is opened by: relative to Folder where there is one.
+  int At() const { return Folder ? Folder->Fd : AT_FDCWD; }
+  QByteArray AtName() const { return Folder ? QByteArray(RedoRecordName) : Path; }
 };
 TRedoPlace RedoRecordPlace(const QString& fileName);
 // The one rule every writer of a folder keeps: before a data file changes, the redo record
@@ -202,9 +220,16 @@ private:
   void CopyByReading(int fromFd, qint64 offset, qint64 size);
   void Discard();
 
+  int At() const { return FFolder ? FFolder->Fd : AT_FDCWD; }
+
   QString FFileName;
   QByteArray FTarget;
   QByteArray FTemp;
+  // Where the file lives as its walk reached it: the temporary is made, renamed and
+  // removed relative to it, never by a path whose folders could be swapped meanwhile.
+  TFolderRef FFolder;
+  QByteArray FName;     // the file's name in FFolder (FTarget where there is none)
+  QByteArray FTempName; // the temporary's name in FFolder
   int FFd = -1;
   qint64 FTotal = 0;
   qint64 FDone = 0;
