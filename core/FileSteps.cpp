@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -87,15 +90,47 @@ TFollowedName FollowOwnLinks(const QString& fileName)
   return r;
 }
 
+namespace {
+
+// Whether user uid belongs to group gid by the user's own entries (the primary group of
+// the passwd entry, the groups that list the name), never by what a file says: a setgid
+// folder gives every file made in it the folder's group, whoever made it.
+bool FileStepsUserInGroup(uid_t uid, gid_t gid)
+{
+  const long bufSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_t(bufSize > 0 ? bufSize : 16384));
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    return false;
+  if (found->pw_gid == gid)
+    return true;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(size_t(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
+      return false;
+  }
+  groups.resize(size_t(count));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+} // namespace
+
 bool RecordWritersMayWrite(const struct stat& record, const struct stat& file)
 {
   const bool othersWrite = file.st_mode & S_IWOTH;
   const bool groupWrites = othersWrite || (file.st_mode & S_IWGRP);
-  // By the group alone an estimate: a setgid folder gives a file its group whoever made
-  // it, so a record of the file's group may be the work of a user outside that group.
+  // The record's group may write the file where the two share it: they are the same users.
   const bool sameGroupWrites = record.st_gid == file.st_gid && groupWrites;
-  const bool owner = record.st_uid == 0 || othersWrite || (record.st_uid == file.st_uid && (file.st_mode & S_IWUSR)) ||
-                     sameGroupWrites;
+  // Its owner only by the owner's own rights: the file's owner by the owner's bit, anyone
+  // else by being in the file's group, whatever group the record itself got.
+  const bool ownerWrites =
+      record.st_uid == file.st_uid
+          ? (file.st_mode & S_IWUSR) != 0
+          : (file.st_mode & S_IWGRP) && FileStepsUserInGroup(record.st_uid, file.st_gid);
+  const bool owner = record.st_uid == 0 || othersWrite || ownerWrites;
   const bool group = !(record.st_mode & S_IWGRP) || othersWrite || sameGroupWrites;
   const bool others = !(record.st_mode & S_IWOTH) || othersWrite;
   return owner && group && others;

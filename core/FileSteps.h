@@ -178,7 +178,10 @@ TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
 // then, so that in a folder other users may write, their record never makes this user's
 // program do what they could not do themselves. The record's owner always counts as its
 // writer (an owner may change a file's mode at will), its group and every user only by
-// the record's mode. Root may write anything anyway.
+// the record's mode. The owner may write file only by the owner's own rights: as file's
+// owner, as a member of file's group by the owner's user entries (the record's group
+// proves nothing: a setgid folder gives it whoever made it), or where everyone may. Root
+// may write anything anyway.
 bool RecordWritersMayWrite(const struct stat& record, const struct stat& file);
 
 // "Datei %1 kann nicht geschrieben werden. <the system's reason>"

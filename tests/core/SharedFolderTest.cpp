@@ -18,10 +18,12 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +248,53 @@ TEST_F(SharedFolder, AColleaguesLinkInAFoldersPlaceLeadsNoStepIntoThePrivateFold
     QDir(group).removeRecursively();
     QDir(mine).removeRecursively();
   }
+}
+
+// A folder every user may write whose files all get its group (3777), and a data file
+// only its owner and that group may write: another user outside the group writes a redo
+// record there that is true in every part, and the folder gives it the file's group. The
+// group the record got proves nothing of its owner: nothing is written, the lock waits.
+TEST_F(SharedFolder, ARedoRecordThatGotTheFilesGroupFromTheFolderWritesNothing)
+{
+  // A group of the system's that the other user is not in.
+  gid_t outsiders = 0;
+  for (const char* name : {"daemon", "bin", "sys", "adm", "users"}) {
+    const struct group* g = ::getgrnam(name);
+    int count = 64;
+    std::vector<gid_t> groups(64);
+    const passwd* pw = ::getpwuid(User.Uid);
+    if (g && pw && ::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) >= 0 &&
+        std::find(groups.begin(), groups.begin() + count, g->gr_gid) == groups.begin() + count) {
+      outsiders = g->gr_gid;
+      break;
+    }
+  }
+  if (outsiders == 0)
+    GTEST_SKIP() << "no group here that the user nobody is not in";
+  const QString shared = SharedDir(QStringLiteral("Geteilt"), 03777);
+  ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, outsiders), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 03777), 0);
+  FillSharedDataFolder(shared);
+  QFile::remove(shared + "Marlevio.redo");
+  const QString ter = shared + "Marlevio.ter";
+  ASSERT_EQ(::chown(QFile::encodeName(ter).constData(), 0, outsiders), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(ter).constData(), 0660), 0);
+  const QByteArray record = SharedOverwritingRecord(QStringLiteral("Marlevio.ter"), ter, "EVIL-BYTES");
+  const QByteArray redo = QFile::encodeName(shared + "Marlevio.redo");
+  ASSERT_TRUE(SharedFolderAsUser(User, [&] { return SharedFolderPut(redo, record, 0644); }));
+  struct stat st {};
+  ASSERT_EQ(::stat(redo.constData(), &st), 0);
+  ASSERT_EQ(st.st_gid, outsiders); // by the folder
+  const QByteArray before = FileBytes(ter);
+
+  SetDataFolder(shared);
+  { EXPECT_NO_THROW(TDataFolderLock lock(TaskFileName)); }
+  EXPECT_EQ(FileBytes(ter), before);
+  const QString notice = UnfinishedChangeNotice(TaskFileName);
+  EXPECT_TRUE(notice.contains(QFile::decodeName(redo))) << notice.toStdString();
+  EXPECT_THROW(StoreTerm(Term(QStringLiteral("000002"))), EWriteError);
+  EXPECT_EQ(FileBytes(ter), before);
+  QFile::remove(shared + "Marlevio.redo");
 }
 
 // A second user plants a link (a contact log's name, a fixed data file's name) to the
