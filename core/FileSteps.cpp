@@ -331,27 +331,26 @@ void SettleRedoRecord(const QString& fileName)
   const TRedoPlace place = RedoRecordPlace(fileName);
   const QByteArray& redo = place.Path;
   // Only a file of our own making is flushed; anything else there is the lock's business.
-  const int fd = ::openat(place.At(), place.AtName().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
+  const TOwnFile own = OpenOwnRegularFile(place.At(), place.AtName(), O_RDONLY);
+  if (own.Fd < 0)
     return;
-  struct stat st {};
+  const int fd = own.Fd;
+  const struct stat& st = own.Stat;
   int err = 0;
   bool whole = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // One whose clearing failed still holds its bytes: a write past them now would be
-    // undone by its replay at the next lock, which carries it out and clears it first.
-    // A first byte that cannot be read may be such a one.
-    char first = 0;
-    if (st.st_size > 0) {
-      err = FileFault("settle-read", redo);
-      errno = 0;
-      if (err == 0 && ::pread(fd, &first, 1, 0) != 1)
-        err = errno ? errno : EIO;
-      whole = err == 0 && first != 0;
-    }
-    if (err == 0 && !whole && ::fdatasync(fd) != 0 && errno != EINVAL)
-      err = errno;
+  // One whose clearing failed still holds its bytes: a write past them now would be
+  // undone by its replay at the next lock, which carries it out and clears it first.
+  // A first byte that cannot be read may be such a one.
+  char first = 0;
+  if (st.st_size > 0) {
+    err = FileFault("settle-read", redo);
+    errno = 0;
+    if (err == 0 && ::pread(fd, &first, 1, 0) != 1)
+      err = errno ? errno : EIO;
+    whole = err == 0 && first != 0;
   }
+  if (err == 0 && !whole && ::fdatasync(fd) != 0 && errno != EINVAL)
+    err = errno;
   ::close(fd);
   const QString redoName = QFile::decodeName(redo);
   if (whole)
@@ -365,35 +364,39 @@ void SettleRedoRecord(const QString& fileName)
                           .arg(fileName, redoName, SystemErrorText(err)));
 }
 
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags)
+{
+  TOwnFile own;
+  own.Fd = ::openat(at, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own.Fd < 0) {
+    const int err = errno;
+    own.There = err != ENOENT;
+    if (err == ELOOP)
+      own.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+    else if (err == EISDIR || err == ENXIO)
+      own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    else if (own.There)
+      own.NotRegular = SystemErrorText(err);
+    return own;
+  }
+  if (::fstat(own.Fd, &own.Stat) != 0 || !S_ISREG(own.Stat.st_mode)) {
+    ::close(own.Fd);
+    own.Fd = -1;
+    own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+  }
+  return own;
+}
+
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
 {
   TSmallFile file;
-  struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) {
-    file.There = errno != ENOENT;
-    if (file.There)
-      file.NotRegular = SystemErrorText(errno);
+  const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, path, O_RDONLY);
+  file.There = own.There;
+  file.NotRegular = own.NotRegular;
+  if (own.Fd < 0)
     return file;
-  }
-  file.There = true;
-  if (S_ISLNK(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
-    return file;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    file.NotRegular = SystemErrorText(errno);
-    return file;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
+  const int fd = own.Fd;
+  const struct stat& st = own.Stat;
   file.Size = st.st_size;
   file.Stat = st;
   if (st.st_size > maxBytes) {

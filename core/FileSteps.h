@@ -161,6 +161,19 @@ TRedoPlace RedoRecordPlace(const QString& fileName);
 // be read or flushed.
 void SettleRedoRecord(const QString& fileName);
 
+// The one open of "a regular file of our own" where the program expects one of its files
+// (a redo record, a journal, a linked file locked in place of a lock file, a copy to
+// finish): name relative to the folder descriptor at (AT_FDCWD: a path), never through a
+// link (O_NOFOLLOW), never waiting (O_NONBLOCK: a FIFO there), and judged on the
+// descriptor it opened, not on a look at the name before. The caller owns Fd.
+struct TOwnFile {
+  int Fd = -1;          // a regular file, opened with flags
+  bool There = true;    // false: nothing at the name
+  QString NotRegular;   // why it was not opened (German): a link, another kind of file, the system's reason
+  struct stat Stat {};  // of the very file opened
+};
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags);
+
 // What lies where a journal or a redo record is expected, read only when it is a regular
 // file (never through a link) of at most maxBytes.
 struct TSmallFile {

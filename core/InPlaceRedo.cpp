@@ -802,9 +802,11 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
     return read.Problem;
   if (read.State != TRedoRead::Whole)
     return {};
-  const int fd = ::open(copy.constData(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, copy, write ? O_RDWR : O_RDONLY);
+  const int fd = own.Fd;
   if (fd < 0)
-    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(QFile::decodeName(copy), SystemErrorText(errno));
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+        .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
   const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
   const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
   QString why;

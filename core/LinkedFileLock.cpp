@@ -116,7 +116,7 @@ int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs)
   if (fd >= 0)
     return fd;
   if (errno == ENOENT)
-    return ::openat(folderFd, target.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return OpenOwnRegularFile(folderFd, target.Name, O_RDONLY).Fd;
   *theirs = LockFileReason(QFile::decodeName(target.Folder->Path + "/Marlevio.lck"), errno);
   return -1;
 }
