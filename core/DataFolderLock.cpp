@@ -205,7 +205,7 @@ QSet<QString> HeldDataFolders()
 {
   QSet<QString> folders;
   for (const auto& [folder, held] : HeldLocks())
-    folders.insert(QFileInfo(folder).canonicalFilePath());
+    folders.insert(held.Folder ? QFile::decodeName(held.Folder->Path) : QFileInfo(folder).canonicalFilePath());
   return folders;
 }
 
@@ -223,10 +223,11 @@ QString FinishLinkedChange(const TLinkedPlace& place)
 
 // The folders where fileName and the data files of fixed names live, when they are links
 // (a contact log never is). The first reason a change there cannot be finished now.
-QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QStringList& fileNames)
+// folder: the data folder as its lock reached it.
+QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const TFolderRef& folder, const QStringList& fileNames)
 {
   QString waiting;
-  for (const TLinkedPlace& place : linked.Cover(fileNames, folder, HeldDataFolders()))
+  for (const TLinkedPlace& place : linked.Cover(fileNames, QFile::decodeName(folder->Path), HeldDataFolders()))
     if (const QString reason = FinishLinkedChange(place); waiting.isEmpty())
       waiting = reason;
   return waiting;
@@ -276,7 +277,8 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     if (!it->second.Shared)
-      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, FFolder, {fileName}); !linked.isEmpty()) {
+      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
+          !linked.isEmpty()) {
         if (access == TAccess::Write)
           ThrowChangeWaiting(fileName, linked);
         waiting = linked;
@@ -297,10 +299,12 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   if (r.Shared && access == TAccess::Write)
     ThrowWriteProtected(fileName);
   auto resolved = std::make_unique<TResolveScope>();
+  resolved->Know(QFile::encodeName(FFolder), r.Folder);
   // 3. Before anything is written: the lock file of each folder where a linked data file
   //    lives, and there what a change of that file left (that folder's own change of it).
   TLinkedFileLocks linked;
-  const QString linkedWaiting = r.Shared ? QString() : CoverLinkedDataFiles(linked, FFolder, FixedDataFiles(FFolder, fileName));
+  const QString linkedWaiting =
+      r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(FFolder, fileName));
   // 4. What a killed process left in this folder: its redo record, then its journal.
   const QString waiting = RollForwardAtLock(FFolder, !r.Shared, linkedWaiting);
   // A folder that is neither old nor new may be read (with the notice), never written.
@@ -344,7 +348,8 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
   if (!r.Shared)
     for (const QString& name : FixedDataFiles(folder, fileName)) {
       QString reason, about;
-      const TLinkedFileLocks::TProbe probe = TLinkedFileLocks::Probe(name, folder, &reason, &about);
+      const TLinkedFileLocks::TProbe probe =
+          TLinkedFileLocks::Probe(name, QFile::decodeName(r.Folder->Path), &reason, &about);
       if (probe == TLinkedFileLocks::TProbe::Busy) {
         result = {TTry::TState::Busy, {}, {}};
         break;
@@ -368,7 +373,8 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
     if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     // A file replaced under its caller's lock is held where it really lives as well.
-    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->first, {fileName}); !linked.isEmpty())
+    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
+        !linked.isEmpty())
       ThrowChangeWaiting(fileName, linked);
   }
 }

@@ -157,15 +157,47 @@ QByteArray ReplacementTarget(const QString& fileName)
   return followed.Path;
 }
 
+namespace {
+
+// Where a look at the end of fileName's chain is made: relative to the folder its walk
+// reached (one walk per lock), or by the path where the walk did not get there.
+struct TFileStepsAt {
+  int At = AT_FDCWD;
+  QByteArray Name;
+};
+
+TFileStepsAt FileStepsAtEnd(const TFollowedName& followed)
+{
+  if (followed.Resolved.Reached())
+    return {followed.Resolved.Folder->Fd, followed.Resolved.Name};
+  return {AT_FDCWD, followed.Path};
+}
+
+} // namespace
+
 QString UnreachableLinkReason(const QString& fileName)
 {
   const QByteArray path = QFile::encodeName(fileName);
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-    return {};
-  if (::stat(path.constData(), &st) == 0)
-    return {};
-  const int err = errno;
+  int err = 0;
+  if (const TFollowedName followed = FollowOwnLinks(fileName); followed.Refusal.isEmpty()) {
+    // A link of the user's own: unreachable when its chain's end is not there.
+    if (!followed.Link)
+      return {};
+    const TFileStepsAt end = FileStepsAtEnd(followed);
+    if (!followed.Resolved.Reached() && followed.Resolved.Err == 0)
+      return {};
+    if (followed.Resolved.Reached() && ::fstatat(end.At, end.Name.constData(), &st, 0) == 0)
+      return {};
+    err = followed.Resolved.Reached() ? errno : followed.Resolved.Err;
+  } else {
+    // One that is not followed is judged by the name alone, for the notice.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return {};
+    if (::stat(path.constData(), &st) == 0)
+      return {};
+    err = errno;
+  }
   // The path as the link names it, made whole against the link's folder.
   const QString target = QFileInfo(fileName).symLinkTarget();
   return QStringLiteral("Sie ist eine Verknüpfung, deren Ziel %1 nicht erreichbar ist. %2")
@@ -206,8 +238,13 @@ void RefuseUnreachableLink(const QString& fileName)
 QString SecondNameReason(const QString& fileName)
 {
   struct stat st {};
-  if (!IsDataFileName(QFileInfo(fileName).fileName()) || ::stat(QFile::encodeName(fileName).constData(), &st) != 0 ||
-      !S_ISREG(st.st_mode) || st.st_nlink < 2)
+  if (!IsDataFileName(QFileInfo(fileName).fileName()))
+    return {};
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  const TFileStepsAt end = FileStepsAtEnd(followed);
+  const bool there = followed.Refusal.isEmpty() ? ::fstatat(end.At, end.Name.constData(), &st, 0) == 0
+                                                : ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
+  if (!there || !S_ISREG(st.st_mode) || st.st_nlink < 2)
     return {};
   return SecondNameText(qulonglong(st.st_nlink));
 }
@@ -238,7 +275,8 @@ QString SecondNameText(qulonglong links)
 
 QString WriteRefusal(const QString& fileName)
 {
-  QString reason = FollowOwnLinks(fileName).Refusal;
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  QString reason = followed.Refusal;
   if (reason.isEmpty())
     reason = UnreachableLinkReason(fileName);
   if (reason.isEmpty())
@@ -246,10 +284,10 @@ QString WriteRefusal(const QString& fileName)
   if (reason.isEmpty()) {
     // Through a link: the file written is its target. A read-only medium is the
     // folder's matter (the lock's, the replacement's create), not the file's.
-    const QByteArray path = QFile::encodeName(fileName);
+    const TFileStepsAt end = FileStepsAtEnd(followed);
     struct stat st {};
-    if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+    if (::fstatat(end.At, end.Name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        ::faccessat(end.At, end.Name.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
       reason = SystemErrorText(errno);
   }
   return reason.isEmpty() ? QString()

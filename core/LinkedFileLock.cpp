@@ -198,7 +198,7 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
     return std::nullopt;
   const QString targetFolder = QFile::decodeName(target.Folder->Path);
   const QString targetName = QFile::decodeName(target.Name);
-  if (targetFolder == QFileInfo(folder).canonicalFilePath() || heldHere.contains(targetFolder)) {
+  if (targetFolder == folder || heldHere.contains(targetFolder)) {
     FLookedAt.insert(fileName);
     return std::nullopt;
   }
@@ -257,7 +257,7 @@ TLinkedFileLocks::TProbe TLinkedFileLocks::Probe(const QString& fileName, const 
   if (!target.Reached())
     return TProbe::Free;
   const QByteArray folderKey = target.Folder->Path;
-  if (QFile::decodeName(folderKey) == QFileInfo(folder).canonicalFilePath() || LinkedFileHeldLocks().count(folderKey) ||
+  if (QFile::decodeName(folderKey) == folder || LinkedFileHeldLocks().count(folderKey) ||
       LinkedFileHeldLocks().count(target.Path))
     return TProbe::Free;
   const QByteArray lockFile = folderKey + "/Marlevio.lck";

@@ -196,7 +196,12 @@ TResolvedFile ResolveFileNow(const QByteArray& path, bool finalLinks)
   QByteArray folder, name;
   ResolvedFileSplit(path, &folder, &name);
   TResolvedWalk walk;
-  if (!walk.Restart(folder) || !walk.Walk(ResolvedFileNames(folder))) {
+  // The folder as this lock walked it already, else walked now.
+  if (const TResolvedFolder known = ResolveFolder(folder); known.Folder) {
+    walk.Fd = ::fcntl(known.Folder->Fd, F_DUPFD_CLOEXEC, 0);
+    walk.Path = known.Folder->Path;
+  }
+  if (walk.Fd < 0 && (!walk.Restart(folder) || !walk.Walk(ResolvedFileNames(folder)))) {
     r.Refusal = walk.Refusal;
     r.Err = walk.Err;
     r.Path = walk.Refusal.isEmpty() ? ResolvedFileJoin(walk.StoppedPath(), name) : QByteArray();
@@ -275,6 +280,11 @@ QString ForeignLinkRefusal(const QByteArray& link, uint owner, bool atName)
 TResolvedFolder ResolveFolder(const QByteArray& path)
 {
   TResolvedFolder r;
+  for (TResolveScope* scope = InnermostResolveScope(); scope; scope = scope->FOuter)
+    if (const auto it = scope->FFolders.find(path); it != scope->FFolders.end()) {
+      r.Folder = it->second;
+      return r;
+    }
   TResolvedWalk walk;
   if (!walk.Restart(path) || !walk.Walk(ResolvedFileNames(path))) {
     r.Refusal = walk.Refusal;
@@ -282,6 +292,8 @@ TResolvedFolder ResolveFolder(const QByteArray& path)
     return r;
   }
   r.Folder = ResolvedFileHandle(std::exchange(walk.Fd, -1), walk.Path);
+  if (TResolveScope* scope = InnermostResolveScope())
+    scope->FFolders.emplace(path, r.Folder);
   return r;
 }
 

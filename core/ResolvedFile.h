@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 // A folder held open without access to its content (O_PATH): the base of the *at calls.
 struct TFolderHandle {
@@ -37,7 +38,8 @@ struct TResolvedFolder {
   QString Refusal;   // another user's link on the way (German); Folder is null then
   int Err = 0;       // the system's reason why it cannot be reached (a name missing, no folder)
 };
-// path: absolute, or relative to the current folder.
+// path: absolute, or relative to the current folder. Within a scope each folder is walked
+// once.
 TResolvedFolder ResolveFolder(const QByteArray& path);
 
 struct TResolvedFile {
@@ -68,9 +70,13 @@ public:
   ~TResolveScope();
   TResolveScope(const TResolveScope&) = delete;
   TResolveScope& operator=(const TResolveScope&) = delete;
+  // A folder walked before the scope began (the lock's own), by the path as written.
+  void Know(const QByteArray& path, TFolderRef folder) { FFolders.emplace(path, std::move(folder)); }
 
 private:
   friend TResolvedFile ResolveFile(const QByteArray& path, bool finalLinks);
+  friend TResolvedFolder ResolveFolder(const QByteArray& path);
   TResolveScope* FOuter = nullptr;
   std::map<std::pair<QByteArray, bool>, TResolvedFile> FFiles;
+  std::map<QByteArray, TFolderRef> FFolders; // the folders of those files, walked once
 };
