@@ -131,7 +131,12 @@ struct TResolvedWalk {
         Path = ResolvedFileParent(Path);
         continue;
       }
-      const int next = ::openat(Fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      // As a folder first: O_DIRECTORY also mounts an automounted folder (a home on a
+      // server), which a plain O_PATH open would leave an empty place holder. What is no
+      // folder is then opened as itself, a link as the link, to be judged.
+      int next = ::openat(Fd, name.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+      if (next < 0 && (errno == ENOTDIR || errno == ELOOP))
+        next = ::openat(Fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
       struct stat st {};
       if (next < 0 || ::fstat(next, &st) != 0) {
         const int err = errno;
