@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "RecordChildProcess.h"
 
+#include "DataBackup.h"
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FileSteps.h"
@@ -175,6 +176,22 @@ const std::vector<TSharedFolderStep>& SharedFolderSteps()
        [] { ReplaceTerm(QStringLiteral("000001"), Term(QStringLiteral("000001"), QStringLiteral("15.03.2016"))); }},
       {"a series", [] { AppendTerms({Term(QStringLiteral("000007")), Term(QStringLiteral("000008"))}); }},
       {"a delete", [] { DeleteTerm(QStringLiteral("000001")); }},
+      {"a backup",
+       [] {
+         const QString folder = TestHome() + QStringLiteral("/Sicherung/");
+         QDir(folder).removeRecursively();
+         QDir().mkpath(folder);
+         TBackupChoice all;
+         all.Kinds = {true, true, true, true};
+         const TBackupResult r = BackupDataFiles(DataDir, folder, all);
+         // What the backup holds is never the private folder's.
+         const QByteArray copied = FileBytes(folder + QStringLiteral("Marlevio.ter"));
+         EXPECT_TRUE(copied.isEmpty() ||
+                     copied != FileBytes(TestHome() + QStringLiteral("/Documents/Marlevio/Daten/Marlevio.ter")));
+         QDir(folder).removeRecursively();
+         if (!r.Ok)
+           throw Exception(r.Message);
+       }},
   };
   return steps;
 }
