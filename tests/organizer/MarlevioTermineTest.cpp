@@ -725,7 +725,8 @@ TEST_F(TermsTab, ALateNewAppointmentIsSavedAsProposed)
   } rows[] = {
       {"tool bar at 23:05", Opener::ToolBar, {23, 5}, "23:05", 54},
       {"tool bar at 23:40", Opener::ToolBar, {23, 40}, "23:40", 19},
-      {"tool bar at 23:57, rounded to 23:55", Opener::ToolBar, {23, 57}, "23:55", 4},
+      {"tool bar at 23:55", Opener::ToolBar, {23, 55}, "23:55", 4},
+      {"tool bar at 23:58, rounded to 23:55", Opener::ToolBar, {23, 58}, "23:55", 4},
       {"planner at 23:05", Opener::FreePlace, {23, 5}, "23:05", 54},
       {"planner at 23:40", Opener::FreePlace, {23, 40}, "23:40", 19},
       {"planner at 23:55", Opener::FreePlace, {23, 55}, "23:55", 4},
