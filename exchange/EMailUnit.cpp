@@ -548,6 +548,10 @@ bool TFormEMail::MayClose()
 
 bool TFormEMail::StoreTypedInput()
 {
+  // A send under way runs to its end first (its progress is on screen); the session goes
+  // on meanwhile rather than open a save dialog inside the transfer.
+  if (FSending)
+    return false;
   // A text file that cannot be written has said so in its box; the session goes on.
   return Guard([this] { btnBodySaveClick(); }) && !MessageUnsaved();
 }

@@ -296,6 +296,12 @@ TEST_F(EMailDialog, WhileSendingNeitherEscapeNorCloseNorASecondSendAct)
     f.close();
     f.btnSendClick();
     EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << "no question over a send under way";
+    // A logout meanwhile: "Ja" opens no save dialog inside the transfer, the session stays.
+    fake.Messages.Answers = {ID::YES};
+    EXPECT_EQ(AskAboutTypedInput({&f}), TTypedInputAnswer::Stay);
+    fake.Messages.Answers.clear();
+    EXPECT_TRUE(fake.FileDialogs.Calls.empty());
   });
   f.btnSendClick();
   EXPECT_TRUE(tried);
