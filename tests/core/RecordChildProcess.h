@@ -68,9 +68,9 @@ public:
     if (it == FCopies.end()) {
       const QString copy = FFolder + QString::number(FCopies.size() + 1) + QLatin1Char('-') +
                            QFileInfo(program).fileName();
-      if (!CopyForSecondUser(program, copy, 0755)) {
+      if (const std::string problem = CopyForSecondUser(program, copy, 0755); !problem.empty()) {
         if (why)
-          *why = "cannot copy " + program.toStdString() + " for the second user: " + std::strerror(errno);
+          *why = "cannot copy " + program.toStdString() + " for the second user: " + problem;
         return {};
       }
       it = FCopies.emplace(program, copy).first;
@@ -99,7 +99,7 @@ private:
         if (!option.startsWith(QLatin1String("suppressions=")))
           continue;
         const QString copy = FFolder + name + QStringLiteral(".supp");
-        if (CopyForSecondUser(option.mid(13), copy, 0644))
+        if (CopyForSecondUser(option.mid(13), copy, 0644).empty())
           option = QStringLiteral("suppressions=") + copy;
       }
       FEnvironment.insert(name, options.join(QLatin1Char(':')));
@@ -112,27 +112,30 @@ private:
       QDir(FFolder).removeRecursively();
   }
 
-  // The bytes of from in a new file to of exactly mode (whatever the umask).
-  static bool CopyForSecondUser(const QString& from, const QString& to, mode_t mode)
+  // The bytes of from in a new file to of exactly mode (whatever the umask); empty, or
+  // what went wrong (a half copy is removed).
+  static std::string CopyForSecondUser(const QString& from, const QString& to, mode_t mode)
   {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-      return false;
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      return in.errorString().toStdString();
+    const QByteArray name = QFile::encodeName(to);
+    const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0)
-      return false;
-    bool ok = ::fchmod(out, mode) == 0;
-    while (ok && !in.atEnd()) {
+      return std::strerror(errno);
+    std::string problem = ::fchmod(out, mode) == 0 ? std::string() : std::strerror(errno);
+    while (problem.empty() && !in.atEnd()) {
       const QByteArray chunk = in.read(1 << 20);
-      ok = !chunk.isEmpty() && ::write(out, chunk.constData(), size_t(chunk.size())) == chunk.size();
+      if (chunk.isEmpty())
+        problem = in.errorString().toStdString();
+      else if (::write(out, chunk.constData(), size_t(chunk.size())) != chunk.size())
+        problem = std::strerror(errno);
     }
-    ok = ::close(out) == 0 && ok;
-    if (!ok) {
-      const int error = errno;
-      ::unlink(QFile::encodeName(to).constData());
-      errno = error;
-    }
-    return ok;
+    if (::close(out) != 0 && problem.empty())
+      problem = std::strerror(errno);
+    if (!problem.empty())
+      ::unlink(name.constData());
+    return problem;
   }
 
   const pid_t FMaker = ::getpid();
@@ -224,6 +227,7 @@ struct TSecondUser {
         ::_exit(126);
     };
   }
+  bool CanRun(const QString& program) const { return WhyCannotRun(program).empty(); }
   // Why that user cannot start program (its copy, as TRecordChild starts it), empty where
   // it can: the child without arguments answers with its usage.
   std::string WhyCannotRun(const QString& program) const
