@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "FolderModes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,8 +46,10 @@ int OpenLockFile(const QByteArray& path, int flags)
   }
   // Every user of the folder must be able to lock the file this call made, whatever the
   // umask. One that was there keeps its mode: it may be some other file under this name.
-  if (made)
+  if (made) {
     ::fchmod(fd, 0666);
+    (void)ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()), fd);
+  }
   return fd;
 }
 
