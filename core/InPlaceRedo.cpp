@@ -633,6 +633,60 @@ TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFi
   return fit;
 }
 
+// What is left of the redo record of an in-place write that failed after its old bytes
+// were put back.
+enum class TRedoAfterPutBack {
+  Gone,       // cleared, or removed and that removal on the disk
+  Unflushed,  // removed, but a power cut may bring it back
+  Kept,       // still whole: the next lock carries it out
+};
+
+// The old bytes stand again and the user is told the save failed: the redo record must not
+// carry it out later, at the next access (a read too). Cleared as after a write; where the
+// record file takes no byte, removed, the folder flushed.
+TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const QByteArray& path)
+{
+  int err = FileFault("clear-redo", path);
+  if (err == 0)
+    err = ClearRedo(fd, true);
+  if (err == 0)
+    return TRedoAfterPutBack::Gone;
+  struct stat mine {};
+  struct stat there {};
+  err = FileFault("unlink", path);
+  if (err == 0 && (::fstat(fd, &mine) != 0 || ::lstat(path.constData(), &there) != 0 || mine.st_ino != there.st_ino ||
+                   mine.st_dev != there.st_dev))
+    err = ENOENT; // not ours at that name any more: nothing to remove
+  if (err == 0 && ::unlink(path.constData()) != 0)
+    err = errno;
+  if (err != 0) {
+    qWarning("Datei %s kann nicht entfernt werden: %s", path.constData(), qPrintable(SystemErrorText(err)));
+    return TRedoAfterPutBack::Kept;
+  }
+  try {
+    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
+  } catch (const Exception&) {
+    return TRedoAfterPutBack::Unflushed;
+  }
+  return TRedoAfterPutBack::Gone;
+}
+
+// A failed in-place write whose redo record is left: the user is told that the change
+// will still be made, not that it failed for good.
+QString RedoStillToComeText(const QString& fileName, int err, const QByteArray& path, TRedoAfterPutBack left)
+{
+  const QString failed =
+      QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err));
+  if (left == TRedoAfterPutBack::Unflushed)
+    return failed + QStringLiteral(" Die Änderung war in Datei %1 festgehalten, die entfernt, aber nicht sicher auf "
+                                   "den Datenträger geschrieben ist: Nach einem Stromausfall kann der nächste Zugriff "
+                                   "auf den Datenordner die Änderung doch noch speichern.")
+                        .arg(QFile::decodeName(path));
+  return failed + QStringLiteral(" Die Änderung bleibt in Datei %1 festgehalten: Der nächste Zugriff auf den "
+                                 "Datenordner speichert sie doch noch.")
+                      .arg(QFile::decodeName(path));
+}
+
 // The fourth step: the new bytes written and flushed. 0 or the errno.
 int ApplyRedo(int fd, const TRedo& redo)
 {
@@ -660,12 +714,14 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     ThrowWriteError(fileName, errno ? errno : EIO);
   const bool oneSector = size == 1 && pos < oldSize;
   TRedoFd redo;
+  QByteArray redoPath;
   if (oneSector) {
     SettleRedoRecord(fileName);
     RecordStep("in-place-redo-settled");
   } else {
     const TRedoPlace place = RedoRecordPlace(fileName);
     const QByteArray& path = place.Path;
+    redoPath = path;
     // No file system gives a longer name; a record naming one would be read as cut.
     if (QFile::encodeName(place.Name).size() > RedoNameMax)
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(ENAMETOOLONG)));
@@ -713,8 +769,11 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
       qWarning("Datei %s: der Stand vor dem Schreiben ist nicht wiederhergestellt; der nächste Zugriff schreibt "
                "den neuen Datensatz ganz.",
                qPrintable(fileName));
+      if (redo.Fd >= 0)
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, TRedoAfterPutBack::Kept));
     } else if (redo.Fd >= 0) {
-      ClearRedo(redo.Fd, true);
+      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, redoPath); left != TRedoAfterPutBack::Gone)
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, left));
     }
     ThrowWriteError(fileName, err);
   }
