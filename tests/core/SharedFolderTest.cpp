@@ -788,33 +788,51 @@ TEST_F(OfficeFolder, AColleaguesRecordThatWaitsNamesItsOwnerAndWhoMayRemoveIt)
   }
 }
 
-// A colleague's change over several files killed after its journal stood, made on any
-// umask: the other colleague's next start carries it out (the journal is the group's to
-// read), and the files it renamed stay the group's to write.
+// A colleague's save killed once its record of the change stood (the journal of a contact's
+// delete, the redo record of an appointment's edit), made on any umask: the other
+// colleague's next start finishes it (the record is the group's to read), and the files it
+// wrote stay the group's to write.
 TEST_F(OfficeFolder, AColleaguesKilledChangeIsFinishedByTheOther)
 {
-  for (const mode_t mask : {mode_t(077), mode_t(022)}) {
-    SCOPED_TRACE("umask " + std::to_string(mask));
-    const QString dir = OfficeDir(02770);
-    Anna.Umask = mask;
-    ASSERT_EQ(Run(Anna, dir, "start", ""), QString());
-    for (const TOfficeSave& save : OfficeSaves(1))
-      ASSERT_EQ(Run(Anna, dir, QString::fromLatin1(save.op), save.arg), QString());
-    ASSERT_EQ(Run(Anna, dir, "save-contact", "000002"), QString());
-    {
-      SetDataFolder(dir);
-      TRecordChild killed({"delete-contact", "000001", "journal-written"}, QStringLiteral(RECORD_CHILD), Anna.Become());
-      ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
-      killed.Kill();
-    }
-    ASSERT_TRUE(QFileInfo::exists(dir + "Marlevio.jnl"));
+  const struct {
+    const char* what;
+    const char* op;
+    const char* step;
+  } rows[] = {
+      {"a contact's delete", "delete-contact", "journal-written"},
+      {"an appointment's edit", "save-term-record", "in-place-redo-written"},
+  };
+  for (const auto& row : rows) {
+    for (const mode_t mask : {mode_t(077), mode_t(022)}) {
+      SCOPED_TRACE(std::string(row.what) + ", umask " + std::to_string(mask));
+      const QString dir = OfficeDir(02770);
+      Anna.Umask = mask;
+      ASSERT_EQ(Run(Anna, dir, "start", ""), QString());
+      for (const TOfficeSave& save : OfficeSaves(1))
+        ASSERT_EQ(Run(Anna, dir, QString::fromLatin1(save.op), save.arg), QString());
+      // The edit changes the record the first save wrote: Ben's save of it, then Anna's again.
+      ASSERT_EQ(Run(Ben, dir, "save-term-record", "000001"), QString());
+      {
+        SetDataFolder(dir);
+        TRecordChild killed({row.op, "000001", row.step}, QStringLiteral(RECORD_CHILD), Anna.Become());
+        ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+        killed.Kill();
+      }
 
-    EXPECT_EQ(NoticeOf(Ben, dir), QString());
-    EXPECT_FALSE(QFileInfo::exists(dir + "Marlevio.jnl"));
-    EXPECT_FALSE(QFileInfo::exists(dir + "000001.met"));
-    SetDataFolder(dir);
-    EXPECT_FALSE(FindContact(QStringLiteral("000001")));
-    EXPECT_EQ(Run(Ben, dir, "save-contact", "000002"), QString());
-    EXPECT_EQ(Run(Anna, dir, "save-contact", "000003"), QString());
+      EXPECT_EQ(NoticeOf(Ben, dir), QString());
+      EXPECT_FALSE(QFileInfo::exists(dir + "Marlevio.jnl"));
+      SetDataFolder(dir);
+      if (QByteArray(row.op) == "delete-contact") {
+        EXPECT_FALSE(FindContact(QStringLiteral("000001")));
+        EXPECT_FALSE(QFileInfo::exists(dir + "000001.met"));
+      } else {
+        const std::optional<TTermData> saved = FindTerm(QStringLiteral("000001"));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Description, QStringLiteral("Gespeichert von %1").arg(Anna.Uid));
+      }
+      EXPECT_EQ(Run(Ben, dir, "save-contact", "000002"), QString());
+      EXPECT_EQ(Run(Ben, dir, "save-term-record", "000001"), QString());
+      EXPECT_EQ(Run(Anna, dir, "save-contact", "000003"), QString());
+    }
   }
 }
