@@ -97,7 +97,7 @@ QString WhoMayRemoveText(const QByteArray& path)
   struct stat dir {};
   if (::lstat(path.constData(), &file) != 0 || ::stat(folder.constData(), &dir) != 0)
     return {};
-  const QString owns = QStringLiteral("Datei %1 gehört %2.").arg(QFile::decodeName(path), UserNameText(file.st_uid));
+  const QString owns = OwnedByText(path);
   if (!(dir.st_mode & S_ISVTX))
     return owns + QStringLiteral(" Entfernen kann sie nur, wer den Ordner %1 schreiben darf.")
                       .arg(QFile::decodeName(folder));
@@ -113,6 +113,20 @@ QString WhoMayRemoveText(const QByteArray& path)
     list += (i + 1 == who.size() ? QStringLiteral(" und ") : QStringLiteral(", ")) + who[i];
   return owns + QStringLiteral(" Entfernen %1 sie in diesem Ordner nur %2.")
                     .arg(who.size() == 1 ? QStringLiteral("kann") : QStringLiteral("können"), list);
+}
+
+QString OwnedByText(const QByteArray& path)
+{
+  struct stat file {};
+  if (::lstat(path.constData(), &file) != 0)
+    return {};
+  return QStringLiteral("Datei %1 gehört %2.").arg(QFile::decodeName(path), UserNameText(file.st_uid));
+}
+
+QString RemoveAdvice(const QByteArray& path, const QString& advice)
+{
+  const QString who = WhoMayRemoveText(path);
+  return who.isEmpty() ? advice : who;
 }
 
 QString DiscardRecordHint(const QByteArray& path)

@@ -43,12 +43,18 @@ QString UserNameText(uid_t uid);
 // this user's own, or this user root.
 bool MayRemoveFile(const QByteArray& path);
 
+// advice ("Entfernen Sie die Verknüpfung.") where this user may remove the file at path,
+// else whose it is and who may remove it (WhoMayRemoveText).
+QString RemoveAdvice(const QByteArray& path, const QString& advice);
+
 // How a record that waits for ever (a redo record, a journal) at path is got rid of, for a
 // notice: where this user may remove it, "Soll sie verworfen werden, beenden Sie Marlevio
 // und Chimewell und entfernen Sie die Datei <path>."; else who may remove it, naming its
 // owner, for telling the user to remove a file they cannot would only mislead.
 QString DiscardRecordHint(const QByteArray& path);
 // Who may remove the file at path where this user may not: "Datei <path> gehört dem
-// Benutzer „anna“; in diesem Ordner können nur ... sie entfernen."; empty where this user
+// Benutzer „anna“. Entfernen können sie in diesem Ordner nur ..."; empty where this user
 // may remove it or it is not there.
 QString WhoMayRemoveText(const QByteArray& path);
+// "Datei <path> gehört dem Benutzer „anna“."; empty when nothing is there.
+QString OwnedByText(const QByteArray& path);

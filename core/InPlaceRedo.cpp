@@ -238,8 +238,13 @@ QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const 
 int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int openErr)
 {
   const int ro = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (ro < 0)
-    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(openErr)));
+  if (ro < 0) {
+    // Not even to be read: whether it still holds a change cannot be told.
+    const QString who = WhoMayRemoveText(path);
+    throw EWriteError(RedoWriteRefusal(fileName, path,
+                                       SystemErrorText(openErr) + QLatin1Char(' ') +
+                                           (who.isEmpty() ? OwnedByText(path) : who)));
+  }
   struct stat st {};
   struct stat there {};
   char first = 0;

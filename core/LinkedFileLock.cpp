@@ -59,13 +59,13 @@ QString LockFileReason(const QString& lockFile, int err)
   case EINVAL: return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
   case ELOOP:
     return QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt einen Ordner nur mit einer "
-                          "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
-        .arg(lockFile);
+                          "gewöhnlichen Datei an dieser Stelle: %2")
+        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie die Verknüpfung.")));
   case EMLINK:
     return QStringLiteral("Die Sperrdatei %1 hat mehr als einen Namen (eine harte Verknüpfung) und kann eine ganz "
                           "andere Datei sein. Marlevio sperrt einen Ordner nur mit einer eigenen Datei an dieser "
-                          "Stelle: Entfernen Sie diesen Namen.")
-        .arg(lockFile);
+                          "Stelle: %2")
+        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie diesen Namen.")));
   default: return SystemErrorText(err);
   }
 }

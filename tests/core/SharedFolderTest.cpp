@@ -567,6 +567,18 @@ struct TColleague {
   }
 };
 
+// Runs plant as who in a forked child, as SharedFolderAsUser does for the second user.
+bool AsColleague(const TColleague& who, const std::function<bool()>& plant)
+{
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    who.Become()();
+    ::_exit(plant() ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A user number and a group number the system knows nobody by, from 61000 on.
 uid_t OfficeFreeUid()
 {
@@ -834,5 +846,35 @@ TEST_F(OfficeFolder, AColleaguesKilledChangeIsFinishedByTheOther)
       EXPECT_EQ(Run(Ben, dir, "save-term-record", "000001"), QString());
       EXPECT_EQ(Run(Anna, dir, "save-contact", "000003"), QString());
     }
+  }
+}
+
+// A link a colleague put in the lock file's place: the refusal tells this user to remove
+// it only where they may; in a folder everyone may write it names its owner instead.
+TEST_F(OfficeFolder, ALockFileLinkOfAColleaguesTellsWhoMayRemoveIt)
+{
+  const struct {
+    const char* what;
+    mode_t folder;
+    const char* told;
+  } rows[] = {
+      {"the group's folder", 02770, "Entfernen Sie die Verknüpfung."},
+      {"a folder everyone may write", 01777,
+       "gehört dem Benutzer „nobody“. Entfernen können sie in diesem Ordner nur dieser Benutzer und der "
+       "Systemverwalter (root)."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString dir = OfficeDir(row.folder);
+    ASSERT_EQ(Run(Ben, dir, "start", ""), QString());
+    ASSERT_TRUE(QFile::remove(dir + "Marlevio.lck"));
+    const QByteArray lock = QFile::encodeName(dir + "Marlevio.lck");
+    ASSERT_TRUE(AsColleague(Anna, [&] { return ::symlink("/tmp", lock.constData()) == 0; }));
+
+    const QString said = Run(Ben, dir, "save-term-record", "000001");
+    EXPECT_TRUE(said.contains(QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung.").arg(dir + "Marlevio.lck")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(row.told))) << said.toStdString();
+    EXPECT_EQ(said.contains(QStringLiteral("Entfernen Sie")), row.folder == 02770) << said.toStdString();
   }
 }
