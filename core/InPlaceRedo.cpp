@@ -233,8 +233,8 @@ QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const 
 // the folder would be refused for good. The caller holds the folder's lock, so nobody's
 // save writes a record between the look and the removal. Where it may not be removed (a
 // sticky folder, only its owner may) the refusal says whose it is and who may remove it.
-// A record that still holds a change is left alone: the writers' refusal of such a one.
-// The new record's descriptor, opened for writing.
+// A record that still holds a change is left alone and refused as every writer refuses
+// it. The new record's descriptor, opened for writing.
 int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int openErr)
 {
   const int ro = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
