@@ -35,7 +35,7 @@ int ShareWithFolderGroup(int folderFd, int fd, TGroupShare share = TGroupShare::
 int ShareWithFolderGroup(const QByteArray& folder, int fd, TGroupShare share = TGroupShare::ReadWrite);
 
 // "dem Benutzer „anna“", or "dem Benutzer mit der Nummer 1001" where the system knows no
-// name for uid.
+// name for uid ("dem Systemverwalter (root)" for 0).
 QString UserNameText(uid_t uid);
 
 // Whether this process may remove the file at path from its folder, as the kernel judges
@@ -43,8 +43,8 @@ QString UserNameText(uid_t uid);
 // this user's own, or this user root.
 bool MayRemoveFile(const QByteArray& path);
 
-// advice ("Entfernen Sie die Verknüpfung.") where this user may remove the file at path,
-// else whose it is and who may remove it (WhoMayRemoveText).
+// The advice given ("Entfernen Sie die Verknüpfung.") where this user may remove the file
+// at path, else whose it is and who may remove it (WhoMayRemoveText).
 QString RemoveAdvice(const QByteArray& path, const QString& advice);
 
 // How a record that waits for ever (a redo record, a journal) at path is got rid of, for a
