@@ -671,7 +671,8 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   }
   // A file this open made (one that came in between is another's, or was ours already).
   if (created && st.st_uid == ::geteuid()) {
-    if (const int err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()), fd)) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if (const int err = ShareWithFolderGroup(folder, fd)) {
       ::close(fd);
       throw EFOpenError(name, SystemErrorText(err));
     }

@@ -662,8 +662,8 @@ QList<TOfficeSave> OfficeSaves(int n)
                            {"add-note", QStringLiteral("Notiz %1").arg(n)},
                            {"add-group", QStringLiteral("Gruppe %1").arg(n)}};
   if (n > 1)
-    saves << TOfficeSave{"save-term-record", QStringLiteral("000001")} << TOfficeSave{"save-contact", QStringLiteral("000001")}
-          << TOfficeSave{"save-task", QStringLiteral("000001")};
+    saves << TOfficeSave{"save-term-record", QStringLiteral("000001")}
+          << TOfficeSave{"save-contact", QStringLiteral("000001")} << TOfficeSave{"save-task", QStringLiteral("000001")};
   return saves;
 }
 
@@ -692,7 +692,8 @@ TEST_F(OfficeFolder, TwoColleaguesOfOneGroupSaveEverythingWhateverTheirUmask)
     for (int n = 1; n <= 4; ++n) {
       const TColleague& who = n % 2 ? Anna : Ben;
       for (const TOfficeSave& save : OfficeSaves(n)) {
-        SCOPED_TRACE(QStringLiteral("round %1: %2 %3").arg(n).arg(QString::fromLatin1(save.op), save.arg).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("round %1: %2 %3").arg(n).arg(QString::fromLatin1(save.op), save.arg).toStdString());
         EXPECT_EQ(Run(who, dir, QString::fromLatin1(save.op), save.arg), QString());
       }
     }
