@@ -207,6 +207,16 @@ private:
   QByteArray FOutput;
 };
 
+// Why a two-user test skips, as given. CI runs as root where the second user exists, so a
+// reason there would skip every two-user test without a word: under CI it is a failure.
+inline std::string TwoUserTestReason(std::string why)
+{
+  const QByteArray ci = qgetenv("CI");
+  if (!why.empty() && !ci.isEmpty() && ci != "0" && ci != "false")
+    ADD_FAILURE() << "CI runs every two-user test, but here: " << why;
+  return why;
+}
+
 // The ordinary user the two-user tests run their second process as (the tests run as
 // root, who may write any file): "nobody", which every system has.
 struct TSecondUser {
@@ -249,22 +259,14 @@ struct TSecondUser {
     return "user nobody cannot start " + copy.toStdString() + " (copied from " + program.toStdString() + "): " + what;
   }
   // Why a two-user test cannot run here, empty where it can: only root starts a process as
-  // another user, and that user must be able to start program. CI runs as root where that
-  // user exists, so a reason there would skip every two-user test without a word: under
-  // CI it is a failure.
+  // another user, and that user must be able to start program (TwoUserTestReason).
   std::string WhyNotHere(const QString& program) const
   {
-    std::string why;
     if (::geteuid() != 0)
-      why = "the second user's process needs root to start it";
-    else if (!Known())
-      why = "no user nobody here";
-    else
-      why = WhyCannotRun(program);
-    const QByteArray ci = qgetenv("CI");
-    if (!why.empty() && !ci.isEmpty() && ci != "0" && ci != "false")
-      ADD_FAILURE() << "CI runs every two-user test, but here: " << why;
-    return why;
+      return TwoUserTestReason("the second user's process needs root to start it");
+    if (!Known())
+      return TwoUserTestReason("no user nobody here");
+    return TwoUserTestReason(WhyCannotRun(program));
   }
   // Hands path to that user (chown, no link followed).
   bool Owns(const QString& path) const { return ::lchown(QFile::encodeName(path).constData(), Uid, Gid) == 0; }
