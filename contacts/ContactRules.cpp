@@ -336,6 +336,16 @@ QString MapsHint()
   return QStringLiteral("Standortsuche über ") + name;
 }
 
+QString ShownStreet(const QString& stored)
+{
+  return TextLines(stored).join(QLatin1Char('\n'));
+}
+
+QString StoredStreet(const QString& shown, const QString& stored)
+{
+  return shown == ShownStreet(stored) ? stored : TextLines(shown).join(QStringLiteral("\r\n"));
+}
+
 QString SelfDefStoredName(const QString& typed)
 {
   QString name = typed.left(30);
