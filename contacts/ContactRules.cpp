@@ -123,7 +123,9 @@ QString ContactStatusText(const TContactData& c)
   // that holds something.
   const std::pair<QString, QString> parts[] = {
       {c.Firma, Comma},    {c.Salut, blank},     {c.Title, blank}, {c.LastName, Comma},
-      {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma}, {c.Street, QString()}};
+      {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma},
+      // The status is one line: a street of several lines shows them one after the other.
+      {JoinShownParts(TextLines(c.Street), Comma), QString()}};
   QString text = QStringLiteral(" Kontakt: ") + c.IDNr + QStringLiteral(" - ");
   QString separator;
   for (const auto& [value, next] : parts) {

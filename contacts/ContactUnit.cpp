@@ -40,8 +40,10 @@
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -133,10 +135,28 @@ TStreetEdit::TStreetEdit(QWidget* parent, int capacity) : QPlainTextEdit(parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setTabChangesFocus(true);
-  const int rows = 2 * fontMetrics().lineSpacing();
-  setFixedHeight(rows + 2 * frameWidth() + 2 * int(document()->documentMargin()));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int added) { KeepCapacity(position, added); });
+}
+
+QSize TStreetEdit::sizeHint() const
+{
+  // Two whole lines as the document lays them out in the font the edit has when it is
+  // laid out (the dialog's), with the document's margins and the frame.
+  QTextLayout line(QStringLiteral("Xg"), font());
+  line.beginLayout();
+  QTextLine first = line.createLine();
+  first.setLineWidth(1000);
+  const qreal lineHeight = first.height();
+  line.endLayout();
+  const int rows = int(std::ceil(2 * lineHeight));
+  return {QPlainTextEdit::sizeHint().width(), rows + 2 * frameWidth() + 2 * int(document()->documentMargin()) + 2};
+}
+
+QSize TStreetEdit::minimumSizeHint() const
+{
+  return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
 }
 
 void TStreetEdit::setText(const QString& stored)

@@ -48,6 +48,8 @@ public:
   TStreetEdit(QWidget* parent, int capacity);
   void setText(const QString& stored);
   QString text() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 private:
   void KeepCapacity(int position, int added);

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -505,8 +506,9 @@ TEST_F(ContactEditor, AStreetOfTwoLinesIsShownAsTwoAndKeptThroughASave)
       ASSERT_EQ(Run(form, [&row](TFormContact& f) {
                   EXPECT_EQ(f.EditStreet->toPlainText(), row.Lines.join('\n'));
                   EXPECT_EQ(f.EditStreet->document()->blockCount(), row.Lines.size());
-                  EXPECT_GE(f.EditStreet->viewport()->height(), 2 * f.EditStreet->fontMetrics().lineSpacing())
-                      << "two lines in sight";
+                  if (row.Lines.size() <= 2) {
+                    EXPECT_EQ(f.EditStreet->verticalScrollBar()->maximum(), 0) << "both lines in sight";
+                  }
                 }),
                 MR::OK);
       EXPECT_EQ(CurrentContact.Street, row.Street);
