@@ -46,6 +46,17 @@ TContactData Stored(const QString& id)
   return {};
 }
 
+// The editor the runner shows, on the screen and active, ready to be typed into.
+TFormContact& ShownActiveEditor(QDialog& d)
+{
+  auto& f = dynamic_cast<TFormContact&>(d);
+  f.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.activateWindow();
+  QTest::qWait(50);
+  return f;
+}
+
 using ContactsEndToEnd = TOrganizerWalk;
 
 TEST_F(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
@@ -92,11 +103,7 @@ TEST_F(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
 
   // A new contact typed into the editor.
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     TypeInto(f.EditLastName, QStringLiteral("Jürgensen"));
     TypeInto(f.EditFirstName, QStringLiteral("Maike"));
     TypeInto(f.EditStreet, QStringLiteral("Dänische Straße 3"));
@@ -221,11 +228,7 @@ TEST_F(ContactsEndToEnd, LettersTheFileLacksAreShownAsStoredAfterTheSave)
   TFormMarlevio form;
   ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate = [] { RemindBirthday = false; }, .Tab = 1}));
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     TypeInto(f.EditLastName, QString::fromUtf8("Yıldız"));
     TypeInto(f.EditFirstName, QString::fromUtf8("Ayşe"));
     TypeInto(f.EditStreet, QString::fromUtf8("Łukasiewicza 5"));
@@ -310,11 +313,7 @@ TEST_F(ContactsEndToEnd, AStreetOfTwoLinesIsShownWholeInThePaneAndTheEditor)
   SnapWidget(*form.ImageDetails, "contacts-street-2-card.png");
 
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     EXPECT_EQ(f.EditStreet->toPlainText(), "Hauptstraße 2\nHinterhof");
     SnapWidget(f, "contacts-street-3-editor.png");
     ClickCentre(f.btnOK);
@@ -324,11 +323,7 @@ TEST_F(ContactsEndToEnd, AStreetOfTwoLinesIsShownWholeInThePaneAndTheEditor)
   EXPECT_EQ(FileBytes(ContactFileName), stored) << "saved without a change: the record as it was";
 
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     f.EditStreet->setFocus();
     f.EditStreet->moveCursor(QTextCursor::End);
     TypeInto(f.EditStreet, QStringLiteral("\nAufgang B"), TFieldEntry::Focus);
