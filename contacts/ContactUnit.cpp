@@ -136,8 +136,8 @@ TStreetEdit::TStreetEdit(QWidget* parent, int capacity) : QPlainTextEdit(parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setTabChangesFocus(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int position, int, int added) { KeepCapacity(position, added); });
+  GuardedConnect(document(), &QTextDocument::contentsChange, this,
+                 [this](int position, int, int added) { KeepCapacity(position, added); });
 }
 
 QSize TStreetEdit::sizeHint() const
