@@ -110,6 +110,11 @@ TContactData ImportRecord(const TVCardContact& card, const QString& id, const QD
   for (const TVCardPhone& phone : std::as_const(rest))
     if (!placed(phone, false))
       lost << S("%1 „%2“").arg(ContactImportPhoneName(phone.Kind), phone.Number);
+  // A row left empty carries its preset name, as in a contact made in the editor, so that
+  // a number typed there later has one.
+  for (size_t i = 2; i < 5; ++i)
+    if (r.TelNumbers[i].isEmpty())
+      r.TelNames[i] = ContactImportPhoneName(ContactImportRowKind[i]);
   r.Job = put(card.Beruf, 60);
   // Stored with its full year: every later reader of the record then finds one day.
   QDate born;

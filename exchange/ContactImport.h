@@ -20,7 +20,7 @@ bool IsPastOrToday(const QString& text);
 // The record a card gives: the ID, the fields fitted to the code page (counted in fit)
 // and cut to their capacity, today's dates. The first two phone rows are the personal
 // number and fax; work number, work fax and mobile take the other three rows under their
-// names, and further numbers the rows still free. What found no place (the card's own
+// names (an empty row its preset name), and further numbers the rows still free. What found no place (the card's own
 // NotTaken, a number without a free row, a birthday in the future) is added to notTaken.
 TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today,
                           TWin1252Fit* fit = nullptr, QStringList* notTaken = nullptr);

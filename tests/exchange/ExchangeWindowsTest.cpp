@@ -354,7 +354,7 @@ TEST_F(Windows, ImportKeepsEveryNumberAndNamesWhatItCouldNotTake)
   } rows[] = {
       {"2.1 with four numbers", "VERSION:2.1\nN:Schmidt;Anna;Maria\nTEL;HOME;VOICE:030 1\nTEL;CELL;VOICE:0171 2\n"
                                 "TEL;WORK;VOICE:030 3\nTEL;FAX:030 4\nBDAY:--0412\n",
-       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "", "Mobiltelefon"},
+       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "Telefax geschäftl.", "Mobiltelefon"},
        {"030 1", "030 4", "030 3", "", "0171 2"}, "Anna Maria", "",
        "Diese Angaben der vCard-Datei wurden nicht übernommen:\nSchmidt, Anna Maria: Geburtstag „12.04.“ (ohne Jahr)"},
       {"3.0 with more numbers than rows", "VERSION:3.0\nN:Berg;Jan\nTEL;TYPE=CELL,VOICE:0171 1\nTEL;TYPE=HOME,VOICE:030 2\n"
@@ -370,7 +370,8 @@ TEST_F(Windows, ImportKeepsEveryNumberAndNamesWhatItCouldNotTake)
        {"", "", "+49-171-3", "+49-161-4", "+49-171-2"}, "Eva", "29.02.1980", ""},
       {"a birthday still to come", "VERSION:3.0\nN:Zukunft;Zoe\nBDAY:2030-01-01\nEMAIL:zoe@example.org\n"
                                    "EMAIL:zoe@zweite.example\n",
-       {"Telefon persönlich", "Telefax persönlich", "", "", ""}, {"", "", "", "", ""}, "Zoe", "",
+       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "Telefax geschäftl.", "Mobiltelefon"},
+       {"", "", "", "", ""}, "Zoe", "",
        "Diese Angaben der vCard-Datei wurden nicht übernommen:\nZukunft, Zoe: E-Mail „zoe@zweite.example“, "
        "Geburtstag „01.01.2030“ (liegt in der Zukunft)"},
   };
