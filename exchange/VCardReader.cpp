@@ -266,8 +266,8 @@ QString VCardSingleText(const QString& text)
   return SplitEscaped(text, QChar(0)).join(QString()).trimmed();
 }
 
-// The phone kind a TEL's types give: a fax or a number neither home nor work counts as
-// personal, as do home numbers marked "voice" or "msg".
+// The kind of number a TEL's types give. A number typed neither HOME nor WORK (2.1's plain
+// "VOICE", a bare "FAX") counts as personal, as does one typed both; a pager has no row.
 TVCardPhoneKind VCardPhoneKind(const QList<QByteArray>& types)
 {
   const auto has = [&](const char* type) { return types.contains(QByteArray(type)); };

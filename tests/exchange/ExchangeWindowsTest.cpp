@@ -432,6 +432,29 @@ TEST_F(Windows, ImportSummarySaysAllThatWasNotKeptAsTheCardHadIt)
   EXPECT_EQ(all[1].Description, "Ruft montags an\r\nab 9 Uhr"); // as the editor keeps a note
 }
 
+// A phone's export of hundreds of cards: the box names fifteen contacts and counts the
+// others, so that it still fits the screen; contacts that lost nothing are not listed.
+TEST(ImportNotTakenText, NamesFifteenContactsAndCountsTheRest)
+{
+  const struct {
+    int Losing;
+    const char* LastLine;
+  } rows[] = {{15, "Kontakt 15: Spitzname „x“"},
+              {16, "... und bei einem weiteren Kontakt."},
+              {40, "... und bei 25 weiteren Kontakten."}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Losing);
+    QList<TImportNotTaken> lost{{QStringLiteral("Ohne Verlust"), {}}};
+    for (int i = 1; i <= r.Losing; ++i)
+      lost << TImportNotTaken{QStringLiteral("Kontakt %1").arg(i), {QString::fromUtf8("Spitzname „x“")}};
+    const QStringList lines = ImportNotTakenText(lost).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(1), QString::fromUtf8("Kontakt 1: Spitzname „x“"));
+    EXPECT_EQ(lines.size(), r.Losing > 15 ? 17 : 16);
+    EXPECT_EQ(lines.last(), QString::fromUtf8(r.LastLine));
+  }
+  EXPECT_TRUE(ImportNotTakenText({{QStringLiteral("Ohne Verlust"), {}}}).isEmpty());
+}
+
 TEST_F(Windows, ImportOfAnUnreadableFileShowsNoWindow)
 {
   TFormOutlookImport form;
