@@ -10,6 +10,7 @@
 #include "MarlevioLetterPanel.h"
 #include "PrintTestSupport.h"
 #include "ScratchMount.h"
+#include "Services.h"
 #include "TestMain.h"
 #include "TextFileCases.h"
 #include "TypedInput.h"
@@ -748,6 +749,9 @@ TEST_F(Letters, SavingNamesPagesAndAsksOnceBeforeReplacing)
   EXPECT_TRUE(panel.SaveLetter(dir));
   EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Brief speichern unter..."));
   EXPECT_EQ(fake.FileDialogs.Calls.back().Dir, dir + QStringLiteral("Brief_151226"));
+  // The types as the dialog lists them, in German like every other save dialog.
+  EXPECT_EQ(QtFileFilter(fake.FileDialogs.Calls.back().Filter),
+            QStringLiteral("JPEG-Bild (*.jpg);;Windows-Bitmap (*.bmp);;PNG-Bild (*.png);;PDF-Datei (*.pdf)"));
   EXPECT_EQ(QImage(dir + QStringLiteral("eins.png")).size(), QSize(2480, 3437));
 
   // Two pages: numbered names, none under the chosen one.
