@@ -1,6 +1,7 @@
 // The journal of changes over several files: what a killed process left is carried out by
 // the next lock of the folder, and a journal that is none of ours changes nothing.
 #include "CoreTestSupport.h"
+#include "RecordChildProcess.h"
 
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
@@ -493,10 +494,12 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
                                                                                                                   : 0;
     });
     EXPECT_NO_THROW(EXPECT_TRUE(DeleteContactWithData("000001")));
-    EXPECT_FALSE(ContactExists("000001"));
-    EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
     EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), c.renameFails);
     EXPECT_EQ(FolderFiles(DataDir).filter("Marlevio.jnl.erledigt-").size(), c.renameFails ? 0 : 1);
+    EXPECT_FALSE(ContactExists("000001"));
+    EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
+    // Never read again, the journal put aside goes at the next lock.
+    EXPECT_EQ(FolderFiles(DataDir).filter("Marlevio.jnl.erledigt-"), QStringList());
     // Saved since: a contact in the contacts file, a new log under the freed number.
     TContactData added;
     added.IDNr = "000001";
@@ -511,11 +514,34 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
   }
 }
 
-// A contact delete whose contacts file is a link to a stick: the stick's journal is written
-// first, then this folder's own one. When the own one never gets into place (the home disk
-// fails, the stick does not), the delete is reported as failed, and so it changed nothing:
-// the stick's journal goes with it, and no later lock takes the contact from the contacts
-// file while its log and photo stay.
+// What an earlier run left beside a linked file goes at the next start, as in the data
+// folder: a killed rewrite's or journal's temporary, a done journal put aside because its
+// removal failed. What concerns another file there is that file's data folder's.
+TEST_F(FolderJournal, WhatAnEarlierRunLeftBesideALinkedFileGoesAtTheNextStart)
+{
+  const QString stick = TestHome() + "/StickReste/";
+  QDir(stick).removeRecursively();
+  QDir().mkpath(stick);
+  SaveTwoContacts();
+  ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+  const QByteArray ours = "Marlevio-Journal 3\nArt Kontakt\nR Marlevio.con.~mlvaaaaaaaa.tmp 1-2-3\nEnde\n";
+  const QByteArray theirs = "Marlevio-Journal 3\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp 1-2-3\nEnde\n";
+  WriteBytes(DataDir + "Marlevio.jnl.erledigt-20260301-101500-123", ours);
+  WriteBytes(DataDir + "Marlevio.jnl.erledigt-Notiz", "bleibt");
+  WriteBytes(stick + "Marlevio.jnl.erledigt-20260301-101500-123", ours);
+  WriteBytes(stick + "Marlevio.con.~mlvbbbbbbbb.tmp", "halbe Kontakte");
+  WriteBytes(stick + "Marlevio.jnl.~mlvcccccccc.tmp", "Marlevio-Journal 3\nArt");
+  const QStringList kept{"Marlevio.con", "Marlevio.jnl.erledigt-20260301-101501-000", "Marlevio.lck",
+                         "Marlevio.tas.~mlvdddddddd.tmp", "Notiz.txt"};
+  WriteBytes(stick + kept[1], theirs);
+  WriteBytes(stick + kept[3], "fremde Aufgaben");
+  WriteBytes(stick + kept[4], "bleibt");
+  TRecordChild start({"start", "-"});
+  ASSERT_TRUE(start.Finish()) << start.Output().constData();
+  EXPECT_EQ(FolderFiles(DataDir).filter("erledigt"), QStringList{"Marlevio.jnl.erledigt-Notiz"});
+  EXPECT_EQ(FolderFiles(stick), kept);
+}
+
 // A journal is writable by its owner alone, whatever the umask: a user whose umask gives
 // the group write access, in a folder whose data files it does not, still finds the
 // journal of a save cut short as its own, and the next lock carries it out.
@@ -544,6 +570,11 @@ TEST_F(FolderJournal, TheUsersOwnJournalUnderAWideUmaskIsCarriedOutOverNarrowerF
   EXPECT_TRUE(ContactExists("000002"));
 }
 
+// A contact delete whose contacts file is a link to a stick: the stick's journal is written
+// first, then this folder's own one. When the own one never gets into place (the home disk
+// fails, the stick does not), the delete is reported as failed, and so it changed nothing:
+// the stick's journal goes with it, and no later lock takes the contact from the contacts
+// file while its log and photo stay.
 TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBehind)
 {
   const QString stick = TestHome() + "/StickJournal/";
