@@ -912,8 +912,9 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
     return true;
   if (!file.NotRegular.isEmpty())
     return wait(TFolderChange::Unknown,
-                QStringLiteral("Datei %1 wird nicht gelesen. %2 Bis sie entfernt ist, wird %3 nicht geschrieben.")
-                    .arg(PathText(journal), file.NotRegular, ours.join(QStringLiteral(", "))));
+                QStringLiteral("Datei %1 wird nicht gelesen. %2 Soll sie verworfen werden, beenden Sie Marlevio und "
+                               "Chimewell und entfernen Sie sie.")
+                    .arg(PathText(journal), file.NotRegular));
   const TJournal parsed = ParseJournal(dir, file.Text, names);
   if (!parsed.Ours)
     return true;
@@ -938,9 +939,8 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
                                      .arg(PathText(parsed.Refs.Main.Path), JournalOwnerName(file.Stat.st_uid))
                                : QStringLiteral("des Datenordners, der sie geschrieben hat (von Benutzer %1)")
                                      .arg(JournalOwnerName(file.Stat.st_uid));
-    return wait(parsed.Kind, QStringLiteral("Datei %1 gehört zu einer Änderung %2; sie wartet darauf, dass das "
-                                            "Programm dieses Datenordners sie zu Ende führt. Erst danach wird %3 "
-                                            "wieder geschrieben.")
+    return wait(parsed.Kind, QStringLiteral("Datei %1 gehört zu einer Änderung %2, die auch %3 nennt; sie wartet "
+                                            "darauf, dass das Programm jenes Datenordners sie zu Ende führt.")
                                  .arg(PathText(journal), writer, ours.join(QStringLiteral(", "))));
   }
   if (state == TPendingState::Undecided)

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -717,16 +716,13 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
   // data folder's record there is that one's program's; an in-place write of one of these
   // files would put its own record over it, so they wait, and the lock says for whom.
   if (!onlyNames.isEmpty() && !onlyNames.contains(redo.Name)) {
-    QStringList ours(onlyNames.begin(), onlyNames.end());
-    ours.sort();
     const passwd* owner = ::getpwuid(read.Stat.st_uid);
     return refuse(QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath(),
                   QStringLiteral("Datei %1 hält sie für einen anderen Datenordner, der dort %2 verknüpft (geschrieben "
                                  "von Benutzer %3); sie wartet darauf, dass das Programm jenes Datenordners sie zu Ende "
-                                 "führt. Erst danach wird %4 wieder geschrieben.")
+                                 "führt.")
                       .arg(redoName, redo.Name,
-                           owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(read.Stat.st_uid),
-                           ours.join(QStringLiteral(", "))),
+                           owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(read.Stat.st_uid)),
                   RedoDiscardEnds(redoName));
   }
   if (onlyNames.isEmpty() && !IsDataFileName(redo.Name))

@@ -192,7 +192,16 @@ TEST_F(FolderJournal, ARenameThatFailsStopsEveryWriteUntilItIsDoneAndNoSaveIsLos
   SetFileFaultHook([&](const char* call, const QByteArray& path) {
     return failing && QByteArray(call) == "rename" && path.contains("Marlevio.con.~mlv") ? EIO : 0;
   });
-  EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+  // The journal stands: the delete is no plain failure, and says that it will be finished.
+  try {
+    DeleteContactWithData("000001");
+    ADD_FAILURE() << "the failed rename was taken for done";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().contains(SystemErrorText(EIO))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("Die Änderung (das Löschen eines Kontakts) ist festgehalten: Marlevio führt sie "
+                                     "beim nächsten Zugriff auf den Datenordner zu Ende"))
+        << e.Message().toStdString();
+  }
   ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
 
   TContactData changed;
@@ -624,5 +633,91 @@ TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBeh
     EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
     EXPECT_TRUE(ContactExists("000001"));
     EXPECT_EQ(FileBytes(DataDir + "000001.met"), log);
+  }
+}
+
+// Two data folders link one contacts file on a stick; the second one links its
+// appointments there too. What the second one's program left there, or anything that is
+// no file where a redo record or a journal lies, is told by the first one's lock, which
+// waits (nothing written) and says for whom, never that its own next access ends it; the
+// second one's next lock ends its own, and the first one goes on.
+TEST_F(FolderJournal, WhatWaitsBesideALinkedFileForAnotherDataFolderIsToldAndWaitsForIt)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + "/ZweitDaten/";
+  const QString stick = TestHome() + "/StickGeteilt/";
+  struct {
+    const char* what;
+    std::function<void()> leave; // in the second data folder
+    QString told;                // in the notice
+    bool secondEndsIt;           // else removing what stands there does
+  } rows[] = {
+      {"the redo record of the second folder's save",
+       [] {
+         StoreTerm(Term("000001", "15.03.2016"));
+         SetRecordStepObserver([](const char* step) {
+           if (QByteArray(step) == "in-place-redo-written")
+             throw TStopHere();
+         });
+         EXPECT_THROW(StoreTerm(Term("000001", "16.03.2016")), TStopHere);
+         SetRecordStepObserver({});
+       },
+       QStringLiteral("für einen anderen Datenordner, der dort Marlevio.ter verknüpft"), true},
+      {"the pending journal of the second folder's contact delete",
+       [] {
+         SetRecordStepObserver([](const char* step) {
+           if (QByteArray(step) == "journal-linked-written")
+             throw TStopHere();
+         });
+         EXPECT_THROW(DeleteContactWithData("000001"), TStopHere);
+         SetRecordStepObserver({});
+       },
+       QStringLiteral("des Datenordners %1").arg(QDir::cleanPath(second)), true},
+      {"a folder where the redo record lies", [&] { QDir().mkdir(stick + "Marlevio.redo"); }, stick + "Marlevio.redo",
+       false},
+      {"a folder where the journal lies", [&] { QDir().mkdir(stick + "Marlevio.jnl"); }, stick + "Marlevio.jnl", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    for (const QString& folder : {second, stick}) {
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+    }
+    SaveTwoContacts();
+    ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+    SetDataFolder(second);
+    WriteBytes(stick + "Marlevio.ter", {});
+    ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+    ASSERT_TRUE(QFile::link(stick + "Marlevio.ter", TermFileName));
+    CreateMissingDataFiles();
+    row.leave();
+    SetDataFolder(first);
+    const QByteArray contacts = FileBytes(stick + "Marlevio.con");
+
+    { TDataFolderLock lock(ContactFileName); }
+    const QString notice = UnfinishedChangeNotice(ContactFileName);
+    EXPECT_TRUE(notice.contains(row.told)) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("nächste Zugriff")) << notice.toStdString();
+    TContactData changed;
+    changed.IDNr = "000002";
+    changed.LastName = "Neu";
+    EXPECT_EQ(WriteRefusal([&] { SaveContactRecord(changed, changed.IDNr); }), notice);
+    EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
+
+    if (row.secondEndsIt) {
+      SetDataFolder(second);
+      { TDataFolderLock lock(ContactFileName); }
+      EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+      SetDataFolder(first);
+    } else {
+      ASSERT_TRUE(QDir().rmdir(row.told));
+    }
+    EXPECT_EQ(WriteRefusal([&] { SaveContactRecord(changed, changed.IDNr); }), QString());
+    EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+    EXPECT_TRUE(ContactExists("000001")) << "the delete never committed";
+    EXPECT_EQ(FindContact("000002")->LastName, "Neu");
+    for (const QString& name : FolderFiles(stick))
+      EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
   }
 }
