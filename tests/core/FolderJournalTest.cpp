@@ -261,15 +261,31 @@ TEST_F(FolderJournal, ALinkedFilesTemporaryIsOnTheDiskBeforeTheJournalCountsOnIt
   const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
   bool journalWritten = false;
   bool flushedBefore = false;
+  // A power cut must never find the data folder's journal, the commit, without the linked
+  // folder's journal that it commits: that one is in place and flushed first.
+  bool linkedJournalFlushed = false;
+  bool linkedWritten = false;
+  bool commitAfterLinked = false;
+  const QString linkedJournal = QFile::decodeName(linkedFolder) + "/Marlevio.jnl";
   SetFileFaultHook([&](const char* call, const QByteArray& path) {
-    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten)
+    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten) {
       flushedBefore = true;
+      linkedJournalFlushed = linkedJournalFlushed || QFileInfo::exists(linkedJournal);
+    }
     return 0;
   });
-  SetRecordStepObserver([&](const char* step) { journalWritten = journalWritten || QByteArray(step) == "journal-written"; });
+  SetRecordStepObserver([&](const char* step) {
+    const QByteArray s(step);
+    linkedWritten = linkedWritten || s == "journal-linked-written";
+    // The next rename after the linked journal is the data folder's journal.
+    if (s == "rewrite-before-commit" && linkedWritten && !journalWritten)
+      commitAfterLinked = linkedJournalFlushed && QFileInfo::exists(linkedJournal);
+    journalWritten = journalWritten || s == "journal-written";
+  });
   ASSERT_TRUE(DeleteContactWithData("000001"));
   EXPECT_TRUE(journalWritten);
   EXPECT_TRUE(flushedBefore);
+  EXPECT_TRUE(commitAfterLinked);
 }
 
 TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)

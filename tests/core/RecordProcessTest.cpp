@@ -544,6 +544,8 @@ TEST_F(KillTest, AChangeOverLinkedFilesIsOldOrNewInBothFoldersAtEveryStep)
       {"contact delete, contacts and groups linked", {"delete-contact-groups", "000002"}, {"Marlevio.con", "Marlevio.gps"}},
       {"contact saved with a new photo, contacts linked", {"save-contact-photo", "000002"}, {"Marlevio.con"}},
       {"contact saved with a new photo, photos linked", {"save-contact-photo", "000002"}, {"Marlevio.pcs"}},
+      // Nothing of the change in the data folder itself: its journal only commits.
+      {"contact saved with a new photo, both linked", {"save-contact-photo", "000002"}, {"Marlevio.con", "Marlevio.pcs"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
