@@ -26,6 +26,15 @@
 // of a data file's replacement in the folder or beside the target of a data file that is
 // a link there; it is acted on through regular files only, so a folder from elsewhere
 // cannot make a restore rename or remove other files.
+//
+// A change that also renames linked files (data files that are links into another folder)
+// writes one journal in each such folder, pending, before the data folder's own: only that
+// one in place commits the change, as one super-journal commits a change over several
+// database files. Each pending journal names the data folder and the change's random
+// token; it is carried out while the data folder's journal with that token stands, taken
+// back by that data folder's next lock when it does not, and left to that data folder's
+// program by any other. The data folder's journal goes last, once no pending journal of
+// its change is left.
 
 // The data file names (IsDataFileName) are the file steps' (FileSteps.h).
 #include "Errors.h"
