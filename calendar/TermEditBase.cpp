@@ -30,6 +30,9 @@ void TTermEditBase::closeEvent(QCloseEvent* e)
 
 void TTermEditBase::ShowTermRecord(const TTermData& t)
 {
+  if (!FRemindFollow)
+    FRemindFollow = new TTermRemindFollow(this, FFields);
+  FRemindFollow->Stop();
   TermID = t.Termin_ID;
   ComboContact->setEditText(t.Contact);
   QDate date;
@@ -51,4 +54,5 @@ void TTermEditBase::ShowTermRecord(const TTermData& t)
   ShowTermLabels(FFields);
   FShown = TermFromFields(FFields, TermID);
   FShown.Stamp = CheckStamp->Checked();
+  FRemindFollow->Start();
 }

@@ -50,6 +50,8 @@ protected:
   // still gives the same was not changed by the user, and a save writes the file's value
   // there (MergeTermEdit).
   TTermData FShown;
+  // The reminder follows the date and start until the user sets it (made at the first filling).
+  TTermRemindFollow* FRemindFollow = nullptr;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;
 };

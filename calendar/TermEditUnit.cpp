@@ -107,6 +107,8 @@ void TFormTermEdit::btnOKClick()
   }
   TTermData edited = TermFromFields(FFields, TermID);
   edited.Stamp = CheckStamp->Checked();
+  if (!AskTermRemind(TermEditRemindQuestion(TermID, FShown, edited)))
+    return;
   TWin1252Fit fit;
   FitRecordTexts(edited, fit);
   // The fields the user left alone take what the file holds now: an alarm acknowledged

@@ -8,6 +8,7 @@
 #include "Guard.h"
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
+#include "TermProposals.h"
 #include "TermSeries.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
@@ -283,6 +284,54 @@ void EnableTermFields(const TTermFields& f, TVistaQuadButton* okButton)
   okButton->SetEnabled(TermTimesGiven(f));
 }
 
+TTermRemindFollow::TTermRemindFollow(QWidget* owner, const TTermFields& f) : QObject(owner), FFields(f)
+{
+  GuardedConnect(f.Date, &QLineEdit::textChanged, this, [this] { Follow(); });
+  GuardedConnect(f.Date, &TKVTDateEdit::dateChanged, this, [this] { Follow(); });
+  GuardedConnect(f.Start, &QLineEdit::textChanged, this, [this] { Follow(); });
+  GuardedConnect(f.RemindDate, &QLineEdit::textChanged, this, [this] { RemindChanged(); });
+  GuardedConnect(f.RemindDate, &TKVTDateEdit::dateChanged, this, [this] { RemindChanged(); });
+  GuardedConnect(f.RemindTime, &QLineEdit::textChanged, this, [this] { RemindChanged(); });
+}
+
+void TTermRemindFollow::Start()
+{
+  QTime start, remindTime;
+  FDistance.reset();
+  if (ParseTermTime(FFields.Start->text(), start) && ParseTermTime(FFields.RemindTime->text(), remindTime))
+    FDistance = TermRemindDistance(FFields.Date->date(), start, FFields.RemindDate->date(), remindTime);
+}
+
+void TTermRemindFollow::Follow()
+{
+  QTime start;
+  const QDate date = FFields.Date->date();
+  // Half-typed, the appointment has no moment yet: the reminder waits for one.
+  if (!FDistance || !date.isValid() || !ParseTermTime(FFields.Start->text(), start))
+    return;
+  QDate remindDate;
+  QTime remindTime;
+  TermRemindAt(date, start, *FDistance, remindDate, remindTime);
+  FSetting = true;
+  FFields.RemindDate->setDate(remindDate);
+  FFields.RemindTime->setText(remindTime.toString(QStringLiteral("hh:mm")));
+  FSetting = false;
+}
+
+void TTermRemindFollow::RemindChanged()
+{
+  if (!FSetting)
+    FDistance.reset();
+}
+
+bool AskTermRemind(const QString& question)
+{
+  if (question.isEmpty())
+    return true;
+  PlayWarningSound();
+  return ShowMessageBox(question, MB::ICONQUESTION, MB::YESNO) == ID::YES;
+}
+
 QString TermFieldsError(const TTermFields& f)
 {
   if (!f.Date->date().isValid())
@@ -312,6 +361,12 @@ TTermData TermFromFields(const TTermFields& f, const QString& id)
   return r;
 }
 
+bool TermRemindEdited(const TTermData& shown, const TTermData& edited)
+{
+  return edited.Remind != shown.Remind || edited.Remind_Date != shown.Remind_Date ||
+         edited.Remind_Time != shown.Remind_Time;
+}
+
 TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const TTermData& stored)
 {
   TTermData r = stored;
@@ -326,13 +381,21 @@ TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const T
   take(r.Contact, shown.Contact, edited.Contact);
   take(r.Description, shown.Description, edited.Description);
   take(r.Stamp, shown.Stamp, edited.Stamp);
-  if (edited.Remind != shown.Remind || edited.Remind_Date != shown.Remind_Date ||
-      edited.Remind_Time != shown.Remind_Time) {
+  if (TermRemindEdited(shown, edited)) {
     r.Remind = edited.Remind;
     r.Remind_Date = edited.Remind_Date;
     r.Remind_Time = edited.Remind_Time;
   }
   return r;
+}
+
+QString TermEditRemindQuestion(const QString& id, const TTermData& shown, const TTermData& edited)
+{
+  // A reminder left as the file has it is not this save's to question.
+  if (!TermRemindEdited(shown, edited))
+    return {};
+  const std::optional<TTermData> stored = FindTerm(id);
+  return stored ? TermRemindQuestion(MergeTermEdit(shown, edited, *stored), ClockNow()) : QString();
 }
 
 TTermEditSave SaveMergedTermEdit(const QString& id, const TTermData& shown, const TTermData& edited,

@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "VistaQuadButton.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -123,6 +124,31 @@ bool TermTimesGiven(const TTermFields& fields);
 // flag, which it draws grey; Qt's flag would only stop its clicks).
 void EnableTermFields(const TTermFields& fields, TVistaQuadButton* okButton);
 
+// The reminder's fields follow the appointment's date and start at the distance they had
+// when the dialog filled them (a new appointment's reminder: at its start), until the user
+// changes one of them; ticking "Aktiv" is no change of them. Made on the dialog once its
+// fields exist; the dialog stops it before it fills the fields and starts it after.
+class TTermRemindFollow : public QObject {
+public:
+  TTermRemindFollow(QWidget* owner, const TTermFields& fields);
+  // Takes the distance the fields show now; without a reminder moment there, nothing follows.
+  void Start();
+  void Stop() { FDistance.reset(); }
+  bool Following() const { return FDistance.has_value(); }
+
+private:
+  void Follow();
+  void RemindChanged();
+
+  TTermFields FFields;
+  std::optional<qint64> FDistance; // minutes from the start to the reminder
+  bool FSetting = false;           // the reminder's fields are being set from here
+};
+
+// Puts the question about a reminder (TermRemindQuestion) after the warning sound; true
+// when there is none or the answer is "Ja".
+bool AskTermRemind(const QString& question);
+
 // The message of the first check the fields fail, or empty text.
 QString TermFieldsError(const TTermFields& fields);
 // The record of the fields under the ID, done mark cleared; the reminder time falls back
@@ -135,6 +161,13 @@ TTermData TermFromFields(const TTermFields& fields, const QString& id);
 // the user did not touch the field. The reminder's flag, day and time go as one: a
 // reminder the user set anew rings again, one left alone stays as the file has it.
 TTermData MergeTermEdit(const TTermData& shown, const TTermData& edited, const TTermData& stored);
+// The reminder's flag, day or time of the edited record differ from the shown one: a save
+// writes the reminder as edited.
+bool TermRemindEdited(const TTermData& shown, const TTermData& edited);
+// The question about the reminder an edit dialog's save would write (the merge with the
+// file's record as it is now), when the user set the reminder or it followed the
+// appointment; empty otherwise, and when the record is gone (the save says so).
+QString TermEditRemindQuestion(const QString& id, const TTermData& shown, const TTermData& edited);
 // How a merged save of an edit dialog ended.
 enum class TTermEditSave {
   Written,  // the merged record is in the file

@@ -7,6 +7,7 @@
 #include "KVTMaskEdit.h"
 #include "KVT_Utils.h"
 #include "Services.h"
+#include "TermProposals.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaGroupBox.h"
@@ -91,6 +92,7 @@ TFormTermNew::TFormTermNew(QWidget* parent) : QDialog(parent)
   layout->addLayout(buttons);
 
   WireTermDialog(*this, FFields);
+  FRemindFollow = new TTermRemindFollow(this, FFields);
 }
 
 void TFormTermNew::showEvent(QShowEvent* e)
@@ -114,11 +116,12 @@ void TFormTermNew::FormShow()
     ComboContact->setEditText(QString());
 
   FTermID = NewTermID();
+  FRemindFollow->Stop();
   const QDate date = NewTermDate.isValid() ? NewTermDate : ClockToday();
   const QTime time = NewTermTime.isValid() ? NewTermTime : QTime(8, 0);
   EditTermDate->setDate(date);
   EditStartTime->setText(time.toString(QStringLiteral("hh:mm")));
-  EditEndTime->setText(time.addSecs(3600).toString(QStringLiteral("hh:mm")));
+  EditEndTime->setText(ProposedTermEnd(time).toString(QStringLiteral("hh:mm")));
   MemoNotiz->clear();
   EditRemindDate->setDate(date);
   EditRemindTime->setText(time.toString(QStringLiteral("hh:mm")));
@@ -127,6 +130,8 @@ void TFormTermNew::FormShow()
   ComboTermRepeatDays->setCurrentIndex(int(TTermRepeat::WorkDays));
   EditTermRepeatDate->setDate(date.addDays(14));
   ShowTermLabels(FFields);
+  // Proposed at the appointment's start, the reminder stays there while date and start change.
+  FRemindFollow->Start();
   Timer1Timer();
   Timer1->start();
 }
@@ -174,6 +179,8 @@ QList<TTermData> TFormTermNew::RecordsToSave()
   FTextFit = {};
   FitRecordTexts(first, FTextFit);
 
+  if (!AskTermRemind(TermRemindQuestion(first, ClockNow())))
+    return {};
   if (ShowLapInfo) {
     const QString other = CheckTermConflict(first.Termin_ID, first.Termin_Date,
                                             first.Termin_Time, first.Period);

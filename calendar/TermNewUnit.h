@@ -77,6 +77,7 @@ private:
   bool FAborted = false;
   TWin1252Fit FTextFit; // what fitting the typed texts changed, for the notice after the write
   TTermFields FFields;
+  TTermRemindFollow* FRemindFollow = nullptr;
   TVistaGroupBox* PanelTermin = nullptr;
   TVistaGroupBox* PanelRemind = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "WeekPlannerLayout.h"
 
+#include "TermProposals.h"
+
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -236,19 +238,8 @@ void MoveReminder(const QDate& oldDate, const QTime& oldTime, const QDate& newDa
 {
   if (!oldDate.isValid() || !newDate.isValid() || !remindDate.isValid())
     return;
-  auto stamp = [](const QDate& d, const QTime& t) {
-    return d.toJulianDay() * MinutesPerDay + (t.isValid() ? MinutesOfDay(t) : 0);
-  };
-  const qint64 delta = stamp(newDate, newTime) - stamp(oldDate, oldTime);
-  const qint64 moved = stamp(remindDate, remindTime) + delta;
-  qint64 day = moved / MinutesPerDay;
-  qint64 minute = moved % MinutesPerDay;
-  if (minute < 0) {
-    minute += MinutesPerDay;
-    --day;
-  }
-  remindDate = QDate::fromJulianDay(day);
-  remindTime = QTime(int(minute / 60), int(minute % 60));
+  const qint64 delta = TermMinuteStamp(newDate, newTime) - TermMinuteStamp(oldDate, oldTime);
+  FromTermMinuteStamp(TermMinuteStamp(remindDate, remindTime) + delta, remindDate, remindTime);
 }
 
 TDragDrop ComputeDragDrop(int cursorX, int boxPageTop, int boxHeight, const TPlanGrid& grid,
@@ -308,7 +299,7 @@ TFreePlace ComputeFreePlace(int x, int y, const TPlanGrid& grid, TPlanViewMode m
   place.Day = DayAtX(mode, planDate, x, grid);
   const THourMinute hm = TimeAtY(y, grid.Step);
   QTime t;
-  if (!RoundTimeMinutes(hm.Hour, hm.Minute, t) || hm.Hour > LastProposedHour)
+  if (!RoundTimeMinutes(hm.Hour, hm.Minute, t))
     return place;
   place.Propose = true;
   place.Time = t;

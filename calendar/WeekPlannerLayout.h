@@ -34,7 +34,6 @@ constexpr int ResizeMaxHeight = 1000;
 constexpr int GripHeight = 4;
 constexpr int MinutesPerDay = 24 * 60;
 constexpr int MinPeriod = 5;         // the shortest duration a drag or resize can give
-constexpr int LastProposedHour = 22; // a double click from 23:00 proposes nothing
 } // namespace PlanMetrics
 
 // The grid of one view at one plan-box width.
@@ -152,7 +151,7 @@ int ComputeResizePeriod(int boxPageBottom, int step, const QTime& start, int per
 struct TFreePlace {
   bool OnDays = false;   // false: the time column; nothing happens
   QDate Day;             // becomes the planner's PlanDate
-  bool Propose = false;  // false from 23:00: no appointment is proposed
+  bool Propose = false;  // false when no time can be read from the place
   QTime Time;
 };
 TFreePlace ComputeFreePlace(int x, int y, const TPlanGrid& grid, TPlanViewMode mode,

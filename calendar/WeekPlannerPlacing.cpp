@@ -8,6 +8,8 @@
 #include "GermanFormats.h"
 #include "RecordTypes.h"
 #include "Services.h"
+#include "TermProposals.h"
+#include "WeekPlannerLayout.h"
 
 #include <QApplication>
 #include <QMap>
@@ -366,7 +368,8 @@ void TWeekPlanner::PageDblClick(const QPoint& pagePos)
   FTerminData = TTerminData();
   FTerminData.Termin_Date = place.Day;
   FTerminData.Termin_Time = place.Time;
-  FTerminData.Period = 60;
+  // An hour, within the day: the new-appointment dialog proposes the same end.
+  FTerminData.Period = MinutesOfDay(ProposedTermEnd(place.Time)) - MinutesOfDay(place.Time);
   FTerminData.Remind_Date = place.Day;
   FTerminData.Remind_Time = place.Time;
   if (TNotifyEvent fn = OnDataFromDblClick)

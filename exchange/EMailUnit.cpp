@@ -447,9 +447,11 @@ void TFormEMail::closeEvent(QCloseEvent* e)
 
 void TFormEMail::reject()
 {
-  if (FSending)
-    return;
-  QDialog::reject();
+  // Escape and the window's close button come here.
+  Guard([this] {
+    if (MayClose())
+      QDialog::reject();
+  });
 }
 
 void TFormEMail::done(int result)
@@ -498,6 +500,8 @@ void TFormEMail::FormShow()
   }
   EnableMailControls(true);
   UpdateAttachSize();
+  if (!FKeptInputs)
+    FKeptInputs = MessageInputs();
   if (!ContactMailStr.isEmpty())
     ListBoxTo->SetItems({ContactMailStr});
   UpdateRecipientCount();
@@ -520,6 +524,36 @@ void TFormEMail::FormClose()
   } catch (const std::exception& e) {
     ShowMessageBox(ErrorMessage(e), MB::ICONSTOP, MB::OK);
   }
+}
+
+QStringList TFormEMail::MessageInputs() const
+{
+  // The account and the settings are kept by the closing itself, and the recipients come
+  // back from the contacts; the message itself exists nowhere else.
+  QStringList inputs{EditSubject->text(), MemoBody->toPlainText()};
+  for (int i = 0; i < ListBoxAttach->count(); ++i)
+    inputs << ListBoxAttach->item(i)->text();
+  return inputs;
+}
+
+bool TFormEMail::MessageUnsaved() const { return FKeptInputs && *FKeptInputs != MessageInputs(); }
+
+bool TFormEMail::MayClose()
+{
+  if (FSending)
+    return false;
+  return MayCloseUnsaved(QString::fromUtf8(MailCloseQuestion), [this] { btnBodySaveClick(); },
+                         [this] { return MessageUnsaved(); });
+}
+
+bool TFormEMail::StoreTypedInput()
+{
+  // A send under way runs to its end first (its progress is on screen); the session goes
+  // on meanwhile rather than open a save dialog inside the transfer.
+  if (FSending)
+    return false;
+  // A text file that cannot be written has said so in its box; the session goes on.
+  return Guard([this] { btnBodySaveClick(); }) && !MessageUnsaved();
 }
 
 TMailSendFields TFormEMail::SendFields() const
@@ -664,6 +698,9 @@ void TFormEMail::SendMail()
   // The server took this login: it may be kept.
   if (FRefusedLogin == login)
     FRefusedLogin.reset();
+  // The message is on its way (to some at least, whom the box below names): closing now
+  // loses nothing the protocol and the recipients' mailboxes do not hold.
+  FKeptInputs = MessageInputs();
   // The entry takes the time the message went out, not the time the box below is closed;
   // the file is written after the box, so a protocol that cannot be written is told after
   // the user knows the message is on its way.
@@ -716,7 +753,11 @@ void TFormEMail::SMTPMailWorkEnd()
     FormProgress->hide();
 }
 
-void TFormEMail::btnCloseClick() { done(MR::Cancel); }
+void TFormEMail::btnCloseClick()
+{
+  if (MayClose())
+    done(MR::Cancel);
+}
 
 void TFormEMail::btnHelpClick() { ShowHelpTopic(HelpContext); }
 
@@ -793,6 +834,7 @@ void TFormEMail::btnBodySaveClick()
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly) || out.write(ToWin1252(text)) < 0 || !out.commit())
     throw EFCreateError(file, out.errorString());
+  FKeptInputs = MessageInputs();
   if (fit.Replaced > 0)
     ShowMessageBox(Win1252FitNotice(fit, TFitPlace::TextFile), MB::ICONINFORMATION, MB::OK);
 }

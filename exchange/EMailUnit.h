@@ -2,12 +2,14 @@
 
 // The e-mail dialog: sender account, recipients, message with attachments, settings and
 // the protocol of what was sent, on five tabs. A message is built, handed to the SMTP
-// server and forgotten in one click; only the protocol entry remains.
+// server and forgotten in one click; only the protocol entry remains. A message neither
+// sent nor saved is not closed away unasked.
 
 #include "MailProtocol.h"
 #include "MailRules.h"
 #include "MailSettings.h"
 #include "SmtpTransport.h"
+#include "TypedInput.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -38,7 +40,12 @@ class TVistaQTabsControl;
 class TVistaQuadButton;
 class TVistaTitleBar;
 
-class TFormEMail : public QDialog {
+// Asked before the window closes over a message neither sent nor saved.
+inline constexpr char MailCloseQuestion[] = "Die Nachricht wurde weder versendet noch gespeichert.\n"
+                                            "Soll der Nachrichtentext vor dem Schließen als Textdatei "
+                                            "gespeichert werden?";
+
+class TFormEMail : public QDialog, public ITypedInput {
   Q_OBJECT
 
 public:
@@ -133,6 +140,18 @@ public:
   void SMTPMailWork(std::int64_t workCount);
   void SMTPMailWorkEnd();
 
+  // Whether the subject, the text or the attachments differ from what the window showed
+  // at its start, after the last send that went out or the last "Text speichern".
+  bool MessageUnsaved() const;
+  // Before the window closes over such a message: Ja saves the text as "Text speichern"
+  // does (the window stays when that is cancelled or fails), Nein closes, Abbrechen stays.
+  bool MayClose();
+
+  // At the end of a desktop session the same message is asked about, and "Ja" saves the
+  // text through the save dialog; cancelled there or failed, the session goes on.
+  bool HoldsTypedInput() const override { return MessageUnsaved(); }
+  bool StoreTypedInput() override;
+
   bool CanSendMail() const;
   TMailSendFields SendFields() const;
   bool Sending() const { return FSending; }
@@ -171,6 +190,10 @@ private:
   };
   std::optional<TLogin> FRefusedLogin;
   TLogin CurrentLogin() const;
+  // What closing would drop, as the window last had it kept (sent or saved); none before
+  // the window was shown.
+  QStringList MessageInputs() const;
+  std::optional<QStringList> FKeptInputs;
   bool FSending = false;
   bool FClosed = false;
   bool FKeyring = false;

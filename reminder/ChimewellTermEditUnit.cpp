@@ -221,6 +221,12 @@ void TFormTermEdit::btnSaveClick()
   }
   TTermData edited = TermFromFields(FFields, TermID);
   edited.Stamp = CheckStamp->Checked();
+  const QString remindQuestion = TermEditRemindQuestion(TermID, FShown, edited);
+  if (!remindQuestion.isEmpty()) {
+    PlayChimewellWarning();
+    if (Services().Messages->MessageDlg(remindQuestion, TMsgDlgType::mtConfirmation, MB::YESNO) != ID::YES)
+      return;
+  }
   TWin1252Fit fit;
   FitRecordTexts(edited, fit);
   // Fields the user left alone keep what the file holds now (the organizer may have

@@ -9,8 +9,11 @@
 #include "ChimewellUnit.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
+#include "KVTDateEdit.h"
+#include "KVTMaskEdit.h"
 #include "NumericLocale.h"
 #include "VarUnit.h"
+#include "VistaCheckBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +113,12 @@ int main(int argc, char** argv)
     editor.show();
     Settle(400);
     editor.grab().save(out + "/editor.png");
+    // Moved four days on and to 10:00, the reminder goes along until the user sets it.
+    editor.CheckRemind->SetChecked(true);
+    editor.EditTermDate->setDate(editor.EditTermDate->date().addDays(4));
+    editor.EditStartTime->setText(QStringLiteral("10:00"));
+    Settle(300);
+    editor.grab().save(out + "/editor-reminder-follows.png");
   }
   {
     TFormAttention notice;

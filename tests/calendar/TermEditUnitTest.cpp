@@ -7,6 +7,7 @@
 #include "Guard.h"
 #include "KVTMaskEdit.h"
 #include "MessagesMeanwhile.h"
+#include "RemindFollowCases.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -27,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -258,6 +260,8 @@ void ChangeElsewhere(const QString& id, const std::function<void(TTermData&)>& c
 TEST_F(TermEditDialog, FieldsTheUserLeftAloneKeepWhatTheFileHoldsNow)
 {
   ShowLapInfo = false;
+  // Before the reminders, so that a reminder set here is not asked about.
+  fake.Clock.Set(QDate(2024, 6, 12), QTime(8, 0));
   TTermData opened = EditTerm("000004", "12.06.2024", "14:00", 60);
   opened.Remind = true;
   opened.Remind_Time = "13:45";
@@ -287,6 +291,7 @@ TEST_F(TermEditDialog, FieldsTheUserLeftAloneKeepWhatTheFileHoldsNow)
          t.Contact = "Frau Özdemir";
          t.Termin_Time = "14:30";
          t.Period = 30;
+         t.Remind_Time = "14:15"; // the reminder moved with the start
        }},
       {"contact changed on both sides", [](TTermData& t) { t.Contact = "Herr Brandt"; },
        [](TFormTermEdit& f) { f.ComboContact->setEditText("Frau Lindner"); },
@@ -312,6 +317,59 @@ TEST_F(TermEditDialog, FieldsTheUserLeftAloneKeepWhatTheFileHoldsNow)
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, expected);
   }
+}
+
+TEST_F(TermEditDialog, TheReminderFollowsDateAndStart)
+{
+  fake.Clock.Set(RemindFollow::Now);
+  AppendTerms({RemindFollow::OpenedTerm("000009")});
+  std::unique_ptr<TFormTermEdit> form;
+  RemindFollow::ExpectReminderFollows<TFormTermEdit>([&]() -> TFormTermEdit& {
+    EXPECT_TRUE(LoadTerm("000009"));
+    form = std::make_unique<TFormTermEdit>();
+    form->FormShow();
+    return *form;
+  });
+}
+
+// A reminder set a quarter of an hour ahead of a start just after midnight keeps that
+// distance, back over midnight and on to another day.
+TEST_F(TermEditDialog, AStoredReminderKeepsItsDistanceToTheStart)
+{
+  TTermData t = EditTerm("000009", "17.12.2026", "00:10", 60);
+  t.Remind = true;
+  t.Remind_Date = "16.12.2026";
+  t.Remind_Time = "23:55";
+  AppendTerms({t});
+  ASSERT_TRUE(LoadTerm("000009"));
+  TFormTermEdit form;
+  form.FormShow();
+  form.EditEndTime->setText("09:00");
+  form.EditStartTime->setText("08:00");
+  EXPECT_EQ(form.EditRemindDate->date(), QDate(2026, 12, 17));
+  EXPECT_EQ(form.EditRemindTime->text(), "07:45");
+  form.EditTermDate->setDate(QDate(2026, 12, 21));
+  EXPECT_EQ(form.EditRemindDate->date(), QDate(2026, 12, 21));
+  EXPECT_EQ(form.EditRemindTime->text(), "07:45");
+  form.EditStartTime->setText("00:05");
+  EXPECT_EQ(form.EditRemindDate->date(), QDate(2026, 12, 20));
+  EXPECT_EQ(form.EditRemindTime->text(), "23:50");
+}
+
+TEST_F(TermEditDialog, AReminderInThePastOrAfterTheStartIsAskedAbout)
+{
+  fake.Clock.Set(RemindFollow::Now);
+  std::unique_ptr<TFormTermEdit> form;
+  RemindFollow::ExpectReminderAsked<TFormTermEdit>(
+      fake, {[&]() -> TFormTermEdit& {
+               DeleteTerm("000009");
+               AppendTerms({RemindFollow::OpenedTerm("000009")});
+               EXPECT_TRUE(LoadTerm("000009"));
+               form = std::make_unique<TFormTermEdit>();
+               form->FormShow();
+               return *form;
+             },
+             [](TFormTermEdit& f) { f.btnOKClick(); }, [] { return FindTerm("000009"); }});
 }
 
 // The user moves 000002 onto 000001 (09:30-10:30) and says "Ja" to the overlap; while the

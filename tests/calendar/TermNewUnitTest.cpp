@@ -5,6 +5,7 @@
 #include "FolderHolder.h"
 #include "FuncUnit.h"
 #include "KVTMaskEdit.h"
+#include "RemindFollowCases.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class TermNewDialog : public ::testing::Test {
@@ -39,6 +42,8 @@ protected:
     EmptyFile();
     ShowLapInfo = true;
     HolidayRegion = 0;
+    // Before the appointments of the tests, so that their reminders lie ahead.
+    fake.Clock.Set(QDate(2017, 12, 1), QTime(9, 0));
   }
 
   static void EmptyFile()
@@ -95,20 +100,14 @@ TEST_F(TermNewDialog, ShowFillsTheFieldsFromTheOpener)
   EXPECT_EQ(form.windowTitle(), "Neuer Termin");
   EXPECT_EQ(form.TermID(), "000002");
   EXPECT_EQ(form.EditStartTime->text(), "23:30");
-  // The end runs past midnight: no duration, and the save is refused.
-  EXPECT_EQ(form.EditEndTime->text(), "00:30");
-  EXPECT_EQ(form.LabelPeriodTime->text(), "00:00");
+  // An hour would run past midnight: the end stays on the day.
+  EXPECT_EQ(form.EditEndTime->text(), "23:59");
+  EXPECT_EQ(form.LabelPeriodTime->text(), "00:29");
   EXPECT_EQ(form.ComboTermRepeatDays->currentText(), "werktags");
   EXPECT_EQ(form.EditTermRepeatDate->date(), QDate(2017, 12, 29));
   EXPECT_EQ(form.LabelNotizCount->text(), "(Noch 255 Zeichen)");
   EXPECT_FALSE(form.EditRemindDate->isEnabled());
   EXPECT_FALSE(form.ComboTermRepeatDays->isEnabled());
-  const QByteArray before = FileBytes();
-  form.btnOKClick();
-  EXPECT_EQ(form.result(), 0);
-  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
-  EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Bitte überprüfen Sie die Zeitangaben"));
-  EXPECT_EQ(FileBytes(), before);
 }
 
 // The organizer's dialog says as Chimewell's does why "Speichern" is grey (the times'
@@ -162,6 +161,35 @@ TEST_F(TermNewDialog, SavesOneAppointmentWithAllFields)
   expected.Remind_Time = "18:00";
   EXPECT_EQ(all[0], expected);
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+TEST_F(TermNewDialog, TheProposedReminderFollowsDateAndStart)
+{
+  fake.Clock.Set(RemindFollow::Now);
+  std::unique_ptr<TFormTermNew> form;
+  RemindFollow::ExpectReminderFollows<TFormTermNew>([&]() -> TFormTermNew& {
+    form = std::make_unique<TFormTermNew>();
+    form->NewTermDate = RemindFollow::Opened;
+    form->NewTermTime = QTime(22, 50);
+    form->FormShow();
+    return *form;
+  });
+}
+
+TEST_F(TermNewDialog, AReminderInThePastOrAfterTheStartIsAskedAbout)
+{
+  fake.Clock.Set(RemindFollow::Now);
+  std::unique_ptr<TFormTermNew> form;
+  RemindFollow::ExpectReminderAsked<TFormTermNew>(
+      fake, {[&]() -> TFormTermNew& {
+               EmptyFile();
+               form = std::make_unique<TFormTermNew>();
+               form->NewTermDate = RemindFollow::Opened;
+               form->NewTermTime = QTime(22, 50);
+               form->FormShow();
+               return *form;
+             },
+             [](TFormTermNew& f) { f.btnOKClick(); }, [] { return FindTerm("000001"); }});
 }
 
 TEST_F(TermNewDialog, CancelWritesNothing)

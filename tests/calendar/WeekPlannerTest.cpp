@@ -608,10 +608,13 @@ TEST_F(WeekPlannerTest, DoubleClickOnAFreePlaceProposesItsDayAndTime)
   EXPECT_FALSE(d.Remind);
   EXPECT_EQ(Planner->PlanDate(), Thu); // a later day view shows Thursday
 
-  // The last hour and the time column propose nothing.
-  Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(ColLeft(Fri) + 5, YOfTime(23, 10, 80)), Qt::LeftButton, Qt::LeftButton);
+  // The last hour proposes too, ending with the day; the time column proposes nothing.
+  Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(ColLeft(Fri) + 5, YOfTime(23, 10, 80) + 1), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(Planner->TerminData().Termin_Time, QTime(23, 10));
+  EXPECT_EQ(Planner->TerminData().Period, 49);
   Send(Page(), QEvent::MouseButtonDblClick, PageGlobal(20, YOfTime(9, 0, 80)), Qt::LeftButton, Qt::LeftButton);
-  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(fired, 2);
   EXPECT_EQ(Planner->PlanDate(), Fri);
 }
 

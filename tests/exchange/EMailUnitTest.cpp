@@ -13,6 +13,7 @@
 #include "SmtpTestServer.h"
 #include "TestMain.h"
 #include "TextFileCases.h"
+#include "TypedInput.h"
 #include "VarUnit.h"
 #include "VistaCheckBox.h"
 #include "VistaListView.h"
@@ -295,12 +296,208 @@ TEST_F(EMailDialog, WhileSendingNeitherEscapeNorCloseNorASecondSendAct)
     f.close();
     f.btnSendClick();
     EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(fake.Messages.Boxes.empty()) << "no question over a send under way";
+    // A logout meanwhile: "Ja" opens no save dialog inside the transfer, the session stays.
+    fake.Messages.Answers = {ID::YES};
+    EXPECT_EQ(AskAboutTypedInput({&f}), TTypedInputAnswer::Stay);
+    fake.Messages.Answers.clear();
+    EXPECT_TRUE(fake.FileDialogs.Calls.empty());
   });
   f.btnSendClick();
   EXPECT_TRUE(tried);
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(server.MessageCount(), 1);
   EXPECT_FALSE(f.Sending());
+}
+
+// A message typed and neither sent nor saved is not closed away unasked: Escape,
+// "Schließen", the window's close button and a close right after a failed send ask.
+// Abbrechen keeps the window with everything typed, Nein closes (the account is kept as
+// at every close) without writing a text file, Ja saves the text as "Text speichern" does
+// and closes, and stays when that save dialog is cancelled.
+TEST_F(EMailDialog, ClosingAMessageNeitherSentNorSavedAsksFirst)
+{
+  TSmtpTestServer resetting(TSmtpTestServer::TMode::Reset);
+  ASSERT_NE(resetting.Port(), 0) << resetting.Failure().toStdString();
+  const QString folder = TestHome() + "/Briefe/";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString question = QString::fromUtf8(MailCloseQuestion);
+  const QString body = QString::fromUtf8("Guten Tag,\nanbei das Angebot über 1.200 €.");
+  const QString attachment = Dir + "Angebot.pdf";
+  WriteFile(attachment, "%PDF-1.4\n");
+  const struct {
+    const char* Way;
+    bool FailedSendFirst;
+    std::function<void(TFormEMail&)> Close;
+  } ways[] = {
+      {"Escape", false, [](TFormEMail& f) { QTest::keyClick(f.MemoBody, Qt::Key_Escape); }},
+      {"Schließen", false, [](TFormEMail& f) { QTest::mouseClick(f.btnClose, Qt::LeftButton); }},
+      {"the window's close button", false, [](TFormEMail& f) { f.close(); }},
+      {"Schließen after a failed send", true, [](TFormEMail& f) { QTest::mouseClick(f.btnClose, Qt::LeftButton); }},
+  };
+  const struct {
+    const char* Answer;
+    int Button;
+    QString SaveAs; // the save dialog's answer; empty: cancelled
+    bool Closes;
+  } answers[] = {
+      {"Abbrechen", ID::CANCEL, QString(), false},
+      {"Nein", ID::NO, QString(), true},
+      {"Ja, the save dialog cancelled", ID::YES, QString(), false},
+      {"Ja", ID::YES, folder + "Entwurf", true},
+  };
+  for (const auto& way : ways) {
+    for (const auto& answer : answers) {
+      SCOPED_TRACE(std::string(way.Way) + ", " + answer.Answer);
+      QFile::remove(folder + "Entwurf.txt");
+      TFormEMail f;
+      f.show();
+      f.activateWindow();
+      Fill(f);
+      f.MemoBody->setPlainText(body);
+      f.ListBoxAttach->addItem(attachment);
+      if (way.FailedSendFirst) {
+        Redirect(f, resetting);
+        fake.Messages.Boxes.clear();
+        f.btnSendClick();
+        ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+        ASSERT_TRUE(fake.Messages.Last().Text.startsWith("Fehler beim Versenden der Nachricht!"));
+      }
+      fake.Messages.Boxes.clear();
+      fake.Messages.Answers = {answer.Button};
+      fake.FileDialogs.Calls.clear();
+      fake.FileDialogs.Answers = {answer.SaveAs};
+      way.Close(f);
+      fake.Messages.Answers.clear();
+      ASSERT_EQ(fake.Messages.Texts(), QStringList{question});
+      EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
+      EXPECT_EQ(f.isVisible(), !answer.Closes);
+      EXPECT_EQ(fake.FileDialogs.Calls.size(), answer.Button == ID::YES ? 1u : 0u);
+      if (answer.Button == ID::YES) {
+        EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Nachricht speichern..."));
+      }
+      EXPECT_EQ(FileBytes(folder + "Entwurf.txt"), answer.SaveAs.isEmpty() ? QByteArray("<missing>")
+                                                                           : QByteArray("Guten Tag,\r\nanbei das Angebot \xFC"
+                                                                                        "ber 1.200 \x80."));
+      if (answer.Closes) {
+        LoadOwnData();
+        EXPECT_EQ(OwnData.Host, "localhost") << "the account is kept as at every close";
+      } else {
+        EXPECT_EQ(f.EditSubject->text(), QStringLiteral("Angebot März"));
+        EXPECT_EQ(f.MemoBody->toPlainText(), body);
+        EXPECT_EQ(f.ListBoxAttach->count(), 1);
+        EXPECT_EQ(f.ListBoxTo->Items(), QStringList{"Bernd#bernd@example.org"});
+        EXPECT_TRUE(f.Timer1.isActive()) << "the window goes on as before the question";
+        fake.Messages.Answers = {ID::NO};
+        f.btnCloseClick();
+        fake.Messages.Answers.clear();
+        EXPECT_FALSE(f.isVisible());
+      }
+    }
+  }
+
+  // No question where closing loses nothing of the message: nothing typed, only the
+  // account and the recipients (kept or coming back from the contacts), a message that
+  // went out, its text saved; a change after that save asks again, as an attachment does.
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  const struct {
+    const char* What;
+    std::function<void(TFormEMail&)> Before;
+    bool Asks;
+  } states[] = {
+      {"nothing typed", [](TFormEMail&) {}, false},
+      {"the account and the recipients",
+       [](TFormEMail& f) {
+         f.EditHost->setText("smtp.example.org");
+         f.SetGroupMailList({"Bernd#bernd@example.org"});
+       },
+       false},
+      {"sent",
+       [&](TFormEMail& f) {
+         Fill(f);
+         Redirect(f, server);
+         f.btnSendClick();
+         ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die Nachricht wurde erfolgreich versendet."});
+       },
+       false},
+      {"the text saved",
+       [&](TFormEMail& f) {
+         Fill(f);
+         fake.FileDialogs.Answers = {folder + "gespeichert"};
+         f.btnBodySaveClick();
+       },
+       false},
+      {"changed after the save",
+       [&](TFormEMail& f) {
+         Fill(f);
+         fake.FileDialogs.Answers = {folder + "vorher"};
+         f.btnBodySaveClick();
+         f.EditSubject->setText("Angebot April");
+       },
+       true},
+      {"an attachment only", [&](TFormEMail& f) { f.ListBoxAttach->addItem(attachment); }, true},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.What);
+    TFormEMail f;
+    f.show();
+    fake.Messages.Boxes.clear();
+    state.Before(f);
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    QTest::mouseClick(f.btnClose, Qt::LeftButton);
+    fake.Messages.Answers.clear();
+    EXPECT_EQ(fake.Messages.Texts(), state.Asks ? QStringList{question} : QStringList());
+    EXPECT_FALSE(f.isVisible());
+  }
+}
+
+// At a logout that lets the program ask, a message neither sent nor saved is asked about:
+// "Ja" saves its text through the save dialog (cancelled there, the session stays with the
+// message), "Nein" leaves it to the end.
+TEST_F(EMailDialog, AMessageNeitherSentNorSavedIsAskedAboutAtTheEndOfTheSession)
+{
+  const QString folder = TestHome() + "/Sitzung/";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const struct {
+    const char* What;
+    int Answer;
+    QString SaveAs;
+    TTypedInputAnswer Result;
+    bool StillHeld;
+  } rows[] = {
+      {"Ja, saved", ID::YES, folder + "Entwurf", TTypedInputAnswer::Go, false},
+      {"Ja, the save dialog cancelled", ID::YES, QString(), TTypedInputAnswer::Stay, true},
+      {"Nein", ID::NO, QString(), TTypedInputAnswer::Go, true},
+      {"Abbrechen", ID::CANCEL, QString(), TTypedInputAnswer::Stay, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    QFile::remove(folder + "Entwurf.txt");
+    TFormEMail f;
+    f.setWindowModality(Qt::ApplicationModal); // as the runner's exec() shows it
+    f.show();
+    f.SetGroupMailList({"Bernd#bernd@example.org"});
+    EXPECT_TRUE(WindowsWithTypedInput().isEmpty()) << "a window without a message is not asked about";
+    f.MemoBody->setPlainText("Bitte um Rückruf.");
+    ASSERT_EQ(WindowsWithTypedInput(), QList<QWidget*>{&f});
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {row.Answer};
+    fake.FileDialogs.Calls.clear();
+    fake.FileDialogs.Answers = {row.SaveAs};
+    EXPECT_EQ(AskAboutTypedInput(WindowsWithTypedInput()), row.Result);
+    fake.Messages.Answers.clear();
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{TypedInputQuestion("E-Mail")});
+    EXPECT_EQ(fake.FileDialogs.Calls.size(), row.Answer == ID::YES ? 1u : 0u);
+    EXPECT_EQ(f.HoldsTypedInput(), row.StillHeld);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(FileBytes(folder + "Entwurf.txt"),
+              row.SaveAs.isEmpty() ? QByteArray("<missing>") : QByteArray("Bitte um R\xFC" "ckruf."));
+    fake.Messages.Answers = {ID::NO};
+    f.close();
+    fake.Messages.Answers.clear();
+  }
 }
 
 TEST_F(EMailDialog, RecipientRulesAndCounts)
@@ -563,7 +760,11 @@ TEST_F(EMailDialog, APasswordTheServerRefusedNeverReplacesTheOneThatWorked)
       fake.Messages.Boxes.clear();
       f.btnSendClick();
       const QString box = fake.Messages.Boxes.empty() ? QString() : fake.Messages.Last().Text;
+      // After a failed send the close asks about the message; the account is what counts.
+      fake.Messages.Answers = {ID::NO};
       f.close();
+      fake.Messages.Answers.clear();
+      EXPECT_FALSE(f.isVisible());
       return box;
     };
     const QString refused = send("falsch");

@@ -25,11 +25,14 @@
 #include "VistaToolBar.h"
 #include "VistaToolButton16.h"
 #include "WeekPlanner.h"
+#include "WeekPlannerLayout.h"
 
 #include "KVTDateEdit.h"
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -704,6 +707,63 @@ TEST_F(TermsTab, NewAppointmentOpenersHandOverDateAndTime)
     EXPECT_EQ(shownDate, r.date);
     EXPECT_EQ(shownTime, r.time);
     EXPECT_EQ(FileBytes(), before) << "cancelled";
+  }
+}
+
+// Late in the evening an hour would run past midnight: the proposed end is the day's
+// last minute, and "Speichern" takes the proposal as it stands, from the tool bar (the
+// clock rounded) and from a double click into the planner's last hour.
+TEST_F(TermsTab, ALateNewAppointmentIsSavedAsProposed)
+{
+  enum class Opener { ToolBar, FreePlace };
+  const struct {
+    const char* name;
+    Opener opener;
+    QTime at; // the clock, or the place clicked
+    const char* start;
+    int minutes;
+  } rows[] = {
+      {"tool bar at 23:05", Opener::ToolBar, {23, 5}, "23:05", 54},
+      {"tool bar at 23:40", Opener::ToolBar, {23, 40}, "23:40", 19},
+      {"tool bar at 23:55", Opener::ToolBar, {23, 55}, "23:55", 4},
+      {"tool bar at 23:58, rounded to 23:55", Opener::ToolBar, {23, 58}, "23:55", 4},
+      {"planner at 23:05", Opener::FreePlace, {23, 5}, "23:05", 54},
+      {"planner at 23:40", Opener::FreePlace, {23, 40}, "23:40", 19},
+      {"planner at 23:55", Opener::FreePlace, {23, 55}, "23:55", 4},
+  };
+  const QDate thursday(2026, 12, 17);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto form = Start({});
+    QString end, hint;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& dlg = dynamic_cast<TFormTermNew&>(d);
+      dlg.FormShow();
+      end = dlg.EditEndTime->text();
+      hint = dlg.findChild<QLabel*>("LabelTimesHint")->text();
+      dlg.btnOKClick();
+      return dlg.result();
+    });
+    if (r.opener == Opener::ToolBar) {
+      fake.Clock.Set(TermineToday, r.at);
+      form->VToolBarTerms->FToolButton[0]->PerformClick();
+    } else {
+      TWeekPlanner& planner = *form->TermWeekPlan;
+      QWidget* page = planner.PlanPage();
+      const QPoint place(DayLeftEdge(planner.ViewMode(), thursday, planner.DaysColWidth()) + 5,
+                         YOfTime(r.at.hour(), r.at.minute(), planner.TimeHourStep()) + 1);
+      QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(place), QPointF(page->mapToGlobal(place)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(page, &click);
+    }
+    EXPECT_EQ(end, "23:59");
+    EXPECT_EQ(hint, "") << "no word against the proposal";
+    EXPECT_TRUE(fake.Messages.Boxes.empty());
+    ASSERT_EQ(FileIds(), QStringList({"000001"}));
+    const TTermData t = Stored("000001");
+    EXPECT_EQ(t.Termin_Date, DateToStr(r.opener == Opener::ToolBar ? TermineToday : thursday));
+    EXPECT_EQ(t.Termin_Time, r.start);
+    EXPECT_EQ(t.Period, r.minutes) << "ends at 23:59, on its own day";
   }
 }
 

@@ -1,4 +1,5 @@
 #include "FakeScanner.h"
+#include "EMailUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "IniFile.h"
@@ -441,6 +442,14 @@ TEST_F(MainWindowTest, AnEndWithoutQuestionClosesWindowsOverUnsavedWorkUnasked)
          letter->show();
          letter->MemoLetter->setPlainText(QStringLiteral("Sehr geehrte Damen und Herren,"));
          return std::unique_ptr<QDialog>(std::move(letter));
+       }},
+      {"a typed mail",
+       [] {
+         auto mail = std::make_unique<TFormEMail>();
+         mail->setWindowModality(Qt::ApplicationModal);
+         mail->show();
+         mail->MemoBody->setPlainText(QStringLiteral("Bitte um Rückruf."));
+         return std::unique_ptr<QDialog>(std::move(mail));
        }},
       {"scanned pages",
        [] {

@@ -4,6 +4,7 @@
 #include "ChimewellTermEditUnit.h"
 #include "KVTMaskEdit.h"
 #include "MessagesMeanwhile.h"
+#include "RemindFollowCases.h"
 #include "SingleInstance.h"
 #include "DateFieldTyping.h"
 #include "TypedTextCases.h"
@@ -118,7 +119,9 @@ TEST_F(TReminderEditFixture, SaveWritesInPlaceAndCloses)
   EXPECT_EQ(t.Period, 105);
   EXPECT_EQ(t.Contact, QString(200, QLatin1Char('k')));
   EXPECT_EQ(t.Description, "Zeile eins\r\nZeile zwei");
-  EXPECT_EQ(t.Remind_Date, "15.12.2026"); // switched off, the values are still saved
+  // Switched off, the values are still saved: the day as it followed the appointment's
+  // date until the user cleared the time.
+  EXPECT_EQ(t.Remind_Date, "16.12.2026");
   EXPECT_EQ(t.Remind_Time, "12:15");
   EXPECT_FALSE(t.Remind);
   EXPECT_TRUE(t.Stamp);
@@ -204,6 +207,7 @@ TEST_F(TReminderEditFixture, TimesThatFormNoDurationAreRefusedWithTheFileUntouch
 // Existing appointment 10:00 for 60 minutes (000002); 000001 is moved around it.
 TEST_F(TReminderEditFixture, OverlapAsksAndNoKeepsTheFile)
 {
+  At(QTime(7, 0)); // the reminders that follow the moved start lie ahead
   struct TCase {
     QString Start, End;
     bool Asked;
@@ -348,6 +352,25 @@ TEST_F(TReminderEditFixture, ASaveKeepsWhatTheOrganizerChangedMeanwhile)
     c.Expected(expected);
     EXPECT_EQ(Stored("000002"), expected);
   }
+}
+
+TEST_F(TReminderEditFixture, TheReminderFollowsDateAndStart)
+{
+  Fake.Clock.Set(RemindFollow::Now);
+  Put(RemindFollow::OpenedTerm("000009"));
+  RemindFollow::ExpectReminderFollows<TFormTermEdit>([&]() -> TFormTermEdit& { return Open("000009"); });
+}
+
+TEST_F(TReminderEditFixture, AReminderInThePastOrAfterTheStartIsAskedAbout)
+{
+  Fake.Clock.Set(RemindFollow::Now);
+  RemindFollow::ExpectReminderAsked<TFormTermEdit>(
+      Fake, {[&]() -> TFormTermEdit& {
+               DeleteTerm("000009");
+               Put(RemindFollow::OpenedTerm("000009"));
+               return Open("000009");
+             },
+             [](TFormTermEdit& ed) { ed.btnSaveClick(); }, [] { return FindTerm("000009"); }});
 }
 
 TEST_F(TReminderEditFixture, DeleteAsksFirst)
