@@ -34,9 +34,11 @@ struct TJournalFolderRef {
 };
 
 struct TJournalCommitRefs {
-  QByteArray Token;               // empty: a journal of one folder alone (or of an earlier version)
-  TJournalFolderRef Main;                // a linked folder's journal: the data folder whose journal commits it
-  std::vector<TJournalFolderRef> Linked; // the data folder's journal: the linked folders of the change
+  QByteArray Token; // empty: a journal of one folder alone (or of an earlier version)
+  // A linked folder's journal: the data folder whose journal commits it.
+  TJournalFolderRef Main;
+  // The data folder's journal: the linked folders of the change.
+  std::vector<TJournalFolderRef> Linked;
 };
 
 namespace {
