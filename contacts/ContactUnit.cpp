@@ -38,8 +38,12 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -124,6 +128,60 @@ void SelectFixed(QComboBox* combo, const QString& value)
 
 } // namespace
 
+TStreetEdit::TStreetEdit(QWidget* parent, int capacity) : QPlainTextEdit(parent), FCapacity(capacity)
+{
+  // Lines as they are stored, never wrapped into more than they are.
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setTabChangesFocus(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  GuardedConnect(document(), &QTextDocument::contentsChange, this,
+                 [this](int position, int, int added) { KeepCapacity(position, added); });
+}
+
+QSize TStreetEdit::sizeHint() const
+{
+  // Two whole lines as the document lays them out in the font the edit has when it is
+  // laid out (the dialog's), with the document's margins and the frame.
+  QTextLayout line(QStringLiteral("Xg"), font());
+  line.beginLayout();
+  QTextLine first = line.createLine();
+  first.setLineWidth(1000);
+  const qreal lineHeight = first.height();
+  line.endLayout();
+  const int rows = int(std::ceil(2 * lineHeight));
+  return {QPlainTextEdit::sizeHint().width(), rows + 2 * frameWidth() + 2 * int(document()->documentMargin()) + 2};
+}
+
+QSize TStreetEdit::minimumSizeHint() const
+{
+  return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
+void TStreetEdit::setText(const QString& stored)
+{
+  FStored = stored;
+  setPlainText(ShownStreet(stored));
+}
+
+QString TStreetEdit::text() const
+{
+  return StoredStreet(toPlainText(), FStored);
+}
+
+void TStreetEdit::KeepCapacity(int position, int added)
+{
+  // What was typed or pasted beyond the capacity is taken back from its end, as a line
+  // edit with its limit would not have taken it.
+  if (added <= 0 || text().size() <= FCapacity)
+    return;
+  QTextCursor cursor(document());
+  cursor.setPosition(position + added);
+  while (cursor.position() > position && text().size() > FCapacity)
+    cursor.deletePreviousChar();
+}
+
 void OpenContactWebsite(const QString& address)
 {
   QString error;
@@ -199,7 +257,7 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   EditLastName = Edit(page0, 60);
   row(QStringLiteral("Name:"), EditLastName, 2);
   ++r;
-  EditStreet = Edit(page0, 60);
+  EditStreet = new TStreetEdit(page0, 60);
   row(QStringLiteral("Straße:"), EditStreet, 0, 3);
   ++r;
   auto* plzPlace = new QWidget(page0);

@@ -2,6 +2,7 @@
 
 #include "ErrorReasons.h"
 #include "Errors.h"
+#include "FolderModes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -397,8 +398,12 @@ TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRed
   }
   if (FFd < 0)
     throw EFCreateError(fileName, SystemErrorText(errno));
-  if (exists && ::fchmod(FFd, old.st_mode & 07777) != 0) {
-    const int err = errno;
+  int err = exists && ::fchmod(FFd, old.st_mode & 07777) != 0 ? errno : 0;
+  // In a group's shared folder the new content stays the group's, whoever saves it and
+  // on whatever umask: renamed over the file, it is the file others write next.
+  if (err == 0)
+    err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()), FFd);
+  if (err != 0) {
     Discard();
     throw EFCreateError(fileName, SystemErrorText(err));
   }

@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "FolderModes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -483,9 +484,9 @@ QString JournalWritersRefusal(const QByteArray& journal, const struct stat& writ
       if (S_ISLNK(st.st_mode))
         st.st_mode = S_IFLNK | S_IRWXU;
       if (!RecordWritersMayWrite(written, st))
-        return QStringLiteral("Datei %1 dürfen andere Benutzer schreiben als Datei %2; was sie festhält, führt "
-                              "Marlevio nicht aus.")
-            .arg(PathText(journal), PathText(path));
+        return QStringLiteral("Datei %1 kann von Benutzern geschrieben werden, die Datei %2 nicht schreiben "
+                              "dürfen; was sie festhält, führt Marlevio nicht aus. %3")
+            .arg(PathText(journal), PathText(path), DiscardRecordHint(journal));
     }
   }
   return {};

@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "FolderModes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -227,10 +228,54 @@ QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const 
       .arg(fileName, QFile::decodeName(path), why);
 }
 
+// A cleared redo record this user may not write (a colleague's, made on a narrower umask
+// or by an earlier version) holds nothing to finish: where this user may remove it, it
+// goes and a record of this user's own takes its place, for else every in-place save of
+// the folder would be refused for good. The caller holds the folder's lock, so nobody's
+// save writes a record between the look and the removal. Where it may not be removed (a
+// sticky folder, only its owner may) the refusal says whose it is and who may remove it.
+// A record that still holds a change is left alone and refused as every writer refuses
+// it. The new record's descriptor, opened for writing.
+int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int openErr)
+{
+  const int ro = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (ro < 0) {
+    // Not even to be read: whether it still holds a change cannot be told.
+    const QString who = WhoMayRemoveText(path);
+    throw EWriteError(RedoWriteRefusal(fileName, path,
+                                       SystemErrorText(openErr) + QLatin1Char(' ') +
+                                           (who.isEmpty() ? OwnedByText(path) : who)));
+  }
+  struct stat st {};
+  struct stat there {};
+  char first = 0;
+  const bool regular = ::fstat(ro, &st) == 0 && S_ISREG(st.st_mode);
+  const bool cleared = regular && (st.st_size == 0 || (::pread(ro, &first, 1, 0) == 1 && first == 0));
+  ::close(ro);
+  if (regular && !cleared) {
+    SettleRedoRecord(fileName);
+    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(openErr)));
+  }
+  const bool same = cleared && ::lstat(path.constData(), &there) == 0 && there.st_ino == st.st_ino &&
+                    there.st_dev == st.st_dev;
+  if (!same || !MayRemoveFile(path) || ::unlink(path.constData()) != 0) {
+    QString why = SystemErrorText(openErr);
+    if (const QString who = WhoMayRemoveText(path); same && !who.isEmpty())
+      why += QLatin1Char(' ') + who +
+             QStringLiteral(" Sie hält keine Änderung mehr fest: Ist sie entfernt, speichert Marlevio wieder.");
+    throw EWriteError(RedoWriteRefusal(fileName, path, why));
+  }
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
+  return fd;
+}
+
 // The redo record opened for writing: only a regular file, never through a link. Made
 // (and its folder flushed, so that its name survives a power cut) when it is not there,
-// with the mode a new data file gets (less the umask): every user who may write the data
-// files of a shared folder must be able to write and replay it.
+// with the mode a new data file gets (less the umask, and the group's in a group's folder):
+// every user who may write the data files of a shared folder must be able to write and
+// replay it.
 // One that still holds a whole record is not written over: its change is not finished.
 int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
 {
@@ -243,6 +288,9 @@ int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
     if (fd < 0 && errno == ENOENT) {
       fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       made = fd >= 0;
+    } else if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+      fd = ReplaceUnwritableRedo(path, fileName, errno);
+      made = true;
     }
   }
   if (fd < 0)
@@ -273,8 +321,13 @@ int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
     made = true;
   }
   if (made) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if (const int err = ShareWithFolderGroup(folder, fd)) {
+      ::close(fd);
+      throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(err)));
+    }
     try {
-      SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
+      SyncFolder(folder);
     } catch (...) {
       ::close(fd);
       throw;
@@ -338,9 +391,7 @@ QString RedoRetryEnds()
 
 QString RedoDiscardEnds(const QString& redoName)
 {
-  return QStringLiteral("Soll sie verworfen werden, beenden Sie Marlevio und Chimewell und entfernen Sie die "
-                        "Datei %1.")
-      .arg(redoName);
+  return DiscardRecordHint(QFile::encodeName(redoName));
 }
 
 QString RedoForeignEnds(const QString& redoName)
@@ -466,8 +517,8 @@ void OpenRedoTarget(const QString& folder, const TRedoRead& read, int mode, TRed
     ::close(target->Fd);
     target->Fd = -1;
     target->Link = true; // waits, like a link, until someone removes the record
-    target->Why = QStringLiteral("Datei %1 dürfen andere Benutzer schreiben als Datei %2; was sie festhält, führt "
-                                 "Marlevio nicht aus.")
+    target->Why = QStringLiteral("Datei %1 kann von Benutzern geschrieben werden, die Datei %2 nicht schreiben "
+                                 "dürfen; was sie festhält, führt Marlevio nicht aus.")
                       .arg(QFile::decodeName(RedoPathOf(folder)), target->Path);
   }
 }
@@ -588,6 +639,60 @@ TRedoFit LocateRedo(int fd, const QString& path, const TRedo& redo, bool checkFi
   return fit;
 }
 
+// What is left of the redo record of an in-place write that failed after its old bytes
+// were put back.
+enum class TRedoAfterPutBack {
+  Gone,       // cleared, or removed and that removal on the disk
+  Unflushed,  // removed, but a power cut may bring it back
+  Kept,       // still whole: the next lock carries it out
+};
+
+// The old bytes stand again and the user is told the save failed: the redo record must not
+// carry it out later, at the next access (a read too). Cleared as after a write; where the
+// record file takes no byte, removed, the folder flushed.
+TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const QByteArray& path)
+{
+  int err = FileFault("clear-redo", path);
+  if (err == 0)
+    err = ClearRedo(fd, true);
+  if (err == 0)
+    return TRedoAfterPutBack::Gone;
+  struct stat mine {};
+  struct stat there {};
+  err = FileFault("unlink", path);
+  if (err == 0 && (::fstat(fd, &mine) != 0 || ::lstat(path.constData(), &there) != 0 || mine.st_ino != there.st_ino ||
+                   mine.st_dev != there.st_dev))
+    err = ENOENT; // not ours at that name any more: nothing to remove
+  if (err == 0 && ::unlink(path.constData()) != 0)
+    err = errno;
+  if (err != 0) {
+    qWarning("Datei %s kann nicht entfernt werden: %s", path.constData(), qPrintable(SystemErrorText(err)));
+    return TRedoAfterPutBack::Kept;
+  }
+  try {
+    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
+  } catch (const Exception&) {
+    return TRedoAfterPutBack::Unflushed;
+  }
+  return TRedoAfterPutBack::Gone;
+}
+
+// A failed in-place write whose redo record is left: the user is told that the change
+// will still be made, not that it failed for good.
+QString RedoStillToComeText(const QString& fileName, int err, const QByteArray& path, TRedoAfterPutBack left)
+{
+  const QString failed =
+      QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, SystemErrorText(err));
+  if (left == TRedoAfterPutBack::Unflushed)
+    return failed + QStringLiteral(" Die Änderung war in Datei %1 festgehalten, die entfernt, aber nicht sicher auf "
+                                   "den Datenträger geschrieben ist: Nach einem Stromausfall kann der nächste Zugriff "
+                                   "auf den Datenordner die Änderung doch noch speichern.")
+                        .arg(QFile::decodeName(path));
+  return failed + QStringLiteral(" Die Änderung bleibt in Datei %1 festgehalten: Der nächste Zugriff auf den "
+                                 "Datenordner speichert sie doch noch.")
+                      .arg(QFile::decodeName(path));
+}
+
 // The fourth step: the new bytes written and flushed. 0 or the errno.
 int ApplyRedo(int fd, const TRedo& redo)
 {
@@ -615,12 +720,14 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     ThrowWriteError(fileName, errno ? errno : EIO);
   const bool oneSector = size == 1 && pos < oldSize;
   TRedoFd redo;
+  QByteArray redoPath;
   if (oneSector) {
     SettleRedoRecord(fileName);
     RecordStep("in-place-redo-settled");
   } else {
     const TRedoPlace place = RedoRecordPlace(fileName);
     const QByteArray& path = place.Path;
+    redoPath = path;
     // No file system gives a longer name; a record naming one would be read as cut.
     if (QFile::encodeName(place.Name).size() > RedoNameMax)
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(ENAMETOOLONG)));
@@ -668,8 +775,11 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
       qWarning("Datei %s: der Stand vor dem Schreiben ist nicht wiederhergestellt; der nächste Zugriff schreibt "
                "den neuen Datensatz ganz.",
                qPrintable(fileName));
+      if (redo.Fd >= 0)
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, TRedoAfterPutBack::Kept));
     } else if (redo.Fd >= 0) {
-      ClearRedo(redo.Fd, true);
+      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, redoPath); left != TRedoAfterPutBack::Gone)
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, left));
     }
     ThrowWriteError(fileName, err);
   }

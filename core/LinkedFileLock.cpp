@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "FolderModes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,8 +46,10 @@ int OpenLockFile(const QByteArray& path, int flags)
   }
   // Every user of the folder must be able to lock the file this call made, whatever the
   // umask. One that was there keeps its mode: it may be some other file under this name.
-  if (made)
+  if (made) {
     ::fchmod(fd, 0666);
+    (void)ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()), fd);
+  }
   return fd;
 }
 
@@ -56,13 +59,13 @@ QString LockFileReason(const QString& lockFile, int err)
   case EINVAL: return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
   case ELOOP:
     return QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt einen Ordner nur mit einer "
-                          "gewöhnlichen Datei an dieser Stelle: Entfernen Sie die Verknüpfung.")
-        .arg(lockFile);
+                          "gewöhnlichen Datei an dieser Stelle: %2")
+        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie die Verknüpfung.")));
   case EMLINK:
     return QStringLiteral("Die Sperrdatei %1 hat mehr als einen Namen (eine harte Verknüpfung) und kann eine ganz "
                           "andere Datei sein. Marlevio sperrt einen Ordner nur mit einer eigenen Datei an dieser "
-                          "Stelle: Entfernen Sie diesen Namen.")
-        .arg(lockFile);
+                          "Stelle: %2")
+        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie diesen Namen.")));
   default: return SystemErrorText(err);
   }
 }

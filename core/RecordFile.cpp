@@ -4,6 +4,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FileSteps.h"
+#include "FolderModes.h"
 #include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "Win1252.h"
@@ -634,8 +635,10 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   const bool creates = (mode & QIODevice::WriteOnly) && (mode & (QIODevice::Truncate | QIODevice::NewOnly));
   // The type first: opening a FIFO would wait for a writer, a device may act on the open.
   struct stat st {};
+  bool created = false;
   if (::stat(path.constData(), &st) != 0) {
     const int statErr = errno;
+    created = true;
     // Created through a link that leads nowhere, the file would appear on whatever holds
     // the target's place now (an empty mount point), not where the user's file is.
     if (const QString reason = UnreachableLinkReason(name); !reason.isEmpty())
@@ -665,6 +668,14 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
     const QString reason = NotRegularReason(st.st_mode);
     ::close(fd);
     throw EFOpenError(name, reason);
+  }
+  // A file this open made (one that came in between is another's, or was ours already).
+  if (created && st.st_uid == ::geteuid()) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if (const int err = ShareWithFolderGroup(folder, fd)) {
+      ::close(fd);
+      throw EFOpenError(name, SystemErrorText(err));
+    }
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (!file.open(fd, mode & ~(QIODevice::Truncate | QIODevice::NewOnly), QFileDevice::AutoCloseHandle)) {

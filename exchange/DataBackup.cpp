@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
+#include "FolderModes.h"
 #include "FuncUnit.h"
 #include "InPlaceRedo.h"
 #include "RecordFields.h"
@@ -147,7 +148,12 @@ QByteArray EmptyTemporary(const QString& target)
     const QByteArray temp = ReplacementName(target8);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      const int err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(target).absolutePath()), fd);
       ::close(fd);
+      if (err != 0) {
+        ::unlink(temp.constData());
+        throw EFCreateError(target, SystemErrorText(err));
+      }
       return temp;
     }
     if (errno != EEXIST)
@@ -243,6 +249,9 @@ QByteArray CopyToTemporary(const QString& source, const QString& target, qint64*
   // The flush to the disk comes once for all copies (FlushFileSystem) before any rename.
   if (::fchmod(out, st.st_mode & 0666) != 0)
     fail(errno);
+  // A data file restored into a group's shared folder stays the group's to write.
+  if (const int err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(target).absolutePath()), out))
+    fail(err);
   ::close(in);
   if (::close(out) != 0) {
     const int err = errno;

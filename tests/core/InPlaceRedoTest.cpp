@@ -599,6 +599,96 @@ TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesCannotBePutBackKeepsItsRedoRecord)
   EXPECT_TRUE(UnfinishedChangeNotice(TaskFileName).isEmpty());
 }
 
+// The writer's descriptor of the redo record at path made read-only under it, so that
+// the record takes no byte more, as on a disk that fails its writes from now on.
+void RedoDescriptorTakesNoMoreWrites(const QString& path)
+{
+  struct stat redo {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &redo), 0);
+  const int readOnly = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(readOnly, 0);
+  int replaced = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+    struct stat st {};
+    const int fd = entry.toInt();
+    if (fd != readOnly && ::fstat(fd, &st) == 0 && st.st_dev == redo.st_dev && st.st_ino == redo.st_ino &&
+        ::dup3(readOnly, fd, O_CLOEXEC) == fd)
+      ++replaced;
+  }
+  ::close(readOnly);
+  ASSERT_EQ(replaced, 1);
+}
+
+// An in-place write that fails and whose old bytes are put back is reported as not saved:
+// no redo record is left that would still write the new bytes at the next access, a read
+// too. Its clearing failing, the record goes; where it cannot go for certain, the message
+// says the change is still to come, and it comes.
+TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesArePutBackComesBackOnlyWhereItsMessageSaysSo)
+{
+  const struct {
+    const char* what;
+    const char* afterPutBack; // the call that fails once the old bytes are back, if any
+    bool putBackFails;
+    const char* told;   // in the message, empty: only that the file cannot be written
+    bool comesBack;     // a later access writes the new bytes
+  } rows[] = {
+      {"the clearing fails, the record is removed", nullptr, false, "", false},
+      {"neither cleared nor removed", "unlink", false, "Der nächste Zugriff auf den Datenordner speichert sie doch noch.",
+       true},
+      {"removed, the removal not on the disk", "fsync-folder", false, "Nach einem Stromausfall kann der nächste Zugriff",
+       false},
+      {"the old bytes are not put back", nullptr, true, "Der nächste Zugriff auf den Datenordner speichert sie doch noch.",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    SaveTenTerms();
+    const QByteArray before = FileBytes(TermFileName);
+    SaveNinthAnew();
+    const QByteArray after = FileBytes(TermFileName);
+    WriteBytes(TermFileName, before);
+    bool putBack = false;
+    SetFileFaultHook([&](const char* call, const QByteArray&) {
+      const QByteArray c(call);
+      if (c == "flush-in-place")
+        return EIO;
+      if (c == "put-back") {
+        putBack = true;
+        if (row.putBackFails)
+          return EIO;
+        RedoDescriptorTakesNoMoreWrites(DataDir + RedoName);
+        return 0;
+      }
+      return putBack && row.afterPutBack && c == row.afterPutBack ? EIO : 0;
+    });
+    try {
+      SaveNinthAnew();
+      ADD_FAILURE() << "saved";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Datei %1 kann nicht geschrieben werden.").arg(TermFileName)))
+          << e.Message().toStdString();
+      if (*row.told) {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.told))) << e.Message().toStdString();
+      } else {
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("doch noch"))) << e.Message().toStdString();
+      }
+    }
+    SetFileFaultHook({});
+    EXPECT_TRUE(putBack);
+    if (!row.putBackFails) {
+      EXPECT_EQ(FileBytes(TermFileName), before) << "the old bytes stand again";
+    }
+    // The next access, a read.
+    EXPECT_EQ(ReadTerms().size(), 10);
+    EXPECT_EQ(FileBytes(TermFileName), row.comesBack ? after : before);
+    EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+    EXPECT_TRUE(!QFileInfo::exists(DataDir + RedoName) || RedoCleared());
+    EXPECT_NO_THROW(SaveNinthAnew());
+    EXPECT_EQ(FileBytes(TermFileName), after);
+  }
+}
+
 // The redo record's own failures are told as its own: a redo record that cannot be
 // opened for writing, a first byte that cannot be read.
 TEST_F(InPlaceRedo, ARedoRecordThatCannotBeWrittenOrReadIsNamed)

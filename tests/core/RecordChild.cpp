@@ -11,6 +11,8 @@
 #include "VarUnit.h"
 
 #include "Errors.h"
+#include "GroupRules.h"
+#include "PinRules.h"
 
 #ifdef RECORD_CHILD_BACKUP
 #include "DataBackup.h"
@@ -170,13 +172,51 @@ int main(int argc, char** argv)
       if (!DeleteMeetFile(arg))
         throw Exception(QStringLiteral("no log %1").arg(arg));
     } else if (op == "add-meet") {
+      // "<contact>" or "<contact>@<hh:mm>", the entry's time (10:30 without one).
       TMeetData entry;
       entry.Date = QStringLiteral("14.03.2016");
-      entry.Time = QStringLiteral("10:30");
+      entry.Time = arg.contains(QLatin1Char('@')) ? arg.section(QLatin1Char('@'), 1) : QStringLiteral("10:30");
       entry.Typ = QStringLiteral("Telefonat");
       entry.Note = QStringLiteral("Erster Eintrag");
-      if (!AddMeet(arg, entry))
+      if (!AddMeet(arg.section(QLatin1Char('@'), 0, 0), entry))
         throw Exception(QStringLiteral("entry taken"));
+    } else if (op == "save-term-record") {
+      // An appointment saved as the dialogs save it: a new one appended, an edited one in place.
+      TTermData t;
+      t.Termin_ID = arg;
+      t.Termin_Date = QStringLiteral("14.03.2016");
+      t.Termin_Time = QStringLiteral("09:30");
+      t.Period = 60;
+      t.Remind_Date = t.Termin_Date;
+      t.Remind_Time = t.Termin_Time;
+      t.Description = QStringLiteral("Gespeichert von %1").arg(::getuid());
+      SaveTermRecord(t, arg);
+    } else if (op == "save-contact") {
+      TContactData c;
+      c.IDNr = arg;
+      c.LastName = QStringLiteral("Gespeichert von %1").arg(::getuid());
+      SaveContactRecord(c, arg);
+    } else if (op == "save-task") {
+      TTaskData t;
+      t.TaskID = arg;
+      t.Description = QStringLiteral("Gespeichert von %1").arg(::getuid());
+      SaveTaskRecord(t, arg);
+    } else if (op == "add-note") {
+      TPinChange change;
+      change.Kind = TPinChange::TKind::Add;
+      change.Line = PinNoteLine({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"), arg});
+      const TPinChangeResult r = ChangePinBoardFile(PinBoardFileName, change);
+      if (!r.Notice.isEmpty())
+        throw Exception(r.Notice);
+    } else if (op == "add-group") {
+      const TGroupChangeResult r =
+          ChangeGroupsFile(GroupsFileName, TGroupChange(TGroupChange::TKind::AddGroup, QString(), GroupText(0, arg)));
+      if (!r.Notice.isEmpty())
+        throw Exception(r.Notice);
+    } else if (op == "notice") {
+      // What the start shows of a change that waits, after a fresh lock of the folder.
+      { TDataFolderLock lock(TermFileName); }
+      Say("NOTICE " + UnfinishedChangeNotice(TermFileName).toStdString());
     } else if (op == "add-contacts") {
       // "<first>+<count>": that many new contacts, each its own save, as typed one by one.
       const int first = arg.section(QLatin1Char('+'), 0, 0).toInt();

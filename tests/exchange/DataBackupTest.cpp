@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FakeServices.h"
+#include "FileSteps.h"
 #include "RecordFields.h"
 #include "ScratchMount.h"
 #include "TestMain.h"
@@ -20,6 +21,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -892,5 +895,33 @@ TEST_F(Backup, BackupAndRestoreSettleTheDataFoldersRedoRecordOrRefuse)
       EXPECT_EQ(Snapshot(row.written), writtenBefore);
     }
     { TDataFolderLock lock(RedoCopiedFolder() + "Marlevio.ter"); }
+  }
+}
+
+// A restore into a data folder an office shares as its group's (setgid, 2770): the restored
+// files are the group's to write, whatever modes the backup's copies had, so that no
+// colleague's next save is refused.
+TEST_F(Backup, ARestoreIntoAGroupsFolderLeavesEveryFileTheGroupsToWrite)
+{
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  for (const QString& name : QDir(Save()).entryList(QDir::Files))
+    ASSERT_EQ(::chmod(QFile::encodeName(Save() + name).constData(), 0644), 0);
+  const QByteArray data = QFile::encodeName(BackupData());
+  ASSERT_EQ(::chown(data.constData(), ::geteuid(), 61000), 0);
+  ASSERT_EQ(::chmod(data.constData(), 02770), 0);
+  for (const QString& name : QDir(BackupData()).entryList(QDir::Files))
+    ASSERT_EQ(::chown(QFile::encodeName(BackupData() + name).constData(), ::geteuid(), 61000), 0);
+  Put(BackupData() + "Marlevio.ter", "geändert");
+
+  const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+  ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+  EXPECT_EQ(FileBytes(BackupData() + "Marlevio.ter"), WholeDataFile("Marlevio.ter", "neu"));
+  for (const QString& name : QDir(BackupData()).entryList(QDir::Files)) {
+    if (!IsDataFileName(name))
+      continue;
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(BackupData() + name).constData(), &st), 0);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(st.st_mode & 0666, mode_t(0664));
   }
 }
