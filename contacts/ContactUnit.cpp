@@ -60,8 +60,8 @@ constexpr QRgb ReadOnlyID = qRgb(221, 238, 255); // 16772829
 constexpr int DescriptionChars = 1023;
 
 const char PhotoFilter[] =
-    "BMP - Windows Bitmaps|*.bmp|JPG - JPG/JPEG Images|*.jpg;*.jpeg|PNG - Portable Network Graphics|*.png|"
-    "GIF - Compuserve GIF|*.gif|"
+    "Windows-Bitmap|*.bmp|JPEG-Bild|*.jpg;*.jpeg|PNG-Bild|*.png|"
+    "GIF-Bild|*.gif|"
     "Alle unterstützten Formate|*.bmp;*.jpeg;*.jpg;*.png;*.gif";
 
 QLineEdit* Edit(QWidget* parent, int maxLength)

@@ -888,8 +888,8 @@ void TFormLetter::SetLogo(bool fax, const QString& path)
 
 namespace {
 
-const char* const LogoFilter = "JPG - JPG/JPEG Image|*.jpg;*.jpeg|BMP - Windows Bitmap|*.bmp|"
-                               "PNG - Portable Network Graphic|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
+const char* const LogoFilter = "JPEG-Bild|*.jpg;*.jpeg|Windows-Bitmap|*.bmp|"
+                               "PNG-Bild|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
 
 // A logo path that the owner's record can hold unchanged; else the reason, and nothing
 // is stored.
