@@ -13,14 +13,11 @@ constexpr int CardHeight = 1400;
 constexpr QRgb HeadingColor = qRgb(77, 131, 203);
 constexpr QRgb FooterColor = qRgb(75, 94, 124);
 
+// A blank only between two parts that hold something: a contact without a first name
+// read " Hof".
 QString NameLine(const TContactData& c)
 {
-  QString line;
-  if (!c.Salut.isEmpty())
-    line += c.Salut + QLatin1Char(' ');
-  if (!c.Title.isEmpty())
-    line += c.Title + QLatin1Char(' ');
-  return line + c.FirstName + QLatin1Char(' ') + c.LastName;
+  return JoinShownParts({c.Salut, c.Title, c.FirstName, c.LastName}, QStringLiteral(" "));
 }
 
 QString BirthLine(const TContactData& c)
@@ -58,7 +55,7 @@ int DrawContactCard(QImage& bitmap, const TContactData& c)
   if (!c.BirthDate.isEmpty())
     measured << BirthLine(c);
   measured << QStringLiteral("Kategorie: ") + c.Category << QStringLiteral("Priorität: ") + c.Priority
-           << c.Street << c.PLZ + QLatin1Char(' ') + c.Place;
+           << TextLines(c.Street) << c.PLZ + QLatin1Char(' ') + c.Place;
   if (!c.State.isEmpty())
     measured << c.State;
   measured << c.Country;
@@ -114,8 +111,12 @@ int DrawContactCard(QImage& bitmap, const TContactData& c)
   y += 20;
   heading(y, QStringLiteral("Anschrift:"));
   y += 20;
-  text(y, c.Street);
-  y += 15;
+  // A street of several lines (an import's "Hauptstraße 2" / "Hinterhof") shows each of
+  // them, and what follows moves down.
+  for (const QString& line : TextLines(c.Street)) {
+    text(y, line);
+    y += 15;
+  }
   text(y, c.PLZ + QLatin1Char(' ') + c.Place);
   y += 15;
   if (!c.State.isEmpty()) {

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr QRgb PreviewFrame = qRgb(137, 150, 165); // 10851977
-constexpr char PictureFilter[] = "JPG - JPG Image|*.jpg|BMP - Windows Bitmap|*.bmp|PNG - Portable Network "
-                                 "Graphics|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
+constexpr char PictureFilter[] = "JPEG-Bild|*.jpg|Windows-Bitmap|*.bmp|PNG-Bild|*.png|"
+                                 "Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
 // The entry the logo dialogs open on.
 constexpr char AllPicturesEntry[] = "Alle unterstützten Formate";
 

@@ -123,7 +123,9 @@ QString ContactStatusText(const TContactData& c)
   // that holds something.
   const std::pair<QString, QString> parts[] = {
       {c.Firma, Comma},    {c.Salut, blank},     {c.Title, blank}, {c.LastName, Comma},
-      {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma}, {c.Street, QString()}};
+      {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma},
+      // The status is one line: a street of several lines shows them one after the other.
+      {JoinShownParts(TextLines(c.Street), Comma), QString()}};
   QString text = QStringLiteral(" Kontakt: ") + c.IDNr + QStringLiteral(" - ");
   QString separator;
   for (const auto& [value, next] : parts) {
@@ -334,6 +336,16 @@ QString MapsHint()
   QString name = MapServiceName.trimmed();
   name.replace(QLatin1Char(' '), QLatin1Char('-'));
   return QStringLiteral("Standortsuche über ") + name;
+}
+
+QString ShownStreet(const QString& stored)
+{
+  return TextLines(stored).join(QLatin1Char('\n'));
+}
+
+QString StoredStreet(const QString& shown, const QString& stored)
+{
+  return shown == ShownStreet(stored) ? stored : TextLines(shown).join(QStringLiteral("\r\n"));
 }
 
 QString SelfDefStoredName(const QString& typed)

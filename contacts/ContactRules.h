@@ -133,6 +133,14 @@ QString DuplicateIDText(const QString& id);
 // (kept), or none.
 QString BadBirthDateText(const QString& kept);
 
+// The street as the editor shows it: one line feed between its lines, whichever line
+// breaks the record holds (an import's CR LF or LF).
+QString ShownStreet(const QString& stored);
+// What the editor stores of the street it shows: the stored street byte for byte while
+// shown is what the editor showed of it, else shown with CR LF between its lines, as the
+// program's texts keep them.
+QString StoredStreet(const QString& shown, const QString& stored);
+
 // --- Map service ---
 
 // The caption of the map window and the name in the tool button's hint come from the

@@ -38,8 +38,12 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -56,8 +60,8 @@ constexpr QRgb ReadOnlyID = qRgb(221, 238, 255); // 16772829
 constexpr int DescriptionChars = 1023;
 
 const char PhotoFilter[] =
-    "BMP - Windows Bitmaps|*.bmp|JPG - JPG/JPEG Images|*.jpg;*.jpeg|PNG - Portable Network Graphics|*.png|"
-    "GIF - Compuserve GIF|*.gif|"
+    "Windows-Bitmap|*.bmp|JPEG-Bild|*.jpg;*.jpeg|PNG-Bild|*.png|"
+    "GIF-Bild|*.gif|"
     "Alle unterstützten Formate|*.bmp;*.jpeg;*.jpg;*.png;*.gif";
 
 QLineEdit* Edit(QWidget* parent, int maxLength)
@@ -123,6 +127,60 @@ void SelectFixed(QComboBox* combo, const QString& value)
 }
 
 } // namespace
+
+TStreetEdit::TStreetEdit(QWidget* parent, int capacity) : QPlainTextEdit(parent), FCapacity(capacity)
+{
+  // Lines as they are stored, never wrapped into more than they are.
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setTabChangesFocus(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  GuardedConnect(document(), &QTextDocument::contentsChange, this,
+                 [this](int position, int, int added) { KeepCapacity(position, added); });
+}
+
+QSize TStreetEdit::sizeHint() const
+{
+  // Two whole lines as the document lays them out in the font the edit has when it is
+  // laid out (the dialog's), with the document's margins and the frame.
+  QTextLayout line(QStringLiteral("Xg"), font());
+  line.beginLayout();
+  QTextLine first = line.createLine();
+  first.setLineWidth(1000);
+  const qreal lineHeight = first.height();
+  line.endLayout();
+  const int rows = int(std::ceil(2 * lineHeight));
+  return {QPlainTextEdit::sizeHint().width(), rows + 2 * frameWidth() + 2 * int(document()->documentMargin()) + 2};
+}
+
+QSize TStreetEdit::minimumSizeHint() const
+{
+  return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
+void TStreetEdit::setText(const QString& stored)
+{
+  FStored = stored;
+  setPlainText(ShownStreet(stored));
+}
+
+QString TStreetEdit::text() const
+{
+  return StoredStreet(toPlainText(), FStored);
+}
+
+void TStreetEdit::KeepCapacity(int position, int added)
+{
+  // What was typed or pasted beyond the capacity is taken back from its end, as a line
+  // edit with its limit would not have taken it.
+  if (added <= 0 || text().size() <= FCapacity)
+    return;
+  QTextCursor cursor(document());
+  cursor.setPosition(position + added);
+  while (cursor.position() > position && text().size() > FCapacity)
+    cursor.deletePreviousChar();
+}
 
 void OpenContactWebsite(const QString& address)
 {
@@ -199,7 +257,7 @@ TFormContact::TFormContact(QWidget* parent) : QDialog(parent)
   EditLastName = Edit(page0, 60);
   row(QStringLiteral("Name:"), EditLastName, 2);
   ++r;
-  EditStreet = Edit(page0, 60);
+  EditStreet = new TStreetEdit(page0, 60);
   row(QStringLiteral("Straße:"), EditStreet, 0, 3);
   ++r;
   auto* plzPlace = new QWidget(page0);

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTimer>
 
@@ -22,7 +23,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QStackedWidget;
 class TVistaCheckBox;
 class TVistaGroupBox;
@@ -36,6 +36,25 @@ public:
   using QComboBox::QComboBox;
   std::function<void()> OnDropDown;
   void showPopup() override;
+};
+
+// The editor's street: every line of a street of several lines (an import's
+// "Hauptstraße 2" / "Hinterhof"), two of them in sight, a new one by Enter. What setText
+// gave comes back from text() as it was given, its line breaks CR LF or LF, until the
+// user changes it; a changed street has CR LF between its lines. Holds at most capacity
+// stored characters (a line break of the changed form counts two).
+class TStreetEdit : public QPlainTextEdit {
+public:
+  TStreetEdit(QWidget* parent, int capacity);
+  void setText(const QString& stored);
+  QString text() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+private:
+  void KeepCapacity(int position, int added);
+  int FCapacity;
+  QString FStored;
 };
 
 // Opens a contact's web address: http(s) only, a bare host gets "http://"; any other
@@ -78,7 +97,7 @@ public:
   QComboBox* ComboSalutation = nullptr;
   QLineEdit* EditFirstName = nullptr;
   QLineEdit* EditLastName = nullptr;
-  QLineEdit* EditStreet = nullptr;
+  TStreetEdit* EditStreet = nullptr;
   QLineEdit* EditPLZ = nullptr;
   QLineEdit* EditPlace = nullptr;
   QComboBox* ComboState = nullptr;

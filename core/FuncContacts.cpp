@@ -396,6 +396,22 @@ QString SingleLineText(const QString& text)
   return result;
 }
 
+QStringList TextLines(const QString& text)
+{
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n')
+      continue;
+    lines << text.mid(start, i - start);
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  lines << text.mid(start);
+  return lines;
+}
+
 bool IsValidDate(const QString& text)
 {
   QDate date;

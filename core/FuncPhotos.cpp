@@ -81,14 +81,10 @@ bool PlausibleStart(const QByteArray& file, qsizetype pos, qsizetype* length)
   return pos + EntryHead <= file.size() && PlausibleHead(file.constData() + pos, file.size() - pos, length);
 }
 
-// A whole entry is plausible when, besides its start, its end is one too: the picture
-// ends like a JPEG, or the file ends, or another entry starts there. A length damaged
-// into a larger one thus cannot swallow the entries behind it.
-bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+// An entry ending at end ends plausibly: its picture ends like a JPEG, or the file ends,
+// or another entry starts there.
+bool PlausibleEnd(const QByteArray& file, qsizetype end)
 {
-  if (!PlausibleStart(file, pos, length))
-    return false;
-  const qsizetype end = pos + 4 + *length;
   if (end == file.size())
     return true;
   if (static_cast<unsigned char>(file[end - 2]) == 0xFF && static_cast<unsigned char>(file[end - 1]) == 0xD9)
@@ -97,10 +93,42 @@ bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
   return PlausibleStart(file, end, &next);
 }
 
+// A whole entry is plausible when, besides its start, its end is one too. A length
+// damaged into a larger one thus cannot swallow the entries behind it.
+bool PlausibleEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  return PlausibleStart(file, pos, length) && PlausibleEnd(file, pos + 4 + *length);
+}
+
 // An entry whose length field alone may be damaged starts here.
 bool DamagedEntryStart(const QByteArray& file, qsizetype pos)
 {
   return pos + EntryHead <= file.size() && PlausibleRecordHead(file.constData() + pos + 4);
+}
+
+// An entry whose picture no longer starts like a JPEG stands here, where the previous
+// entry ended (never looked for while stepping through damaged bytes): its length fits,
+// its ID has its six characters and its end is an entry's end. It is its contact's photo
+// that cannot be read, and is said so; taken for bytes no entry starts, it left the
+// placeholder without a word.
+bool PictureStartDamagedEntry(const QByteArray& file, qsizetype pos, qsizetype* length)
+{
+  if (pos + EntryHead > file.size())
+    return false;
+  const char* head = file.constData() + pos;
+  const qint64 l = GetInt32(head);
+  if (l < TPhotoData::Size + 2 || l > file.size() - pos - 4)
+    return false;
+  const auto* record = reinterpret_cast<const unsigned char*>(head + 4);
+  if (record[0] != 6)
+    return false;
+  for (int i = 1; i <= 6; ++i)
+    if (record[i] < 0x20)
+      return false;
+  if (!PlausibleEnd(file, pos + 4 + l))
+    return false;
+  *length = l;
+  return true;
 }
 
 // The whole store in stretches, in file order, their bytes end to end. A damaged stretch
@@ -112,7 +140,7 @@ std::vector<TPhotoEntry> PhotoStretches(const QByteArray& file)
   qsizetype pos = 0;
   while (pos < file.size()) {
     qsizetype length = 0;
-    if (PlausibleEntry(file, pos, &length)) {
+    if (PlausibleEntry(file, pos, &length) || PictureStartDamagedEntry(file, pos, &length)) {
       stretches.push_back({pos, length, TStretch::Sound});
       pos += 4 + length;
       continue;

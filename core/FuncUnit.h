@@ -288,6 +288,9 @@ bool LoadOwnData();  // into OwnData; false without a file: every field but FaxL
 
 // Line feeds become blanks, carriage returns vanish.
 QString SingleLineText(const QString& text);
+// The lines of a stored text that may hold line breaks (a street imported from a vCard):
+// CR LF, LF and a lone CR each end a line. An empty text is one empty line.
+QStringList TextLines(const QString& text);
 // True when the text reads as a date ("dd.mm.yyyy", leniently).
 bool IsValidDate(const QString& text);
 // A birth date as typed or stored, a two-digit year on the latest such day not after

@@ -179,12 +179,18 @@ void CollectChangedWords(const QString& composed, TWin1252Fit& fit)
 void TWin1252Fit::Add(const TWin1252Fit& other)
 {
   Replaced += other.Replaced;
-  for (const auto& e : other.Examples)
-    if (Examples.size() < 3 && !Examples.contains(e))
+  for (const auto& e : other.Examples) {
+    if (Examples.contains(e))
+      continue;
+    if (Examples.size() < 3)
       Examples.append(e);
+    else if (e.second == QLatin1String("?"))
+      MoreUnknown = true;
+  }
   for (const auto& w : other.Words)
     AddWord(Words, w);
   Unknown = Unknown || other.Unknown;
+  MoreUnknown = MoreUnknown || other.MoreUnknown;
 }
 
 QString FitToWin1252(QStringView text, TWin1252Fit* fit)
@@ -214,8 +220,12 @@ QString FitToWin1252(QStringView text, TWin1252Fit* fit)
     ++fit->Replaced;
     fit->Unknown = fit->Unknown || unknown;
     const QPair<QString, QString> example{from, to};
-    if (!mark && fit->Examples.size() < 3 && !fit->Examples.contains(example))
-      fit->Examples.append(example);
+    if (!mark && !fit->Examples.contains(example)) {
+      if (fit->Examples.size() < 3)
+        fit->Examples.append(example);
+      else if (unknown)
+        fit->MoreUnknown = true;
+    }
   }
   if (fit && out != composed)
     CollectChangedWords(composed, *fit);
@@ -296,7 +306,11 @@ QString Win1252FitNotice(const TWin1252Fit& fit, TFitPlace place)
     if (!near.isEmpty())
       text += QLatin1Char(' ');
     text += QString::fromUtf8(UnknownAsQuestionMark);
-    text += unknown.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + JoinGermanList(unknown) + QLatin1Char('.');
+    if (unknown.isEmpty())
+      text += QLatin1Char('.');
+    else
+      text += (fit.MoreUnknown ? QString::fromUtf8(", unter anderem ") : QStringLiteral(": ")) +
+              JoinGermanList(unknown) + QLatin1Char('.');
   }
   return text;
 }

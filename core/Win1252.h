@@ -40,6 +40,9 @@ struct TWin1252Fit {
   QList<QPair<QString, QString>> Words;
   // Some character had no near one and became "?" (an emoji, a Chinese letter).
   bool Unknown = false;
+  // Some character that became "?" is not among the Examples: a notice that lists them
+  // says "unter anderem", or the three it names would read as all there were.
+  bool MoreUnknown = false;
   void Add(const TWin1252Fit& other);
 };
 

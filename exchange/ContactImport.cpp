@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 constexpr int LastContactNumber = 100000;
@@ -33,7 +35,39 @@ bool IsPastOrToday(const QString& text)
   return IsPastOrToday(text, ClockToday());
 }
 
-TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today, TWin1252Fit* fit)
+namespace {
+
+// The phone rows' names as the contact editor offers them, by the kind of number.
+QString ContactImportPhoneName(TVCardPhoneKind kind)
+{
+  switch (kind) {
+  case TVCardPhoneKind::Home: return S("Telefon persönlich");
+  case TVCardPhoneKind::HomeFax: return S("Telefax persönlich");
+  case TVCardPhoneKind::Work: return S("Telefon geschäftl.");
+  case TVCardPhoneKind::WorkFax: return S("Telefax geschäftl.");
+  case TVCardPhoneKind::Mobile: return S("Mobiltelefon");
+  case TVCardPhoneKind::Pager: return S("Pager");
+  }
+  return S("Telefon");
+}
+
+// The kind of number each phone row holds first (the third to fifth may take others).
+constexpr TVCardPhoneKind ContactImportRowKind[5] = {TVCardPhoneKind::Home, TVCardPhoneKind::HomeFax,
+                                                      TVCardPhoneKind::Work, TVCardPhoneKind::WorkFax,
+                                                      TVCardPhoneKind::Mobile};
+
+// A note as the contact keeps it: CR LF between its lines, within the memo's 1023 characters.
+QString ContactImportNote(QString text)
+{
+  text.remove(QLatin1Char('\r'));
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text.left(TContactData::MemoSize - 1);
+}
+
+} // namespace
+
+TContactData ImportRecord(const TVCardContact& card, const QString& id, const QDate& today, TWin1252Fit* fit,
+                          QStringList* notTaken)
 {
   // Fitted before the cut: the cut counts stored characters.
   const auto put = [fit](const QString& text, int capacity) { return FitToWin1252(text, fit).left(capacity); };
@@ -57,14 +91,69 @@ TContactData ImportRecord(const TVCardContact& card, const QString& id, const QD
   r.TelNames[1] = S("Telefax persönlich");
   r.TelNumbers[0] = put(card.Telefon, 30);
   r.TelNumbers[1] = put(card.Fax, 30);
+  QStringList lost = card.NotTaken;
+  // Each further kind its own row first, then the rows left free in order.
+  const auto placed = [&](const TVCardPhone& phone, bool ownRowOnly) {
+    for (size_t i = 2; i < 5; ++i) {
+      if (r.TelNumbers[i].isEmpty() && (!ownRowOnly || ContactImportRowKind[i] == phone.Kind)) {
+        r.TelNames[i] = ContactImportPhoneName(phone.Kind);
+        r.TelNumbers[i] = put(phone.Number, 30);
+        return true;
+      }
+    }
+    return false;
+  };
+  QList<TVCardPhone> rest;
+  for (const TVCardPhone& phone : card.OtherPhones)
+    if (!placed(phone, true))
+      rest << phone;
+  for (const TVCardPhone& phone : std::as_const(rest))
+    if (!placed(phone, false))
+      lost << S("%1 „%2“").arg(ContactImportPhoneName(phone.Kind), phone.Number);
+  // A row left empty carries its preset name, as in a contact made in the editor, so that
+  // a number typed there later has one.
+  for (size_t i = 2; i < 5; ++i)
+    if (r.TelNumbers[i].isEmpty())
+      r.TelNames[i] = ContactImportPhoneName(ContactImportRowKind[i]);
   r.Job = put(card.Beruf, 60);
   // Stored with its full year: every later reader of the record then finds one day.
   QDate born;
   r.BirthDate = IsPastOrToday(card.Geboren, today) && TryStrToBirthDate(card.Geboren, born) ? DateToStr(born) : QString();
+  if (r.BirthDate.isEmpty() && !card.Geboren.trimmed().isEmpty())
+    lost << S("Geburtstag „%1“ (liegt in der Zukunft)").arg(card.Geboren.trimmed());
   r.National = put(card.Sprache, 60);
+  r.Description = ContactImportNote(FitToWin1252(card.Note, fit));
   r.Create = DateToStr(today);
   r.Update = r.Create;
+  if (notTaken)
+    *notTaken << lost;
   return r;
+}
+
+QString ImportNotTakenText(const QList<TImportNotTaken>& lost)
+{
+  // A box taller than the screen hides its button: a phone's export of hundreds of cards
+  // names the first contacts and counts the others.
+  constexpr int Shown = 15;
+  QStringList lines;
+  int more = 0;
+  for (const TImportNotTaken& l : lost) {
+    if (l.Values.isEmpty())
+      continue;
+    if (lines.size() < Shown)
+      lines << S("%1: %2").arg(l.Contact.isEmpty() ? S("(ohne Namen)") : l.Contact, l.Values.join(S(", ")));
+    else
+      ++more;
+  }
+  if (lines.isEmpty())
+    return {};
+  QString text = S("Diese Angaben der vCard-Datei wurden nicht übernommen:\n") +
+                 lines.join(QLatin1Char('\n'));
+  if (more == 1)
+    text += S("\n... und bei einem weiteren Kontakt.");
+  else if (more > 1)
+    text += S("\n... und bei %1 weiteren Kontakten.").arg(more);
+  return text;
 }
 
 QStringList FreeContactIDs(int count)

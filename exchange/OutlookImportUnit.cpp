@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,10 +35,13 @@ constexpr TImportColumn Columns[] = {
     {"Telefon", 80},   {"Fax", 80},       {"Beruf", 100},   {"Geboren", 70},    {"Nationalität", 80},
 };
 
-QStringList RowTexts(int number, const TVCardContact& c)
+// A birthday in the future (the empty one some writers give as a far-off day) shows
+// empty; the import then names it as not taken over.
+QStringList RowTexts(int number, const TVCardContact& c, const QDate& today)
 {
   return {QString::number(number), c.Firma, c.Anrede, c.Name, c.Vorname, c.Plz, c.Ort, c.Strasse, c.Bundesland,
-          c.Land, c.EMail, c.Webseite, c.Telefon, c.Fax, c.Beruf, c.Geboren, c.Sprache};
+          c.Land, c.EMail, c.Webseite, c.Telefon, c.Fax, c.Beruf,
+          IsPastOrToday(c.Geboren, today) ? c.Geboren : QString(), c.Sprache};
 }
 
 } // namespace
@@ -153,12 +157,8 @@ bool TFormOutlookImport::GetOutlookContacts()
   }
   const QDate today = ClockToday();
   QList<QTreeWidgetItem*> items;
-  for (int i = 0; i < FCards.size(); ++i) {
-    TVCardContact& c = FCards[i];
-    if (!IsPastOrToday(c.Geboren, today))
-      c.Geboren.clear();
-    items << new QTreeWidgetItem(RowTexts(i + 1, c));
-  }
+  for (int i = 0; i < FCards.size(); ++i)
+    items << new QTreeWidgetItem(RowTexts(i + 1, FCards[i], today));
   VListViewOutlookContacts->addTopLevelItems(items);
   return true;
 }
@@ -185,14 +185,23 @@ bool TFormOutlookImport::ImportSelected()
     const QStringList ids = FreeContactIDs(int(rows.size()));
     const QDate today = ClockToday();
     QList<TContactData> records;
+    QList<TImportNotTaken> lost;
     TWin1252Fit fit;
-    for (int k = 0; k < ids.size(); ++k)
-      records << ImportRecord(FCards.at(rows[k]), ids[k], today, &fit);
+    for (int k = 0; k < ids.size(); ++k) {
+      QStringList notTaken;
+      records << ImportRecord(FCards.at(rows[k]), ids[k], today, &fit, &notTaken);
+      lost << TImportNotTaken{ContactDisplayName(records.last()), notTaken};
+    }
     AppendContactRecords(records);
     if (!records.isEmpty())
       FImportData = records.last();
-    if (fit.Replaced > 0)
-      ShowMessageBox(Win1252FitNotice(fit, TFitPlace::Contacts), MB::ICONINFORMATION, MB::OK);
+    // One summary of what the contacts do not hold as the card had it.
+    QStringList summary;
+    for (const QString& part : {Win1252FitNotice(fit, TFitPlace::Contacts), ImportNotTakenText(lost)})
+      if (!part.isEmpty())
+        summary << part;
+    if (!summary.isEmpty())
+      ShowMessageBox(summary.join(QStringLiteral("\n\n")), MB::ICONINFORMATION, MB::OK);
     // Rows without a free number are the error; the rows before them are stored.
     return ids.size() == rows.size();
   } catch (const Exception&) {

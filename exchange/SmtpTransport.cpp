@@ -3,6 +3,7 @@
 #include "LateLibrary.h"
 
 #include <QRegularExpression>
+#include <QtGlobal>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -147,33 +148,60 @@ constexpr long SmtpCertExpired = 10;       // X509_V_ERR_CERT_HAS_EXPIRED
 constexpr long SmtpCertHostMismatch = 62;  // X509_V_ERR_HOSTNAME_MISMATCH
 constexpr long SmtpCertNotVerified = 1;    // the library's own start value
 
-// What went wrong, in German, by the library's code and the facts beside it.
+// What went wrong, in German, by the library's code and the facts beside it; a code not
+// named here gets a general reason (the library's own words go to the log).
 QString GermanReason(const TCurlFailure& f)
 {
   const bool reset = f.OsErrno == ECONNRESET;
   switch (f.Code) {
   case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("Der SMTP-Server wurde nicht gefunden.");
+  case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("Der Proxy-Server wurde nicht gefunden.");
   case CURLE_COULDNT_CONNECT:
     return QStringLiteral("Der SMTP-Server ist nicht erreichbar oder hat die Verbindung abgelehnt.");
   case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("Der SMTP-Server antwortet nicht.");
+  case CURLE_URL_MALFORMAT: return QStringLiteral("Der Name des SMTP-Servers ist ungültig.");
+  case CURLE_UNSUPPORTED_PROTOCOL:
+  case CURLE_NOT_BUILT_IN:
+    return QStringLiteral("Die Netzwerkbibliothek dieses Rechners kann keine E-Mails versenden.");
+  case CURLE_FAILED_INIT:
+  case CURLE_OUT_OF_MEMORY: return QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.");
+  case CURLE_WEIRD_SERVER_REPLY:
+    return QStringLiteral("Der Server antwortet nicht wie ein SMTP-Server. Bitte prüfen Sie den Servernamen und "
+                          "die Einstellung der Verschlüsselung.");
   case CURLE_PEER_FAILED_VERIFICATION:
     if (f.VerifyResult == 0 || f.VerifyResult == SmtpCertNotVerified || f.VerifyResult == SmtpCertHostMismatch)
       return QStringLiteral("Das Zertifikat des Servers gehört nicht zu diesem Servernamen.");
     if (f.VerifyResult == SmtpCertExpired)
       return QStringLiteral("Das Zertifikat des Servers ist abgelaufen.");
     return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig.");
+  case CURLE_SSL_ISSUER_ERROR:
+  case CURLE_SSL_INVALIDCERTSTATUS:
+  case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    return QStringLiteral("Das Zertifikat des Servers ist nicht vertrauenswürdig.");
+  case CURLE_SSL_CACERT_BADFILE:
+  case CURLE_SSL_CRL_BADFILE:
+    return QStringLiteral("Die vertrauenswürdigen Zertifikate dieses Rechners können nicht gelesen werden.");
   case CURLE_SSL_CONNECT_ERROR:
     return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt, bevor sie verschlüsselt war.")
                  : QStringLiteral("Die verschlüsselte Verbindung zum Server kam nicht zustande.");
+  case CURLE_SSL_CIPHER:
+  case CURLE_SSL_ENGINE_NOTFOUND:
+  case CURLE_SSL_ENGINE_SETFAILED:
+  case CURLE_SSL_ENGINE_INITFAILED:
+  case CURLE_SSL_CERTPROBLEM:
+  case CURLE_SSL_SHUTDOWN_FAILED:
+    return QStringLiteral("Die verschlüsselte Verbindung zum Server kam nicht zustande.");
   case CURLE_USE_SSL_FAILED:
     return QStringLiteral("Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort "
                           "wird nicht unverschlüsselt gesendet.");
   case CURLE_LOGIN_DENIED:
     return QStringLiteral("Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.");
+  case CURLE_AUTH_ERROR: return QStringLiteral("Die Anmeldung beim Server ist fehlgeschlagen.");
   case CURLE_REMOTE_ACCESS_DENIED: return QStringLiteral("Der Server hat den Zugang verweigert.");
   case CURLE_ABORTED_BY_CALLBACK:
   case CURLE_READ_ERROR: return QStringLiteral("Ein Dateianhang konnte nicht gelesen werden.");
   case CURLE_GOT_NOTHING: return QStringLiteral("Der Server hat die Verbindung ohne Antwort beendet.");
+  case CURLE_UPLOAD_FAILED: return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
   case CURLE_SEND_ERROR:
     // The SMTP refusals of the envelope come as send errors too; SendSmtpMail names the
     // addresses. Which command was refused the conversation tells.
@@ -189,24 +217,45 @@ QString GermanReason(const TCurlFailure& f)
   case CURLE_RECV_ERROR:
     return reset ? QStringLiteral("Der Server hat die Verbindung zurückgesetzt.")
                  : QStringLiteral("Die Verbindung zum Server wurde unterbrochen.");
-  default: return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
+  default: return QStringLiteral("Beim Übertragen der Nachricht an den Server ist ein Fehler aufgetreten.");
   }
 }
 
-// The German reason, then in brackets the technical text: the library's, and the server's
-// last refusal (4xx, 5xx). The password never appears, whatever a server echoes.
-QString Reason(const TCurlFailure& failure, const char* detail, const QString& serverReply, const QString& password)
+// The server's last refusal (4xx, 5xx): its own words, which may say why (a message taken
+// for spam, a full mailbox).
+bool SmtpIsRefusal(const QString& reply)
+{
+  static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9]"));
+  return refusal.match(reply).hasMatch();
+}
+
+// What the user reads: the German reason, then the server's refusal in its own words. The
+// library's text follows the system's language and its wording, English mostly: it goes
+// to the log (SmtpFailureLog). The password never appears, whatever a server echoes.
+QString Reason(const TCurlFailure& failure, const QString& serverReply, const QString& password)
+{
+  QString text = GermanReason(failure);
+  if (SmtpIsRefusal(serverReply))
+    text += QStringLiteral("\nAntwort des Servers: ") + serverReply;
+  if (!password.isEmpty())
+    text.replace(password, QStringLiteral("***"));
+  return text;
+}
+
+// The failure as the log keeps it for whoever looks into it: the server, the library's
+// code and text, the server's last refusal; the password masked.
+QString SmtpFailureLog(const QByteArray& host, const TCurlFailure& failure, const char* detail,
+                       const QString& serverReply, const QString& password)
 {
   const QString own =
       QString::fromUtf8(detail && *detail ? detail : CurlLib().curl_easy_strerror(failure.Code)).trimmed();
-  QString technical = own;
-  static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9]"));
-  if (refusal.match(serverReply).hasMatch() && !own.contains(serverReply))
-    technical += (technical.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("Server: ") + serverReply;
+  QString text = QStringLiteral("Fehler beim Versenden an %1: libcurl %2: %3")
+                     .arg(QString::fromUtf8(host), QString::number(int(failure.Code)), own);
+  if (SmtpIsRefusal(serverReply) && !own.contains(serverReply))
+    text += QStringLiteral("; Server: ") + serverReply;
   if (!password.isEmpty())
-    technical.replace(password, QStringLiteral("***"));
-  const QString text = GermanReason(failure);
-  return technical.isEmpty() ? text : text + QStringLiteral(" (") + technical + QLatin1Char(')');
+    text.replace(password, QStringLiteral("***"));
+  return text;
 }
 
 struct TCurlDeleter {
@@ -217,6 +266,12 @@ struct TSlistDeleter {
 };
 
 } // namespace
+
+QString SmtpCodeReason(int curlCode)
+{
+  // A number beyond the library's codes is none of them (and no value of its enumeration).
+  return GermanReason(TCurlFailure{curlCode >= 0 && curlCode < CURL_LAST ? CURLcode(curlCode) : CURL_LAST});
+}
 
 QByteArray SmtpHostName(const QString& host)
 {
@@ -235,8 +290,11 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
                          const TSmtpProgress& progress)
 {
   const TCurlLibCalls& lib = CurlLib();
-  if (!lib.Complete)
-    return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.\n") + lib.Error};
+  if (!lib.Complete) {
+    // The loader's reason is the system's, in its words: for the log.
+    qWarning("%s", qUtf8Printable(QStringLiteral("libcurl kann nicht geladen werden: ") + lib.Error));
+    return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.")};
+  }
   static const bool initialised = lib.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised)
     return {false, QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.")};
@@ -323,8 +381,9 @@ TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login,
   TCurlFailure failure{code, 0, 0, talk.RefusedCommand};
   lib.curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &failure.OsErrno);
   lib.curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &failure.VerifyResult);
-  result.Error = Reason(failure, errorText, talk.LastRefusal.isEmpty() ? talk.LastReply : talk.LastRefusal,
-                        login.Password);
+  const QString serverReply = talk.LastRefusal.isEmpty() ? talk.LastReply : talk.LastRefusal;
+  result.Error = Reason(failure, serverReply, login.Password);
+  qWarning("%s", qUtf8Printable(SmtpFailureLog(host, failure, errorText, serverReply, login.Password)));
   const bool refusal = code == CURLE_SEND_ERROR && failure.OsErrno != ECONNRESET;
   if (refusal && talk.RefusedCommand == TSmtpCommand::Rcpt && !result.Refused.isEmpty()) {
     QStringList addresses;

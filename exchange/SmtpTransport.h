@@ -40,7 +40,9 @@ struct TSmtpRefusal {
 // Refused naming all of them).
 struct TSmtpResult {
   bool Ok = false;
-  QString Error; // German, then the library's and the server's own text in brackets; never the password
+  // German: what happened, then the server's refusal in its own words; never the password.
+  // The library's own text goes to the log.
+  QString Error;
   bool LoginRefused = false; // the server refused user and password (535)
   QList<TSmtpRefusal> Refused = {};
 };
@@ -51,6 +53,11 @@ using TSmtpProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // The host as it may stand in the URL (international names in their ASCII form); empty
 // text for anything that is not a host name.
 QByteArray SmtpHostName(const QString& host);
+
+// What the user reads for one of the library's result codes (CURLcode) without the facts a
+// send adds (a reset, the certificate's verdict, the refused command); a code it does not
+// name gets a general German reason.
+QString SmtpCodeReason(int curlCode);
 
 TSmtpResult SendSmtpMail(const TSmtpEndpoint& endpoint, const TSmtpLogin& login, const TBuiltMail& mail,
                          const TSmtpProgress& progress);

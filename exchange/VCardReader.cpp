@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -203,6 +204,7 @@ std::optional<TProperty> ParseLine(const QByteArray& line)
   return p;
 }
 
+// A BDAY as the record stores it ("dd.mm.yyyy"); empty for a day without a year or none.
 QString BirthdayText(const QString& value)
 {
   QString v = value.trimmed();
@@ -218,6 +220,24 @@ QString BirthdayText(const QString& value)
   return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// A day without a year ("--0412", "--04-12") as the summary names it: "12.04."; empty when
+// the value is no such day.
+QString VCardDayWithoutYear(const QString& value)
+{
+  QString v = value.trimmed();
+  if (!v.startsWith(QStringLiteral("--")))
+    return {};
+  v = v.mid(2).remove(QLatin1Char('-'));
+  if (v.size() != 4)
+    return {};
+  bool okMonth = false, okDay = false;
+  const int month = v.left(2).toInt(&okMonth), day = v.mid(2).toInt(&okDay);
+  // A leap year, so that the 29th of February is a day.
+  if (!okMonth || !okDay || !QDate(2000, month, day).isValid())
+    return {};
+  return QStringLiteral("%1.%2.").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
 // How much a card's writer prefers a property over others of its name: 4.0's PREF=1 most,
 // 100 least; 2.1's bare PREF and 3.0's TYPE=pref count as 1; without any, after all those.
 int VCardPrefRank(const TProperty& p)
@@ -231,6 +251,7 @@ int VCardPrefRank(const TProperty& p)
 // the first in the card, for every field alike.
 struct TVCardChoice {
   int Rank = INT_MAX;
+  int Line = 0; // the place in the card of the property that gave the field
   bool Better(int rank)
   {
     if (rank >= Rank)
@@ -245,14 +266,67 @@ QString VCardSingleText(const QString& text)
   return SplitEscaped(text, QChar(0)).join(QString()).trimmed();
 }
 
+// The kind of number a TEL's types give. A number typed neither HOME nor WORK (2.1's plain
+// "VOICE", a bare "FAX") counts as personal, as does one typed both; a pager has no row.
+TVCardPhoneKind VCardPhoneKind(const QList<QByteArray>& types)
+{
+  const auto has = [&](const char* type) { return types.contains(QByteArray(type)); };
+  const bool work = has("WORK") && !has("HOME");
+  if (has("PAGER"))
+    return TVCardPhoneKind::Pager;
+  if (has("FAX"))
+    return work ? TVCardPhoneKind::WorkFax : TVCardPhoneKind::HomeFax;
+  if (has("CELL"))
+    return TVCardPhoneKind::Mobile;
+  return work ? TVCardPhoneKind::Work : TVCardPhoneKind::Home;
+}
+
+// One TEL of a card, with what decides which number its kind's row takes.
+struct TVCardTel {
+  TVCardPhone Phone;
+  bool Home = false; // typed HOME: before a number of the same kind without place
+  int Rank = 0;
+  int Line = 0;
+};
+
 struct TCardBuilder {
   TVCardContact C;
   bool HasN = false;
   QString FN;
-  TVCardChoice N, Name, Org, Adr, Mail, Url, Title, Birthday, Lang, HomeVoice, HomeFax, PlainTel;
+  TVCardChoice N, Name, Org, Adr, Mail, Url, Title, Birthday, Lang;
+  QList<TVCardTel> Tels;
+  int Line = 0; // the place of the property being taken, in the card
+  QString AdrShown, OrgUnits, NameSuffix, BirthdayValue;
+  int OrgLine = 0, NameLine = 0, BirthdayLine = 0;
+  QList<QPair<int, QString>> Lost; // what is not taken over, by its place in the card
+
+  void Lose(int line, const char* label, const QString& value)
+  {
+    if (!value.isEmpty())
+      Lost << qMakePair(line, QString::fromUtf8("%1 „%2“").arg(QString::fromUtf8(label), value));
+  }
+
+  // Whether this property gives the field; the value left out, this one or the one taken
+  // before, is named (as shown), unless both read the same.
+  bool Choose(TVCardChoice& choice, int rank, const char* label, QString& taken, const QString& shown)
+  {
+    const QString before = taken;
+    const int beforeLine = choice.Line;
+    if (!choice.Better(rank)) {
+      if (shown != before)
+        Lose(Line, label, shown);
+      return false;
+    }
+    choice.Line = Line;
+    if (before != shown)
+      Lose(beforeLine, label, before);
+    taken = shown;
+    return true;
+  }
 
   void Take(const TProperty& p)
   {
+    ++Line;
     if (p.Name == "PHOTO" || p.Name == "LOGO" || p.Name == "SOUND" || p.Name == "KEY")
       return;
     const QString text = DecodeText(p.Value, p.Charset);
@@ -262,60 +336,108 @@ struct TCardBuilder {
       if (!N.Better(rank))
         return;
       const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
+      // The additional names belong to the first name as the contact keeps it ("Anna
+      // Maria"); 4.0 separates several of them by commas.
+      QStringList additional = Component(parts, 2).split(QLatin1Char(','));
+      for (QString& name : additional)
+        name = name.trimmed();
       C.Name = Component(parts, 0);
-      C.Vorname = Component(parts, 1);
+      C.Vorname = JoinShownParts({Component(parts, 1), JoinShownParts(additional, QStringLiteral(" "))},
+                                 QStringLiteral(" "));
       C.Anrede = Component(parts, 3);
+      NameSuffix = Component(parts, 4);
+      NameLine = Line;
       HasN = !(C.Name.isEmpty() && C.Vorname.isEmpty() && C.Anrede.isEmpty());
     } else if (p.Name == "FN") {
       if (Name.Better(rank))
         FN = VCardSingleText(text);
     } else if (p.Name == "ORG") {
-      if (Org.Better(rank))
-        C.Firma = Component(SplitEscaped(text, QLatin1Char(';')), 0);
+      QStringList parts = SplitEscaped(text, QLatin1Char(';'));
+      for (QString& part : parts)
+        part = part.trimmed();
+      const QString firm = parts.value(0);
+      if (Choose(Org, rank, "Firma", C.Firma, firm)) {
+        OrgUnits = JoinShownParts(parts.mid(1), QStringLiteral(", "));
+        OrgLine = Line;
+      }
     } else if (p.Name == "ADR") {
-      // A home address before the others.
-      if (!Adr.Better(has("HOME") ? rank : 1000 + rank))
-        return;
       const QStringList parts = SplitEscaped(text, QLatin1Char(';'));
       // Writers put a whole address, or the street's second line, into the extended part:
       // the street and then that part, each only when it holds something.
-      C.Strasse = JoinShownParts({Component(parts, 2), Component(parts, 1)}, QStringLiteral(", "));
+      const QString street = JoinShownParts({Component(parts, 2), Component(parts, 1)}, QStringLiteral(", "));
+      const QString shown = JoinShownParts({QString(street).replace(QStringLiteral("\r\n"), QStringLiteral(", "))
+                                                .replace(QLatin1Char('\n'), QStringLiteral(", ")),
+                                            JoinShownParts({Component(parts, 5), Component(parts, 3)}, QStringLiteral(" ")),
+                                            Component(parts, 4), Component(parts, 6)},
+                                           QStringLiteral(", "));
+      // A home address before the others.
+      if (!Choose(Adr, has("HOME") ? rank : 1000 + rank, "Adresse", AdrShown, shown))
+        return;
+      C.Strasse = street;
       C.Ort = Component(parts, 3);
       C.Bundesland = Component(parts, 4);
       C.Plz = Component(parts, 5);
       C.Land = Component(parts, 6);
     } else if (p.Name == "EMAIL") {
-      if (Mail.Better(rank))
-        C.EMail = VCardSingleText(text);
+      Choose(Mail, rank, "E-Mail", C.EMail, VCardSingleText(text));
     } else if (p.Name == "URL") {
-      if (Url.Better(rank))
-        C.Webseite = VCardSingleText(text);
+      Choose(Url, rank, "Webseite", C.Webseite, VCardSingleText(text));
     } else if (p.Name == "TEL") {
       QString number = VCardSingleText(text);
       if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
         number = number.mid(4);
-      const bool fax = has("FAX");
-      // A number whose only type is PREF has none of its kind.
-      const bool untyped = std::all_of(p.Types.cbegin(), p.Types.cend(), [](const QByteArray& t) { return t == "PREF"; });
-      if (has("HOME") && fax) {
-        if (HomeFax.Better(rank))
-          C.Fax = number;
-      } else if (has("HOME") && !fax && !has("CELL") && !has("PAGER")) {
-        if (HomeVoice.Better(rank))
-          C.Telefon = number; // before any untyped number
-      } else if (untyped && HomeVoice.Rank == INT_MAX && PlainTel.Better(rank)) {
-        C.Telefon = number;
-      }
+      if (!number.isEmpty())
+        Tels << TVCardTel{{VCardPhoneKind(p.Types), number}, has("HOME"), rank, Line};
     } else if (p.Name == "TITLE") {
-      if (Title.Better(rank))
-        C.Beruf = VCardSingleText(text);
+      Choose(Title, rank, "Beruf", C.Beruf, VCardSingleText(text));
     } else if (p.Name == "BDAY") {
-      if (Birthday.Better(rank))
-        C.Geboren = BirthdayText(text);
+      if (Choose(Birthday, rank, "Geburtstag", BirthdayValue, VCardSingleText(text))) {
+        C.Geboren = BirthdayText(BirthdayValue);
+        BirthdayLine = Line;
+      }
     } else if (p.Name == "LANG") {
-      if (Lang.Better(rank))
-        C.Sprache = VCardSingleText(text);
+      Choose(Lang, rank, "Sprache", C.Sprache, VCardSingleText(text));
+    } else if (p.Name == "NOTE") {
+      const QString note = VCardSingleText(text);
+      if (!note.isEmpty())
+        C.Note += (C.Note.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+    } else if (p.Name == "NICKNAME") {
+      Lose(Line, "Spitzname", VCardSingleText(text));
+    } else if (p.Name == "ROLE") {
+      Lose(Line, "Funktion", VCardSingleText(text));
     }
+  }
+
+  // Each kind with a row of its own takes its most preferred number (a personal one typed
+  // HOME before one without place); the other numbers follow in card order.
+  void PlacePhones()
+  {
+    const auto key = [](const TVCardTel& t) {
+      const bool personal = t.Phone.Kind == TVCardPhoneKind::Home || t.Phone.Kind == TVCardPhoneKind::HomeFax;
+      return std::pair(personal && !t.Home ? 1 : 0, t.Rank);
+    };
+    std::stable_sort(Tels.begin(), Tels.end(), [&](const TVCardTel& a, const TVCardTel& b) { return key(a) < key(b); });
+    QList<TVCardTel> rest;
+    QList<TVCardPhoneKind> placed;
+    for (const TVCardTel& t : std::as_const(Tels)) {
+      const TVCardPhoneKind kind = t.Phone.Kind;
+      if (kind == TVCardPhoneKind::Pager || placed.contains(kind)) {
+        rest << t;
+        continue;
+      }
+      placed << kind;
+      if (kind == TVCardPhoneKind::Home)
+        C.Telefon = t.Phone.Number;
+      else if (kind == TVCardPhoneKind::HomeFax)
+        C.Fax = t.Phone.Number;
+      else
+        C.OtherPhones << t.Phone;
+    }
+    std::sort(C.OtherPhones.begin(), C.OtherPhones.end(),
+              [](const TVCardPhone& a, const TVCardPhone& b) { return a.Kind < b.Kind; });
+    std::stable_sort(rest.begin(), rest.end(), [](const TVCardTel& a, const TVCardTel& b) { return a.Line < b.Line; });
+    for (const TVCardTel& t : std::as_const(rest))
+      C.OtherPhones << t.Phone;
   }
 
   TVCardContact Finish()
@@ -325,6 +447,20 @@ struct TCardBuilder {
       C.Name = blank < 0 ? FN : FN.mid(blank + 1);
       C.Vorname = blank < 0 ? QString() : FN.left(blank).trimmed();
     }
+    PlacePhones();
+    Lose(NameLine, "Namenszusatz", NameSuffix);
+    Lose(OrgLine, "Abteilung", OrgUnits);
+    if (C.Geboren.isEmpty() && !BirthdayValue.isEmpty()) {
+      const QString day = VCardDayWithoutYear(BirthdayValue);
+      if (!day.isEmpty())
+        Lost << qMakePair(BirthdayLine, QString::fromUtf8("Geburtstag „%1“ (ohne Jahr)").arg(day));
+      else
+        Lose(BirthdayLine, "Geburtstag", BirthdayValue);
+    }
+    std::stable_sort(Lost.begin(), Lost.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& lost : std::as_const(Lost))
+      if (!C.NotTaken.contains(lost.second))
+        C.NotTaken << lost.second;
     return C;
   }
 };

@@ -677,8 +677,11 @@ void TFormLetter::ComboContactClick()
   QStringList address;
   if (!c.Firma.isEmpty())
     address << c.Firma;
-  address << (c.Title.isEmpty() ? QString() : c.Title + QLatin1Char(' ')) + c.FirstName + QLatin1Char(' ') + c.LastName;
-  address << c.Street << c.PLZ + QLatin1Char(' ') + c.Place;
+  // A blank only between parts that hold something: without a first name the line read
+  // " Hof". A street of several lines gives the block a line each, whichever line breaks
+  // the record holds.
+  address << JoinShownParts({c.Title, c.FirstName, c.LastName}, QStringLiteral(" "));
+  address << TextLines(c.Street) << c.PLZ + QLatin1Char(' ') + c.Place;
   MemoToAdress->setPlainText(address.join(QLatin1Char('\n')));
 
   if (MemoLetter->toPlainText().isEmpty()) {
@@ -691,7 +694,7 @@ void TFormLetter::ComboContactClick()
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(c.Salutation);
   }
-  EditFaxName->setText(!c.Firma.isEmpty() ? c.Firma : c.FirstName + QLatin1Char(' ') + c.LastName);
+  EditFaxName->setText(!c.Firma.isEmpty() ? c.Firma : JoinShownParts({c.FirstName, c.LastName}, QStringLiteral(" ")));
   ComboFaxNumber->clear();
   for (const QString& number : c.TelNumbers)
     if (!number.isEmpty())
@@ -885,8 +888,8 @@ void TFormLetter::SetLogo(bool fax, const QString& path)
 
 namespace {
 
-const char* const LogoFilter = "JPG - JPG/JPEG Image|*.jpg;*.jpeg|BMP - Windows Bitmap|*.bmp|"
-                               "PNG - Portable Network Graphic|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
+const char* const LogoFilter = "JPEG-Bild|*.jpg;*.jpeg|Windows-Bitmap|*.bmp|"
+                               "PNG-Bild|*.png|Alle unterstützten Formate|*.jpg;*.jpeg;*.bmp;*.png";
 
 // A logo path that the owner's record can hold unchanged; else the reason, and nothing
 // is stored.

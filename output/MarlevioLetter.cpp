@@ -56,8 +56,8 @@ QString LetterPageLimitText()
                           "Bitte kürzen Sie den Text oder wählen Sie eine andere Vorlage.");
 }
 
-const char* const LetterSaveFilter = "JPG - JPG Images|*.jpg|BMP - Windows Bitmaps|*.bmp|"
-                                     "PNG - Portable Network Graphics|*.png|PDF - PDF-Datei|*.pdf";
+const char* const LetterSaveFilter = "JPEG-Bild (*.jpg)|*.jpg|Windows-Bitmap (*.bmp)|*.bmp|PNG-Bild (*.png)|*.png|"
+                                     "PDF-Datei (*.pdf)|*.pdf";
 
 QString LetterFileExtension(TLetterFileKind kind)
 {

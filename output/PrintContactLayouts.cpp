@@ -5,6 +5,8 @@
 #include "PrintIcons.h"
 #include "PrintPages.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <exception>
 
@@ -66,6 +68,11 @@ void PrintContactSheet(TPrintPages& pages, const TContactData& c, const QString&
   p.TextOut(1500, 280, QStringLiteral("Priorität: ") + c.Priority);
 
   heading(200, 380, QStringLiteral("Stammdaten"));
+  // Each further line of a street of several lines stands under the first one's value,
+  // and everything below it moves down by that many lines; a street of one line leaves
+  // the sheet as it always was.
+  const QStringList street = TextLines(c.Street);
+  const int down = 50 * int(street.size() - 1);
   const struct {
     int Y;
     QString Text;
@@ -75,26 +82,29 @@ void PrintContactSheet(TPrintPages& pages, const TContactData& c, const QString&
       {550, QStringLiteral("Briefanrede: ") + c.Salutation},
       {600, QStringLiteral("Vorname: ") + c.FirstName},
       {650, QStringLiteral("Name: ") + c.LastName},
-      {700, QStringLiteral("Straße: ") + c.Street},
-      {750, QStringLiteral("PLZ/Ort: ") + c.PLZ + QLatin1Char(' ') + c.Place},
-      {800, QStringLiteral("Bundesland: ") + c.State},
-      {850, QStringLiteral("Land: ") + c.Country},
-      {900, QStringLiteral("Geb. Datum: ") + c.BirthDate},
-      {950, QStringLiteral("Geburtsname: ") + c.BirthName},
-      {1000, QStringLiteral("Familienstand: ") + c.MariStat},
-      {1050, QStringLiteral("Nationalität: ") + c.National},
-      {1100, QStringLiteral("Konfession: ") + c.Confession},
-      {1150, QStringLiteral("Beruf: ") + c.Job},
+      {700, QStringLiteral("Straße: ") + street.first()},
+      {750 + down, QStringLiteral("PLZ/Ort: ") + c.PLZ + QLatin1Char(' ') + c.Place},
+      {800 + down, QStringLiteral("Bundesland: ") + c.State},
+      {850 + down, QStringLiteral("Land: ") + c.Country},
+      {900 + down, QStringLiteral("Geb. Datum: ") + c.BirthDate},
+      {950 + down, QStringLiteral("Geburtsname: ") + c.BirthName},
+      {1000 + down, QStringLiteral("Familienstand: ") + c.MariStat},
+      {1050 + down, QStringLiteral("Nationalität: ") + c.National},
+      {1100 + down, QStringLiteral("Konfession: ") + c.Confession},
+      {1150 + down, QStringLiteral("Beruf: ") + c.Job},
   };
   for (const auto& line : master)
     p.TextOut(200, line.Y, line.Text);
+  const int streetValue = 200 + p.TextWidth(QStringLiteral("Straße: "));
+  for (qsizetype i = 1; i < street.size(); ++i)
+    p.TextOut(streetValue, 700 + 50 * int(i), street[i]);
   p.TextOut(600, 500, QStringLiteral("Titel: ") + c.Title);
 
   heading(1500, 380, QStringLiteral("Foto"));
   p.StretchImage(QRect(1500, 450, 410, 410), photo);
 
-  heading(200, 1250, QStringLiteral("Kommunikation"));
-  int y = 1320;
+  heading(200, 1250 + down, QStringLiteral("Kommunikation"));
+  int y = 1320 + down;
   for (int i = 0; i < 5; ++i) {
     if (c.TelNumbers[i].isEmpty())
       continue;
@@ -107,14 +117,14 @@ void PrintContactSheet(TPrintPages& pages, const TContactData& c, const QString&
   p.TextOut(200, y, QStringLiteral("Webseite: ") + c.Website);
   y += 100;
 
-  heading(1200, 1250, QStringLiteral("Bankverbindung"));
-  p.TextOut(1200, 1320, QStringLiteral("Kontoinhaber: ") + c.BankHolder);
-  p.TextOut(1200, 1390, QStringLiteral("Kreditinstitut: ") + c.BankName);
-  p.TextOut(1200, 1440, QStringLiteral("Bankleitzahl: ") + c.BankCode);
-  p.TextOut(1200, 1510, QStringLiteral("IBAN: ") + c.BankIBAN);
-  p.TextOut(1200, 1560, QStringLiteral("BIC: ") + c.BankBIC);
+  heading(1200, 1250 + down, QStringLiteral("Bankverbindung"));
+  p.TextOut(1200, 1320 + down, QStringLiteral("Kontoinhaber: ") + c.BankHolder);
+  p.TextOut(1200, 1390 + down, QStringLiteral("Kreditinstitut: ") + c.BankName);
+  p.TextOut(1200, 1440 + down, QStringLiteral("Bankleitzahl: ") + c.BankCode);
+  p.TextOut(1200, 1510 + down, QStringLiteral("IBAN: ") + c.BankIBAN);
+  p.TextOut(1200, 1560 + down, QStringLiteral("BIC: ") + c.BankBIC);
 
-  y = std::max(y, 1660);
+  y = std::max(y, 1660 + down);
   heading(200, y, selfDefCaption);
   y += 70;
   for (int i = 0; i < 5; ++i) {

@@ -20,7 +20,7 @@ qint64 ProposedSide(qint64 entered, qint64 pageThis, qint64 pageOther)
 
 QString ScanSaveFilter()
 {
-  return QStringLiteral("JPG - JPG Image|*.jpg|BMP - Windows Bitmap|*.bmp|PNG - Portable Network Graphics|*.png");
+  return QStringLiteral("JPEG-Bild (*.jpg)|*.jpg|Windows-Bitmap (*.bmp)|*.bmp|PNG-Bild (*.png)|*.png");
 }
 
 namespace {

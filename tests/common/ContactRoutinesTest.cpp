@@ -1,6 +1,8 @@
+#include "ContactCardLines.h"
 #include "ContactCardUnit.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
+#include "StreetLineCases.h"
 #include "TestMain.h"
 #include "VarUnit.h"
 
@@ -180,6 +182,64 @@ TEST(ContactCard, ShortTextsLeaveTheDatesAndHeadingsWhole)
   EXPECT_GE(card.width(), fm.horizontalAdvance("Aktualisiert: 17.12.2026"));
   EXPECT_GE(card.width(), fm.horizontalAdvance("Ersteintrag: 17.12.2026"));
   EXPECT_GE(card.width(), bold.horizontalAdvance("Kommunikation:"));
+}
+
+// An imported street of two lines showed its first only: the card was drawn into a box
+// of one line. Each line stands on its own, and what follows moves down by a line.
+TEST(ContactCard, EveryLineOfTheStreetIsShown)
+{
+  for (const TStreetLineCase& row : StreetLineCases()) {
+    SCOPED_TRACE(row.Name);
+    TContactData c;
+    c.LastName = "Hof";
+    c.Street = row.Street;
+    c.PLZ = "65185";
+    c.Place = "Wiesbaden";
+    c.EMail = "hof@example.org";
+    QImage card;
+    const int height = DrawContactCard(card, c);
+    const int extra = 15 * int(row.Lines.size() - 1);
+    // Name 15, category 35, priority 50, heading 70, street from 90; then place, country,
+    // the internet heading, the e-mail and the footer, each a line lower per extra line.
+    int top = 90;
+    for (const QString& line : row.Lines) {
+      SCOPED_TRACE(line.toStdString());
+      EXPECT_EQ(ContactCardLineAt(card, top), ContactCardLineOf(line, card.width()));
+      top += 15;
+    }
+    EXPECT_EQ(ContactCardLineAt(card, 105 + extra), ContactCardLineOf("65185 Wiesbaden", card.width()));
+    EXPECT_EQ(EMailLinkPos.y(), 160 + extra);
+    EXPECT_EQ(height, 180 + extra + 30);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const QFontMetrics fm(CardFont(), &probe);
+    for (const QString& line : row.Lines)
+      EXPECT_GE(card.width(), fm.horizontalAdvance(line) + 12);
+  }
+}
+
+// The name line joins only the parts that hold something: without a first name it read
+// " Hof", with a leading blank.
+TEST(ContactCard, TheNameLineHasABlankOnlyBetweenParts)
+{
+  const struct {
+    QString salut, title, first, last, line;
+  } rows[] = {
+      {"", "", "", "Hof", "Hof"},
+      {"Herr", "Dr.", "", "Hof", "Herr Dr. Hof"},
+      {"", "", "Anna", "", "Anna"},
+      {"Frau", "", "Anna", "Hof", "Frau Anna Hof"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line.toStdString());
+    TContactData c;
+    c.Salut = row.salut;
+    c.Title = row.title;
+    c.FirstName = row.first;
+    c.LastName = row.last;
+    QImage card;
+    DrawContactCard(card, c);
+    EXPECT_EQ(ContactCardLineAt(card, 15), ContactCardLineOf(row.line, card.width()));
+  }
 }
 
 TEST(ContactCard, ShortDocumentPaths)

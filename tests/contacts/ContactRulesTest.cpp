@@ -1,6 +1,7 @@
 // The contacts rules without widgets: names, search, sort, filter, counts, row look,
 // the editor's checks, the viewer's fitting and print scale.
 #include "ContactRules.h"
+#include "StreetLineCases.h"
 #include "FakeServices.h"
 #include "FuncUnit.h"
 #include "IniFile.h"
@@ -77,6 +78,17 @@ TEST(ContactNames, StatusTextTakesSalutationAndTitle)
   c.Salut = "Frau";
   c.Title = "Dr.";
   EXPECT_EQ(ContactStatusText(c), " Kontakt: 000001 - Frau Dr. Berger, Anna, 24103 Kiel, Holstenstraße 1");
+}
+
+// The status line is one line: a street of two lines showed its line break as two blanks.
+TEST(ContactNames, StatusTextShowsAStreetOfSeveralLinesOnOneLine)
+{
+  for (const TStreetLineCase& row : StreetLineCases()) {
+    SCOPED_TRACE(row.Name);
+    TContactData c = Contact("", "Berger", "Anna", "Kiel");
+    c.Street = row.Street;
+    EXPECT_EQ(ContactStatusText(c), " Kontakt: 000001 - Berger, Anna, 24103 Kiel, " + row.Lines.join(", "));
+  }
 }
 
 TEST(ContactNames, MailRecipientsOfEditorAndCommand)

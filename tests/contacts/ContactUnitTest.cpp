@@ -13,6 +13,7 @@
 #include "Guard.h"
 #include "RecordFields.h"
 #include "SelfDefUnit.h"
+#include "StreetLineCases.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "VarUnit.h"
@@ -35,7 +36,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,6 +109,14 @@ protected:
       return result;
     });
     return Services().Dialogs->RunModal(form);
+  }
+
+  // Shown and active, for the tests that type into it.
+  static void ShowActive(TFormContact& form)
+  {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
   }
 
   TFakeServices fake;
@@ -473,13 +485,81 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
 
 // Enter right after the last key of the name saves the new contact: "Speichern" follows the
 // typed name at once, not with the next tick of its timer.
+// A street of two lines (an import's CR LF or LF) was shown as one line "Hauptstraße 2
+// Hinterhof". The editor shows both; saved without a change of the street the record on
+// disk stays byte for byte as it was, its line breaks included; a street the user changes
+// keeps its lines, with CR LF between them.
+TEST_F(ContactEditor, AStreetOfTwoLinesIsShownAsTwoAndKeptThroughASave)
+{
+  for (const TStreetLineCase& row : StreetLineCases()) {
+    SCOPED_TRACE(row.Name);
+    SetUp();
+    TContactData c = Anna();
+    c.Street = row.Street;
+    c.Update = "16.12.2026"; // today: a save without a change writes the record as it was
+    Put(c);
+    const QByteArray before = FileBytes(ContactFileName);
+    {
+      CurrentContact = c;
+      TFormContact form;
+      form.DataMode = 2;
+      ASSERT_EQ(Run(form, [&row](TFormContact& f) {
+                  EXPECT_EQ(f.EditStreet->toPlainText(), row.Lines.join('\n'));
+                  EXPECT_EQ(f.EditStreet->document()->blockCount(), row.Lines.size());
+                  if (row.Lines.size() <= 2) {
+                    EXPECT_EQ(f.EditStreet->verticalScrollBar()->maximum(), 0) << "both lines in sight";
+                  }
+                }),
+                MR::OK);
+      EXPECT_EQ(CurrentContact.Street, row.Street);
+      EXPECT_EQ(FileBytes(ContactFileName), before);
+    }
+    {
+      CurrentContact = c;
+      TFormContact form;
+      form.DataMode = 2;
+      ASSERT_EQ(Run(form, [](TFormContact& f) {
+                  f.EditStreet->moveCursor(QTextCursor::End);
+                  f.EditStreet->insertPlainText(" B\nTor 3");
+                }),
+                MR::OK);
+      // The three lines' street has room for no more than the first letter of the new line.
+      EXPECT_EQ(Stored("000001").Street, (row.Lines.join("\r\n") + " B\r\nTor 3").left(60));
+    }
+  }
+}
+
+// The street takes a new line at Enter instead of saving, and no more than the record
+// holds (a line break counts two stored characters).
+TEST_F(ContactEditor, TheStreetTakesANewLineAtEnterAndStopsAtItsCapacity)
+{
+  TFormContact form;
+  form.DataMode = 1;
+  ASSERT_NO_FATAL_FAILURE(ShowActive(form));
+  form.EditLastName->setText("Berger");
+  form.Timer1Timer();
+  ASSERT_TRUE(form.btnOK->Enabled());
+  form.EditStreet->setFocus();
+  QTest::keyClicks(form.EditStreet, "Hof 1");
+  QTest::keyClick(form.EditStreet, Qt::Key_Return);
+  QTest::keyClicks(form.EditStreet, "Aufgang B");
+  EXPECT_EQ(form.result(), 0) << "Enter in the street does not save";
+  EXPECT_EQ(form.EditStreet->text(), "Hof 1\r\nAufgang B");
+
+  form.EditStreet->setText(QString());
+  form.EditStreet->insertPlainText(QString(58, QLatin1Char('a')) + "\nbcd");
+  EXPECT_EQ(form.EditStreet->text(), QString(58, QLatin1Char('a')) + "\r\n");
+  form.EditStreet->setText(QString());
+  form.EditStreet->insertPlainText(QString(70, QLatin1Char('x')));
+  EXPECT_EQ(form.EditStreet->text(), QString(60, QLatin1Char('x')));
+  form.hide();
+}
+
 TEST_F(ContactEditor, EnterRightAfterTheNameSaves)
 {
   TFormContact form;
   form.DataMode = 1;
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, StateDeadlineMs));
+  ASSERT_NO_FATAL_FAILURE(ShowActive(form));
   EXPECT_FALSE(form.btnOK->Enabled());
   form.EditLastName->setFocus();
   QTest::keyClicks(form.EditLastName, "Berger");

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
+#include "PhotoEntries.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
@@ -239,6 +240,52 @@ TEST_F(PhotoStore, UndecodablePictureIsReported)
   WriteBytes(PhotoFileName, e);
   QImage picture;
   EXPECT_THROW(LoadPhoto("000001", picture), Exception);
+}
+
+// A picture damaged at its very first bytes no longer starts like a JPEG: the entry was
+// taken for bytes no entry starts, and the contact showed the placeholder without a word,
+// while damage four bytes later was said. Both are the contact's photo that cannot be
+// read; the others stay readable, and the contact's own save replaces it.
+TEST_F(PhotoStore, APictureDamagedAtItsFirstBytesIsReportedLikeAnyOther)
+{
+  enum TPlace { First, BetweenEntries, AtTheEnd };
+  const struct {
+    const char* name;
+    int from, to; // picture bytes overwritten
+    TPlace place;
+  } rows[] = {
+      {"byte 0", 0, 1, BetweenEntries},
+      {"byte 1", 1, 2, BetweenEntries},
+      {"bytes 0 to 3", 0, 4, First},
+      {"byte 0, last entry", 0, 1, AtTheEnd},
+      {"byte 4", 4, 5, BetweenEntries},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QByteArray damaged = Entry("000001", "a", Qt::red);
+    for (int i = row.from; i < row.to; ++i)
+      damaged[4 + 263 + i] = char(0x5A);
+    const QByteArray blue = Entry("000003", "c", Qt::blue);
+    const QByteArray green = Entry("000002", "b", Qt::green);
+    const QByteArray before = row.place == First            ? damaged + blue + green
+                              : row.place == BetweenEntries ? blue + damaged + green
+                                                            : blue + green + damaged;
+    WriteBytes(PhotoFileName, before);
+    QImage picture;
+    EXPECT_THROW(LoadPhoto("000001", picture), EPhotoDamaged);
+    ASSERT_TRUE(LoadPhoto("000002", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::green));
+    ASSERT_TRUE(LoadPhoto("000003", picture));
+    EXPECT_TRUE(IsColour(picture, Qt::blue));
+    EXPECT_TRUE(PhotoEntryIDs().contains("000001")) << "its number is not given to a new contact";
+
+    StorePhoto("000004", "d", Qt::yellow);
+    EXPECT_TRUE(FileBytes(PhotoFileName).startsWith(before)) << "another contact's save keeps it as it is";
+    StorePhoto("000001", "neu", Qt::magenta);
+    ASSERT_NO_THROW(ASSERT_TRUE(LoadPhoto("000001", picture)));
+    EXPECT_TRUE(IsColour(picture, Qt::magenta));
+    EXPECT_EQ(PhotoEntryIDs().count("000001"), 1) << "the damaged entry went with the save";
+  }
 }
 
 // The buffer wrapper removes and writes under one number, its argument's, whatever

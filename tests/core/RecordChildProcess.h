@@ -10,33 +10,158 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A program of the build as a second user can start it wherever the build lies. A build
+// in a folder only root may enter (a clone in a private temporary folder, as CI makes
+// one) stops that user on the way to the program; and a sanitized program reads the
+// suppression files named in *SAN_OPTIONS, which lie in the source tree, before it
+// reports a leak (one it cannot read ends it with "failed to read suppressions file"
+// instead of the report). So each program is copied, once per test process, into a fresh
+// folder under /tmp that everyone may enter, as a file of mode 0755 (a build under umask
+// 077 has programs only root may run, and a hard link would keep that mode), and so are
+// the suppression files; the child's options name the copies. The project's libraries
+// are linked into its programs, so a program needs nothing else of the build. The folder
+// goes with the process that made it.
+class TSecondUserPrograms {
+public:
+  static TSecondUserPrograms& Get()
+  {
+    static TSecondUserPrograms programs;
+    return programs;
+  }
+  TSecondUserPrograms(const TSecondUserPrograms&) = delete;
+  TSecondUserPrograms& operator=(const TSecondUserPrograms&) = delete;
+
+  // Sets process up to start the copy of program as another user (its folder as working
+  // folder, the options naming the copies) and returns the copy's path; empty with why
+  // where a copy could not be made.
+  QString Prepare(QProcess& process, const QString& program, std::string* why = nullptr)
+  {
+    if (FFolder.isEmpty()) {
+      if (why)
+        *why = "no folder for the second user's programs under /tmp: " + FProblem;
+      return {};
+    }
+    auto it = FCopies.find(program);
+    if (it == FCopies.end()) {
+      const QString copy = FFolder + QString::number(FCopies.size() + 1) + QLatin1Char('-') +
+                           QFileInfo(program).fileName();
+      if (const std::string problem = CopyForSecondUser(program, copy, 0755); !problem.empty()) {
+        if (why)
+          *why = "cannot copy " + program.toStdString() + " for the second user: " + problem;
+        return {};
+      }
+      it = FCopies.emplace(program, copy).first;
+    }
+    process.setWorkingDirectory(FFolder);
+    process.setProcessEnvironment(FEnvironment);
+    return it->second;
+  }
+
+private:
+  TSecondUserPrograms()
+  {
+    // Not TMPDIR: it may lie in a folder of root's own.
+    QByteArray pattern = "/tmp/marlevio-zweitstart-XXXXXX";
+    if (!::mkdtemp(pattern.data()) || ::chmod(pattern.constData(), 0755) != 0) {
+      FProblem = std::strerror(errno);
+      return;
+    }
+    FFolder = QFile::decodeName(pattern) + QLatin1Char('/');
+    FEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : FEnvironment.keys()) {
+      if (!name.endsWith(QLatin1String("SAN_OPTIONS")))
+        continue;
+      QStringList options = FEnvironment.value(name).split(QLatin1Char(':'));
+      for (QString& option : options) {
+        if (!option.startsWith(QLatin1String("suppressions=")))
+          continue;
+        const QString copy = FFolder + name + QStringLiteral(".supp");
+        if (CopyForSecondUser(option.mid(13), copy, 0644).empty())
+          option = QStringLiteral("suppressions=") + copy;
+      }
+      FEnvironment.insert(name, options.join(QLatin1Char(':')));
+    }
+  }
+  ~TSecondUserPrograms()
+  {
+    // A forked child that ends through exit() must not take the parent's folder.
+    if (!FFolder.isEmpty() && ::getpid() == FMaker)
+      QDir(FFolder).removeRecursively();
+  }
+
+  // The bytes of from in a new file to of exactly mode (whatever the umask); empty, or
+  // what went wrong (a half copy is removed).
+  static std::string CopyForSecondUser(const QString& from, const QString& to, mode_t mode)
+  {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+      return in.errorString().toStdString();
+    const QByteArray name = QFile::encodeName(to);
+    const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out < 0)
+      return std::strerror(errno);
+    std::string problem = ::fchmod(out, mode) == 0 ? std::string() : std::strerror(errno);
+    while (problem.empty() && !in.atEnd()) {
+      const QByteArray chunk = in.read(1 << 20);
+      if (chunk.isEmpty())
+        problem = in.errorString().toStdString();
+      else if (::write(out, chunk.constData(), size_t(chunk.size())) != chunk.size())
+        problem = std::strerror(errno);
+    }
+    if (::close(out) != 0 && problem.empty())
+      problem = std::strerror(errno);
+    if (!problem.empty())
+      ::unlink(name.constData());
+    return problem;
+  }
+
+  const pid_t FMaker = ::getpid();
+  QString FFolder; // with a trailing slash; empty when it could not be made
+  std::string FProblem;
+  QProcessEnvironment FEnvironment;
+  std::map<QString, QString> FCopies; // the build's path -> the copy
+};
+
 class TRecordChild {
 public:
-  // inChild runs in the child before the program starts (a second user's setuid).
+  // inChild runs in the child before the program starts: a second user's switch
+  // (TSecondUser::Become), so the child is started from that user's copy of program.
   explicit TRecordChild(const QStringList& args, const QString& program = QStringLiteral(RECORD_CHILD),
                         const std::function<void()>& inChild = {})
   {
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (inChild)
+    QString start = program;
+    if (inChild) {
       FProcess.setChildProcessModifier(inChild);
-    FProcess.start(program, QStringList{DataDir} + args);
+      std::string why;
+      start = TSecondUserPrograms::Get().Prepare(FProcess, program, &why);
+      if (start.isEmpty())
+        ADD_FAILURE() << why;
+    }
+    FProcess.start(start, QStringList{DataDir} + args);
   }
   ~TRecordChild()
   {
@@ -82,6 +207,16 @@ private:
   QByteArray FOutput;
 };
 
+// Why a two-user test skips, as given. CI runs as root where the second user exists, so a
+// reason there would skip every two-user test without a word: under CI it is a failure.
+inline std::string TwoUserTestReason(std::string why)
+{
+  const QByteArray ci = qgetenv("CI");
+  if (!why.empty() && !ci.isEmpty() && ci != "0" && ci != "false")
+    ADD_FAILURE() << "CI runs every two-user test, but here: " << why;
+  return why;
+}
+
 // The ordinary user the two-user tests run their second process as (the tests run as
 // root, who may write any file): "nobody", which every system has.
 struct TSecondUser {
@@ -102,27 +237,36 @@ struct TSecondUser {
         ::_exit(126);
     };
   }
-  // Whether that user can start program at all (a build in a folder of root's own, or
-  // sanitizer files only root may read, stop it before it runs): the child without
-  // arguments answers with its usage.
-  bool CanRun(const QString& program) const
+  bool CanRun(const QString& program) const { return WhyCannotRun(program).empty(); }
+  // Why that user cannot start program (its copy, as TRecordChild starts it), empty where
+  // it can: the child without arguments answers with its usage.
+  std::string WhyCannotRun(const QString& program) const
   {
     QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.setChildProcessModifier(Become());
-    probe.start(program, {});
-    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 2;
+    std::string why;
+    const QString copy = TSecondUserPrograms::Get().Prepare(probe, program, &why);
+    if (copy.isEmpty())
+      return why;
+    probe.start(copy, {});
+    const bool ended = probe.waitForFinished(20000);
+    if (ended && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 2)
+      return {};
+    const std::string what = !ended || probe.error() == QProcess::FailedToStart
+                                 ? probe.errorString().toStdString()
+                                 : "exit " + std::to_string(probe.exitCode()) + ", " + probe.readAll().left(2000).toStdString();
+    return "user nobody cannot start " + copy.toStdString() + " (copied from " + program.toStdString() + "): " + what;
   }
   // Why a two-user test cannot run here, empty where it can: only root starts a process as
-  // another user, and that user must be able to start program.
+  // another user, and that user must be able to start program (TwoUserTestReason).
   std::string WhyNotHere(const QString& program) const
   {
     if (::geteuid() != 0)
-      return "the second user's process needs root to start it";
+      return TwoUserTestReason("the second user's process needs root to start it");
     if (!Known())
-      return "no user nobody here";
-    if (!CanRun(program))
-      return "user nobody cannot start " + program.toStdString() + " here";
-    return {};
+      return TwoUserTestReason("no user nobody here");
+    return TwoUserTestReason(WhyCannotRun(program));
   }
   // Hands path to that user (chown, no link followed).
   bool Owns(const QString& path) const { return ::lchown(QFile::encodeName(path).constData(), Uid, Gid) == 0; }

@@ -9,7 +9,12 @@
 #include "RecordFields.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -516,4 +521,38 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   const QString fresh = NewContactID();
   EXPECT_FALSE(RawPhotoIDs(now["Marlevio.pcs"]).contains(fresh) || now.contains(fresh + ".met")) << fresh.toStdString();
   EXPECT_NO_THROW(StoreTerm(Term("000009")));
+}
+
+// A build in a folder the second user cannot enter (the test's HOME, as a clone in a
+// private temporary folder): that user's child still starts and does its work, from a
+// copy of its own, so a two-user test runs wherever the build lies.
+TEST(SecondUserChild, StartsFromABuildInAFolderOnlyRootMayEnter)
+{
+  const TSecondUser user = TSecondUser::Nobody();
+  if (const std::string why = user.WhyNotHere(QStringLiteral(RECORD_CHILD)); !why.empty())
+    GTEST_SKIP() << why;
+  const QString build = TestHome() + QStringLiteral("/Bau/");
+  ASSERT_TRUE(QDir().mkpath(build));
+  struct stat home {};
+  ASSERT_EQ(::stat(QFile::encodeName(TestHome()).constData(), &home), 0);
+  ASSERT_EQ(home.st_mode & 0007, 0u) << "the test's HOME must be closed to other users";
+  const QString program = build + QStringLiteral("tests_core_child");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RECORD_CHILD), program));
+  ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadOther | QFile::ExeOther));
+  EXPECT_EQ(user.WhyNotHere(program), std::string());
+
+  const TSharedScratch scratch;
+  ASSERT_FALSE(scratch.Path().isEmpty());
+  const QString folder = scratch.Path() + QStringLiteral("Daten/");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(user.Owns(folder));
+  SetDataFolder(folder);
+  TRecordChild child({QStringLiteral("hold"), QStringLiteral("1")}, program, user.Become());
+  EXPECT_TRUE(child.WaitFor("DONE")) << child.Output().constData();
+  EXPECT_TRUE(child.Finish());
+  struct stat lock {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("Marlevio.lck")).constData(), &lock), 0);
+  EXPECT_EQ(lock.st_uid, user.Uid) << "the lock file is the second user's own";
+  SetDataFolder(TestHome() + QStringLiteral("/Documents/Marlevio/Daten"));
 }

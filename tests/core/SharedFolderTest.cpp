@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -609,7 +610,8 @@ protected:
     Ben = {OfficeFreeUid(), User.Gid, office, 022};
     TRecordChild probe({}, QStringLiteral(RECORD_CHILD), Ben.Become());
     if (!probe.WaitFor("USAGE"))
-      GTEST_SKIP() << "user " << Ben.Uid << " cannot start " << RECORD_CHILD << " here";
+      GTEST_SKIP() << TwoUserTestReason("user " + std::to_string(Ben.Uid) + " cannot start " RECORD_CHILD " here: " +
+                                        probe.Output().toStdString());
   }
 
   // The office's folder, empty: the group's, setgid, no sticky bit; or one everyone may

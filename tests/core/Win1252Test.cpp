@@ -96,6 +96,12 @@ TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
                           "als „?“: „\U0001F600“."},
       {"\u4E2D\u6587", "In den Kontakten können 2 Zeichen nicht gespeichert werden; Zeichen ohne ähnlichen Buchstaben "
                        "(etwa Emojis) stehen als „?“: „\u4E2D“ und „\u6587“."},
+      // More kinds than the notice names: it does not pass the three off as all of them.
+      {"ООО Ромашка Север \U0001F600", "In den Kontakten können 16 Zeichen nicht gespeichert werden; Zeichen ohne "
+                                      "ähnlichen Buchstaben (etwa Emojis) stehen als „?“, unter anderem „О“, „Р“ und „о“."},
+      {"\U0001F600 Łeba \u4E2D\u6587", "In den Kontakten können 4 Zeichen nicht gespeichert werden; sie wurden durch die "
+                                     "ähnlichsten ersetzt, zum Beispiel „Ł“ durch „L“. Zeichen ohne ähnlichen Buchstaben "
+                                     "(etwa Emojis) stehen als „?“, unter anderem „\U0001F600“ und „\u4E2D“."},
   };
   for (const auto& u : unknown) {
     SCOPED_TRACE(u.Text);
@@ -103,6 +109,12 @@ TEST(Win1252, TheNoticeCountsAndShowsTheFirstReplacements)
     FitToWin1252(QString::fromUtf8(u.Text), &fit);
     EXPECT_EQ(Win1252FitNotice(fit, TFitPlace::Contacts), QString::fromUtf8(u.Notice));
   }
+  // So too when the fits of several texts are gathered into one notice.
+  TWin1252Fit gathered, more;
+  FitToWin1252(QString::fromUtf8("\U0001F600\u4E2D\u6587"), &gathered);
+  FitToWin1252(QString::fromUtf8("\u0416"), &more);
+  gathered.Add(more);
+  EXPECT_TRUE(Win1252FitNotice(gathered, TFitPlace::Contacts).contains(QString::fromUtf8(", unter anderem „")));
   // Accents no letter here carries are dropped, and the notice says so, not "replaced".
   TWin1252Fit marks;
   EXPECT_EQ(FitToWin1252(u"q\u0301x\u0301", &marks), QStringLiteral("qx"));

@@ -174,8 +174,8 @@ TEST_F(EMailDialog, TheProtocolEntryIsWrittenWhenTheMessageWentOut)
   f.close();
 }
 
-// What the user reads when a send fails: the heading, what happened in German, the
-// technical text in brackets; everything typed stays for a second try.
+// What the user reads when a send fails: the heading and what happened, in German only
+// (the library's own words go to the log); everything typed stays for a second try.
 TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
 {
   using M = TSmtpTestServer::TMode;
@@ -184,18 +184,26 @@ TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
     M Mode;
     bool OtherCa;
     QString Password, Subject, Recipient;
-    QString German; // the line after the heading, up to the technical text
+    QString German; // the text after the heading (all of it when Whole)
+    bool Whole;
+    QString Host = QStringLiteral("localhost");
   } rows[] = {
       {"reset connection", M::Reset, false, "geheim", "Angebot", "Bernd#bernd@example.org",
-       "Der Server hat die Verbindung zurückgesetzt. (Recv failure: Connection reset by peer)"},
+       "Der Server hat die Verbindung zurückgesetzt.", true},
       {"wrong password", M::StartTls, false, "kw-9173", "Angebot", "Bernd#bernd@example.org",
-       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch. ("},
+       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.\nAntwort des Servers: 535", false},
       {"untrusted certificate", M::StartTls, true, "geheim", "Angebot", "Bernd#bernd@example.org",
-       "Das Zertifikat des Servers ist nicht vertrauenswürdig. (SSL certificate problem"},
+       "Das Zertifikat des Servers ist nicht vertrauenswürdig.", true},
+      {"a server without STARTTLS", M::Plain, false, "geheim", "Angebot", "Bernd#bernd@example.org",
+       "Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort wird nicht unverschlüsselt "
+       "gesendet.",
+       true},
+      {"a host name no resolver knows", M::StartTls, false, "geheim", "Angebot", "Bernd#bernd@example.org",
+       "Der SMTP-Server wurde nicht gefunden.", true, "smtp.marlevio.invalid"},
       {"line break in the subject", M::StartTls, false, "geheim", "Angebot\nBcc: x@example.org",
-       "Bernd#bernd@example.org", "Der Betreff"},
+       "Bernd#bernd@example.org", "Der Betreff", false},
       {"angle bracket in an address", M::StartTls, false, "geheim", "Angebot", "Bernd#bernd@example.org>",
-       "Die E-Mail-Adresse des Empfängers \"Bernd\" enthält unzulässige Zeichen"},
+       "Die E-Mail-Adresse des Empfängers \"Bernd\" enthält unzulässige Zeichen", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
@@ -204,10 +212,13 @@ TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
     TFormEMail f;
     f.show();
     Fill(f);
+    f.EditHost->setText(row.Host);
     f.EditPassword->setText(row.Password);
     f.EditSubject->setText(row.Subject);
     f.SetGroupMailList({row.Recipient});
-    Redirect(f, server);
+    // An unknown host goes to the resolver, not to the test's server.
+    if (row.Host == QStringLiteral("localhost"))
+      Redirect(f, server);
     if (row.OtherCa)
       f.AdjustEndpoint = [&server](TSmtpEndpoint& e) {
         e.CaFile = server.OtherCaFile();
@@ -217,7 +228,11 @@ TEST_F(EMailDialog, RefusedSendsShowTheErrorAndKeepNothing)
     f.btnSendClick();
     ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
     const QString text = fake.Messages.Last().Text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + row.German)) << text.toStdString();
+    if (row.Whole)
+      EXPECT_EQ(text, QStringLiteral("Fehler beim Versenden der Nachricht!\n") + row.German);
+    else
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler beim Versenden der Nachricht!\n") + row.German))
+          << text.toStdString();
     EXPECT_FALSE(text.contains(row.Password));
     EXPECT_TRUE(f.Protocol().empty());
     EXPECT_EQ(f.EditSubject->text(), row.Subject) << "everything typed stays for a second try";

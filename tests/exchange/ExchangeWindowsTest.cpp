@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -336,6 +337,122 @@ TEST_F(Windows, ImportStoresTheNearestLettersAndSaysOnceHowManyWereReplaced)
   form.VListViewOutlookContacts->topLevelItem(2)->setSelected(true);
   ASSERT_TRUE(form.ImportSelected());
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+// Cards of the three versions with more than the contact's fixed fields: every number in a
+// phone row under its kind's name, the additional names in the first name, and what has
+// no field named per contact in the summary.
+TEST_F(Windows, ImportKeepsEveryNumberAndNamesWhatItCouldNotTake)
+{
+  const struct {
+    const char* what;
+    QByteArray card;
+    std::array<const char*, 5> names, numbers;
+    const char* firstName;
+    const char* birthDate;
+    const char* summary; // empty: no box
+  } rows[] = {
+      {"2.1 with four numbers", "VERSION:2.1\nN:Schmidt;Anna;Maria\nTEL;HOME;VOICE:030 1\nTEL;CELL;VOICE:0171 2\n"
+                                "TEL;WORK;VOICE:030 3\nTEL;FAX:030 4\nBDAY:--0412\n",
+       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "Telefax geschäftl.", "Mobiltelefon"},
+       {"030 1", "030 4", "030 3", "", "0171 2"}, "Anna Maria", "",
+       "Diese Angaben der vCard-Datei wurden nicht übernommen:\nSchmidt, Anna Maria: Geburtstag „12.04.“ (ohne Jahr)"},
+      {"3.0 with more numbers than rows", "VERSION:3.0\nN:Berg;Jan\nTEL;TYPE=CELL,VOICE:0171 1\nTEL;TYPE=HOME,VOICE:030 2\n"
+                                          "TEL;TYPE=WORK,FAX:030 3\nTEL;TYPE=CELL:0171 4\nTEL;TYPE=WORK:030 5\n"
+                                          "TEL;TYPE=HOME,FAX:030 6\nTEL;TYPE=CELL,PREF:0171 7\n",
+       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "Telefax geschäftl.", "Mobiltelefon"},
+       {"030 2", "030 6", "030 5", "030 3", "0171 7"}, "Jan", "",
+       "Diese Angaben der vCard-Datei wurden nicht übernommen:\nBerg, Jan: Mobiltelefon „0171 1“, Mobiltelefon „0171 4“"},
+      {"4.0 numbers in the free rows", "VERSION:4.0\nN:Ott;Eva;;;\nTEL;TYPE=\"cell,voice\";VALUE=uri:tel:+49-171-2\n"
+                                       "TEL;VALUE=uri;TYPE=\"cell\":tel:+49-171-3\nTEL;TYPE=pager;VALUE=uri:tel:+49-161-4\n"
+                                       "BDAY:19800229\n",
+       {"Telefon persönlich", "Telefax persönlich", "Mobiltelefon", "Pager", "Mobiltelefon"},
+       {"", "", "+49-171-3", "+49-161-4", "+49-171-2"}, "Eva", "29.02.1980", ""},
+      {"a birthday still to come", "VERSION:3.0\nN:Zukunft;Zoe\nBDAY:2030-01-01\nEMAIL:zoe@example.org\n"
+                                   "EMAIL:zoe@zweite.example\n",
+       {"Telefon persönlich", "Telefax persönlich", "Telefon geschäftl.", "Telefax geschäftl.", "Mobiltelefon"},
+       {"", "", "", "", ""}, "Zoe", "",
+       "Diese Angaben der vCard-Datei wurden nicht übernommen:\nZukunft, Zoe: E-Mail „zoe@zweite.example“, "
+       "Geburtstag „01.01.2030“ (liegt in der Zukunft)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    QFile::remove(ContactFileName);
+    CreateMissingDataFiles();
+    fake.Messages.Boxes.clear();
+    Put(TestHome() + "/karte.vcf", "BEGIN:VCARD\n" + r.card + "END:VCARD\n");
+    TFormOutlookImport form;
+    form.ImportFileName = TestHome() + "/karte.vcf";
+    ASSERT_TRUE(form.GetOutlookContacts());
+    form.btnSelectAllClick();
+    form.btnImportClick();
+    EXPECT_EQ(form.result(), MR::OK);
+    const QList<TContactData> all = ReadContacts();
+    ASSERT_EQ(all.size(), 1);
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(all[0].TelNames[i], QString::fromUtf8(r.names[i])) << i;
+      EXPECT_EQ(all[0].TelNumbers[i], QString::fromUtf8(r.numbers[i])) << i;
+    }
+    EXPECT_EQ(all[0].FirstName, QString::fromUtf8(r.firstName));
+    EXPECT_EQ(all[0].BirthDate, QString::fromUtf8(r.birthDate));
+    if (*r.summary) {
+      ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+      EXPECT_EQ(fake.Messages.Last().Text, QString::fromUtf8(r.summary));
+    } else {
+      EXPECT_TRUE(fake.Messages.Boxes.empty()) << fake.Messages.Last().Text.toStdString();
+    }
+  }
+}
+
+// One box after the import: the code page's notice, which does not pass off three of the
+// sixteen characters that became "?" as all of them, then what was not taken, per contact.
+TEST_F(Windows, ImportSummarySaysAllThatWasNotKeptAsTheCardHadIt)
+{
+  Put(TestHome() + "/firmen.vcf",
+      "BEGIN:VCARD\nVERSION:3.0\nN:Petrow;Iwan \xF0\x9F\x98\x80\nORG:\xD0\x9E\xD0\x9E\xD0\x9E \xD0\xA0\xD0\xBE\xD0\xBC"
+      "\xD0\xB0\xD1\x88\xD0\xBA\xD0\xB0 \xD0\xA1\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x80\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:3.0\nN:Berger;Anna\nNICKNAME:Anni\nNOTE:Ruft montags an\\nab 9 Uhr\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:3.0\nN:Lang;Lea\nORG:Lang KG;Einkauf\nADR;TYPE=work:;;Hafen 2;Kiel;;24103;\nEND:VCARD\n");
+  TFormOutlookImport form;
+  form.ImportFileName = TestHome() + "/firmen.vcf";
+  ASSERT_TRUE(form.GetOutlookContacts());
+  form.btnSelectAllClick();
+  form.btnImportClick();
+  EXPECT_EQ(form.result(), MR::OK);
+  ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+  EXPECT_EQ(fake.Messages.Last().Text,
+            QString::fromUtf8("In den Kontakten können 16 Zeichen nicht gespeichert werden; Zeichen ohne ähnlichen "
+                              "Buchstaben (etwa Emojis) stehen als „?“, unter anderem „О“, „Р“ und „о“.\n\n"
+                              "Diese Angaben der vCard-Datei wurden nicht übernommen:\n"
+                              "Berger, Anna: Spitzname „Anni“\n"
+                              "Lang KG, Kiel: Abteilung „Einkauf“"));
+  const QList<TContactData> all = ReadContacts();
+  ASSERT_EQ(all.size(), 3);
+  EXPECT_EQ(all[0].Firma, "??? ??????? ?????");
+  EXPECT_EQ(all[1].Description, "Ruft montags an\r\nab 9 Uhr"); // as the editor keeps a note
+}
+
+// A phone's export of hundreds of cards: the box names fifteen contacts and counts the
+// others, so that it still fits the screen; contacts that lost nothing are not listed.
+TEST(ImportNotTakenText, NamesFifteenContactsAndCountsTheRest)
+{
+  const struct {
+    int Losing;
+    const char* LastLine;
+  } rows[] = {{15, "Kontakt 15: Spitzname „x“"},
+              {16, "... und bei einem weiteren Kontakt."},
+              {40, "... und bei 25 weiteren Kontakten."}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Losing);
+    QList<TImportNotTaken> lost{{QStringLiteral("Ohne Verlust"), {}}};
+    for (int i = 1; i <= r.Losing; ++i)
+      lost << TImportNotTaken{QStringLiteral("Kontakt %1").arg(i), {QString::fromUtf8("Spitzname „x“")}};
+    const QStringList lines = ImportNotTakenText(lost).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(1), QString::fromUtf8("Kontakt 1: Spitzname „x“"));
+    EXPECT_EQ(lines.size(), r.Losing > 15 ? 17 : 16);
+    EXPECT_EQ(lines.last(), QString::fromUtf8(r.LastLine));
+  }
+  EXPECT_TRUE(ImportNotTakenText({{QStringLiteral("Ohne Verlust"), {}}}).isEmpty());
 }
 
 TEST_F(Windows, ImportOfAnUnreadableFileShowsNoWindow)

@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QStringList>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,29 @@ TBuiltMail BuildForSmtp(const TMailDraft& d)
 {
   return BuildMailMessage(d, QDateTime::currentDateTime(), NewMailBoundary(), NewMessageId(d.From));
 }
+
+// What the transport writes to the log meanwhile.
+class TSmtpLogCapture {
+public:
+  TSmtpLogCapture()
+  {
+    Lines().clear();
+    FOld = qInstallMessageHandler(&TSmtpLogCapture::Take);
+  }
+  ~TSmtpLogCapture() { qInstallMessageHandler(FOld); }
+  TSmtpLogCapture(const TSmtpLogCapture&) = delete;
+  TSmtpLogCapture& operator=(const TSmtpLogCapture&) = delete;
+  QString Text() const { return Lines().join(QLatin1Char('\n')); }
+
+private:
+  static QStringList& Lines()
+  {
+    static QStringList lines;
+    return lines;
+  }
+  static void Take(QtMsgType, const QMessageLogContext&, const QString& message) { Lines() << message; }
+  QtMessageHandler FOld = nullptr;
+};
 
 } // namespace
 
@@ -110,51 +135,92 @@ TEST(SmtpTransport, DeliversByStartTlsAndByImplicitTls)
   }
 }
 
-// Each refusal says in German what happened, then the library's (and the server's) own
-// words in brackets; nothing reaches the mailbox.
+// Each failure says in German what happened, and a server's refusal in its own words; the
+// library's text, English mostly, goes to the log only. Nothing reaches the mailbox.
 TEST(SmtpTransport, RefusalsDeliverNothingAndSayWhyInGerman)
 {
   using M = TSmtpTestServer::TMode;
   const struct {
     const char* Why;
-    M Mode;
+    std::optional<M> Mode; // none: no server at all
     bool OtherCa;
     QString Host;
     QString Password;
-    QString German;
-    QString Technical;
+    QString German;  // the whole text, up to the server's reply
+    QString Server;  // what the server's reply line starts with; empty: none shown
+    QString Logged;  // part of the library's text in the log
   } rows[] = {
       {"untrusted certificate", M::StartTls, true, "localhost", "geheim",
-       "Das Zertifikat des Servers ist nicht vertrauenswürdig.", "certificate"},
+       "Das Zertifikat des Servers ist nicht vertrauenswürdig.", "", "certificate"},
       {"wrong host name", M::Implicit, false, "mail.example.org", "geheim",
-       "Das Zertifikat des Servers gehört nicht zu diesem Servernamen.", "mail.example.org"},
+       "Das Zertifikat des Servers gehört nicht zu diesem Servernamen.", "", "mail.example.org"},
       {"AUTH without STARTTLS", M::Plain, false, "localhost", "geheim",
        "Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort wird nicht unverschlüsselt "
        "gesendet.",
-       "STARTTLS"},
+       "", "STARTTLS"},
       {"wrong password", M::StartTls, false, "localhost", "kw-9173",
-       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.", "Server: 535"},
-      {"reset connection", M::Reset, false, "localhost", "geheim", "Der Server hat die Verbindung zurückgesetzt.",
+       "Der Server hat die Anmeldung abgelehnt: Benutzer oder Passwort ist falsch.", "535", "Server: 535"},
+      {"reset connection", M::Reset, false, "localhost", "geheim", "Der Server hat die Verbindung zurückgesetzt.", "",
        "Connection reset by peer"},
+      {"a host name no resolver knows", std::nullopt, false, "smtp.marlevio.invalid", "geheim",
+       "Der SMTP-Server wurde nicht gefunden.", "", "smtp.marlevio.invalid"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
-    TSmtpTestServer server(row.Mode);
-    ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+    std::optional<TSmtpTestServer> server;
     const int port = row.Mode == M::Implicit ? 465 : 25;
-    const TSmtpEndpoint endpoint{row.Host, port, row.OtherCa ? server.OtherCaFile() : server.CaFile(),
-                                 server.ConnectTo(row.Host, port)};
+    TSmtpEndpoint endpoint{row.Host, port, QString(), QString()};
+    if (row.Mode) {
+      server.emplace(*row.Mode);
+      ASSERT_NE(server->Port(), 0) << server->Failure().toStdString();
+      endpoint.CaFile = row.OtherCa ? server->OtherCaFile() : server->CaFile();
+      endpoint.ConnectTo = server->ConnectTo(row.Host, port);
+    }
+    const TSmtpLogCapture log;
     const TSmtpResult r = SendSmtpMail(endpoint, {QStringLiteral("anna"), row.Password}, BuildForSmtp(Draft({})), {});
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.startsWith(row.German + QStringLiteral(" ("))) << r.Error.toStdString();
-    EXPECT_TRUE(r.Error.endsWith(QLatin1Char(')'))) << r.Error.toStdString();
-    EXPECT_TRUE(r.Error.mid(row.German.size()).contains(row.Technical)) << r.Error.toStdString();
-    EXPECT_FALSE(r.Error.contains(row.Password)) << "the password is never shown";
-    EXPECT_EQ(r.LoginRefused, std::string(row.Why) == "wrong password") << "the dialog keeps such a password out";
-    EXPECT_EQ(server.MessageCount(), 0);
-    if (row.Mode == M::Plain) {
-      EXPECT_FALSE(server.Log().join('\n').contains("AUTH")) << server.Log().join('\n').toStdString();
+    if (row.Server.isEmpty()) {
+      EXPECT_EQ(r.Error, row.German);
+    } else {
+      EXPECT_TRUE(r.Error.startsWith(row.German + QStringLiteral("\nAntwort des Servers: ") + row.Server))
+          << r.Error.toStdString();
     }
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("Fehler beim Versenden an ") + row.Host)) << log.Text().toStdString();
+    EXPECT_TRUE(log.Text().contains(row.Logged)) << log.Text().toStdString();
+    EXPECT_FALSE(r.Error.contains(row.Password) || log.Text().contains(row.Password)) << "the password is never shown";
+    EXPECT_EQ(r.LoginRefused, std::string(row.Why) == "wrong password") << "the dialog keeps such a password out";
+    if (server) {
+      EXPECT_EQ(server->MessageCount(), 0);
+      if (row.Mode == M::Plain) {
+        EXPECT_FALSE(server->Log().join('\n').contains("AUTH")) << server->Log().join('\n').toStdString();
+      }
+    }
+  }
+}
+
+// Codes a send meets seldom, each with its German reason; one the table does not know
+// gets a general one, never the library's words.
+TEST(SmtpTransport, EveryCodeHasAGermanReason)
+{
+  const struct {
+    int Code;
+    const char* Reason;
+  } rows[] = {
+      {6, "Der SMTP-Server wurde nicht gefunden."},        // CURLE_COULDNT_RESOLVE_HOST
+      {7, "Der SMTP-Server ist nicht erreichbar oder hat die Verbindung abgelehnt."}, // CURLE_COULDNT_CONNECT
+      {8, "Der Server antwortet nicht wie ein SMTP-Server. Bitte prüfen Sie den Servernamen und die Einstellung "
+          "der Verschlüsselung."},                           // CURLE_WEIRD_SERVER_REPLY
+      {28, "Der SMTP-Server antwortet nicht."},              // CURLE_OPERATION_TIMEDOUT
+      {64, "Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an. Das Passwort wird nicht "
+           "unverschlüsselt gesendet."},                     // CURLE_USE_SSL_FAILED
+      {77, "Die vertrauenswürdigen Zertifikate dieses Rechners können nicht gelesen werden."}, // CURLE_SSL_CACERT_BADFILE
+      {1, "Die Netzwerkbibliothek dieses Rechners kann keine E-Mails versenden."}, // CURLE_UNSUPPORTED_PROTOCOL
+      {50, "Beim Übertragen der Nachricht an den Server ist ein Fehler aufgetreten."}, // no longer used
+      {9999, "Beim Übertragen der Nachricht an den Server ist ein Fehler aufgetreten."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Code);
+    EXPECT_EQ(SmtpCodeReason(row.Code), QString::fromUtf8(row.Reason));
   }
 }
 
@@ -179,12 +245,12 @@ TEST(SmtpTransport, AResetIsToldByTheLibrarysCodeWhateverLanguageItsTextIsIn)
     ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
     const TSmtpEndpoint endpoint{QStringLiteral("localhost"), 25, server.CaFile(),
                                  server.ConnectTo(QStringLiteral("localhost"), 25)};
+    const TSmtpLogCapture log;
     const TSmtpResult r =
         SendSmtpMail(endpoint, {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(Draft({})), {});
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Der Server hat die Verbindung zurückgesetzt. (")))
-        << r.Error.toStdString();
-    EXPECT_TRUE(r.Error.contains(systemText)) << "the technical text stays as the library gave it";
+    EXPECT_EQ(r.Error, QStringLiteral("Der Server hat die Verbindung zurückgesetzt."));
+    EXPECT_TRUE(log.Text().contains(systemText)) << "the technical text stays as the library gave it";
   }
 }
 
@@ -205,7 +271,8 @@ TEST(SmtpTransport, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
       {"the sender's copy refused", {"Bernd#" + bernd, "Carla#" + carla}, {anna}, {2}, {bernd, carla}, ""},
       {"one of three refused", {"Bernd#" + bernd, "Carla#" + carla}, {carla}, {1}, {bernd, anna}, ""},
       {"every one refused", {"Bernd#" + bernd, "Carla#" + carla}, {bernd, carla, anna}, {0, 1, 2}, {},
-       "Der Server hat alle Empfänger abgelehnt: bernd@example.org, carla@example.org, anna@example.org. ("},
+       "Der Server hat alle Empfänger abgelehnt: bernd@example.org, carla@example.org, anna@example.org.\n"
+       "Antwort des Servers: 550"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
@@ -228,7 +295,6 @@ TEST(SmtpTransport, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
     if (row.Delivered.isEmpty()) {
       EXPECT_EQ(server.MessageCount(), 0);
       EXPECT_TRUE(r.Error.startsWith(row.Error)) << r.Error.toStdString();
-      EXPECT_TRUE(r.Error.contains("Server: 550")) << r.Error.toStdString();
     } else {
       ASSERT_EQ(server.MessageCount(), 1);
       EXPECT_EQ(server.Envelope(0).value("to").toArray().toVariantList(), row.Delivered);
@@ -244,7 +310,8 @@ TEST(SmtpTransport, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
                                       server.ConnectTo(QStringLiteral("localhost"), 25)},
                                      {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(d), {});
   EXPECT_FALSE(r.Ok);
-  EXPECT_TRUE(r.Error.startsWith("Der Server hat den Empfänger bernd@example.org abgelehnt. (")) << r.Error.toStdString();
+  EXPECT_TRUE(r.Error.startsWith("Der Server hat den Empfänger bernd@example.org abgelehnt.\nAntwort des Servers: 550"))
+      << r.Error.toStdString();
   EXPECT_EQ(server.MessageCount(), 0);
 }
 

@@ -3,9 +3,25 @@
 
 #include "TestMain.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+// A failing comparison shows the fields that differ, not the object's bytes.
+void PrintTo(const TVCardContact& c, std::ostream* os)
+{
+  QStringList phones;
+  for (const TVCardPhone& p : c.OtherPhones)
+    phones << QString::number(int(p.Kind)) + QLatin1Char('=') + p.Number;
+  *os << QStringList{c.Firma, c.Anrede, c.Name, c.Vorname, c.Plz, c.Ort, c.Strasse, c.Bundesland, c.Land, c.EMail,
+                     c.Webseite, c.Telefon, c.Fax, c.Beruf, c.Geboren, c.Sprache, phones.join(','), c.Note,
+                     c.NotTaken.join(" | ")}
+             .join(" / ")
+             .toStdString();
+}
 
 namespace {
 
@@ -101,13 +117,17 @@ TEST(VCardReader, NamesAddressesAndDatesInTheirOtherShapes)
       {"FN when there is no N", "BEGIN:VCARD\nFN:Anna Maria Berger\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna Maria"; })},
       {"a one-word FN", "BEGIN:VCARD\nFN:Hausmeister\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "Hausmeister"; })},
       {"the first ADR without a home one", "BEGIN:VCARD\nN:A;B\nADR;TYPE=work:;;W 1;Bonn;;1;\nADR;TYPE=work:;;W 2;Kiel;;2;\nEND:VCARD\n",
-       Card([](TVCardContact& c) { c.Name = "A"; c.Vorname = "B"; c.Plz = "1"; c.Ort = "Bonn"; c.Strasse = "W 1"; })},
-      {"birthday without a year", "BEGIN:VCARD\nN:A\nBDAY:--0403\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "A"; })},
-      {"no such birthday", "BEGIN:VCARD\nN:A\nBDAY:1970-02-31\nEND:VCARD\n", Card([](TVCardContact& c) { c.Name = "A"; })},
+       Card([](TVCardContact& c) {
+         c.Name = "A"; c.Vorname = "B"; c.Plz = "1"; c.Ort = "Bonn"; c.Strasse = "W 1"; c.NotTaken = {"Adresse „W 2, 2 Kiel“"}; })},
+      {"birthday without a year", "BEGIN:VCARD\nN:A\nBDAY:--0403\nEND:VCARD\n",
+       Card([](TVCardContact& c) { c.Name = "A"; c.NotTaken = {"Geburtstag „03.04.“ (ohne Jahr)"}; })},
+      {"no such birthday", "BEGIN:VCARD\nN:A\nBDAY:1970-02-31\nEND:VCARD\n",
+       Card([](TVCardContact& c) { c.Name = "A"; c.NotTaken = {"Geburtstag „1970-02-31“"}; })},
       {"escaped separators", "BEGIN:VCARD\nN:Meier\\; Sohn;Karl\\, jun.\nORG:A\\;B;C\nEND:VCARD\n",
-       Card([](TVCardContact& c) { c.Firma = "A;B"; c.Name = "Meier; Sohn"; c.Vorname = "Karl, jun."; })},
+       Card([](TVCardContact& c) {
+         c.Firma = "A;B"; c.Name = "Meier; Sohn"; c.Vorname = "Karl, jun."; c.NotTaken = {"Abteilung „C“"}; })},
       {"an untyped phone when no home one", "BEGIN:VCARD\nN:A\nTEL;TYPE=cell:0171\nTEL:030 1\nEND:VCARD\n",
-       Card([](TVCardContact& c) { c.Name = "A"; c.Telefon = "030 1"; })},
+       Card([](TVCardContact& c) { c.Name = "A"; c.Telefon = "030 1"; c.OtherPhones = {{TVCardPhoneKind::Mobile, "0171"}}; })},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -201,12 +221,18 @@ TEST(VCardReader, FieldsComeFromWhereTheWritersPutThem)
       {"two-line-street-2.1.vcf", Card([](TVCardContact& c) {
          c.Name = "Schnell"; c.Vorname = "Dora"; c.Strasse = "Hauptstraße 2\r\nHinterhaus"; c.Ort = "Bonn";
          c.Plz = "53111"; })},
-      {"preferred-mail-2.1.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
-      {"preferred-mail-3.0.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
-      {"preferred-mail-4.0.vcf", Card([](TVCardContact& c) { c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; })},
+      {"preferred-mail-2.1.vcf", Card([](TVCardContact& c) {
+         c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; c.NotTaken = {"E-Mail „alt@example.org“"}; })},
+      {"preferred-mail-3.0.vcf", Card([](TVCardContact& c) {
+         c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org"; c.NotTaken = {"E-Mail „alt@example.org“"}; })},
+      {"preferred-mail-4.0.vcf", Card([](TVCardContact& c) {
+         c.Name = "Berger"; c.Vorname = "Anna"; c.EMail = "anna@example.org";
+         c.NotTaken = {"E-Mail „alt@example.org“", "E-Mail „privat@example.org“"}; })},
       {"several-of-each-3.0.vcf", Card([](TVCardContact& c) {
          c.Name = "Berger"; c.Vorname = "Anna"; c.Firma = "Erste GmbH"; c.Beruf = "Leiterin";
-         c.Webseite = "https://erste.example"; c.EMail = "anna@erste.example"; })},
+         c.Webseite = "https://erste.example"; c.EMail = "anna@erste.example";
+         c.NotTaken = {"Abteilung „Vertrieb“", "Firma „Zweite AG“", "Beruf „Beraterin“", "Webseite „https://zweite.example“",
+                       "E-Mail „anna@zweite.example“"}; })},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.file);
@@ -216,6 +242,77 @@ TEST(VCardReader, FieldsComeFromWhereTheWritersPutThem)
     EXPECT_EQ(got.Firma, r.want.Firma);
     EXPECT_EQ(got.Beruf, r.want.Beruf);
     EXPECT_EQ(got, r.want);
+  }
+}
+
+// The numbers of a card as 2.1, 3.0 and 4.0 type them: each kind with a row of its own
+// gets its most preferred number, the others follow in card order, none is lost.
+TEST(VCardReader, EveryPhoneNumberKeepsItsKind)
+{
+  using K = TVCardPhoneKind;
+  const struct {
+    const char* what;
+    QByteArray tels;
+    const char* telefon;
+    const char* fax;
+    QList<TVCardPhone> others;
+  } rows[] = {
+      {"2.1 bare types", "TEL;HOME;VOICE:030 1\nTEL;CELL;VOICE:0171 2\nTEL;WORK;VOICE:030 3\nTEL;FAX:030 4\n",
+       "030 1", "030 4", {{K::Work, "030 3"}, {K::Mobile, "0171 2"}}},
+      {"3.0 type lists", "TEL;TYPE=HOME,VOICE:030 1\nTEL;TYPE=CELL,VOICE:0171 2\nTEL;TYPE=WORK:030 3\n"
+                         "TEL;TYPE=WORK;TYPE=FAX:030 5\n",
+       "030 1", "", {{K::Work, "030 3"}, {K::WorkFax, "030 5"}, {K::Mobile, "0171 2"}}},
+      {"4.0 quoted lists and tel URIs", "TEL;VALUE=uri;TYPE=\"voice,home\":tel:+49-30-1\n"
+                                        "TEL;TYPE=\"cell,voice\";VALUE=uri:tel:+49-171-2\n"
+                                        "TEL;TYPE=\"work,voice\";VALUE=uri;PREF=1:tel:+49-30-3\n"
+                                        "TEL;TYPE=fax:tel:+49-30-4\n",
+       "+49-30-1", "+49-30-4", {{K::Work, "+49-30-3"}, {K::Mobile, "+49-171-2"}}},
+      {"a plain voice number is personal", "TEL;VOICE:030 1\nTEL;CELL:0171 2\n", "030 1", "", {{K::Mobile, "0171 2"}}},
+      {"the preferred of two mobiles first, the other after", "TEL;CELL:0171 1\nTEL;CELL;PREF:0171 2\nTEL;PAGER:0161 3\n",
+       "", "", {{K::Mobile, "0171 2"}, {K::Mobile, "0171 1"}, {K::Pager, "0161 3"}}},
+      {"home before a number without place", "TEL:030 9\nTEL;TYPE=home:030 1\nTEL;TYPE=home,fax:030 2\n", "030 1",
+       "030 2", {{K::Home, "030 9"}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const TVCardContact c = One("BEGIN:VCARD\nN:A\n" + r.tels + "END:VCARD\n");
+    EXPECT_EQ(c.Telefon, r.telefon);
+    EXPECT_EQ(c.Fax, r.fax);
+    EXPECT_EQ(c.OtherPhones, r.others);
+    EXPECT_TRUE(c.NotTaken.isEmpty()) << c.NotTaken.join(" | ").toStdString();
+  }
+}
+
+// Names and notes go where the contact keeps them; what has no field of its own is named,
+// in card order.
+TEST(VCardReader, WhatHasNoFieldIsNamed)
+{
+  const struct {
+    const char* what;
+    QByteArray lines;
+    const char* vorname;
+    const char* note;
+    QStringList notTaken;
+  } rows[] = {
+      {"an additional name", "N:Schmidt;Anna;Maria;;\n", "Anna Maria", "", {}},
+      {"4.0's list of them", "N:Schmidt;Anna;Maria,Luise;Dr.;jun.\n", "Anna Maria Luise", "", {"Namenszusatz „jun.“"}},
+      {"a birthday without a year", "N:Schmidt;Anna\nBDAY:--0412\n", "Anna", "",
+       {"Geburtstag „12.04.“ (ohne Jahr)"}},
+      {"the extended spelling", "N:Schmidt;Anna\nBDAY;VALUE=date:--04-12\n", "Anna", "", {"Geburtstag „12.04.“ (ohne Jahr)"}},
+      {"a second address", "N:Schmidt;Anna\nADR;TYPE=work:;;Werk 2;Bonn;;53111;\nADR;TYPE=home:;;Weg 1;Kiel;;24103;\n",
+       "Anna", "", {"Adresse „Werk 2, 53111 Bonn“"}},
+      {"notes, nickname and role", "N:Schmidt;Anna\nNICKNAME:Anni\nNOTE:Kennt uns seit 2019\\nruft montags an\n"
+                                   "ROLE:Einkauf\nNOTE:Zweite Notiz\n",
+       "Anna", "Kennt uns seit 2019\nruft montags an\nZweite Notiz", {"Spitzname „Anni“", "Funktion „Einkauf“"}},
+      {"the same address twice is no loss", "N:Schmidt;Anna\nEMAIL:a@example.org\nEMAIL;TYPE=pref:a@example.org\n", "Anna",
+       "", {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const TVCardContact c = One("BEGIN:VCARD\nVERSION:4.0\n" + r.lines + "END:VCARD\n");
+    EXPECT_EQ(c.Vorname, QString::fromUtf8(r.vorname));
+    EXPECT_EQ(c.Note, QString::fromUtf8(r.note));
+    EXPECT_EQ(c.NotTaken, r.notTaken);
   }
 }
 

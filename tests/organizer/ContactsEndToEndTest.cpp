@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,17 @@ TContactData Stored(const QString& id)
     if (c.IDNr == id)
       return c;
   return {};
+}
+
+// The editor the runner shows, on the screen and active, ready to be typed into.
+TFormContact& ShownActiveEditor(QDialog& d)
+{
+  auto& f = dynamic_cast<TFormContact&>(d);
+  f.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.activateWindow();
+  QTest::qWait(50);
+  return f;
 }
 
 using ContactsEndToEnd = TOrganizerWalk;
@@ -91,11 +103,7 @@ TEST_F(ContactsEndToEnd, TypeANewContactThenDeleteAnotherWithItsFiles)
 
   // A new contact typed into the editor.
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     TypeInto(f.EditLastName, QStringLiteral("Jürgensen"));
     TypeInto(f.EditFirstName, QStringLiteral("Maike"));
     TypeInto(f.EditStreet, QStringLiteral("Dänische Straße 3"));
@@ -220,11 +228,7 @@ TEST_F(ContactsEndToEnd, LettersTheFileLacksAreShownAsStoredAfterTheSave)
   TFormMarlevio form;
   ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate = [] { RemindBirthday = false; }, .Tab = 1}));
   fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormContact&>(d);
-    f.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-    f.activateWindow();
-    QTest::qWait(50);
+    auto& f = ShownActiveEditor(d);
     TypeInto(f.EditLastName, QString::fromUtf8("Yıldız"));
     TypeInto(f.EditFirstName, QString::fromUtf8("Ayşe"));
     TypeInto(f.EditStreet, QString::fromUtf8("Łukasiewicza 5"));
@@ -279,6 +283,60 @@ TEST_F(ContactsEndToEnd, LettersTheFileLacksAreShownAsStoredAfterTheSave)
   form.Timer1Timer();
   ClickCentre(form.mContactEdit);
   EXPECT_EQ(fake.Messages.Boxes.size(), 1u);
+  form.FormDestroy();
+}
+
+// An imported street of two lines, as a user meets it: every line in the details pane's
+// card, both in the editor, the record as it was after a save without a change of it, and
+// a third line typed with Enter. Pictures: contacts-street-*.png.
+TEST_F(ContactsEndToEnd, AStreetOfTwoLinesIsShownWholeInThePaneAndTheEditor)
+{
+  fake.Clock.Set(QDate(2026, 12, 16), QTime(9, 0));
+  FreshDataFolder();
+  TContactData c = WalkContact();
+  c.Firma.clear();
+  c.FirstName.clear();
+  c.LastName = "Hof";
+  c.Street = "Hauptstraße 2\r\nHinterhof"; // as a quoted-printable vCard address leaves it
+  c.EMail = "hof@example.org";
+  c.Create = c.Update = "16.12.2026";
+  SaveContactRecord(c, c.IDNr);
+  const QByteArray stored = FileBytes(ContactFileName);
+
+  TFormMarlevio form;
+  ASSERT_TRUE(StartMainWindowOnX(form, fake, {.AfterCreate = [] { RemindBirthday = false; }, .Tab = 1}));
+  form.SelectContactRow(0);
+  form.Timer1Timer();
+  QTest::qWait(50);
+  EXPECT_EQ(form.VTitleDetails->Legende(), "Hof");
+  SnapWidget(form, "contacts-street-1-pane.png");
+  SnapWidget(*form.ImageDetails, "contacts-street-2-card.png");
+
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = ShownActiveEditor(d);
+    EXPECT_EQ(f.EditStreet->toPlainText(), "Hauptstraße 2\nHinterhof");
+    SnapWidget(f, "contacts-street-3-editor.png");
+    ClickCentre(f.btnOK);
+    return f.result();
+  });
+  ClickCentre(form.mContactEdit);
+  EXPECT_EQ(FileBytes(ContactFileName), stored) << "saved without a change: the record as it was";
+
+  fake.Dialogs.Push([&](QDialog& d) {
+    auto& f = ShownActiveEditor(d);
+    f.EditStreet->setFocus();
+    f.EditStreet->moveCursor(QTextCursor::End);
+    TypeInto(f.EditStreet, QStringLiteral("\nAufgang B"), TFieldEntry::Focus);
+    EXPECT_EQ(f.result(), 0) << "Enter in the street is a new line, not the save";
+    SnapWidget(f, "contacts-street-4-editor-three-lines.png");
+    ClickCentre(f.btnOK);
+    return f.result();
+  });
+  ClickCentre(form.mContactEdit);
+  EXPECT_EQ(Stored("000001").Street, "Hauptstraße 2\r\nHinterhof\r\nAufgang B");
+  form.Timer1Timer();
+  QTest::qWait(50);
+  SnapWidget(form, "contacts-street-5-pane-three-lines.png");
   form.FormDestroy();
 }
 

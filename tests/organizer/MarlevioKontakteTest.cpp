@@ -3,6 +3,7 @@
 #include "BackupUnit.h"
 #include "BirthdayUnit.h"
 #include "ConTermsUnit.h"
+#include "ContactCardLines.h"
 #include "ContactRules.h"
 #include "ContactUnit.h"
 #include "DataFolderLock.h"
@@ -31,6 +32,7 @@
 #include "PrintUnit.h"
 #include "OutlookImportUnit.h"
 #include "ShowMapsUnit.h"
+#include "StreetLineCases.h"
 #include "SQLiteExportUnit.h"
 #include "VistaQTabsControl.h"
 #include "VistaQuadToolBar.h"
@@ -263,6 +265,65 @@ QImage KontaktePaneImage(const QLabel& label)
 {
   return label.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace
+
+// A street of two lines showed its first only, and a contact without a first name its
+// name line with a leading blank (" Hof"). The card in the pane shows every line of the
+// street, whichever line breaks the record holds; what follows moves down, the e-mail
+// link with it.
+TEST_F(ContactsTab, ThePaneShowsEveryStreetLineAndTheNameWithoutALeadingBlank)
+{
+  for (const TStreetLineCase& row : StreetLineCases()) {
+    SCOPED_TRACE(row.Name);
+    TContactData c = Contact("000001", "Hof", QString());
+    c.Street = row.Street;
+    c.EMail = "hof@example.org";
+    auto form = Start({c});
+    Select(*form, 0);
+    const QImage pane = KontaktePaneImage(*form->ImageDetails);
+    const int width = pane.width() - 6;
+    // The card stands at (6, 120): name 15, category 35, priority 50, heading 70, the
+    // street from 90, then the place.
+    const int card = 120;
+    EXPECT_EQ(ContactCardLineAt(pane, card + 15, 6), ContactCardLineOf("Hof", width));
+    int top = card + 90;
+    for (const QString& line : row.Lines) {
+      SCOPED_TRACE(line.toStdString());
+      EXPECT_EQ(ContactCardLineAt(pane, top, 6), ContactCardLineOf(line, width));
+      top += 15;
+    }
+    EXPECT_EQ(ContactCardLineAt(pane, top, 6), ContactCardLineOf("24103 Kiel", width));
+    // Country, the phones' heading and line, the internet heading, then the e-mail.
+    const int extra = 15 * int(row.Lines.size() - 1);
+    ASSERT_TRUE(form->KVTMailDetails->isVisibleTo(form.get()));
+    EXPECT_EQ(form->KVTMailDetails->y(), card + 200 + extra);
+  }
+}
+
+// A photo whose picture is damaged at its very first bytes was shown as the placeholder
+// without a word, while damage further in was said: both are said.
+TEST_F(ContactsTab, APhotoDamagedAtItsFirstByteIsSaidAsAnyOther)
+{
+  for (const TSamplePicture damage : {TSamplePicture::StartDamaged, TSamplePicture::Damaged}) {
+    SCOPED_TRACE(damage == TSamplePicture::StartDamaged ? "at byte 0" : "further in");
+    auto form = Start({Contact("000001", "Anfang")}, [damage] {
+      QFile store(PhotoFileName);
+      ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+      const QByteArray entry = SamplePhotoEntry("000001", Qt::red, QSize(125, 125), damage);
+      ASSERT_EQ(store.write(entry), entry.size());
+    });
+    Select(*form, 0);
+    ASSERT_EQ(fake.Messages.Boxes.size(), 1u);
+    EXPECT_TRUE(fake.Messages.Last().Text.startsWith("Das Foto des Kontakts 000001 kann nicht gelesen werden"))
+        << fake.Messages.Last().Text.toStdString();
+    QImage placeholder;
+    BlankPhoto(placeholder);
+    EXPECT_EQ(KontaktePaneImage(*form->ImagePhoto), placeholder.convertToFormat(QImage::Format_RGB32));
+  }
+}
+
+namespace {
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "MarlevioLetterPanel.h"
 #include "PrintTestSupport.h"
 #include "ScratchMount.h"
+#include "Services.h"
 #include "TestMain.h"
 #include "TextFileCases.h"
 #include "TypedInput.h"
@@ -158,6 +159,47 @@ TEST_F(Letters, ContactChosenFillsAddressSalutationAndFaxNumber)
   }
   EXPECT_TRUE(form->Panel2Cap->Caption().startsWith(QStringLiteral(" Empfänger: Dr. Jens Dahl")));
   EXPECT_TRUE(fake.Messages.Boxes.empty());
+}
+
+// The address block has a blank only between the name's parts that hold something
+// (without a first name it began " Hof"), and a line for each line of the street,
+// whichever line breaks the record holds.
+TEST_F(Letters, TheAddressBlockHasNoEmptyNamePartsAndEveryStreetLine)
+{
+  const struct {
+    const char* Name;
+    QString Title, First, Street;
+    QStringList Block;
+    QString FaxName;
+  } cases[] = {
+      {"no first name", QString(), QString(), QStringLiteral("Hafenstraße 1"),
+       {QStringLiteral("Hof"), QStringLiteral("Hafenstraße 1"), QStringLiteral("20457 Hamburg")}, QStringLiteral("Hof")},
+      {"a title, no first name", QStringLiteral("Dr."), QString(), QStringLiteral("Hafenstraße 1"),
+       {QStringLiteral("Dr. Hof"), QStringLiteral("Hafenstraße 1"), QStringLiteral("20457 Hamburg")}, QStringLiteral("Hof")},
+      {"street CR LF", QString(), QStringLiteral("Jens"), QStringLiteral("Hauptstraße 2\r\nHinterhof"),
+       {QStringLiteral("Jens Hof"), QStringLiteral("Hauptstraße 2"), QStringLiteral("Hinterhof"),
+        QStringLiteral("20457 Hamburg")},
+       QStringLiteral("Jens Hof")},
+      {"street LF", QString(), QStringLiteral("Jens"), QStringLiteral("Hauptstraße 2\nHinterhof"),
+       {QStringLiteral("Jens Hof"), QStringLiteral("Hauptstraße 2"), QStringLiteral("Hinterhof"),
+        QStringLiteral("20457 Hamburg")},
+       QStringLiteral("Jens Hof")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContactData contact = LetterContact("000005", "Hof", {});
+    contact.Title = c.Title;
+    contact.FirstName = c.First;
+    contact.Street = c.Street;
+    SaveContactRecord(contact, "000005");
+    auto form = Wizard(QStringLiteral("000005"));
+    Choose(*form, QStringLiteral("000005"));
+    EXPECT_EQ(form->MemoToAdress->toPlainText(), c.Block.join(QLatin1Char('\n')));
+    form->btnUpdateClick();
+    EXPECT_EQ(form->CVLetterPreView->LetterAdress, c.Block);
+    EXPECT_EQ(form->EditFaxName->text(), c.FaxName);
+    EXPECT_TRUE(form->Panel2Cap->Caption().endsWith(QStringLiteral(": ") + c.Block[0]));
+  }
 }
 
 TEST_F(Letters, TheContactChoiceShowsNamesWithoutEmptyParts)
@@ -707,6 +749,9 @@ TEST_F(Letters, SavingNamesPagesAndAsksOnceBeforeReplacing)
   EXPECT_TRUE(panel.SaveLetter(dir));
   EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Brief speichern unter..."));
   EXPECT_EQ(fake.FileDialogs.Calls.back().Dir, dir + QStringLiteral("Brief_151226"));
+  // The types as the dialog lists them, in German like every other save dialog.
+  EXPECT_EQ(QtFileFilter(fake.FileDialogs.Calls.back().Filter),
+            QStringLiteral("JPEG-Bild (*.jpg);;Windows-Bitmap (*.bmp);;PNG-Bild (*.png);;PDF-Datei (*.pdf)"));
   EXPECT_EQ(QImage(dir + QStringLiteral("eins.png")).size(), QSize(2480, 3437));
 
   // Two pages: numbered names, none under the chosen one.

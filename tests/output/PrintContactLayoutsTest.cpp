@@ -5,6 +5,7 @@
 #include "PrintIcons.h"
 #include "PhotoEntrySamples.h"
 #include "PrintTestSupport.h"
+#include "StreetLineCases.h"
 
 #include <QFile>
 #include <QImage>
@@ -149,6 +150,53 @@ TEST(PrintContactSheet, FieldsBankAndPhoto)
   EXPECT_EQ(page.Images[0], QRectF(1500, 450, 410, 410));
   EXPECT_NE(page.Find(QStringLiteral("Ruft gern morgens an.")), nullptr);
   EXPECT_NE(page.Find(QStringLiteral("Ersteintrag: 01.02.2020")), nullptr);
+}
+
+// A street of two lines was printed as one text with its line break in it. Each line
+// stands on its own, the further ones under the first one's value, and everything below
+// the street moves down by a line for each.
+TEST(PrintContactSheet, EveryLineOfTheStreetIsPrinted)
+{
+  for (const TStreetLineCase& row : StreetLineCases()) {
+    SCOPED_TRACE(row.Name);
+    TContactData c = Contact();
+    c.Street = row.Street;
+    c.PLZ = QStringLiteral("50667");
+    c.Job = QStringLiteral("Bäcker");
+    c.TelNames[0] = QStringLiteral("Telefon");
+    c.TelNumbers[0] = QStringLiteral("0221 1");
+    c.BankHolder = QStringLiteral("Jörg Müller");
+    const TPageRecording page = Sheet(c);
+    const QString firstLine = QStringLiteral("Straße: ") + row.Lines.first();
+    const QStringList further = row.Lines.mid(1);
+    for (const QString& text : page.TextList())
+      EXPECT_FALSE(text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) << text.toStdString();
+    EXPECT_NEAR(TopOf(page, firstLine), 700, 0.5);
+    const TRecordedText* first = page.Find(firstLine);
+    EXPECT_NE(first, nullptr);
+    if (!first)
+      continue;
+    for (int i = 0; i < further.size(); ++i) {
+      SCOPED_TRACE(further[i].toStdString());
+      const TRecordedText* line = page.Find(further[i]);
+      EXPECT_NE(line, nullptr);
+      if (!line)
+        continue;
+      EXPECT_NEAR(line->Top, 750 + 50 * i, 0.5);
+      EXPECT_GT(line->X, 200) << "under the value, not under the label";
+      EXPECT_LT(line->X, 400);
+      EXPECT_EQ(line->PixelSize, first->PixelSize);
+    }
+    const double down = 50 * further.size();
+    EXPECT_NEAR(TopOf(page, QStringLiteral("PLZ/Ort: 50667 Köln")), 750 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Beruf: Bäcker")), 1150 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Kommunikation")), 1250 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Telefon: 0221 1")), 1320 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Bankverbindung")), 1250 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Kontoinhaber: Jörg Müller")), 1320 + down, 0.5);
+    EXPECT_NEAR(TopOf(page, QStringLiteral("Eigene Felder")), 1660 + down, 0.5);
+    EXPECT_EQ(page.Images.value(0), QRectF(1500, 450, 410, 410)) << "the photo stays where it is";
+  }
 }
 
 TEST(PrintContactSheet, APhotoFromTheStoreOrThePlaceholder)

@@ -8,6 +8,7 @@
 #include "SaneScanner.h"
 #include "ScratchMount.h"
 #include "ScanUnit.h"
+#include "Services.h"
 #include "TestMain.h"
 #include "ToolOutput.h"
 #include "VistaCap.h"
@@ -174,6 +175,8 @@ TEST_F(ScanDialog, SavesInTheChosenTypeAndHandsTheNameBack)
     Save(folder + r.Typed, r.Filter);
     EXPECT_EQ(fake.FileDialogs.Calls.back().Dir, folder);
     EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, "Speichern unter...");
+    EXPECT_EQ(QtFileFilter(fake.FileDialogs.Calls.back().Filter),
+              QStringLiteral("JPEG-Bild (*.jpg);;Windows-Bitmap (*.bmp);;PNG-Bild (*.png)"));
     EXPECT_EQ(form->ScanFileName, folder + r.File);
     EXPECT_EQ(form->result(), MR::OK);
     QImageReader reader(folder + r.File);

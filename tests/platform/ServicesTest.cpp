@@ -382,8 +382,8 @@ TEST(FileDialogs, FiltersAreTakenInEitherForm)
 // format, another or none gets the chosen entry's; wildcard entries add nothing.
 TEST(SaveDialogs, ATypedOfferedExtensionChoosesItsFormatOthersGetTheChosenOne)
 {
-  const char* letter = "JPG - JPG Images|*.jpg|BMP - Windows Bitmaps|*.bmp|"
-                       "PNG - Portable Network Graphics|*.png|PDF - PDF-Datei|*.pdf";
+  const char* letter = "JPEG-Bild (*.jpg)|*.jpg|Windows-Bitmap (*.bmp)|*.bmp|PNG-Bild (*.png)|*.png|"
+                       "PDF-Datei (*.pdf)|*.pdf";
   const struct {
     const char* Typed;
     const char* Filter;

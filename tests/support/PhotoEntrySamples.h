@@ -20,6 +20,8 @@ enum class TSamplePicture {
   // The picture's bytes between its start and end markers zeroed: the store takes the
   // entry for the contact's, the picture library cannot read it.
   Damaged,
+  // The picture's first byte overwritten: it no longer starts like a JPEG.
+  StartDamaged,
 };
 
 inline QByteArray SamplePhotoEntry(const QString& id, QColor colour, QSize size = QSize(125, 125),
@@ -34,6 +36,8 @@ inline QByteArray SamplePhotoEntry(const QString& id, QColor colour, QSize size 
   if (picture == TSamplePicture::Damaged)
     for (qsizetype i = 2; i < jpeg.size() - 2; ++i)
       jpeg[i] = 0;
+  if (picture == TSamplePicture::StartDamaged)
+    jpeg[0] = 0;
   QByteArray entry(4 + TPhotoData::Size, '\0');
   PutInt32(entry.data(), TPhotoData::Size + qint32(jpeg.size()));
   PutShortString(entry.data() + 4, 6, id);
