@@ -6,6 +6,7 @@
 #include "FolderJournal.h"
 #include "InPlaceRedo.h"
 #include "LinkedFileLock.h"
+#include "ResolvedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,6 +36,9 @@ struct THeld {
   int Depth = 0;
   bool Shared = false;
   TLinkedFileLocks Linked; // where the folder's linked data files really live
+  // Each data file resolved once while the lock stands, and the folder as it was locked.
+  std::unique_ptr<TResolveScope> Resolved;
+  TFolderRef Folder;
 };
 
 // GUI thread only, like every record operation; the map only lets nested operations of
@@ -138,40 +143,50 @@ TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFil
   return r;
 }
 
-// One try at the lock of folder.
+// One try at the lock of folder, reached name by name (ResolvedFile.h): the lock file is
+// opened in the folder that was judged, never through a link of another user's on the way.
 TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& policy)
 {
-  const QByteArray dir = QFile::encodeName(folder);
-  const QByteArray path = QFile::encodeName(FolderLockPath(folder));
+  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
+  if (!resolved.Refusal.isEmpty()) {
+    TFolderFlock r;
+    r.Reason = resolved.Refusal;
+    return r;
+  }
+  if (!resolved.Folder)
+    return FolderLockFailure(folder, resolved.Err == ENOTDIR ? ENOENT : resolved.Err, false);
+  const int dir = resolved.Folder->Fd;
   // Where the folder itself cannot be written (chmod 555, a read-only medium) a lock
   // file that happens to be writable must not let writes begin that cannot end.
-  const int accessErr = ::faccessat(AT_FDCWD, dir.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  const int accessErr = ::faccessat(dir, ".", W_OK, AT_EACCESS) == 0 ? 0 : errno;
   bool writable = accessErr == 0;
   if (!writable && (!IsWriteProtection(accessErr) || !policy.SharedWhereReadOnly))
     return FolderLockFailure(folder, accessErr, false);
+  const QByteArray name = QFile::encodeName(LockName);
   int fd = -1;
   if (writable) {
-    fd = OpenLockFile(path, O_RDWR | O_CREAT);
+    fd = OpenLockFileAt(dir, name, O_RDWR | O_CREAT);
     // Another user's lock file that this one may not write is locked all the same: flock
     // needs no write access.
     if (fd < 0 && (errno == EACCES || errno == EPERM))
-      fd = OpenLockFile(path, O_RDONLY);
+      fd = OpenLockFileAt(dir, name, O_RDONLY);
     if (fd < 0 && errno == EROFS && policy.SharedWhereReadOnly)
       writable = false;
     else if (fd < 0)
       return FolderLockFailure(folder, errno);
   }
   if (!writable) {
-    fd = OpenLockFile(path, O_RDONLY);
+    fd = OpenLockFileAt(dir, name, O_RDONLY);
     // Only where no lock file exists is the folder itself locked: nobody can take the
     // lock file's lock there without making it first.
     if (fd < 0 && errno == ENOENT)
-      fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       return FolderLockFailure(folder, errno);
   }
   TFolderFlock r;
   r.Shared = !writable;
+  r.Folder = resolved.Folder;
   if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     r.State = TFolderFlock::TState::Locked;
     r.Fd = fd;
@@ -192,7 +207,7 @@ QSet<QString> HeldDataFolders()
 {
   QSet<QString> folders;
   for (const auto& [folder, held] : HeldLocks())
-    folders.insert(QFileInfo(folder).canonicalFilePath());
+    folders.insert(held.Folder ? QFile::decodeName(held.Folder->Path) : QFileInfo(folder).canonicalFilePath());
   return folders;
 }
 
@@ -213,11 +228,13 @@ QString FinishLinkedChange(const TLinkedPlace& place, const QString& dataFolder)
 // (a contact log never is). The first reason a change there cannot be finished now. A
 // folder found with nothing waiting is swept once per process, as the data folder is at
 // its start: what a killed rewrite or journal left beside those files goes.
-QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QStringList& fileNames)
+// folder: the data folder as its lock reached it.
+QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const TFolderRef& folder, const QStringList& fileNames)
 {
   QString waiting;
-  for (const TLinkedPlace& place : linked.Cover(fileNames, folder, HeldDataFolders())) {
-    const QString reason = FinishLinkedChange(place, folder);
+  const QString dataFolder = QFile::decodeName(folder->Path);
+  for (const TLinkedPlace& place : linked.Cover(fileNames, dataFolder, HeldDataFolders())) {
+    const QString reason = FinishLinkedChange(place, dataFolder);
     if (reason.isEmpty() && SweptFolders().insert(place.Folder).second)
       RemoveLinkedLeftovers(place.Folder, place.Names);
     if (waiting.isEmpty())
@@ -270,7 +287,8 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     if (!it->second.Shared)
-      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, FFolder, {fileName}); !linked.isEmpty()) {
+      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
+          !linked.isEmpty()) {
         if (access == TAccess::Write)
           ThrowChangeWaiting(fileName, linked);
         waiting = linked;
@@ -290,16 +308,19 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   TFreshLockFd fd{r.Fd};
   if (r.Shared && access == TAccess::Write)
     ThrowWriteProtected(fileName);
+  auto resolved = std::make_unique<TResolveScope>();
+  resolved->Know(QFile::encodeName(FFolder), r.Folder);
   // 3. Before anything is written: the lock file of each folder where a linked data file
   //    lives, and there what a change of that file left (that folder's own change of it).
   TLinkedFileLocks linked;
-  const QString linkedWaiting = r.Shared ? QString() : CoverLinkedDataFiles(linked, FFolder, FixedDataFiles(FFolder, fileName));
+  const QString linkedWaiting =
+      r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(FFolder, fileName));
   // 4. What a killed process left in this folder: its redo record, then its journal.
   const QString waiting = RollForwardAtLock(FFolder, !r.Shared, linkedWaiting);
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
     ThrowChangeWaiting(fileName, waiting);
-  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked)};
+  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked), std::move(resolved), r.Folder};
   FShared = r.Shared;
   FBlocked = !r.Shared && !waiting.isEmpty();
   // 5. The first exclusive lock of a process on the folder (its start) sweeps what a
@@ -337,7 +358,8 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
   if (!r.Shared)
     for (const QString& name : FixedDataFiles(folder, fileName)) {
       QString reason, about;
-      const TLinkedFileLocks::TProbe probe = TLinkedFileLocks::Probe(name, folder, &reason, &about);
+      const TLinkedFileLocks::TProbe probe =
+          TLinkedFileLocks::Probe(name, QFile::decodeName(r.Folder->Path), &reason, &about);
       if (probe == TLinkedFileLocks::TProbe::Busy) {
         result = {TTry::TState::Busy, {}, {}};
         break;
@@ -361,7 +383,8 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
     if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
     // A file replaced under its caller's lock is held where it really lives as well.
-    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->first, {fileName}); !linked.isEmpty())
+    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
+        !linked.isEmpty())
       ThrowChangeWaiting(fileName, linked);
   }
 }

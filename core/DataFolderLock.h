@@ -22,6 +22,7 @@
 // whoever takes it writes through them.
 #include "FileSteps.h"
 #include "LinkedFileLock.h"
+#include "ResolvedFile.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -101,6 +102,7 @@ struct TFolderFlock {
   // (missing, or not writable where no shared lock will do).
   QString FileName;
   QString Reason; // the system's reason when Failed (German)
+  TFolderRef Folder; // the folder as it was reached and locked
 };
 TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy);
 

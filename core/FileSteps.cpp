@@ -3,6 +3,7 @@
 #include "ErrorReasons.h"
 #include "Errors.h"
 #include "FolderModes.h"
+#include "ResolvedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,49 +66,72 @@ bool IsDataFileName(const QString& name)
 TFollowedName FollowOwnLinks(const QString& fileName)
 {
   TFollowedName r;
-  QByteArray path = QFile::encodeName(fileName);
-  // As many links as the kernel follows in one path.
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      r.Path = path;
-      return r;
-    }
-    r.Link = true;
-    if (IsPerContactFileName(QFileInfo(fileName).fileName())) {
-      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung: Ein Kontaktprotokoll öffnet Marlevio nur als Datei im "
-                                 "Datenordner selbst, nie über eine Verknüpfung.");
-      return r;
-    }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-      r.Refusal = QStringLiteral("Sie ist eine Verknüpfung %1, die ein anderer Benutzer (Nummer %2) angelegt hat. "
-                                 "Marlevio folgt nur Verknüpfungen des Benutzers, der es gestartet hat.")
-                      .arg(QFile::decodeName(path))
-                      .arg(st.st_uid);
-      return r;
-    }
-    QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
-    if (n < 0 || n >= target.size()) {
-      r.Refusal = SystemErrorText(n < 0 ? errno : ENAMETOOLONG);
-      return r;
-    }
-    target.truncate(n);
-    path = target.startsWith('/') ? target : path.left(path.lastIndexOf('/') + 1) + target;
+  const QByteArray path = QFile::encodeName(fileName);
+  // A contact log is opened only as itself: a link at its name is never followed.
+  const bool perContact = IsPerContactFileName(QFileInfo(fileName).fileName());
+  const TResolvedFile resolved = ResolveFile(path, !perContact);
+  r.Link = resolved.Link;
+  r.Resolved = resolved;
+  if (perContact && resolved.Link && resolved.Refusal.isEmpty()) {
+    r.Refusal = QStringLiteral("Sie ist eine Verknüpfung: Ein Kontaktprotokoll öffnet Marlevio nur als Datei im "
+                               "Datenordner selbst, nie über eine Verknüpfung.");
+    return r;
   }
-  r.Refusal = SystemErrorText(ELOOP);
+  if (!resolved.Refusal.isEmpty()) {
+    r.Refusal = resolved.Refusal;
+    return r;
+  }
+  if (resolved.Err == ELOOP || resolved.Err == ENAMETOOLONG) {
+    r.Refusal = SystemErrorText(resolved.Err);
+    return r;
+  }
+  // The name as given where no link leads elsewhere (the messages and the journal speak
+  // of the folder as the user set it), else where the links lead, without a link.
+  r.Path = resolved.Link ? resolved.Path : path;
   return r;
 }
+
+namespace {
+
+// Whether user uid belongs to group gid by the user's own entries (the primary group of
+// the passwd entry, the groups that list the name), never by what a file says: a setgid
+// folder gives every file made in it the folder's group, whoever made it.
+bool FileStepsUserInGroup(uid_t uid, gid_t gid)
+{
+  const long bufSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size_t(bufSize > 0 ? bufSize : 16384));
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    return false;
+  if (found->pw_gid == gid)
+    return true;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(size_t(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
+      return false;
+  }
+  groups.resize(size_t(count));
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+} // namespace
 
 bool RecordWritersMayWrite(const struct stat& record, const struct stat& file)
 {
   const bool othersWrite = file.st_mode & S_IWOTH;
   const bool groupWrites = othersWrite || (file.st_mode & S_IWGRP);
-  // By the group alone an estimate: a setgid folder gives a file its group whoever made
-  // it, so a record of the file's group may be the work of a user outside that group.
+  // The record's group may write the file where the two share it: they are the same users.
   const bool sameGroupWrites = record.st_gid == file.st_gid && groupWrites;
-  const bool owner = record.st_uid == 0 || othersWrite || (record.st_uid == file.st_uid && (file.st_mode & S_IWUSR)) ||
-                     sameGroupWrites;
+  // Its owner only by the owner's own rights: the file's owner by the owner's bit, anyone
+  // else by being in the file's group, whatever group the record itself got.
+  const bool ownerWrites =
+      record.st_uid == file.st_uid
+          ? (file.st_mode & S_IWUSR) != 0
+          : (file.st_mode & S_IWGRP) && FileStepsUserInGroup(record.st_uid, file.st_gid);
+  const bool owner = record.st_uid == 0 || othersWrite || ownerWrites;
   const bool group = !(record.st_mode & S_IWGRP) || othersWrite || sameGroupWrites;
   const bool others = !(record.st_mode & S_IWOTH) || othersWrite;
   return owner && group && others;
@@ -128,21 +155,50 @@ QByteArray ReplacementTarget(const QString& fileName)
   if (!followed.Refusal.isEmpty())
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, followed.Refusal));
   RefuseUnreachableLink(fileName);
-  if (!followed.Link)
-    return followed.Path;
-  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
-  return canonical.isEmpty() ? followed.Path : QFile::encodeName(canonical);
+  return followed.Path;
 }
+
+namespace {
+
+// Where a look at the end of fileName's chain is made: relative to the folder its walk
+// reached (one walk per lock), or by the path where the walk did not get there.
+struct TFileStepsAt {
+  int At = AT_FDCWD;
+  QByteArray Name;
+};
+
+TFileStepsAt FileStepsAtEnd(const TFollowedName& followed)
+{
+  if (followed.Resolved.Reached())
+    return {followed.Resolved.Folder->Fd, followed.Resolved.Name};
+  return {AT_FDCWD, followed.Path};
+}
+
+} // namespace
 
 QString UnreachableLinkReason(const QString& fileName)
 {
   const QByteArray path = QFile::encodeName(fileName);
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-    return {};
-  if (::stat(path.constData(), &st) == 0)
-    return {};
-  const int err = errno;
+  int err = 0;
+  if (const TFollowedName followed = FollowOwnLinks(fileName); followed.Refusal.isEmpty()) {
+    // A link of the user's own: unreachable when its chain's end is not there.
+    if (!followed.Link)
+      return {};
+    const TFileStepsAt end = FileStepsAtEnd(followed);
+    if (!followed.Resolved.Reached() && followed.Resolved.Err == 0)
+      return {};
+    if (followed.Resolved.Reached() && ::fstatat(end.At, end.Name.constData(), &st, 0) == 0)
+      return {};
+    err = followed.Resolved.Reached() ? errno : followed.Resolved.Err;
+  } else {
+    // One that is not followed is judged by the name alone, for the notice.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return {};
+    if (::stat(path.constData(), &st) == 0)
+      return {};
+    err = errno;
+  }
   // The path as the link names it, made whole against the link's folder.
   const QString target = QFileInfo(fileName).symLinkTarget();
   return QStringLiteral("Sie ist eine Verknüpfung, deren Ziel %1 nicht erreichbar ist. %2")
@@ -183,20 +239,45 @@ void RefuseUnreachableLink(const QString& fileName)
 QString SecondNameReason(const QString& fileName)
 {
   struct stat st {};
-  if (!IsDataFileName(QFileInfo(fileName).fileName()) || ::stat(QFile::encodeName(fileName).constData(), &st) != 0 ||
-      !S_ISREG(st.st_mode) || st.st_nlink < 2)
+  if (!IsDataFileName(QFileInfo(fileName).fileName()))
     return {};
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  const TFileStepsAt end = FileStepsAtEnd(followed);
+  const bool there = followed.Refusal.isEmpty() ? ::fstatat(end.At, end.Name.constData(), &st, 0) == 0
+                                                : ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
+  if (!there || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+    return {};
+  return SecondNameText(qulonglong(st.st_nlink));
+}
+
+QString OpenedWriteRefusal(int fd, const QString& fileName)
+{
+  struct stat st {};
+  QString reason;
+  if (::fstat(fd, &st) != 0)
+    reason = SystemErrorText(errno);
+  else if (!S_ISREG(st.st_mode))
+    reason = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
+  else if (st.st_nlink > 1 && IsDataFileName(QFileInfo(fileName).fileName()))
+    reason = SecondNameText(qulonglong(st.st_nlink));
+  return reason.isEmpty() ? QString()
+                          : QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(fileName, reason);
+}
+
+QString SecondNameText(qulonglong links)
+{
   return QStringLiteral("Sie hat %1 Namen: Dieselbe Datei steht durch eine feste Verknüpfung (etwa von „ln“ oder "
                         "„cp -al“) auch an anderer Stelle, vielleicht in einem zweiten Datenordner. Ein Speichern "
                         "würde sie dort unbemerkt mitändern oder die Verknüpfung stillschweigend auftrennen. "
                         "Ersetzen Sie die Datei durch eine eigene Kopie, oder verknüpfen Sie sie symbolisch "
                         "(ln -s).")
-      .arg(qulonglong(st.st_nlink));
+      .arg(links);
 }
 
 QString WriteRefusal(const QString& fileName)
 {
-  QString reason = FollowOwnLinks(fileName).Refusal;
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  QString reason = followed.Refusal;
   if (reason.isEmpty())
     reason = UnreachableLinkReason(fileName);
   if (reason.isEmpty())
@@ -204,10 +285,10 @@ QString WriteRefusal(const QString& fileName)
   if (reason.isEmpty()) {
     // Through a link: the file written is its target. A read-only medium is the
     // folder's matter (the lock's, the replacement's create), not the file's.
-    const QByteArray path = QFile::encodeName(fileName);
+    const TFileStepsAt end = FileStepsAtEnd(followed);
     struct stat st {};
-    if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+    if (::fstatat(end.At, end.Name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        ::faccessat(end.At, end.Name.constData(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
       reason = SystemErrorText(errno);
   }
   return reason.isEmpty() ? QString()
@@ -243,9 +324,15 @@ int FileFault(const char* call, const QByteArray& path)
 
 void SyncFolder(const QByteArray& folder)
 {
+  SyncFolderAt(AT_FDCWD, folder);
+}
+
+void SyncFolderAt(int folderFd, const QByteArray& folder)
+{
   int err = FileFault("fsync-folder", folder);
   if (err == 0) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folderFd == AT_FDCWD ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                        : ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       err = errno;
     } else {
@@ -268,38 +355,41 @@ QByteArray RedoRecordPath(const QString& fileName)
 TRedoPlace RedoRecordPlace(const QString& fileName)
 {
   const TFollowedName followed = FollowOwnLinks(fileName);
-  if (!followed.Link || !followed.Refusal.isEmpty())
-    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName()};
-  const QString canonical = QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
-  const QFileInfo there(canonical.isEmpty() ? QFile::decodeName(followed.Path) : canonical);
-  return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName()};
+  if (!followed.Refusal.isEmpty())
+    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName(), {}};
+  // The folder the file's own walk reached (one per lock): the record lies beside the very
+  // file the write opened, whatever a name above that folder says now.
+  if (!followed.Link)
+    return {RedoRecordPath(fileName), QFileInfo(fileName).fileName(), followed.Resolved.Folder};
+  const QFileInfo there(QFile::decodeName(followed.Path));
+  return {QFile::encodeName(there.absolutePath()) + '/' + RedoRecordName, there.fileName(), followed.Resolved.Folder};
 }
 
 void SettleRedoRecord(const QString& fileName)
 {
-  const QByteArray redo = RedoRecordPlace(fileName).Path;
+  const TRedoPlace place = RedoRecordPlace(fileName);
+  const QByteArray& redo = place.Path;
   // Only a file of our own making is flushed; anything else there is the lock's business.
-  const int fd = ::open(redo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
+  const TOwnFile own = OpenOwnRegularFile(place.At(), place.AtName(), O_RDONLY);
+  if (own.Fd < 0)
     return;
-  struct stat st {};
+  const int fd = own.Fd;
+  const struct stat& st = own.Stat;
   int err = 0;
   bool whole = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // One whose clearing failed still holds its bytes: a write past them now would be
-    // undone by its replay at the next lock, which carries it out and clears it first.
-    // A first byte that cannot be read may be such a one.
-    char first = 0;
-    if (st.st_size > 0) {
-      err = FileFault("settle-read", redo);
-      errno = 0;
-      if (err == 0 && ::pread(fd, &first, 1, 0) != 1)
-        err = errno ? errno : EIO;
-      whole = err == 0 && first != 0;
-    }
-    if (err == 0 && !whole && ::fdatasync(fd) != 0 && errno != EINVAL)
-      err = errno;
+  // One whose clearing failed still holds its bytes: a write past them now would be
+  // undone by its replay at the next lock, which carries it out and clears it first.
+  // A first byte that cannot be read may be such a one.
+  char first = 0;
+  if (st.st_size > 0) {
+    err = FileFault("settle-read", redo);
+    errno = 0;
+    if (err == 0 && ::pread(fd, &first, 1, 0) != 1)
+      err = errno ? errno : EIO;
+    whole = err == 0 && first != 0;
   }
+  if (err == 0 && !whole && ::fdatasync(fd) != 0 && errno != EINVAL)
+    err = errno;
   ::close(fd);
   const QString redoName = QFile::decodeName(redo);
   if (whole)
@@ -313,35 +403,39 @@ void SettleRedoRecord(const QString& fileName)
                           .arg(fileName, redoName, SystemErrorText(err)));
 }
 
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags)
+{
+  TOwnFile own;
+  own.Fd = ::openat(at, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own.Fd < 0) {
+    const int err = errno;
+    own.There = err != ENOENT;
+    if (err == ELOOP)
+      own.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+    else if (err == EISDIR || err == ENXIO)
+      own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    else if (own.There)
+      own.NotRegular = SystemErrorText(err);
+    return own;
+  }
+  if (::fstat(own.Fd, &own.Stat) != 0 || !S_ISREG(own.Stat.st_mode)) {
+    ::close(own.Fd);
+    own.Fd = -1;
+    own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+  }
+  return own;
+}
+
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
 {
   TSmallFile file;
-  struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) {
-    file.There = errno != ENOENT;
-    if (file.There)
-      file.NotRegular = SystemErrorText(errno);
+  const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, path, O_RDONLY);
+  file.There = own.There;
+  file.NotRegular = own.NotRegular;
+  if (own.Fd < 0)
     return file;
-  }
-  file.There = true;
-  if (S_ISLNK(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
-    return file;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    file.NotRegular = SystemErrorText(errno);
-    return file;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    file.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    return file;
-  }
+  const int fd = own.Fd;
+  const struct stat& st = own.Stat;
   file.Size = st.st_size;
   file.Stat = st;
   if (st.st_size > maxBytes) {
@@ -386,13 +480,20 @@ TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRed
   RefuseUnwritable(fileName);
   if (settleRedo)
     SettleRedoRecord(fileName);
+  // The walk of this lock (ResolvedFile.h), as the open of the file and its redo record had it.
+  const TResolvedFile where = FollowOwnLinks(fileName).Resolved;
+  FFolder = where.Folder;
+  FName = where.Reached() ? where.Name : FTarget;
   struct stat old {};
-  const bool exists = ::stat(FTarget.constData(), &old) == 0;
+  const bool exists = ::fstatat(At(), FName.constData(), &old, 0) == 0;
   for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
-    FTemp = ReplacementName(FTarget);
+    FTempName = ReplacementName(FName);
+    // By its path for the journal that may name it (the same name beside FTarget).
+    FTemp = FFolder ? FTarget + FTempName.mid(FName.size()) : FTempName;
     // A new file gets the usual mode less the umask; a replaced one keeps the old mode
     // (set below), and nobody else can read the new content before that.
-    FFd = ::open(FTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    FFd = ::openat(At(), FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   exists ? 0600 : 0666);
     if (FFd < 0 && errno != EEXIST)
       break;
   }
@@ -402,7 +503,8 @@ TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRed
   // In a group's shared folder the new content stays the group's, whoever saves it and
   // on whatever umask: renamed over the file, it is the file others write next.
   if (err == 0)
-    err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()), FFd);
+    err = FFolder ? ShareWithFolderGroup(FFolder->Fd, FFd)
+                  : ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()), FFd);
   if (err != 0) {
     Discard();
     throw EFCreateError(fileName, SystemErrorText(err));
@@ -475,12 +577,13 @@ void TReplacement::Commit()
 {
   FlushAndClose();
   RecordStep("rewrite-before-commit");
-  if (::rename(FTemp.constData(), FTarget.constData()) != 0)
+  if (::renameat(At(), FTempName.constData(), At(), FName.constData()) != 0)
     ThrowWriteError(FFileName, errno);
   FTemp.clear();
+  FTempName.clear();
   // The rename itself must survive a power cut, or the old content comes back: a
   // folder that cannot be flushed fails the write, though the new content is in place.
-  SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
+  SyncFolderAt(At(), QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
   RecordStep("rewrite-committed");
 }
 
@@ -490,6 +593,7 @@ QByteArray TReplacement::Prepare()
   RecordStep("replacement-flushed");
   QByteArray temp = FTemp;
   FTemp.clear();
+  FTempName.clear();
   return temp;
 }
 
@@ -555,9 +659,10 @@ void TReplacement::Discard()
   if (FFd >= 0)
     ::close(FFd);
   FFd = -1;
-  if (!FTemp.isEmpty())
-    ::unlink(FTemp.constData());
+  if (!FTempName.isEmpty())
+    ::unlinkat(At(), FTempName.constData(), 0);
   FTemp.clear();
+  FTempName.clear();
 }
 
 void ReplaceWholeFile(const QString& fileName, const QByteArray& content, bool settleRedo)

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "ResolvedFile.h"
+
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -30,7 +33,8 @@ QByteArray ReplacementTarget(const QString& fileName);
 // through a link: nothing outside the data folder is ever a contact's. A link in the place
 // of a fixed data file (a file moved to a stick or a synchronised folder) is followed
 // only when it belongs to the user running the program (or to root, who may write
-// anything anyway), link by link along a chain: in a folder other users may write, their
+// anything anyway), link by link along a chain, and so is every link on the way to it,
+// the data folder's own path included (ResolvedFile.h): in a folder other users may write, their
 // link would make this user's program read, write or replay into a file of this user's
 // that they cannot reach themselves. The kernel's rule for sticky folders, applied to
 // every folder, and without its trust in the folder's owner, who in a shared data folder
@@ -40,6 +44,7 @@ struct TFollowedName {
   QByteArray Path; // the name itself, or the end of the chain of links the program follows
   bool Link = false;
   QString Refusal; // why a link there is not followed (German); Path is empty then
+  TResolvedFile Resolved; // where the walk came: the folder's descriptor and the name there
 };
 TFollowedName FollowOwnLinks(const QString& fileName);
 
@@ -59,6 +64,16 @@ void RefuseUnreachableLink(const QString& fileName);
 // name, also in another data folder whose lock this one never takes: neither would say a
 // word. The path is followed (a symbolic link to such a file has its second names too).
 QString SecondNameReason(const QString& fileName);
+// The same reason for a file of links names.
+QString SecondNameText(qulonglong links);
+// Why the data file fileName, opened for writing as fd, may not be written through that
+// descriptor, as "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may.
+// Judged on the very file that was opened (fstat): a regular file, one name only (a data
+// file). Every look at the name before the open can be outrun by a name exchanged in
+// between (renameat2 RENAME_EXCHANGE in a folder others may write); what is written, read
+// for a write, or named in the redo record is the file judged here. That the user may
+// write it the open for writing proved.
+QString OpenedWriteRefusal(int fd, const QString& fileName);
 // Why this process may not replace, rewrite or remove the data file fileName now, as
 // "Datei %1 kann nicht geschrieben werden. <reason>"; empty when it may. A link whose
 // target cannot be reached (UnreachableLinkReason), a data file with a second name
@@ -98,6 +113,9 @@ int FileFault(const char* call, const QByteArray& path);
 // the folder when it cannot be opened or flushed, for a rename that is not on the disk is
 // one a power cut takes back.
 void SyncFolder(const QByteArray& folder);
+// The same for the folder of the descriptor folderFd (an O_PATH one will do), named folder
+// in the message and for the fault hook; AT_FDCWD: by the name folder.
+void SyncFolderAt(int folderFd, const QByteArray& folder);
 
 // The names a journal or a redo record may name, the files the record layer writes:
 // "Marlevio.ter" ... "Marlevio.adm" (DataFileNames) and the contact logs "<six digits>.met".
@@ -125,6 +143,10 @@ QByteArray RedoRecordPath(const QString& fileName);
 struct TRedoPlace {
   QByteArray Path; // "<folder>/Marlevio.redo"
   QString Name;    // the file's name in that folder
+  TFolderRef Folder; // that folder as the file's walk reached it (null where it did not)
+  // The descriptor and name the record is opened by: relative to Folder where there is one.
+  int At() const { return Folder ? Folder->Fd : AT_FDCWD; }
+  QByteArray AtName() const { return Folder ? QByteArray(RedoRecordName) : Path; }
 };
 TRedoPlace RedoRecordPlace(const QString& fileName);
 // The one rule every writer of a folder keeps: before a data file changes, the redo record
@@ -138,6 +160,19 @@ TRedoPlace RedoRecordPlace(const QString& fileName);
 // next fresh lock carries it out, a write before that would be undone by it) or cannot
 // be read or flushed.
 void SettleRedoRecord(const QString& fileName);
+
+// The one open of "a regular file of our own" where the program expects one of its files
+// (a redo record, a journal, a linked file locked in place of a lock file, a copy to
+// finish): name relative to the folder descriptor at (AT_FDCWD: a path), never through a
+// link (O_NOFOLLOW), never waiting (O_NONBLOCK: a FIFO there), and judged on the
+// descriptor it opened, not on a look at the name before. The caller owns Fd.
+struct TOwnFile {
+  int Fd = -1;          // a regular file, opened with flags
+  bool There = true;    // false: nothing at the name
+  QString NotRegular;   // why it was not opened (German): a link, another kind of file, the system's reason
+  struct stat Stat {};  // of the very file opened
+};
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags);
 
 // What lies where a journal or a redo record is expected, read only when it is a regular
 // file (never through a link) of at most maxBytes.
@@ -156,7 +191,10 @@ TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
 // then, so that in a folder other users may write, their record never makes this user's
 // program do what they could not do themselves. The record's owner always counts as its
 // writer (an owner may change a file's mode at will), its group and every user only by
-// the record's mode. Root may write anything anyway.
+// the record's mode. The owner may write file only by the owner's own rights: as file's
+// owner, as a member of file's group by the owner's user entries (the record's group
+// proves nothing: a setgid folder gives it whoever made it), or where everyone may. Root
+// may write anything anyway.
 bool RecordWritersMayWrite(const struct stat& record, const struct stat& file);
 
 // "Datei %1 kann nicht geschrieben werden. <the system's reason>"
@@ -198,9 +236,16 @@ private:
   void CopyByReading(int fromFd, qint64 offset, qint64 size);
   void Discard();
 
+  int At() const { return FFolder ? FFolder->Fd : AT_FDCWD; }
+
   QString FFileName;
   QByteArray FTarget;
   QByteArray FTemp;
+  // Where the file lives as its walk reached it: the temporary is made, renamed and
+  // removed relative to it, never by a path whose folders could be swapped meanwhile.
+  TFolderRef FFolder;
+  QByteArray FName;     // the file's name in FFolder (FTarget where there is none)
+  QByteArray FTempName; // the temporary's name in FFolder
   int FFd = -1;
   qint64 FTotal = 0;
   qint64 FDone = 0;

@@ -277,16 +277,20 @@ int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int o
 // every user who may write the data files of a shared folder must be able to write and
 // replay it.
 // One that still holds a whole record is not written over: its change is not finished.
-int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
+int OpenRedoForWrite(const TRedoPlace& place, const QString& fileName)
 {
+  const QByteArray& path = place.Path;
+  // Relative to the folder of the data file's own walk: beside the very file written.
+  const int at = place.At();
+  const QByteArray name = place.AtName();
   int fd = -1;
   bool made = false;
   if (const int fault = FileFault("open-redo", path)) {
     errno = fault;
   } else {
-    fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd = ::openat(at, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       made = fd >= 0;
     } else if (fd < 0 && (errno == EACCES || errno == EPERM)) {
       fd = ReplaceUnwritableRedo(path, fileName, errno);
@@ -313,21 +317,22 @@ int OpenRedoForWrite(const QByteArray& path, const QString& fileName)
     // gets a record file of its own. Only the name here goes; the other stays as it is.
     ::close(fd);
     struct stat there {};
-    if (::lstat(path.constData(), &there) == 0 && there.st_ino == st.st_ino && there.st_dev == st.st_dev)
-      ::unlink(path.constData());
-    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_ino == st.st_ino &&
+        there.st_dev == st.st_dev)
+      ::unlinkat(at, name.constData(), 0);
+    fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
     made = true;
   }
   if (made) {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    if (const int err = ShareWithFolderGroup(folder, fd)) {
+    if (const int err = at == AT_FDCWD ? ShareWithFolderGroup(folder, fd) : ShareWithFolderGroup(at, fd)) {
       ::close(fd);
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(err)));
     }
     try {
-      SyncFolder(folder);
+      SyncFolderAt(at, folder);
     } catch (...) {
       ::close(fd);
       throw;
@@ -736,7 +741,7 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     if (place.Name.contains(QLatin1Char('\n')))
       throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Ihr Pfad enthält einen Zeilenumbruch.")
                             .arg(QFileInfo(QFile::decodeName(path)).absolutePath() + QLatin1Char('/') + place.Name));
-    redo.Fd = OpenRedoForWrite(path, fileName);
+    redo.Fd = OpenRedoForWrite(place, fileName);
     const QByteArray text = RedoText(place.Name, st, pos, bytes, size, old);
     int err = FileFault("write-redo", path);
     if (err == 0)
@@ -918,9 +923,11 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
     return read.Problem;
   if (read.State != TRedoRead::Whole)
     return {};
-  const int fd = ::open(copy.constData(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, copy, write ? O_RDWR : O_RDONLY);
+  const int fd = own.Fd;
   if (fd < 0)
-    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(QFile::decodeName(copy), SystemErrorText(errno));
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+        .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
   const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
   const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
   QString why;

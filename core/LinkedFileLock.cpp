@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderModes.h"
+#include "ResolvedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +19,22 @@
 
 int OpenLockFile(const QByteArray& path, int flags)
 {
+  return OpenLockFileAt(AT_FDCWD, path, flags);
+}
+
+int OpenLockFileAt(int folderFd, const QByteArray& name, int flags)
+{
   const int base = (flags & ~O_CREAT) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   int fd = -1;
   bool made = false;
   if (flags & O_CREAT) {
-    fd = ::open(path.constData(), base | O_CREAT | O_EXCL, 0666);
+    fd = ::openat(folderFd, name.constData(), base | O_CREAT | O_EXCL, 0666);
     made = fd >= 0;
     if (fd < 0 && errno != EEXIST)
       return -1;
   }
   if (fd < 0)
-    fd = ::open(path.constData(), base);
+    fd = ::openat(folderFd, name.constData(), base);
   if (fd < 0)
     return -1;
   struct stat st {};
@@ -48,7 +54,8 @@ int OpenLockFile(const QByteArray& path, int flags)
   // umask. One that was there keeps its mode: it may be some other file under this name.
   if (made) {
     ::fchmod(fd, 0666);
-    (void)ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()), fd);
+    (void)(folderFd == AT_FDCWD ? ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath()), fd)
+                                : ShareWithFolderGroup(folderFd, fd));
   }
   return fd;
 }
@@ -86,32 +93,35 @@ std::map<QByteArray, TLinkedFileHeld>& LinkedFileHeldLocks()
   return held;
 }
 
-// Where fileName really lives, when it is a link of this user's that leads to something
-// (canonical); else empty.
-QString LinkedTarget(const QString& fileName)
+// Where fileName really lives, when it is a link of this user's (all the way) that leads
+// to something: its folder's descriptor and its name there; else nothing reached.
+TResolvedFile LinkedTarget(const QString& fileName)
 {
   const TFollowedName followed = FollowOwnLinks(fileName);
-  if (!followed.Link || !followed.Refusal.isEmpty())
+  struct stat st {};
+  if (!followed.Link || !followed.Refusal.isEmpty() || !followed.Resolved.Reached() ||
+      ::fstatat(followed.Resolved.Folder->Fd, followed.Resolved.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return {};
-  return QFileInfo(QFile::decodeName(followed.Path)).canonicalFilePath();
+  return followed.Resolved;
 }
 
-// The lock file of the folder, made when it is not there; where none is there and none
-// can be made (a folder that cannot be written), the file itself. -1 and errno when it
-// cannot be had; *theirs then says what stands in the lock file's place (a link, a
+// The lock file of the target's folder, made when it is not there; where none is there
+// and none can be made (a folder that cannot be written), the file itself. -1 and errno
+// when it cannot be had; *theirs then says what stands in the lock file's place (a link, a
 // folder, another kind of file, a second name, one this user cannot open), which the
 // data folder's lock refuses too: locking the file instead, or nothing, would let a
 // holder of that lock file in beside this one.
-int OpenLinkedFileLock(const QByteArray& lockFile, const QByteArray& target, QString* theirs)
+int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs)
 {
-  int fd = OpenLockFile(lockFile, O_RDWR | O_CREAT);
+  const int folderFd = target.Folder->Fd;
+  int fd = OpenLockFileAt(folderFd, "Marlevio.lck", O_RDWR | O_CREAT);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-    fd = OpenLockFile(lockFile, O_RDONLY);
+    fd = OpenLockFileAt(folderFd, "Marlevio.lck", O_RDONLY);
   if (fd >= 0)
     return fd;
   if (errno == ENOENT)
-    return ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  *theirs = LockFileReason(QFile::decodeName(lockFile), errno);
+    return OpenOwnRegularFile(folderFd, target.Name, O_RDONLY).Fd;
+  *theirs = LockFileReason(QFile::decodeName(target.Folder->Path + "/Marlevio.lck"), errno);
   return -1;
 }
 
@@ -187,30 +197,30 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
     return std::nullopt;
   // No link now is nothing to cover now (looked at again at the next lock); one that leads
   // nowhere or is not followed is refused by every write.
-  const QString target = LinkedTarget(fileName);
-  if (target.isEmpty())
+  const TResolvedFile target = LinkedTarget(fileName);
+  if (!target.Reached())
     return std::nullopt;
-  const QFileInfo there(target);
-  const QString targetFolder = there.absolutePath();
-  if (targetFolder == QFileInfo(folder).canonicalFilePath() || heldHere.contains(targetFolder)) {
+  const QString targetFolder = QFile::decodeName(target.Folder->Path);
+  const QString targetName = QFile::decodeName(target.Name);
+  if (targetFolder == folder || heldHere.contains(targetFolder)) {
     FLookedAt.insert(fileName);
     return std::nullopt;
   }
-  const QByteArray folderKey = QFile::encodeName(targetFolder);
-  const QByteArray targetKey = QFile::encodeName(target);
+  const QByteArray folderKey = target.Folder->Path;
+  const QByteArray targetKey = target.Path;
   auto& table = LinkedFileHeldLocks();
   for (const QByteArray& key : {folderKey, targetKey}) {
     if (const auto it = table.find(key); it != table.end()) {
       ++it->second.Count;
       FHeld.push_back(key);
       FLookedAt.insert(fileName);
-      return TCovered{TLinkedPlace{targetFolder, {there.fileName()}}, false};
+      return TCovered{TLinkedPlace{targetFolder, {targetName}}, false};
     }
   }
   const QByteArray lockFile = folderKey + "/Marlevio.lck";
   for (int attempt = 1;; ++attempt) {
     QString theirs;
-    const int fd = OpenLinkedFileLock(lockFile, targetKey, &theirs);
+    const int fd = OpenLinkedFileLock(target, &theirs);
     if (fd < 0 && !theirs.isEmpty())
       throw EFOpenError(QFile::decodeName(lockFile), theirs);
     if (fd < 0) {
@@ -220,7 +230,8 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       struct stat lockStat {};
       struct stat targetStat {};
-      const bool isTarget = ::fstat(fd, &lockStat) == 0 && ::stat(targetKey.constData(), &targetStat) == 0 &&
+      const bool isTarget = ::fstat(fd, &lockStat) == 0 &&
+                            ::fstatat(target.Folder->Fd, target.Name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 &&
                             lockStat.st_dev == targetStat.st_dev && lockStat.st_ino == targetStat.st_ino;
       const QByteArray& key = isTarget ? targetKey : folderKey;
       table[key] = TLinkedFileHeld{fd, 1};
@@ -229,7 +240,7 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
       // A folder that cannot be written holds no change of the file to finish.
       if (isTarget)
         return std::nullopt;
-      return TCovered{TLinkedPlace{targetFolder, {there.fileName()}}, true};
+      return TCovered{TLinkedPlace{targetFolder, {targetName}}, true};
     }
     const int err = errno;
     ::close(fd);
@@ -246,17 +257,16 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
 TLinkedFileLocks::TProbe TLinkedFileLocks::Probe(const QString& fileName, const QString& folder, QString* reason,
                                                  QString* about)
 {
-  const QString target = LinkedTarget(fileName);
-  if (target.isEmpty())
+  const TResolvedFile target = LinkedTarget(fileName);
+  if (!target.Reached())
     return TProbe::Free;
-  const QFileInfo there(target);
-  const QByteArray folderKey = QFile::encodeName(there.absolutePath());
-  if (there.absolutePath() == QFileInfo(folder).canonicalFilePath() || LinkedFileHeldLocks().count(folderKey) ||
-      LinkedFileHeldLocks().count(QFile::encodeName(target)))
+  const QByteArray folderKey = target.Folder->Path;
+  if (QFile::decodeName(folderKey) == folder || LinkedFileHeldLocks().count(folderKey) ||
+      LinkedFileHeldLocks().count(target.Path))
     return TProbe::Free;
   const QByteArray lockFile = folderKey + "/Marlevio.lck";
   QString theirs;
-  const int fd = OpenLinkedFileLock(lockFile, QFile::encodeName(target), &theirs);
+  const int fd = OpenLinkedFileLock(target, &theirs);
   if (fd < 0 && !theirs.isEmpty()) {
     *reason = theirs;
     *about = QFile::decodeName(lockFile);

@@ -38,6 +38,8 @@ inline constexpr int FolderLockRetryMs = 50;
 // when it cannot be had (ELOOP a link, EISDIR a folder, EINVAL another kind of file,
 // EMLINK more than one name, or the open's own).
 int OpenLockFile(const QByteArray& path, int flags);
+// The same for the lock file name in the folder of the descriptor folderFd.
+int OpenLockFileAt(int folderFd, const QByteArray& name, int flags);
 // The German reason for err of OpenLockFile on lockFile.
 QString LockFileReason(const QString& lockFile, int err);
 
@@ -58,7 +60,8 @@ public:
   TLinkedFileLocks& operator=(const TLinkedFileLocks&) = delete;
 
   // For each of fileNames that is a link of this user's to a file in another folder than
-  // folder (the data folder locked) and not one of heldHere (the canonical folders this
+  // folder (the data folder locked, by its path without links, as its lock reached it:
+  // ResolvedFile.h) and not one of heldHere (the canonical folders this
   // process holds as data folders: a second descriptor there would wait for itself), that
   // folder is locked too, until this object goes. Waits as the folder lock does, then
   // throws EFolderBusy for the file; a lock file that is something else throws EFOpenError
@@ -69,8 +72,9 @@ public:
   // files, for all of them at once (a change of one of them may name the others).
   std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const QString& folder, const QSet<QString>& heldHere);
 
-  // Once for each folder where a linked data file of folder lives, without waiting: Busy
-  // when another process holds one of them, Failed when one cannot be locked at all.
+  // Once for each folder where a linked data file of folder (by its path without links)
+  // lives, without waiting: Busy when another process holds one of them, Failed when one
+  // cannot be locked at all.
   enum class TProbe { Free, Busy, Failed };
   static TProbe Probe(const QString& fileName, const QString& folder, QString* reason, QString* about);
 

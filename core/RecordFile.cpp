@@ -57,7 +57,15 @@ public:
     // Told once at the start: a read finds nothing there (IsOpen false).
     else if (UnreachableLinkTold(fileName))
       return;
-    OpenRegularFile(FFile, mode | QIODevice::Unbuffered);
+    // A writer opens for writing, so that the open proves on the very file that this user
+    // may write it, and judges what it opened before anything is read or written.
+    OpenRegularFile(FFile, access == TAccess::Write ? mode | QIODevice::ReadWrite | QIODevice::Unbuffered
+                                                    : mode | QIODevice::Unbuffered);
+    if (access == TAccess::Write)
+      if (const QString refusal = OpenedWriteRefusal(FFile.handle(), fileName); !refusal.isEmpty()) {
+        FFile.close();
+        throw EWriteError(refusal);
+      }
   }
 
   QFile& File() { return FFile; }
@@ -627,16 +635,19 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
 {
   const QString name = file.fileName();
   // Only as itself or through a link of this user's (FileSteps.h), and never through a
-  // link swapped in after that look: the end of the chain is opened without following.
+  // link swapped in after that look: the end of the chain is opened without following,
+  // relative to the folder the walk reached, so no name above it is looked at again.
   const TFollowedName followed = FollowOwnLinks(name);
   if (!followed.Refusal.isEmpty())
     throw EFOpenError(name, followed.Refusal);
   const QByteArray path = followed.Path;
+  const int at = followed.Resolved.Reached() ? followed.Resolved.Folder->Fd : AT_FDCWD;
+  const QByteArray atName = followed.Resolved.Reached() ? followed.Resolved.Name : path;
   const bool creates = (mode & QIODevice::WriteOnly) && (mode & (QIODevice::Truncate | QIODevice::NewOnly));
   // The type first: opening a FIFO would wait for a writer, a device may act on the open.
   struct stat st {};
   bool created = false;
-  if (::stat(path.constData(), &st) != 0) {
+  if (::fstatat(at, atName.constData(), &st, 0) != 0) {
     const int statErr = errno;
     created = true;
     // Created through a link that leads nowhere, the file would appear on whatever holds
@@ -660,7 +671,7 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   else if ((mode & QIODevice::WriteOnly) && (mode & QIODevice::Truncate))
     flags |= O_CREAT | O_TRUNC;
   const int fault = FileFault("open", path);
-  const int fd = fault ? -1 : ::open(path.constData(), flags, 0666);
+  const int fd = fault ? -1 : ::openat(at, atName.constData(), flags, 0666);
   if (fd < 0)
     throw EFOpenError(name, SystemErrorText(fault ? fault : errno));
   // Again on what was opened: the name may have been replaced in between.
@@ -672,7 +683,7 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
   // A file this open made (one that came in between is another's, or was ours already).
   if (created && st.st_uid == ::geteuid()) {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    if (const int err = ShareWithFolderGroup(folder, fd)) {
+    if (const int err = at == AT_FDCWD ? ShareWithFolderGroup(folder, fd) : ShareWithFolderGroup(at, fd)) {
       ::close(fd);
       throw EFOpenError(name, SystemErrorText(err));
     }

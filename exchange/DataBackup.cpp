@@ -163,13 +163,24 @@ QByteArray EmptyTemporary(const QString& target)
 }
 
 // A source file opened for reading: a link the user made in the data folder is followed,
-// as the record layer follows it; a backup folder's file (a restore's source, which may
-// come from anywhere) is read only as the regular file it is, never through a link.
-// Anything but a regular file (a folder, a FIFO) is refused without waiting.
+// as the record layer follows it (only the user's own links, on the way as at the name,
+// opened in the folder that walk reached); a backup folder's file (a restore's source,
+// which may come from anywhere) is read only as the regular file it is, never through a
+// link. Anything but a regular file (a folder, a FIFO) is refused without waiting.
 int OpenSource(const QString& source, struct stat* st, bool restore)
 {
-  const int in = ::open(QFile::encodeName(source).constData(),
-                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | (restore ? O_NOFOLLOW : 0));
+  int at = AT_FDCWD;
+  QByteArray name = QFile::encodeName(source);
+  if (!restore) {
+    const TFollowedName followed = FollowOwnLinks(source);
+    if (!followed.Refusal.isEmpty())
+      throw EFOpenError(source, followed.Refusal);
+    if (followed.Resolved.Reached()) {
+      at = followed.Resolved.Folder->Fd;
+      name = followed.Resolved.Name;
+    }
+  }
+  const int in = ::openat(at, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (in < 0)
     throw EFOpenError(source, SystemErrorText(errno));
   if (::fstat(in, st) != 0 || !S_ISREG(st->st_mode)) {
