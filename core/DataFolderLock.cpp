@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -198,22 +200,29 @@ QSet<QString> HeldDataFolders()
 // of those files left there (its redo record, its journal, from whichever data folder it
 // was written) is finished now, before this program writes them, and nothing else of that
 // folder is touched. The reason when it cannot be finished now.
-QString FinishLinkedChange(const TLinkedPlace& place)
+QString FinishLinkedChange(const TLinkedPlace& place, const QString& dataFolder)
 {
   QString reason;
-  if (!ReplayRedoRecord(place.Folder, &reason, place.Names) || !RollForwardLinkedFile(place.Folder, place.Names, &reason))
+  if (!ReplayRedoRecord(place.Folder, &reason, place.Names) ||
+      !RollForwardLinkedFile(place.Folder, place.Names, &reason, dataFolder))
     return reason;
   return {};
 }
 
 // The folders where fileName and the data files of fixed names live, when they are links
-// (a contact log never is). The first reason a change there cannot be finished now.
+// (a contact log never is). The first reason a change there cannot be finished now. A
+// folder found with nothing waiting is swept once per process, as the data folder is at
+// its start: what a killed rewrite or journal left beside those files goes.
 QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const QString& folder, const QStringList& fileNames)
 {
   QString waiting;
-  for (const TLinkedPlace& place : linked.Cover(fileNames, folder, HeldDataFolders()))
-    if (const QString reason = FinishLinkedChange(place); waiting.isEmpty())
+  for (const TLinkedPlace& place : linked.Cover(fileNames, folder, HeldDataFolders())) {
+    const QString reason = FinishLinkedChange(place, folder);
+    if (reason.isEmpty() && SweptFolders().insert(place.Folder).second)
+      RemoveLinkedLeftovers(place.Folder, place.Names);
+    if (waiting.isEmpty())
       waiting = reason;
+  }
   return waiting;
 }
 
@@ -379,21 +388,31 @@ void ThrowWriteProtected(const QString& fileName)
                         .arg(fileName));
 }
 
-int RemoveLeftoverReplacements(const QString& folder, const QString& target)
+namespace {
+
+// "Marlevio.jnl.erledigt-<yyyyMMdd-hhmmss-zzz>": a journal whose change was done, put aside
+// because it could not be removed.
+bool IsDoneJournalName(const QString& name)
+{
+  static const QRegularExpression done(QStringLiteral("^Marlevio\\.jnl\\.erledigt-[0-9]{8}-[0-9]{6}(-[0-9]{3})?$"));
+  return done.match(name).hasMatch();
+}
+
+} // namespace
+
+namespace {
+
+// Removes the entries of folder that wanted picks, only files of our own making: never a
+// link (its target lies elsewhere) or a folder.
+int RemoveRegularFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& wanted)
 {
   DIR* dir = ::opendir(QFile::encodeName(folder).constData());
   if (!dir)
     return 0;
-  const QString prefix = target.isEmpty() ? QString() : target + QStringLiteral(".~mlv");
-  // A journal whose changes could not all be done yet still needs its temporaries.
-  const QSet<QString> kept = JournalTemporaries(folder);
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    const QString name = QFile::decodeName(entry->d_name);
-    if (!IsReplacementName(name) ||
-        (!prefix.isEmpty() && (!name.startsWith(prefix) || name.size() != prefix.size() + 12)) || kept.contains(name))
+    if (!wanted(QFile::decodeName(entry->d_name)))
       continue;
-    // Only a file of our own making: never a link (its target lies elsewhere) or a folder.
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
@@ -402,4 +421,34 @@ int RemoveLeftoverReplacements(const QString& folder, const QString& target)
   }
   ::closedir(dir);
   return removed;
+}
+
+} // namespace
+
+int RemoveLinkedLeftovers(const QString& folder, const QSet<QString>& names)
+{
+  // A journal there still needs its temporaries, whoever's it is.
+  if (NameTaken(JournalFileName(folder)))
+    return 0;
+  // The temporaries of those files and of a journal about them, and a done journal that
+  // names nothing else: never another file of that folder.
+  return RemoveRegularFilesWhere(folder, [&](const QString& name) {
+    if (IsReplacementName(name))
+      return names.contains(name.left(name.size() - 17)) || name.startsWith(QStringLiteral("Marlevio.jnl.~mlv"));
+    return IsDoneJournalName(name) && DoneJournalNamesOnly(folder + QLatin1Char('/') + name, names);
+  });
+}
+
+int RemoveLeftoverReplacements(const QString& folder, const QString& target)
+{
+  const QString prefix = target.isEmpty() ? QString() : target + QStringLiteral(".~mlv");
+  // A journal whose changes could not all be done yet still needs its temporaries.
+  const QSet<QString> kept = JournalTemporaries(folder);
+  return RemoveRegularFilesWhere(folder, [&](const QString& name) {
+    // A done journal put aside is never read again: the sweep of the whole folder takes it.
+    if (prefix.isEmpty() && IsDoneJournalName(name))
+      return true;
+    return IsReplacementName(name) &&
+           (prefix.isEmpty() || (name.startsWith(prefix) && name.size() == prefix.size() + 12)) && !kept.contains(name);
+  });
 }

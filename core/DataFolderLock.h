@@ -24,6 +24,7 @@
 #include "LinkedFileLock.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 class TDataFolderLock {
@@ -110,6 +111,10 @@ TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy)
 // of the pattern; of one target's name when target is given). The caller holds the
 // folder's lock exclusively, so no rewrite of another process is under way.
 int RemoveLeftoverReplacements(const QString& folder, const QString& target = {});
+// The same in the folder where linked data files live, under the lock that covers it: only
+// the temporaries of the files names (their names there) and of a journal, and a done
+// journal that names nothing but those files; nothing while a journal is there.
+int RemoveLinkedLeftovers(const QString& folder, const QSet<QString>& names);
 
 // What this process found at its last fresh lock of the data folder of fileName: a
 // change over several files that is not finished yet (the German notice, which names

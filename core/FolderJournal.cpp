@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,9 +20,27 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A change over the data folder and linked files' folders is one commit: its token stands
+// in every journal of the change, the data folder's journal names each linked folder, and
+// each linked folder's journal names the data folder. Only the data folder's journal in
+// place commits the change; a linked folder's journal is pending until then.
+struct TJournalFolderRef {
+  QByteArray Id;   // "<device>-<inode>" of the folder when the journal was written
+  QByteArray Path; // the folder, absolute
+};
+
+struct TJournalCommitRefs {
+  QByteArray Token; // empty: a journal of one folder alone (or of an earlier version)
+  // A linked folder's journal: the data folder whose journal commits it.
+  TJournalFolderRef Main;
+  // The data folder's journal: the linked folders of the change.
+  std::vector<TJournalFolderRef> Linked;
+};
 
 namespace {
 
@@ -125,12 +144,19 @@ bool SameFolder(const QByteArray& a, const QByteArray& b)
   return !ca.isEmpty() && ca == QFileInfo(PathText(b)).canonicalFilePath();
 }
 
-QByteArray JournalText(TFolderChange kind, const std::vector<TStep>& steps)
+QByteArray JournalText(TFolderChange kind, const std::vector<TStep>& steps, const TJournalCommitRefs& refs = {})
 {
   QByteArray text = JournalHead + '\n';
   for (const TJournalKindName& k : JournalKinds)
     if (k.Kind == kind)
       text += JournalKindTag + k.Tag + '\n';
+  if (!refs.Token.isEmpty()) {
+    text += "K " + refs.Token + '\n';
+    if (!refs.Main.Path.isEmpty())
+      text += "H " + refs.Main.Id + ' ' + refs.Main.Path + '\n';
+    for (const TJournalFolderRef& f : refs.Linked)
+      text += "V " + f.Id + ' ' + f.Path + '\n';
+  }
   for (const TStep& s : steps) {
     switch (s.Kind) {
     case TStep::Rename: text += "R " + QFile::encodeName(BaseName(s.Path)) + ' ' + s.Proof + '\n'; break;
@@ -145,8 +171,49 @@ struct TJournal {
   bool Ours = false; // the head line and the end line are there
   TFolderChange Kind = TFolderChange::Unknown;
   std::vector<TStep> Steps;
+  TJournalCommitRefs Refs;
   QString Refused; // why one of its lines may not be carried out; empty when all may
 };
+
+bool IsCommitToken(const QByteArray& token)
+{
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+  return hex.match(QString::fromLatin1(token)).hasMatch();
+}
+
+QByteArray NewCommitToken()
+{
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// "<device>-<inode> <absolute path>" of a commit line, or nullopt.
+std::optional<TJournalFolderRef> ParseFolderRef(const QByteArray& rest)
+{
+  static const QRegularExpression id(QStringLiteral("^[0-9]{1,20}-[0-9]{1,20}$"));
+  const qsizetype blank = rest.indexOf(' ');
+  if (blank < 0 || !id.match(QString::fromLatin1(rest.left(blank))).hasMatch() || !rest.mid(blank + 1).startsWith('/'))
+    return std::nullopt;
+  return TJournalFolderRef{rest.left(blank), CleanPath({}, rest.mid(blank + 1))};
+}
+
+QByteArray JournalFolderId(const struct stat& st)
+{
+  return QByteArray::number(quint64(st.st_dev)) + '-' + QByteArray::number(quint64(st.st_ino));
+}
+
+// Whether the folder at ref's path is the one the journal was written in: the same inode,
+// or any folder there where a file system numbers its inodes afresh at each mount (a FAT
+// stick). The device is not compared: it is handed out at mount and may differ after the
+// reboot a power cut implies. An empty mount point, a folder made anew, is another folder.
+bool IsJournalFolder(const TJournalFolderRef& ref)
+{
+  struct stat st {};
+  if (::stat(ref.Path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  return ref.Id.mid(ref.Id.indexOf('-') + 1) == QByteArray::number(quint64(st.st_ino)) || !InodesLast(ref.Path);
+}
 
 // One line of a journal (without its letter and blank) as a step, or nullopt when it
 // names something a journal may not touch.
@@ -260,6 +327,21 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QS
           journal.Kind = k.Kind;
       continue;
     }
+    if (proved && line.size() >= 3 && line[1] == ' ' && (line[0] == 'K' || line[0] == 'H' || line[0] == 'V')) {
+      const QByteArray rest = line.mid(2);
+      const std::optional<TJournalFolderRef> ref = line[0] == 'K' ? std::nullopt : ParseFolderRef(rest);
+      if (line[0] == 'K' && IsCommitToken(rest) && journal.Refs.Token.isEmpty())
+        journal.Refs.Token = rest;
+      else if (line[0] == 'H' && ref && journal.Refs.Main.Path.isEmpty())
+        journal.Refs.Main = *ref;
+      else if (line[0] == 'V' && ref)
+        journal.Refs.Linked.push_back(*ref);
+      else if (journal.Refused.isEmpty())
+        journal.Refused = QStringLiteral("Zeile %1 ist keine Zeile eines Journals von Marlevio: „%2“.")
+                              .arg(i + 1)
+                              .arg(QString::fromUtf8(line.left(200)));
+      continue;
+    }
     std::optional<TStep> step;
     if (line.size() >= 3 && line[1] == ' ')
       step = ParseStep(folder, line[0], line.mid(2), first, proved, linkedNames);
@@ -272,6 +354,12 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QS
     }
     journal.Steps.push_back(*step);
   }
+  // The commit lines belong together: a token with the folders it ties, never one alone.
+  const TJournalCommitRefs& refs = journal.Refs;
+  if (journal.Refused.isEmpty() &&
+      (refs.Token.isEmpty() ? !refs.Main.Path.isEmpty() || !refs.Linked.empty()
+                            : refs.Main.Path.isEmpty() == refs.Linked.empty()))
+    journal.Refused = QStringLiteral("Seine Zeilen der Kennung der Änderung passen nicht zusammen.");
   // Only a backup replaces the file a redo record there names; elsewhere the record may
   // still be the one repair of its file.
   for (const TStep& s : journal.Steps)
@@ -420,6 +508,14 @@ std::map<QByteArray, QByteArray>& DoneJournals()
   return done;
 }
 
+// The done journals this process put aside, by folder: the next lock there removes them,
+// for nothing ever reads them again.
+std::map<QByteArray, std::vector<QByteArray>>& DoneJournalsAside()
+{
+  static std::map<QByteArray, std::vector<QByteArray>> aside;
+  return aside;
+}
+
 // A done journal that cannot be removed goes out of the way under another name, for
 // its changes must never be carried out again; where that fails too it is remembered.
 void PutDoneJournalAside(const QByteArray& folder, const QByteArray& journal, int unlinkErr)
@@ -432,6 +528,7 @@ void PutDoneJournalAside(const QByteArray& folder, const QByteArray& journal, in
     } catch (const Exception& e) {
       qWarning("%s", qPrintable(e.Message()));
     }
+    DoneJournalsAside()[folder].push_back(aside);
     qWarning("Datei %s kann nicht entfernt werden (%s); ihre Änderung ist ausgeführt, sie heißt jetzt %s.",
              journal.constData(), qPrintable(SystemErrorText(unlinkErr)), aside.constData());
     return;
@@ -442,7 +539,26 @@ void PutDoneJournalAside(const QByteArray& folder, const QByteArray& journal, in
            qPrintable(SystemErrorText(unlinkErr)));
 }
 
-void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
+// The done journals this process put aside in folder go now; one that still cannot be
+// removed is tried again at the next lock.
+void RemoveDoneJournalsAside(const QByteArray& folder)
+{
+  const auto it = DoneJournalsAside().find(folder);
+  if (it == DoneJournalsAside().end())
+    return;
+  std::vector<QByteArray> left;
+  for (const QByteArray& aside : it->second)
+    if (const int err = Unlinked(aside); err != 0 && err != ENOENT)
+      left.push_back(aside);
+  if (left.empty())
+    DoneJournalsAside().erase(it);
+  else
+    it->second = left;
+}
+
+// The steps of a journal, each on the disk before the journal that names them goes: a
+// power cut in between repeats them, it never forgets them.
+void CarrySteps(const QByteArray& folder, const std::vector<TStep>& steps)
 {
   std::set<QByteArray> folders{folder};
   for (const TStep& s : steps) {
@@ -456,12 +572,14 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
       RecordStep("journal-renamed");
     }
   }
-  // The changes are on the disk before the journal goes: a power cut in between repeats
-  // them, it never forgets them.
   for (const QByteArray& f : folders)
     SyncFolder(f);
-  // Every change is done and on the disk: whatever becomes of the journal now, the change
-  // is no failure.
+}
+
+// Every change of the journal is done and on the disk: whatever becomes of the journal
+// now, the change is no failure.
+void RemoveDoneJournal(const QByteArray& folder, const QByteArray& journal)
+{
   if (const int err = Unlinked(journal); err != 0 && err != ENOENT) {
     PutDoneJournalAside(folder, journal, err);
   } else {
@@ -473,6 +591,12 @@ void Carry(const QByteArray& folder, const QByteArray& journal, const std::vecto
     }
   }
   RecordStep("journal-done");
+}
+
+void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
+{
+  CarrySteps(folder, steps);
+  RemoveDoneJournal(folder, journal);
 }
 
 // A file without the journal's head and end line is no change of ours: it goes aside,
@@ -593,19 +717,37 @@ void TFolderChanges::Commit()
   const bool removesRedo = std::any_of(FSteps.begin(), FSteps.end(), [](const TStep& s) {
     return s.Kind == TStep::Remove && s.Name == JournalRedoName;
   });
-  // The renames of linked files first, each as its folder's own journal: from then on
-  // whoever holds that folder carries it out. Crashed before this folder's journal, the
-  // linked file is new and this folder's files still old (see docs/DECISIONS.md).
+  // With linked files this folder's journal is the commit of the whole change: each linked
+  // folder's journal, in place first, is only pending until it stands, and is taken back
+  // by this folder's next lock when it never came.
+  TJournalCommitRefs refs;
+  if (!FLinked.empty()) {
+    refs.Token = NewCommitToken();
+    refs.Main.Path = QFile::encodeName(QFileInfo(PathText(folder)).canonicalFilePath());
+    if (::stat(folder.constData(), &st) != 0 || refs.Main.Path.isEmpty())
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(journal, SystemErrorText(errno)));
+    if (refs.Main.Path.contains('\n') || refs.Main.Path.contains('\r'))
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Ihr Pfad enthält einen Zeilenumbruch.")
+                            .arg(journal));
+    refs.Main.Id = JournalFolderId(st);
+  }
   std::vector<QByteArray> linked;
   try {
-    WriteLinkedJournals(linked);
-    if (!FSteps.empty())
-      ReplaceJournalFile(journal, JournalText(FKind, FSteps), !removesRedo);
+    WriteLinkedJournals(linked, refs);
+    TJournalCommitRefs own;
+    own.Token = refs.Token;
+    for (const QByteArray& there : linked) {
+      struct stat folderStat {};
+      if (::stat(there.constData(), &folderStat) != 0)
+        ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(journal, SystemErrorText(errno)));
+      own.Linked.push_back({JournalFolderId(folderStat), there});
+    }
+    ReplaceJournalFile(journal, JournalText(FKind, FSteps, own), !removesRedo);
   } catch (const Exception&) {
     // A change reported as failed changes nothing, later neither: each journal in place
     // (renamed there with only its folder's flush failing, or a linked one written before
     // this folder's failed) is taken back. One that cannot be taken back for certain keeps
-    // the temporaries, for the next lock carries it out.
+    // the temporaries, for the next lock carries it out (or takes it back).
     std::vector<QByteArray> journals;
     if (::lstat(journalPath.constData(), &st) == 0)
       journals.push_back(journalPath);
@@ -615,12 +757,21 @@ void TFolderChanges::Commit()
     throw;
   }
   // From here on the changes belong to the journals: a failure leaves them to the roll
-  // forward instead of throwing the temporaries away.
+  // forward instead of throwing the temporaries away, and the change is no plain failure.
   FCommitted = true;
   RecordStep("journal-written");
-  CarryLinked(linked);
-  if (!FSteps.empty())
+  try {
+    // The linked folders' journals go before this folder's: while this one stands, a
+    // linked one still there is carried out, never taken back.
+    CarryLinked(linked);
     Carry(folder, journalPath, FSteps);
+  } catch (const Exception& e) {
+    throw EChangeCommitted(QStringLiteral("%1 Die Änderung (%2) ist festgehalten: Marlevio führt sie beim nächsten "
+                                          "Zugriff auf den Datenordner zu Ende, bis dahin wird dort nichts "
+                                          "geschrieben.")
+                               .arg(e.Message(), ChangeText(FKind)),
+                           e.Message());
+  }
 }
 
 QStringList TFolderChanges::LinkedJournalNames() const
@@ -631,14 +782,14 @@ QStringList TFolderChanges::LinkedJournalNames() const
   return names;
 }
 
-void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written)
+void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written, const TJournalCommitRefs& refs)
 {
   for (const auto& [folder, steps] : FLinked) {
     // The temporary's name must be on the disk before the journal that names it.
     SyncFolder(folder);
     const QByteArray journal = folder + "/Marlevio.jnl";
     try {
-      ReplaceJournalFile(PathText(journal), JournalText(FKind, steps));
+      ReplaceJournalFile(PathText(journal), JournalText(FKind, steps, refs));
     } catch (const Exception&) {
       // In place despite the failure (its folder's flush failed): the caller takes it back
       // with the ones before it.
@@ -648,6 +799,7 @@ void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written)
       throw;
     }
     written.push_back(folder);
+    RecordStep("journal-linked-written");
   }
 }
 
@@ -662,10 +814,13 @@ namespace {
 // A journal that is ours and may be carried out: its changes made and the journal
 // removed; one whose change never began (every temporary lost before a rename) is only
 // removed, and the log says so. Empty when done, else why it waits.
-QString CarryOutJournal(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps)
+// A journal of a change over several folders is never taken for one that never began: one
+// of its folders may have carried out its part already.
+QString CarryOutJournal(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps,
+                        bool alone = true)
 {
   try {
-    if (NeverBegun(steps)) {
+    if (alone && NeverBegun(steps)) {
       if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
         ThrowJournalError(
             QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
@@ -682,16 +837,87 @@ QString CarryOutJournal(const QByteArray& dir, const QByteArray& journal, const 
   return {};
 }
 
+QString JournalOwnerName(uid_t uid)
+{
+  if (const passwd* pw = ::getpwuid(uid))
+    return QString::fromLocal8Bit(pw->pw_name);
+  return QStringLiteral("Nummer %1").arg(uid);
+}
+
+// A linked folder's journal that its data folder's journal never committed: removed, then
+// its temporaries, each on the disk before the next, so that nothing of it is ever carried
+// out. Empty when done, else why it waits.
+QString TakeBackPending(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps)
+{
+  if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+    return QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err));
+  try {
+    SyncFolder(dir);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  for (const TStep& s : steps) {
+    struct stat st {};
+    if (s.Kind != TStep::Remove && ::lstat(s.Path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+      (void)Unlinked(s.Path);
+  }
+  qWarning("Datei %s gehört zu einer Änderung, die nie festgehalten wurde (ihr Datenordner hat kein Journal dazu); "
+           "sie ist zurückgenommen.",
+           journal.constData());
+  return {};
+}
+
+// Where a linked folder's pending journal stands: its data folder's journal with the same
+// token commits it; the data folder that wrote it, without that journal, never committed
+// it. Any other data folder cannot tell and leaves it to that one.
+enum class TPendingState { Committed, NeverCommitted, Undecided, Foreign };
+
+TPendingState PendingState(const TJournalCommitRefs& refs, const QString& dataFolder, QString* why)
+{
+  const QByteArray own = QFile::encodeName(QFileInfo(dataFolder).canonicalFilePath());
+  if (own.isEmpty() || own != refs.Main.Path || !IsJournalFolder(refs.Main))
+    return TPendingState::Foreign;
+  const QByteArray mainJournal = refs.Main.Path + "/Marlevio.jnl";
+  const TSmallFile main = ReadJournal(mainJournal);
+  if (!main.There)
+    return TPendingState::NeverCommitted;
+  if (!main.NotRegular.isEmpty()) {
+    *why = QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(mainJournal), main.NotRegular);
+    return TPendingState::Undecided;
+  }
+  const TJournal parsed = ParseJournal(refs.Main.Path, main.Text);
+  if (!parsed.Ours) {
+    *why = QStringLiteral("Datei %1 ist kein Journal von Marlevio.").arg(PathText(mainJournal));
+    return TPendingState::Undecided;
+  }
+  return parsed.Refs.Token == refs.Token ? TPendingState::Committed : TPendingState::NeverCommitted;
+}
+
 } // namespace
 
-bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason)
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason,
+                           const QString& dataFolder)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
+  RemoveDoneJournalsAside(dir);
   const TSmallFile file = ReadJournal(journal);
-  // None there, or one that is none of ours: that folder's own program looks after it.
-  if (!file.There || !file.NotRegular.isEmpty())
+  const auto wait = [&](TFolderChange kind, const QString& why) {
+    if (reason)
+      *reason = WaitingReason(kind, why);
+    return false;
+  };
+  QStringList ours(names.begin(), names.end());
+  ours.sort();
+  // None there: nothing waits. Anything else in its place could be a journal the disk
+  // cannot give back: it waits, as the folder's redo record does.
+  if (!file.There)
     return true;
+  if (!file.NotRegular.isEmpty())
+    return wait(TFolderChange::Unknown,
+                QStringLiteral("Datei %1 wird nicht gelesen. %2 Soll sie verworfen werden, beenden Sie Marlevio und "
+                               "Chimewell und entfernen Sie sie.")
+                    .arg(PathText(journal), file.NotRegular));
   const TJournal parsed = ParseJournal(dir, file.Text, names);
   if (!parsed.Ours)
     return true;
@@ -703,27 +929,34 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
   }
   if (!named)
     return true;
-  if (!only) {
-    QStringList ours(names.begin(), names.end());
-    ours.sort();
-    if (reason)
-      *reason = WaitingReason(parsed.Kind, QStringLiteral("Datei %1 nennt außer %2 auch Dateien ihres Ordners, die "
-                                                          "dieser Datenordner nicht verknüpft; sie führt das Programm "
-                                                          "des Datenordners zu Ende, der sie geschrieben hat, erst "
-                                                          "danach wird %2 wieder geschrieben.")
-                                               .arg(PathText(journal), ours.join(QStringLiteral(", "))));
-    return false;
+  const bool pending = !parsed.Refs.Token.isEmpty();
+  if (pending && parsed.Refs.Main.Path.isEmpty())
+    only = false;
+  TPendingState state = TPendingState::Committed;
+  QString undecided;
+  if (only && pending)
+    state = PendingState(parsed.Refs, dataFolder, &undecided);
+  if (!only || state == TPendingState::Foreign) {
+    const QString writer = pending && !parsed.Refs.Main.Path.isEmpty()
+                               ? QStringLiteral("des Datenordners %1 (von Benutzer %2)")
+                                     .arg(PathText(parsed.Refs.Main.Path), JournalOwnerName(file.Stat.st_uid))
+                               : QStringLiteral("des Datenordners, der sie geschrieben hat (von Benutzer %1)")
+                                     .arg(JournalOwnerName(file.Stat.st_uid));
+    return wait(parsed.Kind, QStringLiteral("Datei %1 gehört zu einer Änderung %2, die auch %3 nennt; sie wartet "
+                                            "darauf, dass das Programm jenes Datenordners sie zu Ende führt.")
+                                 .arg(PathText(journal), writer, ours.join(QStringLiteral(", "))));
   }
-  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty()) {
-    if (reason)
-      *reason = WaitingReason(parsed.Kind, why);
-    return false;
+  if (state == TPendingState::Undecided)
+    return wait(parsed.Kind, undecided);
+  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
+    return wait(parsed.Kind, why);
+  if (state == TPendingState::NeverCommitted) {
+    if (const QString why = TakeBackPending(dir, journal, parsed.Steps); !why.isEmpty())
+      return wait(parsed.Kind, why);
+    return true;
   }
-  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps); !why.isEmpty()) {
-    if (reason)
-      *reason = WaitingReason(parsed.Kind, why);
-    return false;
-  }
+  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps, !pending); !why.isEmpty())
+    return wait(parsed.Kind, why);
   return true;
 }
 
@@ -732,10 +965,52 @@ QString JournalFileName(const QString& folder)
   return QFile::decodeName(FolderPath(folder)) + QStringLiteral("/Marlevio.jnl");
 }
 
+namespace {
+
+// The data folder's journal of a change with linked files stands: the change is committed.
+// This folder's steps are carried out; the journal goes only once no linked folder's
+// journal of the change is left, for until then it is what tells that one committed. A
+// linked folder that is away keeps it: this folder's part done, the journal shrinks to the
+// tie alone, which blocks nothing here, and the first lock that finds that folder back
+// finishes its part there and then this journal.
+QString CarryCommitted(const QByteArray& dir, const QByteArray& journal, const TJournal& parsed)
+{
+  try {
+    CarrySteps(dir, parsed.Steps);
+    TJournalCommitRefs left;
+    left.Token = parsed.Refs.Token;
+    for (const TJournalFolderRef& ref : parsed.Refs.Linked) {
+      const QByteArray there = ref.Path + "/Marlevio.jnl";
+      if (!IsJournalFolder(ref)) {
+        left.Linked.push_back(ref);
+        continue;
+      }
+      const TSmallFile linked = ReadJournal(there);
+      if (!linked.There)
+        continue;
+      if (linked.NotRegular.isEmpty() && ParseJournal(ref.Path, linked.Text).Refs.Token != parsed.Refs.Token)
+        continue;
+      left.Linked.push_back(ref);
+    }
+    if (left.Linked.empty()) {
+      RemoveDoneJournal(dir, journal);
+      return {};
+    }
+    if (!parsed.Steps.empty())
+      ReplaceJournalFile(PathText(journal), JournalText(parsed.Kind, {}, left));
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+} // namespace
+
 bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnly)
 {
   const QByteArray dir = FolderPath(folder);
   const QByteArray journal = QFile::encodeName(JournalFileName(folder));
+  RemoveDoneJournalsAside(dir);
   const TSmallFile file = ReadJournal(journal);
   if (!file.There) {
     DoneJournals().erase(dir);
@@ -769,8 +1044,24 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
                                                   "ihres Ordners, und eine Datensicherung schreibt nur in ihren "
                                                   "eigenen Ordner.")
                                        .arg(PathText(journal), PathText(TargetOf(s.Path))));
+  // A linked folder's part of another data folder's change (this folder is where that
+  // one's linked files live): only that data folder's journal can tell whether it counts.
+  if (!parsed.Refs.Main.Path.isEmpty())
+    return refuse(parsed.Kind, QStringLiteral("Datei %1 gehört zu einer Änderung des Datenordners %2 (von Benutzer "
+                                              "%3); sie wartet darauf, dass das Programm dieses Datenordners sie zu "
+                                              "Ende führt.")
+                                   .arg(PathText(journal), PathText(parsed.Refs.Main.Path), JournalOwnerName(file.Stat.st_uid)));
+  if (ownFilesOnly && !parsed.Refs.Token.isEmpty())
+    return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt Ordner außerhalb ihres "
+                                              "Ordners, und eine Datensicherung schreibt nur in ihren eigenen Ordner.")
+                                   .arg(PathText(journal)));
   if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
+  if (!parsed.Refs.Token.isEmpty()) {
+    if (const QString why = CarryCommitted(dir, journal, parsed); !why.isEmpty())
+      return refuse(parsed.Kind, why);
+    return true;
+  }
   if (const QString why = CarryOutJournal(dir, journal, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
   return true;
@@ -799,4 +1090,16 @@ QSet<QString> JournalTemporaries(const QString& folder)
       if (s.Kind != TStep::Remove && ParentOf(s.Path) == dir)
         names.insert(BaseName(s.Path));
   return names;
+}
+
+bool DoneJournalNamesOnly(const QString& path, const QSet<QString>& names)
+{
+  const QByteArray file = QFile::encodeName(path);
+  const TSmallFile done = ReadJournal(file);
+  if (!done.There || !done.NotRegular.isEmpty())
+    return false;
+  const TJournal parsed = ParseJournal(ParentOf(file), done.Text, names);
+  if (!parsed.Ours || !parsed.Refused.isEmpty())
+    return false;
+  return std::all_of(parsed.Steps.begin(), parsed.Steps.end(), [&](const TStep& s) { return names.contains(s.Name); });
 }

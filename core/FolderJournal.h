@@ -26,8 +26,19 @@
 // of a data file's replacement in the folder or beside the target of a data file that is
 // a link there; it is acted on through regular files only, so a folder from elsewhere
 // cannot make a restore rename or remove other files.
+//
+// A change that also renames linked files (data files that are links into another folder)
+// writes one journal in each such folder, pending, before the data folder's own: only that
+// one in place commits the change, as one super-journal commits a change over several
+// database files. Each pending journal names the data folder and the change's random
+// token; it is carried out while the data folder's journal with that token stands, taken
+// back by that data folder's next lock when it does not, and left to that data folder's
+// program by any other. The data folder's journal goes last, once no pending journal of
+// its change is left.
 
 // The data file names (IsDataFileName) are the file steps' (FileSteps.h).
+#include "Errors.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -38,6 +49,22 @@
 
 // What a journal's change is, so that a change left waiting can be named.
 enum class TFolderChange { Unknown, ContactDelete, Backup, Restore, ContactSave };
+
+// A change whose journal is in place and whose carrying out failed: it is no plain
+// failure, for the next lock of the folder finishes it (the message says so).
+class EChangeCommitted : public EWriteError {
+public:
+  EChangeCommitted(const QString& message, const QString& reason) : EWriteError(message), FReason(reason) {}
+  // What failed, without what becomes of the change (a backup folder's next run, not a
+  // lock, finishes one there).
+  const QString& Reason() const { return FReason; }
+
+private:
+  QString FReason;
+};
+
+// The tie between a change's journals in the data folder and in linked files' folders.
+struct TJournalCommitRefs;
 
 class TFolderChanges {
 public:
@@ -77,7 +104,7 @@ public:
 private:
   QStringList LinkedJournalNames() const;
   // The folders whose journal is in place go into written, also when it throws.
-  void WriteLinkedJournals(std::vector<QByteArray>& written);
+  void WriteLinkedJournals(std::vector<QByteArray>& written, const TJournalCommitRefs& refs);
   void CarryLinked(const std::vector<QByteArray>& folders);
 
   QString FFolder;
@@ -105,10 +132,18 @@ bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool o
 // of them together). True when no change of names waits there afterwards (none, or one
 // that names other files only, or none of ours); false and *reason when one names them
 // beside other files (the data folder that wrote it finishes it) or cannot be carried out now.
-bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason = nullptr);
+// A journal there that its data folder's journal commits (a change over several folders)
+// is carried out only by the holder whose data folder is dataFolder and only while that
+// journal stands, and taken back by it when that journal never came; another data
+// folder's waits for that one's program (false and *reason, which names it).
+bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason = nullptr,
+                           const QString& dataFolder = {});
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);
 // The temporaries in folder that its journal still needs (file names), which the sweep of
 // leftover replacements must keep.
 QSet<QString> JournalTemporaries(const QString& folder);
+// Whether the file at path (a done journal put aside in a linked files' folder) is a
+// journal of ours that names nothing but names, the files one data folder links there.
+bool DoneJournalNamesOnly(const QString& path, const QSet<QString>& names);

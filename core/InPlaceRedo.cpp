@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -821,9 +822,19 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
   case TRedoRead::Whole: break;
   }
   const TRedo& redo = read.Redo;
-  // In linked files' folder only those files' changes are this holder's to finish.
-  if (!onlyNames.isEmpty() && !onlyNames.contains(redo.Name))
-    return true;
+  // In linked files' folder only those files' changes are this holder's to finish. Another
+  // data folder's record there is that one's program's; an in-place write of one of these
+  // files would put its own record over it, so they wait, and the lock says for whom.
+  if (!onlyNames.isEmpty() && !onlyNames.contains(redo.Name)) {
+    const passwd* owner = ::getpwuid(read.Stat.st_uid);
+    return refuse(QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath(),
+                  QStringLiteral("Datei %1 hält sie für einen anderen Datenordner, der dort %2 verknüpft (geschrieben "
+                                 "von Benutzer %3); sie wartet darauf, dass das Programm jenes Datenordners sie zu Ende "
+                                 "führt.")
+                      .arg(redoName, redo.Name,
+                           owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(read.Stat.st_uid)),
+                  RedoDiscardEnds(redoName));
+  }
   if (onlyNames.isEmpty() && !IsDataFileName(redo.Name))
     return refuse(redo.Name,
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),

@@ -571,6 +571,12 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     if (const QString redo = BackupRedoProblem(d, b, plan, &clearRedo); !redo.isEmpty())
       return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + redo + S("\n\nEs wurde nichts gesichert.")};
     CarryOutRun(d, b, plan, step, false, nullptr, clearRedo);
+  } catch (const EChangeCommitted& e) {
+    // The copies are all there and the journal stands: the next run into this folder
+    // finishes the renames before it copies anything.
+    return {false, S("Die Datensicherung ist noch nicht ganz abgeschlossen.\n\n") + e.Reason() +
+                       S("\n\nSie ist festgehalten: Die nächste Datensicherung in diesen Ordner oder die nächste "
+                         "Wiederherstellung aus ihm führt sie zu Ende.")};
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", e.Message())};
   }
@@ -833,6 +839,10 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
         return {false, {}};
     }
     CarryOutRun(r, d, plan, step, true, &sizes);
+  } catch (const EChangeCommitted& e) {
+    return {false, S("Die Sicherungsdaten sind noch nicht ganz wiederhergestellt.\n\n") + e.Reason() +
+                       S("\n\nDie Wiederherstellung ist festgehalten: Marlevio führt sie beim nächsten Zugriff auf "
+                         "den Datenordner zu Ende, bis dahin wird dort nichts geschrieben.")};
   } catch (const Exception& e) {
     return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", e.Message())};
   }

@@ -1,6 +1,7 @@
 // The journal of changes over several files: what a killed process left is carried out by
 // the next lock of the folder, and a journal that is none of ours changes nothing.
 #include "CoreTestSupport.h"
+#include "RecordChildProcess.h"
 
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
@@ -191,7 +192,16 @@ TEST_F(FolderJournal, ARenameThatFailsStopsEveryWriteUntilItIsDoneAndNoSaveIsLos
   SetFileFaultHook([&](const char* call, const QByteArray& path) {
     return failing && QByteArray(call) == "rename" && path.contains("Marlevio.con.~mlv") ? EIO : 0;
   });
-  EXPECT_THROW(DeleteContactWithData("000001"), EWriteError);
+  // The journal stands: the delete is no plain failure, and says that it will be finished.
+  try {
+    DeleteContactWithData("000001");
+    ADD_FAILURE() << "the failed rename was taken for done";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().contains(SystemErrorText(EIO))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("Die Änderung (das Löschen eines Kontakts) ist festgehalten: Marlevio führt sie "
+                                     "beim nächsten Zugriff auf den Datenordner zu Ende"))
+        << e.Message().toStdString();
+  }
   ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
 
   TContactData changed;
@@ -251,15 +261,31 @@ TEST_F(FolderJournal, ALinkedFilesTemporaryIsOnTheDiskBeforeTheJournalCountsOnIt
   const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
   bool journalWritten = false;
   bool flushedBefore = false;
+  // A power cut must never find the data folder's journal, the commit, without the linked
+  // folder's journal that it commits: that one is in place and flushed first.
+  bool linkedJournalFlushed = false;
+  bool linkedWritten = false;
+  bool commitAfterLinked = false;
+  const QString linkedJournal = QFile::decodeName(linkedFolder) + "/Marlevio.jnl";
   SetFileFaultHook([&](const char* call, const QByteArray& path) {
-    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten)
+    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten) {
       flushedBefore = true;
+      linkedJournalFlushed = linkedJournalFlushed || QFileInfo::exists(linkedJournal);
+    }
     return 0;
   });
-  SetRecordStepObserver([&](const char* step) { journalWritten = journalWritten || QByteArray(step) == "journal-written"; });
+  SetRecordStepObserver([&](const char* step) {
+    const QByteArray s(step);
+    linkedWritten = linkedWritten || s == "journal-linked-written";
+    // The next rename after the linked journal is the data folder's journal.
+    if (s == "rewrite-before-commit" && linkedWritten && !journalWritten)
+      commitAfterLinked = linkedJournalFlushed && QFileInfo::exists(linkedJournal);
+    journalWritten = journalWritten || s == "journal-written";
+  });
   ASSERT_TRUE(DeleteContactWithData("000001"));
   EXPECT_TRUE(journalWritten);
   EXPECT_TRUE(flushedBefore);
+  EXPECT_TRUE(commitAfterLinked);
 }
 
 TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)
@@ -493,10 +519,12 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
                                                                                                                   : 0;
     });
     EXPECT_NO_THROW(EXPECT_TRUE(DeleteContactWithData("000001")));
-    EXPECT_FALSE(ContactExists("000001"));
-    EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
     EXPECT_EQ(QFileInfo::exists(JournalFileName(DataDir)), c.renameFails);
     EXPECT_EQ(FolderFiles(DataDir).filter("Marlevio.jnl.erledigt-").size(), c.renameFails ? 0 : 1);
+    EXPECT_FALSE(ContactExists("000001"));
+    EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
+    // Never read again, the journal put aside goes at the next lock.
+    EXPECT_EQ(FolderFiles(DataDir).filter("Marlevio.jnl.erledigt-"), QStringList());
     // Saved since: a contact in the contacts file, a new log under the freed number.
     TContactData added;
     added.IDNr = "000001";
@@ -511,11 +539,34 @@ TEST_F(FolderJournal, AJournalThatCannotBeRemovedAfterItsChangeIsDoneIsNoFailure
   }
 }
 
-// A contact delete whose contacts file is a link to a stick: the stick's journal is written
-// first, then this folder's own one. When the own one never gets into place (the home disk
-// fails, the stick does not), the delete is reported as failed, and so it changed nothing:
-// the stick's journal goes with it, and no later lock takes the contact from the contacts
-// file while its log and photo stay.
+// What an earlier run left beside a linked file goes at the next start, as in the data
+// folder: a killed rewrite's or journal's temporary, a done journal put aside because its
+// removal failed. What concerns another file there is that file's data folder's.
+TEST_F(FolderJournal, WhatAnEarlierRunLeftBesideALinkedFileGoesAtTheNextStart)
+{
+  const QString stick = TestHome() + "/StickReste/";
+  QDir(stick).removeRecursively();
+  QDir().mkpath(stick);
+  SaveTwoContacts();
+  ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+  const QByteArray ours = "Marlevio-Journal 3\nArt Kontakt\nR Marlevio.con.~mlvaaaaaaaa.tmp 1-2-3\nEnde\n";
+  const QByteArray theirs = "Marlevio-Journal 3\nArt Kontakt\nR Marlevio.tas.~mlvaaaaaaaa.tmp 1-2-3\nEnde\n";
+  WriteBytes(DataDir + "Marlevio.jnl.erledigt-20260301-101500-123", ours);
+  WriteBytes(DataDir + "Marlevio.jnl.erledigt-Notiz", "bleibt");
+  WriteBytes(stick + "Marlevio.jnl.erledigt-20260301-101500-123", ours);
+  WriteBytes(stick + "Marlevio.con.~mlvbbbbbbbb.tmp", "halbe Kontakte");
+  WriteBytes(stick + "Marlevio.jnl.~mlvcccccccc.tmp", "Marlevio-Journal 3\nArt");
+  const QStringList kept{"Marlevio.con", "Marlevio.jnl.erledigt-20260301-101501-000", "Marlevio.lck",
+                         "Marlevio.tas.~mlvdddddddd.tmp", "Notiz.txt"};
+  WriteBytes(stick + kept[1], theirs);
+  WriteBytes(stick + kept[3], "fremde Aufgaben");
+  WriteBytes(stick + kept[4], "bleibt");
+  TRecordChild start({"start", "-"});
+  ASSERT_TRUE(start.Finish()) << start.Output().constData();
+  EXPECT_EQ(FolderFiles(DataDir).filter("erledigt"), QStringList{"Marlevio.jnl.erledigt-Notiz"});
+  EXPECT_EQ(FolderFiles(stick), kept);
+}
+
 // A journal is writable by its owner alone, whatever the umask: a user whose umask gives
 // the group write access, in a folder whose data files it does not, still finds the
 // journal of a save cut short as its own, and the next lock carries it out.
@@ -544,6 +595,11 @@ TEST_F(FolderJournal, TheUsersOwnJournalUnderAWideUmaskIsCarriedOutOverNarrowerF
   EXPECT_TRUE(ContactExists("000002"));
 }
 
+// A contact delete whose contacts file is a link to a stick: the stick's journal is written
+// first, then this folder's own one. When the own one never gets into place (the home disk
+// fails, the stick does not), the delete is reported as failed, and so it changed nothing:
+// the stick's journal goes with it, and no later lock takes the contact from the contacts
+// file while its log and photo stay.
 TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBehind)
 {
   const QString stick = TestHome() + "/StickJournal/";
@@ -593,5 +649,91 @@ TEST_F(FolderJournal, AChangeWhoseOwnJournalFailsLeavesNoJournalOfALinkedFileBeh
     EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
     EXPECT_TRUE(ContactExists("000001"));
     EXPECT_EQ(FileBytes(DataDir + "000001.met"), log);
+  }
+}
+
+// Two data folders link one contacts file on a stick; the second one links its
+// appointments there too. What the second one's program left there, or anything that is
+// no file where a redo record or a journal lies, is told by the first one's lock, which
+// waits (nothing written) and says for whom, never that its own next access ends it; the
+// second one's next lock ends its own, and the first one goes on.
+TEST_F(FolderJournal, WhatWaitsBesideALinkedFileForAnotherDataFolderIsToldAndWaitsForIt)
+{
+  const QString first = DataDir;
+  const QString second = TestHome() + "/ZweitDaten/";
+  const QString stick = TestHome() + "/StickGeteilt/";
+  struct {
+    const char* what;
+    std::function<void()> leave; // in the second data folder
+    QString told;                // in the notice
+    bool secondEndsIt;           // else removing what stands there does
+  } rows[] = {
+      {"the redo record of the second folder's save",
+       [] {
+         StoreTerm(Term("000001", "15.03.2016"));
+         SetRecordStepObserver([](const char* step) {
+           if (QByteArray(step) == "in-place-redo-written")
+             throw TStopHere();
+         });
+         EXPECT_THROW(StoreTerm(Term("000001", "16.03.2016")), TStopHere);
+         SetRecordStepObserver({});
+       },
+       QStringLiteral("für einen anderen Datenordner, der dort Marlevio.ter verknüpft"), true},
+      {"the pending journal of the second folder's contact delete",
+       [] {
+         SetRecordStepObserver([](const char* step) {
+           if (QByteArray(step) == "journal-linked-written")
+             throw TStopHere();
+         });
+         EXPECT_THROW(DeleteContactWithData("000001"), TStopHere);
+         SetRecordStepObserver({});
+       },
+       QStringLiteral("des Datenordners %1").arg(QDir::cleanPath(second)), true},
+      {"a folder where the redo record lies", [&] { QDir().mkdir(stick + "Marlevio.redo"); }, stick + "Marlevio.redo",
+       false},
+      {"a folder where the journal lies", [&] { QDir().mkdir(stick + "Marlevio.jnl"); }, stick + "Marlevio.jnl", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    for (const QString& folder : {second, stick}) {
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+    }
+    SaveTwoContacts();
+    ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+    SetDataFolder(second);
+    WriteBytes(stick + "Marlevio.ter", {});
+    ASSERT_TRUE(QFile::link(stick + "Marlevio.con", ContactFileName));
+    ASSERT_TRUE(QFile::link(stick + "Marlevio.ter", TermFileName));
+    CreateMissingDataFiles();
+    row.leave();
+    SetDataFolder(first);
+    const QByteArray contacts = FileBytes(stick + "Marlevio.con");
+
+    { TDataFolderLock lock(ContactFileName); }
+    const QString notice = UnfinishedChangeNotice(ContactFileName);
+    EXPECT_TRUE(notice.contains(row.told)) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("nächste Zugriff")) << notice.toStdString();
+    TContactData changed;
+    changed.IDNr = "000002";
+    changed.LastName = "Neu";
+    EXPECT_EQ(WriteRefusal([&] { SaveContactRecord(changed, changed.IDNr); }), notice);
+    EXPECT_EQ(FileBytes(stick + "Marlevio.con"), contacts);
+
+    if (row.secondEndsIt) {
+      SetDataFolder(second);
+      { TDataFolderLock lock(ContactFileName); }
+      EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+      SetDataFolder(first);
+    } else {
+      ASSERT_TRUE(QDir().rmdir(row.told));
+    }
+    EXPECT_EQ(WriteRefusal([&] { SaveContactRecord(changed, changed.IDNr); }), QString());
+    EXPECT_TRUE(UnfinishedChangeNotice(ContactFileName).isEmpty()) << UnfinishedChangeNotice(ContactFileName).toStdString();
+    EXPECT_TRUE(ContactExists("000001")) << "the delete never committed";
+    EXPECT_EQ(FindContact("000002")->LastName, "Neu");
+    for (const QString& name : FolderFiles(stick))
+      EXPECT_FALSE(IsReplacementName(name) || name == "Marlevio.jnl") << name.toStdString();
   }
 }

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -149,6 +150,23 @@ int main(int argc, char** argv)
       // The contacts tab's delete: the record, its photo and its log.
       if (!DeleteContactWithData(arg))
         throw Exception(QStringLiteral("no contact %1").arg(arg));
+    } else if (op == "delete-contact-groups") {
+      // The delete with the contact's member lines in the groups file (here one line less).
+      const auto withoutMember = [](const QByteArray& groups) -> std::optional<QByteArray> {
+        return groups.left(groups.lastIndexOf('\n', groups.size() - 2) + 1);
+      };
+      if (!DeleteContactWithData(arg, withoutMember))
+        throw Exception(QStringLiteral("no contact %1").arg(arg));
+    } else if (op == "save-contact-photo") {
+      // The contact editor's save with a new photo.
+      TContactData contact;
+      contact.IDNr = arg;
+      contact.LastName = QStringLiteral("Mit neuem Foto");
+      TPhotoChange photo;
+      photo.Link = QStringLiteral("neu.jpg");
+      photo.Picture = QImage(24, 24, QImage::Format_RGB32);
+      photo.Picture.fill(Qt::darkMagenta);
+      SaveContactWithPhoto(contact, photo);
     } else if (op == "delete-meet-file") {
       // The removal of a contact's whole log.
       if (!DeleteMeetFile(arg))

@@ -265,6 +265,20 @@ protected:
       WriteBytes(DataDir + it.key(), it.value());
   }
 
+  // Contacts 000001 to 000003, each with a photo and a log of entries entries.
+  static void SaveThreeContacts(int entries)
+  {
+    for (const QString id : {"000001", "000002", "000003"}) {
+      TContactData c;
+      c.IDNr = id;
+      c.LastName = QStringLiteral("Person ") + id;
+      SaveContactRecord(c, id);
+      for (int day = 1; day <= entries; ++day)
+        ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("%1.03.2016").arg(day, 2, 10, QLatin1Char('0')), id)));
+    }
+    WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002") + PhotoEntry("000003"));
+  }
+
   // The next start in a process of its own, then the folder as it is.
   QMap<QString, QByteArray> AfterNextStart()
   {
@@ -278,15 +292,7 @@ protected:
 
 TEST_F(KillTest, DeletingAContactLeavesItWithPhotoAndLogOrNoneOfThemAndNothingForTheNextContact)
 {
-  for (const QString id : {"000001", "000002", "000003"}) {
-    TContactData c;
-    c.IDNr = id;
-    c.LastName = QStringLiteral("Person ") + id;
-    SaveContactRecord(c, id);
-    ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("01.03.2016"), id)));
-    ASSERT_TRUE(AddMeet(id, LogEntry(QStringLiteral("02.03.2016"), id)));
-  }
-  WriteBytes(PhotoFileName, PhotoEntry("000001") + PhotoEntry("000002") + PhotoEntry("000003"));
+  ASSERT_NO_FATAL_FAILURE(SaveThreeContacts(2));
   const auto before = FolderBytes(DataDir);
 
   // The whole delete once, read back by the test's own reader.
@@ -464,7 +470,7 @@ TEST_F(KillTest, ADeleteThatFailsKeepsTheContactWithItsPhotoAndLog)
 // that folder's own journal, the photo store's and the log's this folder's. Killed once
 // both are on the disk, with the linked folder away at the next lock: this folder's part
 // is finished, the linked file's waits in its folder, every save to it refuses, and the
-// first lock after it is back finishes it there.
+// first lock after it is back finishes it there, and then this folder's journal.
 TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAwayAndEndsWhenItIsBack)
 {
   const QString other = TestHome() + "/Verknuepft";
@@ -496,7 +502,11 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   // first poll, or a start.
   ASSERT_TRUE(QDir().rename(other, away));
   { TDataFolderLock lock(TermFileName); }
-  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  // This folder's part is done; its journal stays, without steps, as the commit the linked
+  // folder's journal waits for.
+  ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_FALSE(FileBytes(JournalFileName(DataDir)).contains("\nR ")) << FileBytes(JournalFileName(DataDir)).constData();
+  EXPECT_FALSE(FileBytes(JournalFileName(DataDir)).contains("\nD "));
   EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
   EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
   EXPECT_EQ(RawPhotoIDs(FileBytes(PhotoFileName)), QStringList{"000002"});
@@ -521,6 +531,84 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   const QString fresh = NewContactID();
   EXPECT_FALSE(RawPhotoIDs(now["Marlevio.pcs"]).contains(fresh) || now.contains(fresh + ".met")) << fresh.toStdString();
   EXPECT_NO_THROW(StoreTerm(Term("000009")));
+}
+
+// A change over several files of which some are links into another folder (a stick): the
+// data folder's journal commits the whole change, so a kill at any step, the next start
+// after it, leaves every file old or every file new, in both folders, and no temporary or
+// journal in either.
+TEST_F(KillTest, AChangeOverLinkedFilesIsOldOrNewInBothFoldersAtEveryStep)
+{
+  const QString stick = TestHome() + "/StickKill/";
+  struct {
+    const char* what;
+    QStringList op;
+    QStringList linked; // the data files that are links into the stick
+  } rows[] = {
+      {"contact delete, groups linked", {"delete-contact-groups", "000002"}, {"Marlevio.gps"}},
+      {"contact delete, contacts and groups linked", {"delete-contact-groups", "000002"}, {"Marlevio.con", "Marlevio.gps"}},
+      {"contact saved with a new photo, contacts linked", {"save-contact-photo", "000002"}, {"Marlevio.con"}},
+      {"contact saved with a new photo, photos linked", {"save-contact-photo", "000002"}, {"Marlevio.pcs"}},
+      // Nothing of the change in the data folder itself: its journal only commits.
+      {"contact saved with a new photo, both linked", {"save-contact-photo", "000002"}, {"Marlevio.con", "Marlevio.pcs"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(SaveThreeContacts(1));
+    WriteBytes(GroupsFileName, "Kunden\n000001\n000002\n");
+    QDir(stick).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(stick));
+    for (const QString& name : row.linked) {
+      ASSERT_TRUE(QFile::rename(DataDir + name, stick + name));
+      ASSERT_TRUE(QFile::link(stick + name, DataDir + name));
+    }
+    const auto here = FolderBytes(DataDir);
+    const auto there = FolderBytes(stick);
+    // Both folders as one, the links as links.
+    const auto both = [&] {
+      QMap<QString, QByteArray> files = FolderBytes(DataDir);
+      for (auto it = files.begin(); it != files.end(); ++it)
+        if (QFileInfo(DataDir + it.key()).isSymLink())
+          it.value().prepend("(link) ");
+      const auto linkedFolder = FolderBytes(stick);
+      for (auto it = linkedFolder.begin(); it != linkedFolder.end(); ++it)
+        files["Stick/" + it.key()] = it.value();
+      return files;
+    };
+    const auto prepare = [&] {
+      for (const QString& folder : {DataDir, stick}) {
+        QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+          dir.remove(name);
+      }
+      for (auto it = there.begin(); it != there.end(); ++it)
+        WriteBytes(stick + it.key(), it.value());
+      for (auto it = here.begin(); it != here.end(); ++it)
+        if (row.linked.contains(it.key()))
+          QFile::link(stick + it.key(), DataDir + it.key());
+        else
+          WriteBytes(DataDir + it.key(), it.value());
+    };
+    prepare();
+    const auto before = both();
+    {
+      TRecordChild whole(row.op);
+      ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+    }
+    const auto after = both();
+    ASSERT_NE(after, before);
+    TKillTally tally;
+    KillSweep(row.op, 10, QStringLiteral(RECORD_CHILD), prepare,
+              [&](TKillTally& t) {
+                TRecordChild start({"start", "-"});
+                EXPECT_TRUE(start.Finish()) << start.Output().constData();
+                t.Count(both(), before, after);
+                t.Temporaries += LeftoverCount(FolderBytes(stick));
+              },
+              tally);
+    tally.ExpectNoHarm(row.what);
+  }
 }
 
 // A build in a folder the second user cannot enter (the test's HOME, as a clone in a

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -114,6 +115,48 @@ TEST_F(BackupKill, ARestoreKilledAnywhereLeavesTheDataFolderOldOrNew)
             },
             tally);
   tally.ExpectNoHarm("restore");
+}
+
+// The same restore while the contacts file and the photo store are links to a stick: the
+// renames there and the data folder's are one change, old or new in both folders.
+TEST_F(BackupKill, ARestoreOverLinkedFilesKilledAnywhereLeavesBothFoldersOldOrNew)
+{
+  const QString stick = KillRoot() + "Stick/";
+  const QStringList linked{"Marlevio.con", "Marlevio.pcs"};
+  const TKillFiles before = KillFiles("alt ", KillFixed, {1, 2, 3});
+  const TKillFiles backup = KillFiles("neu ", KillFixed, {1, 4});
+  TKillFiles here = before;
+  TKillFiles there;
+  for (const QString& name : linked)
+    there[name] = here.take(name);
+  const auto prepare = [&] {
+    PutKillFolder(KillData(), here);
+    PutKillFolder(stick, there);
+    for (const QString& name : linked)
+      QFile::link(stick + name, KillData() + name);
+    PutKillFolder(KillSaved(), backup);
+  };
+
+  prepare();
+  {
+    TRecordChild whole({"restore", KillSaved()}, QStringLiteral(RECORD_CHILD));
+    ASSERT_TRUE(whole.Finish()) << whole.Output().constData();
+  }
+  ASSERT_EQ(FolderBytes(KillData()), backup);
+
+  TKillTally tally;
+  KillSweep({"restore", KillSaved()}, 12, QStringLiteral(RECORD_CHILD), prepare,
+            [&](TKillTally& t) {
+              TRecordChild start({"start", "-"}, QStringLiteral(RECORD_CHILD));
+              EXPECT_TRUE(start.Finish()) << start.Output().constData();
+              // Read through the links, which stay links.
+              t.Count(FolderBytes(KillData()), before, backup);
+              t.Temporaries += LeftoverCount(FolderBytes(stick));
+              for (const QString& name : linked)
+                EXPECT_TRUE(QFileInfo(KillData() + name).isSymLink()) << name.toStdString();
+            },
+            tally);
+  tally.ExpectNoHarm("restore over linked files");
 }
 
 TEST_F(BackupKill, ABackupKilledAnywhereLeavesTheBackupOldOrNew)

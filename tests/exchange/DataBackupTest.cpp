@@ -4,7 +4,9 @@
 
 #include "DataFolderLock.h"
 #include "ExchangeTestSupport.h"
+#include "ErrorReasons.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FakeServices.h"
 #include "FileSteps.h"
 #include "RecordFields.h"
@@ -563,6 +565,64 @@ TEST_F(Backup, AChangeLeftWaitingInTheDataFolderStopsBackupAndRestore)
   EXPECT_FALSE(r.Ok);
   EXPECT_TRUE(r.Message.contains("Eine unvollendete Änderung")) << r.Message.toStdString();
   EXPECT_EQ(Snapshot(BackupData()), dataBefore);
+}
+
+// A rename that fails once the run's journal stands: the run is no plain failure, for the
+// journal finishes it (a restore at the data folder's next lock, a backup at the next run
+// into its folder), and the message says so instead of "Fehler ...".
+TEST_F(Backup, ARunWhoseRenameFailsAfterItsJournalStandsSaysItWillBeFinished)
+{
+  ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+  const auto putNewer = [] {
+    for (const char* name : {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps", "Marlevio.tas",
+                             "Marlevio.pns", "Marlevio.adm", "000001.met", "000002.met"})
+      Put(BackupData() + name, WholeDataFile(name, "neuer"));
+  };
+  putNewer();
+  const auto newer = Snapshot(BackupData());
+  struct {
+    const char* what;
+    bool restore;
+    const char* headline;
+    const char* later;
+  } rows[] = {
+      {"restore", true, "Die Sicherungsdaten sind noch nicht ganz wiederhergestellt.\n\n",
+       "Marlevio führt sie beim nächsten Zugriff auf den Datenordner zu Ende"},
+      {"backup", false, "Die Datensicherung ist noch nicht ganz abgeschlossen.\n\n",
+       "Die nächste Datensicherung in diesen Ordner oder die nächste Wiederherstellung aus ihm führt sie zu Ende."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString target = row.restore ? BackupData() : Save();
+    putNewer();
+    bool failing = true;
+    SetFileFaultHook([&](const char* call, const QByteArray& path) {
+      return failing && QByteArray(call) == "rename" && path.contains("Marlevio.tas.~mlv") &&
+                     QFileInfo::exists(target + "Marlevio.jnl")
+                 ? EIO
+                 : 0;
+    });
+    const TBackupResult r =
+        row.restore ? RestoreDataFiles(Save(), BackupData(), All()) : BackupDataFiles(BackupData(), Save(), All());
+    failing = false;
+    SetFileFaultHook({});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.startsWith(row.headline)) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.contains(SystemErrorText(EIO))) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.contains(row.later)) << r.Message.toStdString();
+    EXPECT_FALSE(r.Message.contains("Fehler beim")) << r.Message.toStdString();
+    // Finished as said: by the data folder's next lock, or by the next run into the folder.
+    if (row.restore) {
+      { TDataFolderLock lock(BackupData() + "Marlevio.ter"); }
+      const auto saved = Snapshot(Save());
+      for (auto it = saved.begin(); it != saved.end(); ++it)
+        EXPECT_TRUE(FileBytes(BackupData() + it.key()) == it.value()) << it.key().toStdString();
+    } else {
+      ASSERT_TRUE(BackupDataFiles(BackupData(), Save(), All()).Ok);
+      EXPECT_EQ(FileBytes(Save() + "Marlevio.tas"), newer["Marlevio.tas"]);
+    }
+    EXPECT_FALSE(QFileInfo::exists(target + "Marlevio.jnl"));
+  }
 }
 
 TEST_F(Backup, RestoreWaitsForNobodyButHoldsTheLock)
