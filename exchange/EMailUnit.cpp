@@ -526,6 +526,13 @@ void TFormEMail::FormClose()
   }
 }
 
+namespace {
+
+// Where the text stands among MessageInputs: after the subject, before the attachments.
+constexpr qsizetype EMailUnitBodyInput = 1;
+
+} // namespace
+
 QStringList TFormEMail::MessageInputs() const
 {
   // The account and the settings are kept by the closing itself, and the recipients come
@@ -813,6 +820,9 @@ void TFormEMail::btnBodyOpenClick()
   QString text = DecodeTextFile(f.readAll());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   MemoBody->setPlainText(text);
+  // That text is kept in its file: a close loses only what is typed over it or beside it.
+  if (FKeptInputs)
+    (*FKeptInputs)[EMailUnitBodyInput] = MemoBody->toPlainText();
 }
 
 void TFormEMail::btnBodySaveClick()

@@ -413,9 +413,12 @@ TEST_F(EMailDialog, ClosingAMessageNeitherSentNorSavedAsksFirst)
 
   // No question where closing loses nothing of the message: nothing typed, only the
   // account and the recipients (kept or coming back from the contacts), a message that
-  // went out, its text saved; a change after that save asks again, as an attachment does.
+  // went out, its text saved or opened from a file; a change after that save or opening
+  // asks again, as an attachment does.
   TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
   ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  const QString stored = folder + "Vorlage.txt";
+  WriteFile(stored, "Sehr geehrte Frau Berger,\r\n");
   const struct {
     const char* What;
     std::function<void(TFormEMail&)> Before;
@@ -452,6 +455,26 @@ TEST_F(EMailDialog, ClosingAMessageNeitherSentNorSavedAsksFirst)
        },
        true},
       {"an attachment only", [&](TFormEMail& f) { f.ListBoxAttach->addItem(attachment); }, true},
+      {"a text opened from its file",
+       [&](TFormEMail& f) {
+         fake.FileDialogs.Answers = {stored};
+         f.btnBodyOpenClick();
+       },
+       false},
+      {"a text opened and typed on",
+       [&](TFormEMail& f) {
+         fake.FileDialogs.Answers = {stored};
+         f.btnBodyOpenClick();
+         f.MemoBody->appendPlainText("Mit freundlichen Grüßen");
+       },
+       true},
+      {"a subject typed, then a text opened",
+       [&](TFormEMail& f) {
+         f.EditSubject->setText("Angebot April");
+         fake.FileDialogs.Answers = {stored};
+         f.btnBodyOpenClick();
+       },
+       true},
   };
   for (const auto& state : states) {
     SCOPED_TRACE(state.What);
