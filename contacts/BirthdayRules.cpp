@@ -39,7 +39,8 @@ QString BirthdayName(const TContactData& c)
 {
   if (c.FirstName.trimmed().isEmpty() && c.LastName.trimmed().isEmpty())
     return c.Firma;
-  return c.FirstName + QLatin1Char(' ') + c.LastName;
+  // A blank only between the two: a contact without a first name read " Berger".
+  return JoinShownParts({c.FirstName, c.LastName}, QStringLiteral(" "));
 }
 
 QList<TBirthdayEntry> BirthdayEntries(const QList<TContactData>& contacts, const TBirthdayPeriod& period)

@@ -31,6 +31,11 @@ constexpr TColor TextInactive = 10395294;    // 158, 158, 158
 
 } // namespace
 
+QString ContactStreetLine(const QString& street)
+{
+  return JoinShownParts(TextLines(street), Comma);
+}
+
 TContactRow ContactRow(const TContactData& c)
 {
   TContactRow r;
@@ -40,7 +45,7 @@ TContactRow ContactRow(const TContactData& c)
   r.LastName = c.LastName;
   r.FirstName = c.FirstName;
   r.Place = JoinShownParts({c.PLZ, c.Place}, QStringLiteral(" "));
-  r.Street = c.Street;
+  r.Street = ContactStreetLine(c.Street);
   r.Phone = c.TelNumbers[0];
   r.Category = c.Category;
   r.Priority = c.Priority;
@@ -124,8 +129,7 @@ QString ContactStatusText(const TContactData& c)
   const std::pair<QString, QString> parts[] = {
       {c.Firma, Comma},    {c.Salut, blank},     {c.Title, blank}, {c.LastName, Comma},
       {c.FirstName, Comma}, {JoinShownParts({c.PLZ, c.Place}, blank), Comma},
-      // The status is one line: a street of several lines shows them one after the other.
-      {JoinShownParts(TextLines(c.Street), Comma), QString()}};
+      {ContactStreetLine(c.Street), QString()}};
   QString text = QStringLiteral(" Kontakt: ") + c.IDNr + QStringLiteral(" - ");
   QString separator;
   for (const auto& [value, next] : parts) {

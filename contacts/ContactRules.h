@@ -27,7 +27,7 @@ struct TContactRow {
   QString LastName;
   QString FirstName;
   QString Place;     // PLZ + " " + Place
-  QString Street;
+  QString Street;    // on one line (ContactStreetLine)
   QString Phone;     // the first phone number
   QString Category;
   QString Priority;
@@ -35,6 +35,9 @@ struct TContactRow {
   bool operator==(const TContactRow&) const = default;
 };
 
+// A street on one line, as the list's column and the status line show it: a street of
+// several lines (an import's "Hauptstraße 2" / "Hinterhof") with ", " between its lines.
+QString ContactStreetLine(const QString& street);
 TContactRow ContactRow(const TContactData& contact);
 // The row as the list's cells: caption first, then the ten sub-items ("x" when active).
 QStringList ContactListColumns(const TContactRow& row);

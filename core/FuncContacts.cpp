@@ -409,6 +409,9 @@ QStringList TextLines(const QString& text)
     start = i + 1;
   }
   lines << text.mid(start);
+  // A line break at the end (an import's "Hauptstraße 2=0D=0A") starts no empty line.
+  while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+    lines.removeLast();
   return lines;
 }
 

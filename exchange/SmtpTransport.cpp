@@ -166,6 +166,10 @@ QString GermanReason(const TCurlFailure& f)
   case CURLE_FAILED_INIT:
   case CURLE_OUT_OF_MEMORY: return QStringLiteral("Die Netzwerkbibliothek konnte nicht gestartet werden.");
   case CURLE_WEIRD_SERVER_REPLY:
+    // A message refused after its text (taken for spam, too large) comes with this code
+    // too, not as a send error.
+    if (f.Refused == TSmtpCommand::Data)
+      return QStringLiteral("Der Server hat die Nachricht nicht angenommen.");
     return QStringLiteral("Der Server antwortet nicht wie ein SMTP-Server. Bitte prüfen Sie den Servernamen und "
                           "die Einstellung der Verschlüsselung.");
   case CURLE_PEER_FAILED_VERIFICATION:

@@ -365,8 +365,7 @@ struct TCardBuilder {
       // Writers put a whole address, or the street's second line, into the extended part:
       // the street and then that part, each only when it holds something.
       const QString street = JoinShownParts({Component(parts, 2), Component(parts, 1)}, QStringLiteral(", "));
-      const QString shown = JoinShownParts({QString(street).replace(QStringLiteral("\r\n"), QStringLiteral(", "))
-                                                .replace(QLatin1Char('\n'), QStringLiteral(", ")),
+      const QString shown = JoinShownParts({JoinShownParts(TextLines(street), QStringLiteral(", ")),
                                             JoinShownParts({Component(parts, 5), Component(parts, 3)}, QStringLiteral(" ")),
                                             Component(parts, 4), Component(parts, 6)},
                                            QStringLiteral(", "));

@@ -839,10 +839,12 @@ void TFormMarlevio::mCommMapsClick()
   if (!MapBrowserReady())
     return;
   const TContactData c = CurrentContact;
+  // The legend is one line, and a search term holds no line break.
+  const QString street = ContactStreetLine(c.Street);
   TFormShowMaps form(this);
   form.MapsTitle->SetLegende(QStringLiteral("Adresse: ") + c.PLZ + QLatin1Char(' ') + c.Place +
-                             QStringLiteral(", ") + c.Street);
-  form.ShowMapsUrl = MapQueryUrl(c.PLZ + QLatin1Char(' ') + c.Place, c.Street);
+                             QStringLiteral(", ") + street);
+  form.ShowMapsUrl = MapQueryUrl(c.PLZ + QLatin1Char(' ') + c.Place, street);
   Services().Dialogs->RunModal(form);
   // Nothing was dialled, so there is no connection to end afterwards.
 }

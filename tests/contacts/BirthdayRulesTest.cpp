@@ -104,7 +104,7 @@ TEST(BirthdayScan, NamesAndSkippedRecords)
   const auto entries = BirthdayEntries(contacts, {QDate(2026, 2, 1), QDate(2026, 2, 1)});
   ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0].Name, "Nordlicht GmbH");
-  EXPECT_EQ(entries[1].Name, " Berger");
+  EXPECT_EQ(entries[1].Name, "Berger") << "no leading blank without a first name";
   // A "#" in a field moves nothing: the entry keeps its fields apart.
   EXPECT_EQ(entries[2].IDNr, "000006#x");
   EXPECT_EQ(entries[2].Name, "A#B C#D");

@@ -80,14 +80,16 @@ TEST(ContactNames, StatusTextTakesSalutationAndTitle)
   EXPECT_EQ(ContactStatusText(c), " Kontakt: 000001 - Frau Dr. Berger, Anna, 24103 Kiel, Holstenstraße 1");
 }
 
-// The status line is one line: a street of two lines showed its line break as two blanks.
-TEST(ContactNames, StatusTextShowsAStreetOfSeveralLinesOnOneLine)
+// The status line and the list's column are one line: a street of two lines showed its
+// line break as two blanks in the one and as a cut-off first line in the other.
+TEST(ContactNames, StatusTextAndListShowAStreetOfSeveralLinesOnOneLine)
 {
   for (const TStreetLineCase& row : StreetLineCases()) {
     SCOPED_TRACE(row.Name);
     TContactData c = Contact("", "Berger", "Anna", "Kiel");
     c.Street = row.Street;
     EXPECT_EQ(ContactStatusText(c), " Kontakt: 000001 - Berger, Anna, 24103 Kiel, " + row.Lines.join(", "));
+    EXPECT_EQ(ContactListColumns(ContactRow(c)).at(6), row.Lines.join(", "));
   }
 }
 

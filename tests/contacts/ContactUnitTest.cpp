@@ -483,8 +483,6 @@ TEST_F(ContactEditor, OpenedPhotoKeepsItsFileAsLink)
   EXPECT_EQ(CurrentPhoto.Link, file);
 }
 
-// Enter right after the last key of the name saves the new contact: "Speichern" follows the
-// typed name at once, not with the next tick of its timer.
 // A street of two lines (an import's CR LF or LF) was shown as one line "Hauptstraße 2
 // Hinterhof". The editor shows both; saved without a change of the street the record on
 // disk stays byte for byte as it was, its line breaks included; a street the user changes
@@ -548,13 +546,18 @@ TEST_F(ContactEditor, TheStreetTakesANewLineAtEnterAndStopsAtItsCapacity)
 
   form.EditStreet->setText(QString());
   form.EditStreet->insertPlainText(QString(58, QLatin1Char('a')) + "\nbcd");
-  EXPECT_EQ(form.EditStreet->text(), QString(58, QLatin1Char('a')) + "\r\n");
+  // What stopped at the capacity is the next line's text; the line break left at the end
+  // is no line and not stored.
+  EXPECT_EQ(form.EditStreet->text(), QString(58, QLatin1Char('a')));
+  EXPECT_EQ(form.EditStreet->toPlainText(), QString(58, QLatin1Char('a')) + "\n");
   form.EditStreet->setText(QString());
   form.EditStreet->insertPlainText(QString(70, QLatin1Char('x')));
   EXPECT_EQ(form.EditStreet->text(), QString(60, QLatin1Char('x')));
   form.hide();
 }
 
+// Enter right after the last key of the name saves the new contact: "Speichern" follows the
+// typed name at once, not with the next tick of its timer.
 TEST_F(ContactEditor, EnterRightAfterTheNameSaves)
 {
   TFormContact form;

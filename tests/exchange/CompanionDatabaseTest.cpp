@@ -358,6 +358,7 @@ TEST_F(Companion, APhotoWhoseJpegHeaderDoesNotReadEndsThePhotoStep)
     const char* Name;
     std::function<void(QByteArray&)> Damage;
   } cases[] = {
+      {"no JPEG start", [&](QByteArray& b) { b[jpeg] = 0x00; }},
       {"no marker after the start", [&](QByteArray& b) { b[jpeg + 2] = 0x00; }},
       {"no frame header before the picture data",
        [&](QByteArray& b) {

@@ -315,6 +315,24 @@ TEST(SmtpTransport, RefusedRecipientsAreNamedAndTheOthersGetTheMessage)
   EXPECT_EQ(server.MessageCount(), 0);
 }
 
+// A server's filter refuses a message after its text: the library reports that as a reply
+// it did not expect, yet the user must read that the message was not taken, not that the
+// server is none.
+TEST(SmtpTransport, AMessageRefusedAfterItsTextIsSaidSo)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  TMailDraft d = Draft({});
+  d.Body = {QStringLiteral("Bitte nach dem Text ablehnen")};
+  const TSmtpResult r = SendSmtpMail({QStringLiteral("localhost"), 587, server.CaFile(),
+                                      server.ConnectTo(QStringLiteral("localhost"), 587)},
+                                     {QStringLiteral("anna"), QStringLiteral("geheim")}, BuildForSmtp(d), {});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, QStringLiteral("Der Server hat die Nachricht nicht angenommen.\n"
+                                    "Antwort des Servers: 554 5.7.1 Message rejected as spam"));
+  EXPECT_EQ(server.MessageCount(), 0);
+}
+
 TEST(SmtpTransport, AnAttachmentGoneBeforeSendingLeavesNothingOnTheServer)
 {
   QTemporaryDir dir;

@@ -7,7 +7,8 @@ greets, reads the client's first command and resets the connection (TCP RST). Ev
 message goes to <out>/msg-N.eml with its envelope in msg-N.json; every AUTH attempt and
 the commands seen are appended to <out>/log.txt. Addresses given with --refuse are
 refused as recipients with 550, as a server refuses an unknown mailbox. A wrong login is
-answered with 535. Prints "READY <port>" once listening.
+answered with 535. A message whose text holds REFUSE_AFTER_DATA is refused after its text
+with 554, as a spam filter refuses it. Prints "READY <port>" once listening.
 """
 import argparse
 import json
@@ -19,6 +20,8 @@ import time
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+REFUSE_AFTER_DATA = b"Bitte nach dem Text ablehnen"
 
 
 def serve_resetting(log):
@@ -90,6 +93,9 @@ def main():
             return responses
 
         async def handle_DATA(self, server, session, envelope):
+            if REFUSE_AFTER_DATA in envelope.original_content:
+                log("DATA refused")
+                return "554 5.7.1 Message rejected as spam"
             n = len([f for f in os.listdir(a.out) if f.endswith(".eml")])
             with open(os.path.join(a.out, "msg-%d.eml" % n), "wb") as f:
                 f.write(envelope.original_content)

@@ -68,6 +68,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,19 @@ protected:
 
   static QStringList Ids(const TFormMarlevio& form) { return form.ListViewContact->Captions(); }
   static void Select(TFormMarlevio& form, int row) { form.SelectContactRow(row); }
+  // What the map command hands its window: the address searched for and the legend.
+  std::pair<QString, QString> MapUrlAndLegend(TFormMarlevio& form)
+  {
+    QString url, legend;
+    fake.Dialogs.Push([&](QDialog& d) {
+      auto& f = dynamic_cast<TFormShowMaps&>(d);
+      url = f.ShowMapsUrl;
+      legend = f.MapsTitle->Legende();
+      return MR::Cancel;
+    });
+    form.mCommMapsClick();
+    return {url, legend};
+  }
 
   TFakeServices fake;
 };
@@ -1124,18 +1138,24 @@ TEST_F(ContactsTab, MapAskedWithoutConnectionAndNoHangUpQuestion)
   EXPECT_TRUE(fake.Dialogs.Shown.isEmpty());
   fake.Messages.Boxes.clear();
   fake.Network.Online = true;
-  QString url, legend;
-  fake.Dialogs.Push([&](QDialog& d) {
-    auto& f = dynamic_cast<TFormShowMaps&>(d);
-    url = f.ShowMapsUrl;
-    legend = f.MapsTitle->Legende();
-    return MR::Cancel;
-  });
-  form->mCommMapsClick();
+  const auto [url, legend] = MapUrlAndLegend(*form);
   EXPECT_EQ(legend, "Adresse: 24103 Kiel, Holstenstraße 1");
   EXPECT_EQ(url, MapQueryUrl("24103 Kiel", "Holstenstraße 1"));
   EXPECT_TRUE(fake.Messages.Boxes.empty());
   EXPECT_EQ(form->mCommMaps->Hint(), "Standortsuche über Google-Maps");
+}
+
+// The map's legend is one line: a street of two lines is shown, and searched for, on one.
+TEST_F(ContactsTab, TheMapTakesAStreetOfTwoLinesOnOneLine)
+{
+  TContactData c = Contact("000001", "Berger");
+  c.Street = "Hauptstraße 2\r\nHinterhof";
+  auto form = Start({c});
+  Select(*form, 0);
+  fake.Network.Online = true;
+  const auto [url, legend] = MapUrlAndLegend(*form);
+  EXPECT_EQ(legend, "Adresse: 24103 Kiel, Hauptstraße 2, Hinterhof");
+  EXPECT_EQ(url, MapQueryUrl("24103 Kiel", "Hauptstraße 2, Hinterhof"));
 }
 
 // Without the browser module (a broken or partial installation) the command says so and

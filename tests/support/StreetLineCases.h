@@ -20,6 +20,8 @@ inline QList<TStreetLineCase> StreetLineCases()
       {"one line", QStringLiteral("Hauptstraße 2"), {QStringLiteral("Hauptstraße 2")}},
       {"CR LF", QStringLiteral("Hauptstraße 2\r\nHinterhof"), {QStringLiteral("Hauptstraße 2"), QStringLiteral("Hinterhof")}},
       {"LF", QStringLiteral("Hauptstraße 2\nHinterhof"), {QStringLiteral("Hauptstraße 2"), QStringLiteral("Hinterhof")}},
+      // Shown as it was meant: a line break at the end gave an empty line.
+      {"a line break at the end", QStringLiteral("Hauptstraße 2\r\n"), {QStringLiteral("Hauptstraße 2")}},
       {"three lines, the last the widest", QStringLiteral("Hof 1\r\nAufgang B\r\nHinterhaus links, dritte Etage rechts"),
        {QStringLiteral("Hof 1"), QStringLiteral("Aufgang B"), QStringLiteral("Hinterhaus links, dritte Etage rechts")}},
   };
