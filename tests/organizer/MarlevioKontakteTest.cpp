@@ -1146,7 +1146,7 @@ TEST_F(ContactsTab, MapAskedWithoutConnectionAndNoHangUpQuestion)
 }
 
 // The map's legend is one line: a street of two lines is shown, and searched for, on one.
-TEST_F(ContactsTab, TheMapTakesAStreetOfTwoLinesOnOneLine)
+TEST_F(ContactsTab, MapTakesAStreetOfTwoLinesOnOneLine)
 {
   TContactData c = Contact("000001", "Berger");
   c.Street = "Hauptstraße 2\r\nHinterhof";
