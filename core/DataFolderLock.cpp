@@ -421,10 +421,6 @@ bool IsDoneJournalName(const QString& name)
   return done.match(name).hasMatch();
 }
 
-} // namespace
-
-namespace {
-
 // Removes the entries of folder that wanted picks, only files of our own making: never a
 // link (its target lies elsewhere) or a folder.
 int RemoveRegularFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& wanted)
