@@ -46,6 +46,11 @@ TFolderRef ResolvedFileHandle(int fd, QByteArray path)
   auto handle = std::make_shared<TFolderHandle>();
   handle->Fd = fd;
   handle->Path = std::move(path);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    handle->Dev = st.st_dev;
+    handle->Ino = st.st_ino;
+  }
   return handle;
 }
 

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <map>
+#include <sys/types.h>
 #include <memory>
 #include <utility>
 
@@ -26,12 +27,19 @@
 struct TFolderHandle {
   int Fd = -1;
   QByteArray Path; // without links, "/" for the root
+  // The folder's identity (fstat of Fd when it was reached): what the process keeps about
+  // a folder is keyed by it, never by one of the ways its path can be spelled.
+  dev_t Dev = 0;
+  ino_t Ino = 0;
   TFolderHandle() = default;
   TFolderHandle(const TFolderHandle&) = delete;
   TFolderHandle& operator=(const TFolderHandle&) = delete;
   ~TFolderHandle();
 };
 using TFolderRef = std::shared_ptr<const TFolderHandle>;
+// A folder's identity as a key: device and inode of its handle.
+using TFolderId = std::pair<dev_t, ino_t>;
+inline TFolderId FolderIdOf(const TFolderHandle& folder) { return {folder.Dev, folder.Ino}; }
 
 struct TResolvedFolder {
   TFolderRef Folder; // null when it cannot be reached
