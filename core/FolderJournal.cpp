@@ -460,8 +460,8 @@ int Renamed(const TJournalAt& from, const QByteArray& fromPath, const TJournalAt
 {
   if (const int fault = FileFault("rename", fromPath))
     return fault;
-  if (!from.Folder || !to.Folder)
-    return (from.Folder ? to : from).Err ? (from.Folder ? to : from).Err : ENOENT;
+  if (const TJournalAt& away = from.Folder ? to : from; !away.Folder)
+    return away.Err ? away.Err : ENOENT;
   return ::renameat(from.Folder->Fd, from.Name.constData(), to.Folder->Fd, to.Name.constData()) == 0 ? 0 : errno;
 }
 
