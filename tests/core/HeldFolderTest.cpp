@@ -42,9 +42,14 @@ QByteArray HeldFolderRedo(const QString& folder, const QString& name, const QByt
   return text + QCryptographicHash::hash(text, QCryptographicHash::Sha256);
 }
 
+class HeldFolder : public TDataFolderTest {
+protected:
+  void TearDown() override { SetFileFaultHook({}); }
+};
+
 } // namespace
 
-TEST_F(TDataFolderTest, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASweep)
+TEST_F(HeldFolder, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASweep)
 {
   const QString home = TestHome() + QStringLiteral("/Getauscht/");
   QDir(home).removeRecursively();
@@ -131,4 +136,42 @@ TEST_F(TDataFolderTest, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayO
     ASSERT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(swapped).constData()), 0);
   }
   QDir(home).removeRecursively();
+}
+
+// A done journal that could neither be removed nor put aside is known by its folder, not by
+// one spelling of its path: a later lock through a link of the user's own to the same
+// folder only removes it, and never carries it out again over what was saved since.
+TEST_F(HeldFolder, ADoneJournalIsKnownUnderEverySpellingOfItsFolder)
+{
+  for (const QString id : {"000001", "000002"}) {
+    TContactData c;
+    c.IDNr = id;
+    SaveContactRecord(c, id);
+  }
+  TMeetData m;
+  m.Date = "14.03.2016";
+  m.Time = "10:00";
+  ASSERT_TRUE(AddMeet("000001", m));
+  const QString detour = TestHome() + QStringLiteral("/Umweg");
+  QFile::remove(detour);
+  ASSERT_TRUE(QFile::link(QFileInfo(TermFileName).absolutePath(), detour));
+  const QByteArray journal = QFile::encodeName(JournalFileName(DataDir));
+  SetFileFaultHook([&](const char* call, const QByteArray& path) {
+    return path == journal && (QByteArray(call) == "unlink" || QByteArray(call) == "rename") ? EIO : 0;
+  });
+  EXPECT_NO_THROW(EXPECT_TRUE(DeleteContactWithData("000001")));
+  ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
+  SetFileFaultHook({});
+  // Made since: a log under the freed number, while the contacts file is the one the
+  // journal's rename put in place (its proof holds: carried out again, the rename counts
+  // as done and the removal goes on).
+  const QByteArray log(221, 'x');
+  WriteBytes(DataDir + "000001.met", log);
+
+  const QString there = detour + QStringLiteral("/Marlevio.ter");
+  { TDataFolderLock lock(there); }
+  EXPECT_TRUE(UnfinishedChangeNotice(there).isEmpty()) << UnfinishedChangeNotice(there).toStdString();
+  EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
+  EXPECT_EQ(FileBytes(DataDir + "000001.met"), log) << "the new log was taken by the old change";
+  QFile::remove(detour);
 }
