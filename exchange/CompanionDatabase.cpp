@@ -484,13 +484,15 @@ bool TCompanionExport::CreateExportDatabase()
     return refuse(SystemErrorText(errno));
   FTempDev = st.st_dev;
   FTempIno = st.st_ino;
-  if (FBeforeSqliteOpens)
-    FBeforeSqliteOpens();
+  if (FOpenStep)
+    FOpenStep("temporary-made");
   const QByteArray path = (FFolder->Path == "/" ? QByteArray() : FFolder->Path) + '/' + FTempName;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
+  if (FOpenStep)
+    FOpenStep("sqlite-opened");
   // A new file under a temporary name that every failure throws away: a crash or a failed
   // step leaves the old file as it was, so no journal is kept and the commits wait for no
   // disk flush; Commit flushes the whole file once. The page cache stays small: the pages
@@ -498,12 +500,12 @@ bool TCompanionExport::CreateExportDatabase()
   // fresh process memory, whose page faults made a process's first export twice as slow
   // as the next. Pages of 16 KB hold the contact rows and photos with a quarter of the
   // page bookkeeping; any SQLite reads them. The connection keeps the file locked from
-  // its first transaction to its close, which writes nothing and proves below which file
-  // SQLite has.
+  // its first read to its close; that read writes nothing and lets the lock prove below
+  // which file SQLite has.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db,
                       "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                      "PRAGMA cache_size=-512; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT",
+                      "PRAGMA cache_size=-512; PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
                       nullptr, nullptr, nullptr);
   // A name exchanged between the making and SQLite's open would have SQLite write the
   // contacts into someone else's file: not a byte before it is proven to be this run's.

@@ -68,8 +68,9 @@ public:
   bool Commit();
   // Tests stand in a failing disk between the flush and the rename: true fails the commit.
   std::function<bool()> FCommitFault;
-  // Tests act on the folder between the making of the temporary and SQLite's open of it.
-  std::function<void()> FBeforeSqliteOpens;
+  // Tests act on the folder at the steps of the open: "temporary-made" (before SQLite
+  // opens it) and "sqlite-opened" (before SQLite reads or writes it).
+  std::function<void(const char* step)> FOpenStep;
   bool ExportContacts();
   bool ExportPhotos();
   bool ExportAppointments();
