@@ -401,37 +401,55 @@ void SettleRedoRecord(const QString& fileName)
   ::close(fd);
   const QString redoName = QFile::decodeName(redo);
   if (whole)
+    // Whose it is the record's folder decides: the data folder whose program locks that
+    // folder next carries it out (in a linked files' folder, the one that wrote it).
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. In Datei %2 wartet noch eine "
-                                     "unvollendete Änderung; der nächste Zugriff auf den Datenordner führt sie zu "
-                                     "Ende, erst danach wird wieder geschrieben.")
-                          .arg(fileName, redoName));
+                                     "unvollendete Änderung. Sie wird ausgeführt, sobald das Programm des "
+                                     "Datenordners, für den sie geschrieben ist, den Ordner %3 das nächste Mal "
+                                     "sperrt; erst danach wird wieder geschrieben.")
+                          .arg(fileName, redoName, QFileInfo(redoName).absolutePath()));
   if (err != 0)
     throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. Datei %2 kann nicht gelesen oder "
                                      "geschrieben werden. %3")
                           .arg(fileName, redoName, SystemErrorText(err)));
 }
 
-TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags)
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags, mode_t mode)
 {
   TOwnFile own;
-  own.Fd = ::openat(at, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  own.Fd = ::openat(at, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (own.Fd < 0) {
-    const int err = errno;
-    own.There = err != ENOENT;
-    if (err == ELOOP)
-      own.NotRegular = QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
-    else if (err == EISDIR || err == ENXIO)
-      own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
-    else if (own.There)
-      own.NotRegular = SystemErrorText(err);
+    own.Err = errno;
+    own.There = own.Err != ENOENT;
+    // O_NOFOLLOW says ELOOP for a link at the name; a FIFO or socket there says ENXIO.
+    if (own.Err == ENXIO)
+      own.Err = EINVAL;
+    if (own.There)
+      own.NotRegular = OwnFileReason(own.Err);
     return own;
   }
-  if (::fstat(own.Fd, &own.Stat) != 0 || !S_ISREG(own.Stat.st_mode)) {
+  int err = 0;
+  if (::fstat(own.Fd, &own.Stat) != 0)
+    err = errno;
+  else if (!S_ISREG(own.Stat.st_mode))
+    err = S_ISDIR(own.Stat.st_mode) ? EISDIR : EINVAL;
+  if (err != 0) {
     ::close(own.Fd);
     own.Fd = -1;
-    own.NotRegular = QStringLiteral("Sie ist keine gewöhnliche Datei.");
+    own.Err = err;
+    own.NotRegular = OwnFileReason(err);
   }
   return own;
+}
+
+QString OwnFileReason(int err)
+{
+  switch (err) {
+  case ELOOP: return QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+  case EINVAL: return QStringLiteral("Sie ist keine gewöhnliche Datei.");
+  case EMLINK: return SecondNameText(2);
+  default: return SystemErrorText(err);
+  }
 }
 
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)

@@ -170,9 +170,16 @@ struct TOwnFile {
   int Fd = -1;          // a regular file, opened with flags
   bool There = true;    // false: nothing at the name
   QString NotRegular;   // why it was not opened (German): a link, another kind of file, the system's reason
+  // The same as a number: ELOOP a link, EISDIR a folder, EINVAL another kind of file, else
+  // the open's own (ENOENT: nothing there).
+  int Err = 0;
   struct stat Stat {};  // of the very file opened
 };
-TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags);
+// mode: for flags with O_CREAT, as for open.
+TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags, mode_t mode = 0);
+// The German reason for TOwnFile::Err ("Sie ist eine symbolische Verknüpfung, ..."), EMLINK
+// included (a file of ours that has a second name); the system's words for any other.
+QString OwnFileReason(int err);
 
 // What lies where a journal or a redo record is expected, read only when it is a regular
 // file (never through a link) of at most maxBytes.

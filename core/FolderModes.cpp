@@ -17,17 +17,24 @@ QByteArray FolderModesFolderOf(const QByteArray& path)
   return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// The user's login name, or empty where the system knows none.
+QString FolderModesLoginName(uid_t uid)
+{
+  std::vector<char> buffer(16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return {};
+}
+
 // "Benutzer „anna“", or "Benutzer mit der Nummer 1001".
 QString FolderModesUserLabel(uid_t uid)
 {
   if (uid == 0)
     return QStringLiteral("Systemverwalter (root)");
-  std::vector<char> buffer(16384);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-      *found->pw_name)
-    return QStringLiteral("Benutzer „%1“").arg(QString::fromLocal8Bit(found->pw_name));
+  if (const QString name = FolderModesLoginName(uid); !name.isEmpty())
+    return QStringLiteral("Benutzer „%1“").arg(name);
   return QStringLiteral("Benutzer mit der Nummer %1").arg(qulonglong(uid));
 }
 
@@ -73,6 +80,13 @@ int ShareWithFolderGroup(const QByteArray& folder, int fd, TGroupShare share)
 QString UserNameText(uid_t uid)
 {
   return QStringLiteral("dem ") + FolderModesUserLabel(uid);
+}
+
+QString UserAndNumberText(uid_t uid)
+{
+  const QString name = FolderModesLoginName(uid);
+  return name.isEmpty() ? QStringLiteral("Nummer %1").arg(qulonglong(uid))
+                        : QStringLiteral("„%1“, Nummer %2").arg(name).arg(qulonglong(uid));
 }
 
 bool MayRemoveFile(const QByteArray& path)

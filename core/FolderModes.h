@@ -37,6 +37,9 @@ int ShareWithFolderGroup(const QByteArray& folder, int fd, TGroupShare share = T
 // "dem Benutzer „anna“", or "dem Benutzer mit der Nummer 1001" where the system knows no
 // name for uid ("dem Systemverwalter (root)" for 0).
 QString UserNameText(uid_t uid);
+// "„anna“, Nummer 1001", or "Nummer 1001" where the system knows no name for uid: who made
+// something, named so that the user can find them, and by the number the system shows.
+QString UserAndNumberText(uid_t uid);
 
 // Whether this process may remove the file at path from its folder, as the kernel judges
 // it: the folder writable by this user, and in a sticky folder (1777) the file or the folder

@@ -24,56 +24,52 @@ int OpenLockFile(const QByteArray& path, int flags)
 
 int OpenLockFileAt(int folderFd, const QByteArray& name, int flags)
 {
-  const int base = (flags & ~O_CREAT) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
-  int fd = -1;
+  const int base = flags & ~O_CREAT;
+  TOwnFile own;
   bool made = false;
   if (flags & O_CREAT) {
-    fd = ::openat(folderFd, name.constData(), base | O_CREAT | O_EXCL, 0666);
-    made = fd >= 0;
-    if (fd < 0 && errno != EEXIST)
+    own = OpenOwnRegularFile(folderFd, name, base | O_CREAT | O_EXCL, 0666);
+    made = own.Fd >= 0;
+    if (own.Fd < 0 && own.Err != EEXIST) {
+      errno = own.Err;
       return -1;
+    }
   }
-  if (fd < 0)
-    fd = ::openat(folderFd, name.constData(), base);
-  if (fd < 0)
-    return -1;
-  struct stat st {};
-  int err = 0;
-  if (::fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  else if (st.st_nlink > 1)
-    err = EMLINK;
+  if (own.Fd < 0)
+    own = OpenOwnRegularFile(folderFd, name, base);
+  int err = own.Fd < 0 ? own.Err : own.Stat.st_nlink > 1 ? EMLINK : 0;
   if (err != 0) {
-    ::close(fd);
+    if (own.Fd >= 0)
+      ::close(own.Fd);
     errno = err;
     return -1;
   }
   // Every user of the folder must be able to lock the file this call made, whatever the
   // umask. One that was there keeps its mode: it may be some other file under this name.
   if (made) {
-    ::fchmod(fd, 0666);
-    (void)(folderFd == AT_FDCWD ? ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath()), fd)
-                                : ShareWithFolderGroup(folderFd, fd));
+    ::fchmod(own.Fd, 0666);
+    (void)(folderFd == AT_FDCWD
+               ? ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath()), own.Fd)
+               : ShareWithFolderGroup(folderFd, own.Fd));
   }
-  return fd;
+  return own.Fd;
 }
 
 QString LockFileReason(const QString& lockFile, int err)
 {
+  const QByteArray path = QFile::encodeName(lockFile);
   switch (err) {
-  case EINVAL: return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
   case ELOOP:
     return QStringLiteral("Die Sperrdatei %1 ist eine Verknüpfung. Marlevio sperrt einen Ordner nur mit einer "
                           "gewöhnlichen Datei an dieser Stelle: %2")
-        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie die Verknüpfung.")));
+        .arg(lockFile, RemoveAdvice(path, QStringLiteral("Entfernen Sie die Verknüpfung.")));
   case EMLINK:
     return QStringLiteral("Die Sperrdatei %1 hat mehr als einen Namen (eine harte Verknüpfung) und kann eine ganz "
                           "andere Datei sein. Marlevio sperrt einen Ordner nur mit einer eigenen Datei an dieser "
                           "Stelle: %2")
-        .arg(lockFile, RemoveAdvice(QFile::encodeName(lockFile), QStringLiteral("Entfernen Sie diesen Namen.")));
-  default: return SystemErrorText(err);
+        .arg(lockFile, RemoveAdvice(path, QStringLiteral("Entfernen Sie diesen Namen.")));
+  // What stands there otherwise is told as wherever the program expects a file of its own.
+  default: return OwnFileReason(err);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ResolvedFile.h"
 
+#include "FolderModes.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -280,11 +282,11 @@ TFolderHandle::~TFolderHandle()
 
 QString ForeignLinkRefusal(const QByteArray& link, uint owner, bool atName)
 {
-  const QString text = atName ? QStringLiteral("Sie ist eine Verknüpfung %1, die ein anderer Benutzer (Nummer %2) "
+  const QString text = atName ? QStringLiteral("Sie ist eine Verknüpfung %1, die ein anderer Benutzer (%2) "
                                                "angelegt hat.")
                               : QStringLiteral("Ihr Pfad führt über die Verknüpfung %1, die ein anderer Benutzer "
-                                               "(Nummer %2) angelegt hat.");
-  return text.arg(QFile::decodeName(link)).arg(owner) +
+                                               "(%2) angelegt hat.");
+  return text.arg(QFile::decodeName(link), UserAndNumberText(uid_t(owner))) +
          QStringLiteral(" Marlevio folgt nur Verknüpfungen des Benutzers, der es gestartet hat.");
 }
 

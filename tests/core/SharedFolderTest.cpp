@@ -32,6 +32,15 @@
 
 namespace {
 
+// How a refusal names the maker of a link: by login name and number, so that the user can
+// find them.
+QString SharedFolderUserText(uid_t uid)
+{
+  const passwd* pw = ::getpwuid(uid);
+  return pw ? QStringLiteral("„%1“, Nummer %2").arg(QString::fromLocal8Bit(pw->pw_name)).arg(uid)
+            : QStringLiteral("Nummer %1").arg(uid);
+}
+
 // Runs plant as user in a forked child, which drops root (groups, group, user) before
 // it does anything; plant uses plain system calls only. True when it returned true.
 bool SharedFolderAsUser(const TSecondUser& user, const std::function<bool()>& plant)
@@ -256,9 +265,8 @@ TEST_F(SharedFolder, AColleaguesLinkInAFoldersPlaceLeadsNoStepIntoThePrivateFold
       // The lock of a data folder of its own looks past a linked file it does not follow.
       if (row.dataFolderReplaced || std::string(step.What) != "the lock") {
         EXPECT_TRUE(message.contains(QStringLiteral("Ihr Pfad führt über die Verknüpfung %1, die ein anderer "
-                                                    "Benutzer (Nummer %2) angelegt hat.")
-                                         .arg(QFile::decodeName(replaced))
-                                         .arg(User.Uid)))
+                                                    "Benutzer (%2) angelegt hat.")
+                                         .arg(QFile::decodeName(replaced), SharedFolderUserText(User.Uid))))
             << message.toStdString();
       }
     }
@@ -513,7 +521,7 @@ TEST_F(SharedFolder, AnOldJournalsLinkedRenameFollowsOnlyTheUsersOwnLink)
   EXPECT_EQ(FileBytes(stick + "T.ter"), before);
   EXPECT_TRUE(QFileInfo::exists(stick + "T.ter.~mlvaaaaaaaa.tmp"));
   const QString notice = UnfinishedChangeNotice(TaskFileName);
-  EXPECT_TRUE(notice.contains(QStringLiteral("die ein anderer Benutzer (Nummer %1)").arg(User.Uid)))
+  EXPECT_TRUE(notice.contains(QStringLiteral("die ein anderer Benutzer (%1)").arg(SharedFolderUserText(User.Uid))))
       << notice.toStdString();
   QFile::remove(shared + "Marlevio.jnl");
   QDir(stick).removeRecursively();
