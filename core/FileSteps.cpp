@@ -138,11 +138,60 @@ bool RecordWritersMayWrite(const struct stat& record, const struct stat& file)
   return owner && group && others;
 }
 
-QByteArray ReplacementName(const QByteArray& target)
+namespace {
+
+// Eight random characters 0-9/a-z.
+QByteArray FileStepsRandomPart()
 {
   constexpr quint64 Range = 36ull * 36 * 36 * 36 * 36 * 36 * 36 * 36;
   const quint64 n = QRandomGenerator::global()->generate64() % Range;
-  return target + ".~mlv" + QByteArray::number(n, 36).rightJustified(8, '0') + ".tmp";
+  return QByteArray::number(n, 36).rightJustified(8, '0');
+}
+
+} // namespace
+
+QByteArray ReplacementName(const QByteArray& target)
+{
+  return target + ".~mlv" + FileStepsRandomPart() + ".tmp";
+}
+
+QByteArray SaveTemporaryName(const QByteArray& target)
+{
+  return target + ".~sav" + FileStepsRandomPart() + ".tmp";
+}
+
+TTemporaryBeside CreateTemporaryBeside(int at, const QByteArray& name, QByteArray (*nameFor)(const QByteArray&),
+                                       const QByteArray& folder)
+{
+  TTemporaryBeside temp;
+  struct stat old {};
+  const bool exists = ::fstatat(at, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  for (int attempt = 0; attempt < 16 && temp.Fd < 0; ++attempt) {
+    temp.Name = nameFor(name);
+    // A new file gets the usual mode less the umask; a replaced one keeps the old mode
+    // (set below), and nobody else can read the new content before that.
+    temp.Fd = ::openat(at, temp.Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       exists ? 0600 : 0666);
+    if (temp.Fd < 0 && errno != EEXIST)
+      break;
+  }
+  if (temp.Fd < 0) {
+    temp.Err = errno;
+    temp.Name.clear();
+    return temp;
+  }
+  int err = exists && ::fchmod(temp.Fd, old.st_mode & 07777) != 0 ? errno : 0;
+  // In a group's shared folder the new content stays the group's, whoever saves it and
+  // on whatever umask: renamed over the file, it is the file others write next.
+  if (err == 0)
+    err = at != AT_FDCWD ? ShareWithFolderGroup(at, temp.Fd) : ShareWithFolderGroup(folder, temp.Fd);
+  if (err != 0) {
+    ::close(temp.Fd);
+    ::unlinkat(at, temp.Name.constData(), 0);
+    temp = TTemporaryBeside();
+    temp.Err = err;
+  }
+  return temp;
 }
 
 bool IsReplacementName(const QString& name)
@@ -510,31 +559,15 @@ TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRed
   const TResolvedFile where = FollowOwnLinks(fileName).Resolved;
   FFolder = where.Folder;
   FName = where.Reached() ? where.Name : FTarget;
-  struct stat old {};
-  const bool exists = ::fstatat(At(), FName.constData(), &old, 0) == 0;
-  for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
-    FTempName = ReplacementName(FName);
-    // By its path for the journal that may name it (the same name beside FTarget).
-    FTemp = FFolder ? FTarget + FTempName.mid(FName.size()) : FTempName;
-    // A new file gets the usual mode less the umask; a replaced one keeps the old mode
-    // (set below), and nobody else can read the new content before that.
-    FFd = ::openat(At(), FTempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   exists ? 0600 : 0666);
-    if (FFd < 0 && errno != EEXIST)
-      break;
-  }
-  if (FFd < 0)
-    throw EFCreateError(fileName, SystemErrorText(errno));
-  int err = exists && ::fchmod(FFd, old.st_mode & 07777) != 0 ? errno : 0;
-  // In a group's shared folder the new content stays the group's, whoever saves it and
-  // on whatever umask: renamed over the file, it is the file others write next.
-  if (err == 0)
-    err = FFolder ? ShareWithFolderGroup(FFolder->Fd, FFd)
-                  : ShareWithFolderGroup(QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()), FFd);
-  if (err != 0) {
-    Discard();
-    throw EFCreateError(fileName, SystemErrorText(err));
-  }
+  const TTemporaryBeside temp = CreateTemporaryBeside(
+      At(), FName, ReplacementName,
+      FFolder ? QByteArray() : QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
+  if (temp.Fd < 0)
+    throw EFCreateError(fileName, SystemErrorText(temp.Err));
+  FFd = temp.Fd;
+  FTempName = temp.Name;
+  // By its path for the journal that may name it (the same name beside FTarget).
+  FTemp = FFolder ? FTarget + FTempName.mid(FName.size()) : FTempName;
 }
 
 TReplacement::~TReplacement()

@@ -21,6 +21,24 @@
 // 0-9/a-z, ".tmp". Nothing else is ever taken for one.
 QByteArray ReplacementName(const QByteArray& target);
 bool IsReplacementName(const QString& name);
+// The temporaries of a save of a whole file that is no data file (SafeSave.h):
+// "Brief.pdf.~sav0k3j2h1a.tmp". Never a replacement's name, so that no sweep of a data
+// folder takes one while the other program saves its settings there.
+QByteArray SaveTemporaryName(const QByteArray& target);
+
+// A new file beside name in the folder at (AT_FDCWD: name is a path), made to be renamed
+// over name: under a name of nameFor's making that nothing holds yet (O_CREAT|O_EXCL,
+// never through a link), with the mode of the regular file it replaces (else the usual
+// mode less the umask), and in a group's shared folder the group's (ShareWithFolderGroup;
+// folder is the folder's path, for where at is AT_FDCWD). On a failure Fd is -1, Err the
+// system's reason, and nothing is left behind.
+struct TTemporaryBeside {
+  int Fd = -1;
+  QByteArray Name; // in the folder at
+  int Err = 0;
+};
+TTemporaryBeside CreateTemporaryBeside(int at, const QByteArray& name, QByteArray (*nameFor)(const QByteArray&),
+                                       const QByteArray& folder);
 
 // The file a replacement of fileName is renamed over: a data file that is a link to
 // another place is replaced there, and the link stays. A link whose target cannot be

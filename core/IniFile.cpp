@@ -1,15 +1,14 @@
 #include "IniFile.h"
 
-#include "ErrorReasons.h"
 #include "Errors.h"
 #include "GermanFormats.h"
 #include "RecordFile.h"
+#include "SafeSave.h"
 #include "Win1252.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QSet>
 
 #include <limits>
@@ -230,17 +229,8 @@ void TIniFile::UpdateFile() const
 {
   if (FFileName.isEmpty())
     throw EFCreateError(QString(), QStringLiteral("Kein Dateiname angegeben."));
-  QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EFCreateError(FFileName, FileErrorText(file));
-  const QByteArray bytes = ToBytes();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = FileErrorText(file);
-    file.cancelWriting();
+  if (const QString reason = SafeSaveFile(FFileName, ToBytes()); !reason.isEmpty())
     throw EFCreateError(FFileName, reason);
-  }
-  if (!file.commit())
-    throw EFCreateError(FFileName, FileErrorText(file));
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const

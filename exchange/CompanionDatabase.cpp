@@ -3,11 +3,14 @@
 #include "ExchangeText.h"
 
 #include "DataFolderLock.h"
+#include "ErrorReasons.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "KVT_Utils.h"
 #include "PhotoEntries.h"
+#include "SafeSave.h"
 #include "Services.h"
 #include "VarUnit.h"
 
@@ -18,7 +21,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -364,16 +369,52 @@ QString TCompanionExport::TemporaryFile() const
   return FExportFile + QStringLiteral(".~tmp");
 }
 
+namespace {
+
+QByteArray CompanionTemporaryName(const QByteArray& name)
+{
+  return name + ".~tmp";
+}
+
+// Whether this process holds a lock on the file of fd: SQLite's lock on the file it
+// opened, seen through a descriptor of the file this run made. An open file
+// description's lock query conflicts with every record lock, also this process's own,
+// and names the process that holds it.
+bool CompanionLockedByUs(int fd)
+{
+  // The bytes SQLite locks: from its pending byte at 1 GiB on, 512 of them.
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0x40000000;
+  probe.l_len = 512;
+  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == ::getpid();
+}
+
+} // namespace
+
+bool TCompanionExport::TemporaryIsOurs() const
+{
+  struct stat st {};
+  return FFolder && ::fstatat(FFolder->Fd, FTempName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode) && st.st_dev == FTempDev && st.st_ino == FTempIno;
+}
+
 void TCompanionExport::Close()
 {
+  // SQLite first: closing another descriptor of its file would drop its locks.
   if (FDb)
     sqlite3_close_v2(FDb);
   FDb = nullptr;
-  // What was written without a commit never replaces the old file.
-  if (FOpen) {
-    QFile::remove(TemporaryFile());
-    FOpen = false;
-  }
+  // What was written without a commit never replaces the old file; what stands under
+  // the temporary's name now is removed only when it is still this run's.
+  if (FOpen && TemporaryIsOurs())
+    ::unlinkat(FFolder->Fd, FTempName.constData(), 0);
+  FOpen = false;
+  if (FFd >= 0)
+    ::close(FFd);
+  FFd = -1;
+  FFolder.reset();
 }
 
 bool TCompanionExport::Commit()
@@ -383,18 +424,13 @@ bool TCompanionExport::Commit()
   const bool closed = !FDb || sqlite3_close(FDb) == SQLITE_OK;
   if (closed)
     FDb = nullptr;
-  const QByteArray temp = QFile::encodeName(TemporaryFile());
-  bool ok = closed;
   // The commits waited for no disk flush; the whole file reaches the disk once, before the
   // rename makes it the one the phone app finds.
-  if (ok) {
-    const int fd = ::open(temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-      ::close(fd);
-  }
+  bool ok = closed && ::fsync(FFd) == 0;
   ok = ok && !(FCommitFault && FCommitFault());
-  ok = ok && ::rename(temp.constData(), QFile::encodeName(FExportFile).constData()) == 0;
+  // Renamed by its name: only while that name still holds the file SQLite wrote.
+  ok = ok && TemporaryIsOurs();
+  ok = ok && ::renameat(FFolder->Fd, FTempName.constData(), FFolder->Fd, FName.constData()) == 0;
   if (!ok) {
     Close();
     ShowMessageBox(S("Die Datenbankdatei konnte nicht erstellt werden!"), MB::ICONSTOP, MB::OK);
@@ -404,43 +440,80 @@ bool TCompanionExport::Commit()
   // The file is whole and in place; a folder that cannot be flushed risks only the rename
   // at a power cut, after which the former export stands and can be made again.
   try {
-    SyncFolder(QFile::encodeName(QFileInfo(FExportFile).absolutePath()));
+    SyncFolderAt(FFolder->Fd, FFolder->Path);
   } catch (const Exception&) {
   }
+  Close();
   return true;
 }
 
 bool TCompanionExport::CreateExportDatabase()
 {
   Close();
+  const auto refuse = [this](const QString& reason) {
+    Close();
+    ShowMessageBox(S("Die Datenbankdatei kann nicht angelegt werden: %1").arg(reason), MB::ICONSTOP, MB::OK);
+    return false;
+  };
+  // The folder walked once; the file's own name is not followed (a link there is
+  // replaced by the new file, as a rename does).
+  const TResolvedFile where = ResolveFile(QFile::encodeName(FExportFile), false);
+  if (const QString why = UnreachedReason(where); !why.isEmpty())
+    return refuse(why);
+  const int at = where.Folder->Fd;
   // The old file stays where it is until the new one is complete; only a folder under its
   // name cannot be replaced.
-  const QFileInfo target(FExportFile);
-  if (target.exists() && !target.isFile() && !target.isSymLink())
+  struct stat st {};
+  if (::fstatat(at, where.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISLNK(st.st_mode))
     return false;
   // A leftover of an interrupted run, or a link someone put there: gone, never followed.
-  const QString tempName = TemporaryFile();
-  const QFileInfo leftover(tempName);
-  if ((leftover.exists() || leftover.isSymLink()) && (leftover.isDir() || !QFile::remove(tempName)))
+  const QByteArray tempName = CompanionTemporaryName(where.Name);
+  if (::fstatat(at, tempName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ((!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) || ::unlinkat(at, tempName.constData(), 0) != 0))
     return false;
-  const QByteArray path = QFile::encodeName(tempName);
+  const TTemporaryBeside temp = CreateTemporaryBeside(at, where.Name, CompanionTemporaryName, where.Folder->Path);
+  if (temp.Fd < 0)
+    return refuse(SystemErrorText(temp.Err));
+  FFolder = where.Folder;
+  FName = where.Name;
+  FTempName = temp.Name;
+  FFd = temp.Fd;
+  FOpen = true;
+  if (::fstat(FFd, &st) != 0)
+    return refuse(SystemErrorText(errno));
+  FTempDev = st.st_dev;
+  FTempIno = st.st_ino;
+  if (FOpenStep)
+    FOpenStep("temporary-made");
+  const QByteArray path = (FFolder->Path == "/" ? QByteArray() : FFolder->Path) + '/' + FTempName;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
-  FOpen = rc == SQLITE_OK || QFileInfo::exists(tempName);
+  if (FOpenStep)
+    FOpenStep("sqlite-opened");
   // A new file under a temporary name that every failure throws away: a crash or a failed
   // step leaves the old file as it was, so no journal is kept and the commits wait for no
   // disk flush; Commit flushes the whole file once. The page cache stays small: the pages
   // go on to the file (the system's cache) as they fill instead of first into 30 MB of
   // fresh process memory, whose page faults made a process's first export twice as slow
   // as the next. Pages of 16 KB hold the contact rows and photos with a quarter of the
-  // page bookkeeping; any SQLite reads them.
+  // page bookkeeping; any SQLite reads them. The connection keeps the file locked from
+  // its first read to its close; that read writes nothing and lets the lock prove below
+  // which file SQLite has.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db,
                       "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                      "PRAGMA cache_size=-512",
+                      "PRAGMA cache_size=-512; PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
                       nullptr, nullptr, nullptr);
+  // A name exchanged between the making and SQLite's open would have SQLite write the
+  // contacts into someone else's file: not a byte before it is proven to be this run's.
+  if (rc == SQLITE_OK && (!CompanionLockedByUs(FFd) || !TemporaryIsOurs())) {
+    sqlite3_close_v2(db);
+    return refuse(S("Die Datei %1 wurde während des Anlegens durch eine andere ersetzt.")
+                      .arg(QFile::decodeName(path)));
+  }
   for (const char* statement : CreateStatements) {
     if (rc != SQLITE_OK)
       break;
@@ -449,9 +522,7 @@ bool TCompanionExport::CreateExportDatabase()
   if (rc != SQLITE_OK) {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : S("Zu wenig Arbeitsspeicher.");
     sqlite3_close_v2(db);
-    Close();
-    ShowMessageBox(S("Die Datenbankdatei kann nicht angelegt werden: %1").arg(text), MB::ICONSTOP, MB::OK);
-    return false;
+    return refuse(text);
   }
   FDb = db;
   return true;

@@ -9,11 +9,15 @@
 // first answer of NextPrefixedId: the same keys as asking before every row, without a
 // full scan per row.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include "ResolvedFile.h"
+
 #include <functional>
+#include <sys/types.h>
 
 struct sqlite3;
 
@@ -50,14 +54,23 @@ public:
   QStringList FIDNamesList; // "display name#key"
 
   // Opens a new database under a temporary name beside FExportFile; the old file stays
-  // untouched until Commit. False without a message when a folder stands under the file's
-  // name; a database error shows its own text in a message box and answers false.
+  // untouched until Commit. The folder is walked once (ResolvedFile.h) and the temporary
+  // made there by this program and held open for the whole export: SQLite opens it by the
+  // walked path without links, and is proven to have that very file (its lock on it, seen
+  // through the held descriptor) before it writes a byte. False without a message when a
+  // folder stands under the file's name; a database error, another user's link on the
+  // way or a temporary that was replaced meanwhile shows its text in a message box and
+  // answers false.
   bool CreateExportDatabase();
-  // Closes the new file, flushes it to the disk and renames it over FExportFile. On a
-  // failure a message box, the temporary removed and the old file as it was.
+  // Closes the new file, flushes it through the held descriptor and renames it over
+  // FExportFile in the walked folder, once its temporary's name still holds that file. On
+  // a failure a message box, the temporary removed and the old file as it was.
   bool Commit();
   // Tests stand in a failing disk between the flush and the rename: true fails the commit.
   std::function<bool()> FCommitFault;
+  // Tests act on the folder at the steps of the open: "temporary-made" (before SQLite
+  // opens it) and "sqlite-opened" (before SQLite reads or writes it).
+  std::function<void(const char* step)> FOpenStep;
   bool ExportContacts();
   bool ExportPhotos();
   bool ExportAppointments();
@@ -80,6 +93,15 @@ public:
 private:
   QHash<QString, QString> FKeyById;
   QHash<QString, QString> FKeyByName;
+  // Whether the temporary's name in the folder still holds the file this run made.
+  bool TemporaryIsOurs() const;
+
   sqlite3* FDb = nullptr;
   bool FOpen = false; // a temporary of this run lies beside FExportFile
+  TFolderRef FFolder;   // FExportFile's folder as its walk reached it
+  QByteArray FName;     // FExportFile's name there
+  QByteArray FTempName; // the temporary's name there
+  int FFd = -1;         // the temporary, held from its making to the rename
+  dev_t FTempDev = 0;
+  ino_t FTempIno = 0;
 };

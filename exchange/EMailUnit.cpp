@@ -14,6 +14,7 @@
 #include "MarlevioMailList.h"
 #include "OExImportUnit.h"
 #include "ProgressUnit.h"
+#include "SafeSave.h"
 #include "SaveDialogs.h"
 #include "Services.h"
 #include "VarUnit.h"
@@ -42,7 +43,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
@@ -841,9 +841,8 @@ void TFormEMail::btnBodySaveClick()
   TWin1252Fit fit;
   QString text = FitToWin1252(MemoBody->toPlainText(), &fit);
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(ToWin1252(text)) < 0 || !out.commit())
-    throw EFCreateError(file, out.errorString());
+  if (const QString reason = SafeSaveFile(file, ToWin1252(text)); !reason.isEmpty())
+    throw EFCreateError(file, reason);
   FKeptInputs = MessageInputs();
   if (fit.Replaced > 0)
     ShowMessageBox(Win1252FitNotice(fit, TFitPlace::TextFile), MB::ICONINFORMATION, MB::OK);

@@ -1,13 +1,13 @@
 #include "JpegPdf.h"
 
 #include "ErrorReasons.h"
+#include "SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
-#include <QSaveFile>
 
 #include <hpdf.h>
 #include <hpdf_pages.h>
@@ -333,15 +333,8 @@ bool WriteJpegPdf(const QString& fileName, const std::vector<QByteArray>& jpegPa
   if (read != HPDF_UINT32(bytes.size()))
     return Fail(errorText, cannotWrite);
 
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return Fail(errorText, cannotWrite + QLatin1Char(' ') + FileErrorText(file));
-  if (const QString reason = WriteAllReason(file, bytes); !reason.isEmpty()) {
-    file.cancelWriting();
+  if (const QString reason = SafeSaveFile(fileName, bytes); !reason.isEmpty())
     return Fail(errorText, cannotWrite + QLatin1Char(' ') + reason);
-  }
-  if (!file.commit())
-    return Fail(errorText, cannotWrite + QLatin1Char(' ') + FileErrorText(file));
   return true;
 }
 

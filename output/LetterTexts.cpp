@@ -2,10 +2,10 @@
 
 #include "ErrorReasons.h"
 #include "GermanFormats.h"
+#include "SafeSave.h"
 #include "Win1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QStringList LetterGreetings()
 {
@@ -83,13 +83,11 @@ QString LetterTextFromBytes(const QByteArray& bytes)
 
 bool SaveLetterText(const QString& fileName, const QString& text, QString* errorText)
 {
-  QSaveFile file(fileName);
-  const QByteArray bytes = LetterTextBytes(text);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+  const QString reason = SafeSaveFile(fileName, LetterTextBytes(text));
+  if (reason.isEmpty())
     return true;
   if (errorText)
-    *errorText = QStringLiteral("Die Textdatei \"%1\" konnte nicht gespeichert werden.\n%2").arg(fileName, FileErrorText(file));
-  file.cancelWriting();
+    *errorText = QStringLiteral("Die Textdatei \"%1\" konnte nicht gespeichert werden.\n%2").arg(fileName, reason);
   return false;
 }
 

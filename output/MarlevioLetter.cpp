@@ -7,13 +7,14 @@
 #include "KVT_Utils.h"
 #include "PrintJob.h"
 #include "PrintPages.h"
+#include "SafeSave.h"
 #include "Services.h"
 
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -602,23 +603,24 @@ bool TMarlevioLetter::WritePages(const QString& fileName, TLetterFileKind kind, 
   }
   const QStringList names = LetterOutputFiles(fileName, kind, FPagesCount);
   for (int i = 0; i < names.size(); ++i) {
-    QSaveFile file(names[i]);
-    if (!file.open(QIODevice::WriteOnly))
-      return fail(names[i], FileErrorText(file));
+    TSafeSave file(names[i]);
+    if (!file.Open())
+      return fail(names[i], file.ErrorText());
     bool written = false;
     if (kind == TLetterFileKind::Jpeg) {
       const QByteArray jpeg = PageJpeg(i + 1, 90);
-      written = !jpeg.isEmpty() && file.write(jpeg) == jpeg.size();
+      written = !jpeg.isEmpty() && file.Device().write(jpeg) == jpeg.size();
     } else
-      written = Page(i + 1).save(&file, kind == TLetterFileKind::Bmp ? "BMP" : "PNG");
+      written = Page(i + 1).save(&file.Device(), kind == TLetterFileKind::Bmp ? "BMP" : "PNG");
     if (!written) {
-      const QString reason = file.error() != QFileDevice::NoError ? FileErrorText(file)
-                                                                  : QStringLiteral("Das Bild ließ sich nicht umwandeln.");
-      file.cancelWriting();
+      const QString reason = file.Device().error() != QFileDevice::NoError
+                                 ? FileErrorText(file.Device())
+                                 : QStringLiteral("Das Bild ließ sich nicht umwandeln.");
+      file.Cancel();
       return fail(names[i], reason);
     }
-    if (!file.commit())
-      return fail(names[i], FileErrorText(file));
+    if (!file.Commit())
+      return fail(names[i], file.ErrorText());
   }
   return true;
 }

@@ -2,14 +2,15 @@
 
 #include "ErrorReasons.h"
 #include "PrintPages.h"
+#include "SafeSave.h"
 
+#include <QFileDevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -112,25 +113,26 @@ bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrint
   };
   if (fileName.isEmpty())
     return fail(QStringLiteral("Es wurde kein Dateiname angegeben."));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(FileErrorText(file));
+  TSafeSave file(fileName);
+  if (!file.Open())
+    return fail(file.ErrorText());
   bool ok = false;
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&file.Device());
     pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Marlevio Organizer"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     ok = PrintDrawingOn(pdf, draw);
   }
-  if (!ok || file.error() != QFileDevice::NoError) {
-    const QString why = file.error() != QFileDevice::NoError ? FileErrorText(file)
-                                                             : QStringLiteral("Die Seiten ließen sich nicht als PDF schreiben.");
-    file.cancelWriting();
+  if (!ok || file.Device().error() != QFileDevice::NoError) {
+    const QString why = file.Device().error() != QFileDevice::NoError
+                            ? FileErrorText(file.Device())
+                            : QStringLiteral("Die Seiten ließen sich nicht als PDF schreiben.");
+    file.Cancel();
     return fail(why);
   }
-  if (!file.commit())
-    return fail(FileErrorText(file));
+  if (!file.Commit())
+    return fail(file.ErrorText());
   return true;
 }
 

@@ -1,12 +1,12 @@
 #include "ScanProject.h"
 
 #include "ErrorReasons.h"
+#include "SafeSave.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace {
 
@@ -123,16 +123,8 @@ QString SaveScanProjectFile(const QString& fileName, const QList<QByteArray>& pn
 {
   if (pngPages.isEmpty() || pngPages.size() > MaxScanPages)
     return QString::fromUtf8("Ein Projekt hält 1 bis 10 Seiten.");
-  QSaveFile file(fileName);
-  const QString failed = QString::fromUtf8("Das Projekt \"%1\" konnte nicht gespeichert werden: %2");
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return failed.arg(QFileInfo(fileName).fileName(), FileErrorText(file));
-  const QByteArray bytes = ScanProjectBytes(pngPages);
-  if (const QString reason = WriteAllReason(file, bytes); !reason.isEmpty()) {
-    file.cancelWriting();
-    return failed.arg(QFileInfo(fileName).fileName(), reason);
-  }
-  if (!file.commit())
-    return failed.arg(QFileInfo(fileName).fileName(), FileErrorText(file));
+  if (const QString reason = SafeSaveFile(fileName, ScanProjectBytes(pngPages)); !reason.isEmpty())
+    return QString::fromUtf8("Das Projekt \"%1\" konnte nicht gespeichert werden: %2")
+        .arg(QFileInfo(fileName).fileName(), reason);
   return {};
 }

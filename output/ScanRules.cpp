@@ -1,10 +1,9 @@
 #include "ScanRules.h"
 
-#include "ErrorReasons.h"
+#include "SafeSave.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 qint64 ProposedSide(qint64 entered, qint64 pageThis, qint64 pageOther)
 {
@@ -50,17 +49,17 @@ QString ScanSizeError(const QString& width, const QString& height)
 QString WriteScanPicture(const QImage& picture, const QString& fileName, int filterIndex)
 {
   const char* type = TypeOf(filterIndex);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return QString::fromUtf8("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(QFileInfo(fileName).fileName(), FileErrorText(file));
+  TSafeSave file(fileName);
+  if (!file.Open())
+    return QString::fromUtf8("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(QFileInfo(fileName).fileName(), file.ErrorText());
   const QImage out = filterIndex == 2 ? picture.convertToFormat(QImage::Format_RGB888) : picture;
-  if (!out.save(&file, type, filterIndex == 1 ? 90 : -1)) {
-    file.cancelWriting();
+  if (!out.save(&file.Device(), type, filterIndex == 1 ? 90 : -1)) {
+    file.Cancel();
     return QString::fromUtf8("Das Bild konnte nicht als \"%1\" gespeichert werden.")
         .arg(QFileInfo(fileName).fileName());
   }
-  if (!file.commit())
-    return QString::fromUtf8("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(QFileInfo(fileName).fileName(), FileErrorText(file));
+  if (!file.Commit())
+    return QString::fromUtf8("Die Datei \"%1\" konnte nicht gespeichert werden: %2").arg(QFileInfo(fileName).fileName(), file.ErrorText());
   QImageReader check(fileName, type);
   if (check.size() != picture.size())
     return QString::fromUtf8("Die Datei \"%1\" wurde nicht vollständig geschrieben.")

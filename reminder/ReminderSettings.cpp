@@ -1,13 +1,12 @@
 #include "ReminderSettings.h"
 
-#include "ErrorReasons.h"
 #include "Errors.h"
 #include "IniFile.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -79,16 +78,13 @@ void SetAutostart(const QString& program)
   const QString fileName = AutostartFileName();
   if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
     throw EFCreateError(fileName, QStringLiteral("Der Ordner konnte nicht angelegt werden."));
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EFCreateError(fileName, FileErrorText(f));
   const QByteArray text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Chimewell\n"
                                          "Comment=Terminüberwachung\nExec=%1\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(DesktopExecQuote(program))
                               .toUtf8();
-  if (f.write(text) != text.size() || !f.commit())
-    throw EFCreateError(fileName, FileErrorText(f));
+  if (const QString reason = SafeSaveFile(fileName, text); !reason.isEmpty())
+    throw EFCreateError(fileName, reason);
 }
 
 void RemoveAutostart()

@@ -12,6 +12,8 @@
 #include "FileSteps.h"
 #include "InPlaceRedo.h"
 #include "RecordFile.h"
+#include "ResolvedFile.h"
+#include "SafeSave.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -564,6 +566,37 @@ TEST_F(SharedFolder, ANameInALinkedFilesLockFileMakesTheLockDoNothingElsewhere)
   EXPECT_EQ(SharedFolderTree(Outside), outside);
   EXPECT_EQ(SharedFolderTree(theirs), theirFolder);
   EXPECT_EQ(FileBytes(shared + "Marlevio.lck"), holder) << "the lock file holds no name of ours";
+}
+
+// A settings file, letter or export saved into a folder a colleague may write: their
+// link on the way to it, or at its name, is refused in so many words, and nothing is
+// written where it leads nor a temporary left in either folder.
+TEST_F(SharedFolder, AColleaguesLinkOnTheWayToASavedFileIsRefusedAndWritesNothing)
+{
+  const QString shared = SharedDir(QStringLiteral("Ablage"), 02770);
+  const QByteArray real = QFile::encodeName(QFileInfo(shared).canonicalFilePath());
+  const QByteArray outside = QFile::encodeName(Outside);
+  ASSERT_TRUE(SharedFolderAsUser(User, [&] {
+    return ::symlink(outside.constData(), (real + "/Export").constData()) == 0 &&
+           ::symlink((outside + "Profil").constData(), (real + "/Brief.txt").constData()) == 0;
+  }));
+  const auto before = SharedFolderTree(Outside);
+  const auto sharedBefore = SharedFolderTree(shared);
+  const struct {
+    const char* Saved;
+    QByteArray Link;
+    bool AtName;
+  } rows[] = {
+      {"Export/Profil", real + "/Export", false},
+      {"Brief.txt", real + "/Brief.txt", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Saved);
+    EXPECT_EQ(SafeSaveFile(shared + row.Saved, "export PATH=/fremd\n"),
+              ForeignLinkRefusal(row.Link, User.Uid, row.AtName));
+    EXPECT_EQ(SharedFolderTree(Outside), before);
+    EXPECT_EQ(SharedFolderTree(shared), sharedBefore);
+  }
 }
 
 // A lock file with a second name is some other file (a key the user keeps at 0600): the

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -341,6 +342,84 @@ TEST_F(Companion, AFailedRunKeepsTheOldFileAsItWas)
     holder.waitForFinished();
     expectOldFile(5);
   }
+}
+
+// In a folder others may write, a file put under the temporary's name, for SQLite's open
+// or after it, is never written as the export nor renamed over it: the old export stays
+// byte for byte, with its mode, and what was put there is left as it was.
+TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
+{
+  Fixture();
+  ASSERT_TRUE(Export.Run());
+  ASSERT_EQ(::chmod(QFile::encodeName(DbFile()).constData(), 0640), 0);
+  const QByteArray good = FileBytes(DbFile());
+  const QString temp = Export.TemporaryFile();
+  const QString aside = temp + ".beiseite";
+  const QString planted = temp + ".fremd";
+  // An empty file of someone else's: what SQLite would take for a new database and write
+  // the contacts into.
+  const auto swapIn = [&] {
+    ASSERT_TRUE(QFile::rename(temp, aside));
+    QFile other(planted);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    ASSERT_TRUE(QFile::rename(planted, temp));
+  };
+  const auto swapBack = [&] {
+    ASSERT_TRUE(QFile::rename(temp, planted));
+    ASSERT_TRUE(QFile::rename(aside, temp));
+  };
+  const QString replaced = "Die Datenbankdatei kann nicht angelegt werden: Die Datei " +
+                           QFileInfo(Out()).canonicalFilePath() +
+                           "/Orbisto.db.~tmp wurde während des Anlegens durch eine andere ersetzt.";
+  const struct {
+    const char* What;
+    std::function<void(const char* step)> Step;
+    bool AfterOpen;
+    QString Message;
+    QString Planted; // where the file put there is afterwards
+  } rows[] = {
+      {"put there before SQLite opens it",
+       [&](const char* step) {
+         if (QByteArray(step) == "temporary-made")
+           swapIn();
+       },
+       false, replaced, temp},
+      {"put there for SQLite's open alone, the temporary back in its place after",
+       [&](const char* step) {
+         if (QByteArray(step) == "temporary-made")
+           swapIn();
+         else
+           swapBack();
+       },
+       false, replaced, planted},
+      {"put there after SQLite opened it", {}, true, "Die Datenbankdatei konnte nicht erstellt werden!", temp},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    fake.Messages.Boxes.clear();
+    Export.FOpenStep = row.Step;
+    const bool created = Export.CreateExportDatabase();
+    Export.FOpenStep = nullptr;
+    EXPECT_EQ(created, row.AfterOpen);
+    if (created) {
+      EXPECT_TRUE(Export.ExportContacts());
+      swapIn();
+      EXPECT_FALSE(Export.Commit());
+    }
+    EXPECT_EQ(fake.Messages.Texts(), QStringList{row.Message});
+    EXPECT_EQ(FileBytes(DbFile()), good);
+    EXPECT_TRUE(QFileInfo::exists(row.Planted));
+    EXPECT_EQ(FileBytes(row.Planted), QByteArray()) << "nothing written into what was put there";
+    for (const QString& name : {temp, aside, planted})
+      QFile::remove(name);
+  }
+  fake.Messages.Boxes.clear();
+  ASSERT_TRUE(Export.Run());
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(DbFile()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the mode of the export it replaced";
 }
 
 // A picture the phone could not read ends the photo step with its reason, for the
