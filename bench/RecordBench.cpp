@@ -4,6 +4,7 @@
 // The argument is the number of appointments (contacts: a tenth of it).
 #include "DataGenerator.h"
 
+#include "DataFolderLock.h"
 #include "FuncUnit.h"
 #include "RecordFile.h"
 #include "VarUnit.h"
@@ -223,6 +224,31 @@ void SaveMeetInPlaceBench(benchmark::State& state)
   });
 }
 
+// The lock alone, which every record operation takes first: a fresh one (the folder
+// reached, its lock file locked, the linked data files looked at, nothing left to finish),
+// and one nested inside it for another file of the folder (a photo store inside a contact
+// delete), which shares the first.
+void FreshLockBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  for (auto _ : state) {
+    const TDataFolderLock lock(TermFileName);
+    benchmark::DoNotOptimize(lock.ReadOnly());
+  }
+}
+
+void NestedLockBench(benchmark::State& state)
+{
+  UseDataSet(int(state.range(0)));
+  const TDataFolderLock outer(TermFileName);
+  for (auto _ : state) {
+    const TDataFolderLock lock(PhotoFileName);
+    benchmark::DoNotOptimize(lock.ReadOnly());
+  }
+}
+
+#define MARLEVIO_LOCKS ->Arg(12500)->Unit(benchmark::kMicrosecond)
+
 #define MARLEVIO_SAVES ->Arg(50000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond)
 
 #define MARLEVIO_SIZES ->Arg(12500)->Arg(25000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
@@ -240,6 +266,8 @@ BENCHMARK(SaveContactInPlaceBench) MARLEVIO_SAVES;
 BENCHMARK(AcknowledgeTermBench) MARLEVIO_SAVES;
 BENCHMARK(SaveTaskAppendBench) MARLEVIO_SAVES;
 BENCHMARK(SaveMeetInPlaceBench) MARLEVIO_SAVES;
+BENCHMARK(FreshLockBench) MARLEVIO_LOCKS;
+BENCHMARK(NestedLockBench) MARLEVIO_LOCKS;
 
 } // namespace
 

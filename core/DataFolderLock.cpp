@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,6 +30,7 @@
 
 namespace {
 
+// A folder this process holds, for as long as it holds it: what its fresh lock took.
 struct THeld {
   int Fd = -1;
   int Depth = 0;
@@ -41,34 +41,41 @@ struct THeld {
   TFolderRef Folder;
 };
 
-// GUI thread only, like every record operation; the map only lets nested operations of
-// one process (a photo store inside a contact delete) share the folder's lock.
-std::map<QString, THeld>& HeldLocks()
+// What this process keeps about one folder, by the folder's identity, never by a way of
+// spelling its path (a trailing "/.", "x/../x", a link of the user's own, a relative path):
+// its lock while it holds it, and what outlives the lock.
+struct TFolderRecord {
+  std::optional<THeld> Held;
+  // What its last fresh lock found waiting (the German notice), also once the lock is gone.
+  QString Notice;
+  // What a killed run left went: the whole folder's at its first exclusive lock as a data
+  // folder (the start of the program's work on it), or only that beside the linked files
+  // there, which the whole sweep covers too.
+  bool Swept = false;
+  bool LinkedSwept = false;
+};
+
+// GUI thread only, like every record operation; nested operations of one process (a
+// photo store inside a contact delete) share the folder's lock through it.
+std::map<TFolderId, TFolderRecord>& FolderRecords()
 {
-  static std::map<QString, THeld> held;
-  return held;
+  static std::map<TFolderId, TFolderRecord> records;
+  return records;
 }
 
-// Folders whose leftover replacements this process removed already: the first exclusive
-// lock of a folder is the start of the program's work on it.
-std::set<QString>& SweptFolders()
+// The record of the folder reached, when the process keeps one.
+TFolderRecord* RecordOf(const TResolvedFolder& reached)
 {
-  static std::set<QString> swept;
-  return swept;
+  if (!reached.Folder)
+    return nullptr;
+  const auto it = FolderRecords().find(FolderIdOf(*reached.Folder));
+  return it == FolderRecords().end() ? nullptr : &it->second;
 }
 
-// The notice of each folder's unfinished change as this process's last fresh lock found it.
-std::map<QString, QString>& WaitingNotices()
+bool HoldsDataFolder(const TFolderId& folder)
 {
-  static std::map<QString, QString> notices;
-  return notices;
-}
-
-QString WaitingNotice(const QString& folder)
-{
-  const auto& notices = WaitingNotices();
-  const auto it = notices.find(folder);
-  return it == notices.end() ? QString() : it->second;
+  const auto it = FolderRecords().find(folder);
+  return it != FolderRecords().end() && it->second.Held;
 }
 
 [[noreturn]] void ThrowChangeWaiting(const QString& fileName, const QString& notice)
@@ -98,18 +105,27 @@ QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& 
                             "gerade sind, und schreiben nichts.")
                  .arg(change);
   }
-  if (notice.isEmpty())
-    WaitingNotices().erase(folder);
-  else
-    WaitingNotices()[folder] = notice;
   return notice;
 }
 
+// The folder of fileName as written: its walk, not its text, says which folder it is (the
+// folder of "link/../Marlevio.ter" lies where the link's target's parent lies). A name
+// without any folder is what a data folder that was never set gives: never the current
+// folder by chance.
 QString FolderOf(const QString& fileName)
 {
-  if (!QDir::isAbsolutePath(fileName))
+  const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0)
     throw EFOpenError(fileName, QStringLiteral("Der Datenordner ist nicht festgelegt."));
-  return QFileInfo(fileName).absolutePath();
+  const QString folder = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
+  return QDir::isAbsolutePath(folder) ? folder : QDir::currentPath() + QLatin1Char('/') + folder;
+}
+
+// The folder of fileName as this process reaches it: from the scope of a lock that walked
+// that spelling already, else walked now name by name.
+TResolvedFolder ReachFolder(const QString& folder)
+{
+  return ResolveFolder(QFile::encodeName(folder));
 }
 
 const QString LockName = QStringLiteral("Marlevio.lck");
@@ -145,9 +161,8 @@ TFolderFlock FolderLockFailure(const QString& folder, int err, bool aboutLockFil
 
 // One try at the lock of folder, reached name by name (ResolvedFile.h): the lock file is
 // opened in the folder that was judged, never through a link of another user's on the way.
-TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& policy)
+TFolderFlock FlockFolderOnce(const QString& folder, const TResolvedFolder& resolved, const TFolderLockPolicy& policy)
 {
-  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
   if (!resolved.Refusal.isEmpty()) {
     TFolderFlock r;
     r.Reason = resolved.Refusal;
@@ -201,14 +216,17 @@ TFolderFlock FlockFolderOnce(const QString& folder, const TFolderLockPolicy& pol
   return FolderLockFailure(folder, err);
 }
 
-// The canonical folders this process holds as data folders: a linked file living in one
-// of them is guarded by that lock already.
-QSet<QString> HeldDataFolders()
+// The lock of folder as reached already (a walk once per attempt, the first one the
+// caller's); reached again for each later attempt, as another holder may have swapped it.
+TFolderFlock FlockReachedFolder(const QString& folder, TResolvedFolder reached, const TFolderLockPolicy& policy)
 {
-  QSet<QString> folders;
-  for (const auto& [folder, held] : HeldLocks())
-    folders.insert(held.Folder ? QFile::decodeName(held.Folder->Path) : QFileInfo(folder).canonicalFilePath());
-  return folders;
+  for (int attempt = 1;; ++attempt) {
+    TFolderFlock r = FlockFolderOnce(folder, reached, policy);
+    if (r.State != TFolderFlock::TState::Busy || attempt >= policy.Attempts)
+      return r;
+    QThread::msleep(FolderLockRetryMs);
+    reached = ReachFolder(folder);
+  }
 }
 
 // The folder where linked files live, locked afresh through its lock file: what a change
@@ -233,9 +251,10 @@ QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const TFolderRef& folder,
 {
   QString waiting;
   const QString dataFolder = QFile::decodeName(folder->Path);
-  for (const TLinkedPlace& place : linked.Cover(fileNames, dataFolder, HeldDataFolders())) {
+  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder)) {
     const QString reason = FinishLinkedChange(place, dataFolder);
-    if (reason.isEmpty() && SweptFolders().insert(place.Folder).second)
+    if (TFolderRecord& there = FolderRecords()[place.Id];
+        reason.isEmpty() && !there.Swept && !std::exchange(there.LinkedSwept, true))
       RemoveLinkedLeftovers(place.Folder, place.Names);
     if (waiting.isEmpty())
       waiting = reason;
@@ -274,32 +293,35 @@ QString TDataFolderLock::LockFileName(const QString& fileName)
 
 // Everything one lock of a data folder does, in its order: no other data folder's lock is
 // ever taken, and in a linked file's folder nothing is touched but that file's own change.
-TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFolder(FolderOf(fileName))
+TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
 {
-  auto& held = HeldLocks();
-  // 1. Nested operations of this process share the first lock; a file named now that
-  //    lives elsewhere (given here for the first time) is covered as at a fresh lock.
-  if (auto it = held.find(FFolder); it != held.end()) {
-    if (access == TAccess::Write && it->second.Shared)
+  const QString folder = FolderOf(fileName);
+  const TResolvedFolder reached = ReachFolder(folder);
+  // 1. Nested operations of this process share the first lock, however they spell the
+  //    folder; a file named now that lives elsewhere (given here for the first time) is
+  //    covered as at a fresh lock.
+  if (TFolderRecord* record = RecordOf(reached); record && record->Held) {
+    THeld& held = *record->Held;
+    if (access == TAccess::Write && held.Shared)
       ThrowWriteProtected(fileName);
     // Under a shared lock a waiting change is only told: its writes are refused above.
-    QString waiting = it->second.Shared ? QString() : WaitingNotice(FFolder);
+    QString waiting = held.Shared ? QString() : record->Notice;
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
-    if (!it->second.Shared)
-      if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
-          !linked.isEmpty()) {
+    if (!held.Shared)
+      if (const QString linked = CoverLinkedDataFiles(held.Linked, held.Folder, {fileName}); !linked.isEmpty()) {
         if (access == TAccess::Write)
           ThrowChangeWaiting(fileName, linked);
         waiting = linked;
       }
-    ++it->second.Depth;
-    FShared = it->second.Shared;
+    ++held.Depth;
+    FFolder = FolderIdOf(*held.Folder);
+    FShared = held.Shared;
     FBlocked = !waiting.isEmpty();
     return;
   }
   // 2. The folder's own lock file, waited for a bounded time.
-  const TFolderFlock r = FlockFolder(FFolder, TFolderLockPolicy{true, Attempts});
+  const TFolderFlock r = FlockReachedFolder(folder, reached, TFolderLockPolicy{true, Attempts});
   if (r.State == TFolderFlock::TState::Failed)
     throw EFOpenError(r.FileName.isEmpty() ? fileName : r.FileName, r.Reason);
   if (r.State == TFolderFlock::TState::Busy)
@@ -309,45 +331,49 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access) : FFol
   if (r.Shared && access == TAccess::Write)
     ThrowWriteProtected(fileName);
   auto resolved = std::make_unique<TResolveScope>();
-  resolved->Know(QFile::encodeName(FFolder), r.Folder);
+  resolved->Know(QFile::encodeName(folder), r.Folder);
   // 3. Before anything is written: the lock file of each folder where a linked data file
   //    lives, and there what a change of that file left (that folder's own change of it).
   TLinkedFileLocks linked;
   const QString linkedWaiting =
-      r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(FFolder, fileName));
+      r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(folder, fileName));
   // 4. What a killed process left in this folder: its redo record, then its journal.
-  const QString waiting = RollForwardAtLock(FFolder, !r.Shared, linkedWaiting);
+  TFolderRecord& record = FolderRecords()[FolderIdOf(*r.Folder)];
+  const QString waiting = record.Notice = RollForwardAtLock(folder, !r.Shared, linkedWaiting);
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
     ThrowChangeWaiting(fileName, waiting);
-  held[FFolder] = THeld{fd.Release(), 1, r.Shared, std::move(linked), std::move(resolved), r.Folder};
+  record.Held.emplace(THeld{fd.Release(), 1, r.Shared, std::move(linked), std::move(resolved), r.Folder});
+  FFolder = FolderIdOf(*r.Folder);
   FShared = r.Shared;
   FBlocked = !r.Shared && !waiting.isEmpty();
   // 5. The first exclusive lock of a process on the folder (its start) sweeps what a
   //    killed rewrite left; the temporaries of a change still waiting stay until it is done.
-  if (!r.Shared && waiting.isEmpty() && SweptFolders().insert(FFolder).second)
-    RemoveLeftoverReplacements(FFolder);
+  if (!r.Shared && waiting.isEmpty() && !std::exchange(record.Swept, true))
+    RemoveLeftoverReplacements(folder);
 }
 
 TDataFolderLock::~TDataFolderLock()
 {
-  auto& held = HeldLocks();
-  auto it = held.find(FFolder);
-  if (it == held.end())
+  auto& records = FolderRecords();
+  const auto it = records.find(FFolder);
+  if (it == records.end() || !it->second.Held)
     return;
-  if (--it->second.Depth == 0) {
-    ::flock(it->second.Fd, LOCK_UN);
-    ::close(it->second.Fd);
-    held.erase(it);
+  THeld& held = *it->second.Held;
+  if (--held.Depth == 0) {
+    ::flock(held.Fd, LOCK_UN);
+    ::close(held.Fd);
+    it->second.Held.reset();
   }
 }
 
 TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
 {
   const QString folder = FolderOf(fileName);
-  if (HeldLocks().count(folder))
+  const TResolvedFolder reached = ReachFolder(folder);
+  if (const TFolderRecord* record = RecordOf(reached); record && record->Held)
     return {};
-  const TFolderFlock r = FlockFolder(folder, TFolderLockPolicy{true, 1});
+  const TFolderFlock r = FlockReachedFolder(folder, reached, TFolderLockPolicy{true, 1});
   if (r.State == TFolderFlock::TState::Busy)
     return {TTry::TState::Busy, {}, {}};
   if (r.State == TFolderFlock::TState::Failed)
@@ -359,7 +385,7 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
     for (const QString& name : FixedDataFiles(folder, fileName)) {
       QString reason, about;
       const TLinkedFileLocks::TProbe probe =
-          TLinkedFileLocks::Probe(name, QFile::decodeName(r.Folder->Path), &reason, &about);
+          TLinkedFileLocks::Probe(name, FolderIdOf(*r.Folder), HoldsDataFolder, &reason, &about);
       if (probe == TLinkedFileLocks::TProbe::Busy) {
         result = {TTry::TState::Busy, {}, {}};
         break;
@@ -376,32 +402,28 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
 
 void TDataFolderLock::RequireWritable(const QString& fileName)
 {
-  auto& held = HeldLocks();
-  if (auto it = held.find(FolderOf(fileName)); it != held.end()) {
-    if (it->second.Shared)
-      ThrowWriteProtected(fileName);
-    if (const QString waiting = WaitingNotice(it->first); !waiting.isEmpty())
-      ThrowChangeWaiting(fileName, waiting);
-    // A file replaced under its caller's lock is held where it really lives as well.
-    if (const QString linked = CoverLinkedDataFiles(it->second.Linked, it->second.Folder, {fileName});
-        !linked.isEmpty())
-      ThrowChangeWaiting(fileName, linked);
-  }
+  TFolderRecord* record = RecordOf(ReachFolder(FolderOf(fileName)));
+  if (!record || !record->Held)
+    return;
+  THeld& held = *record->Held;
+  if (held.Shared)
+    ThrowWriteProtected(fileName);
+  if (!record->Notice.isEmpty())
+    ThrowChangeWaiting(fileName, record->Notice);
+  // A file replaced under its caller's lock is held where it really lives as well.
+  if (const QString linked = CoverLinkedDataFiles(held.Linked, held.Folder, {fileName}); !linked.isEmpty())
+    ThrowChangeWaiting(fileName, linked);
 }
 
 TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy)
 {
-  for (int attempt = 1;; ++attempt) {
-    TFolderFlock r = FlockFolderOnce(folder, policy);
-    if (r.State != TFolderFlock::TState::Busy || attempt >= policy.Attempts)
-      return r;
-    QThread::msleep(TDataFolderLock::RetryMs);
-  }
+  return FlockReachedFolder(folder, ReachFolder(folder), policy);
 }
 
 QString UnfinishedChangeNotice(const QString& fileName)
 {
-  return WaitingNotice(FolderOf(fileName));
+  const TFolderRecord* record = RecordOf(ReachFolder(FolderOf(fileName)));
+  return record ? record->Notice : QString();
 }
 
 void ThrowWriteProtected(const QString& fileName)

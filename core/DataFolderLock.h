@@ -38,8 +38,9 @@ public:
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
   // then throws EFolderBusy for fileName; a lock that cannot be had at all throws
   // EFOpenError naming the lock file (fileName when the folder is not there) with the
-  // system's reason. Nested locks of one process on one folder share
-  // the first lock; a nested Write inside a shared Read throws as a Write would.
+  // system's reason. Nested locks of one process on one folder share the first lock,
+  // however they spell its path (the folder's identity decides, ResolvedFile.h); a nested
+  // Write inside a shared Read throws as a Write would.
   explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
   TDataFolderLock(const TDataFolderLock&) = delete;
@@ -73,7 +74,7 @@ public:
   static constexpr int RetryMs = FolderLockRetryMs;
 
 private:
-  QString FFolder;
+  TFolderId FFolder; // the identity of the folder held: the key of what the process keeps about it
   bool FShared = false;
   bool FBlocked = false;
 };

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +17,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <optional>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -261,9 +262,11 @@ bool NameTaken(const QString& fileName)
 }
 
 namespace {
-QSet<QString>& ToldLinks()
+// By the link's own place (its folder's identity and its name there): the link the start
+// told of is that one, however a later call spells its path.
+std::set<TNamePlace>& ToldLinks()
 {
-  static QSet<QString> told;
+  static std::set<TNamePlace> told;
   return told;
 }
 } // namespace
@@ -271,12 +274,17 @@ QSet<QString>& ToldLinks()
 void MarkUnreachableLinksTold(const QStringList& fileNames)
 {
   for (const QString& name : fileNames)
-    ToldLinks().insert(name);
+    if (const std::optional<TNamePlace> place = NamePlaceOf(QFile::encodeName(name)))
+      ToldLinks().insert(*place);
 }
 
 bool UnreachableLinkTold(const QString& fileName)
 {
-  return ToldLinks().contains(fileName) && !UnreachableLinkReason(fileName).isEmpty();
+  // Every read asks: nothing told is nothing to look up.
+  if (ToldLinks().empty())
+    return false;
+  const std::optional<TNamePlace> place = NamePlaceOf(QFile::encodeName(fileName));
+  return place && ToldLinks().count(*place) && !UnreachableLinkReason(fileName).isEmpty();
 }
 
 void RefuseUnreachableLink(const QString& fileName)

@@ -82,23 +82,35 @@ struct TLinkedFileHeld {
 
 // GUI thread only, like every record operation. One descriptor per locked place, shared
 // by every data folder of this process that links there (two descriptors of one process
-// would exclude each other).
-std::map<QByteArray, TLinkedFileHeld>& LinkedFileHeldLocks()
+// would exclude each other), keyed by the identity of what it locks: the folder whose
+// lock file it holds, or the file itself where that folder has none (a folder and a file
+// never share one).
+std::map<TFolderId, TLinkedFileHeld>& LinkedFileHeldLocks()
 {
-  static std::map<QByteArray, TLinkedFileHeld> held;
+  static std::map<TFolderId, TLinkedFileHeld> held;
   return held;
 }
 
 // Where fileName really lives, when it is a link of this user's (all the way) that leads
-// to something: its folder's descriptor and its name there; else nothing reached.
-TResolvedFile LinkedTarget(const QString& fileName)
+// to something: its folder's descriptor and its name there, and the file as it is there;
+// else nothing reached.
+struct TLinkedTarget {
+  TResolvedFile File;
+  struct stat Stat {};
+  bool Reached() const { return File.Reached(); }
+  TFolderId FolderId() const { return FolderIdOf(*File.Folder); }
+  TFolderId FileId() const { return {Stat.st_dev, Stat.st_ino}; }
+};
+TLinkedTarget LinkedTarget(const QString& fileName)
 {
   const TFollowedName followed = FollowOwnLinks(fileName);
-  struct stat st {};
+  TLinkedTarget target;
   if (!followed.Link || !followed.Refusal.isEmpty() || !followed.Resolved.Reached() ||
-      ::fstatat(followed.Resolved.Folder->Fd, followed.Resolved.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      ::fstatat(followed.Resolved.Folder->Fd, followed.Resolved.Name.constData(), &target.Stat,
+                AT_SYMLINK_NOFOLLOW) != 0)
     return {};
-  return followed.Resolved;
+  target.File = followed.Resolved;
+  return target;
 }
 
 // The lock file of the target's folder, made when it is not there; where none is there
@@ -106,8 +118,8 @@ TResolvedFile LinkedTarget(const QString& fileName)
 // when it cannot be had; *theirs then says what stands in the lock file's place (a link, a
 // folder, another kind of file, a second name, one this user cannot open), which the
 // data folder's lock refuses too: locking the file instead, or nothing, would let a
-// holder of that lock file in beside this one.
-int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs)
+// holder of that lock file in beside this one. *itself: the file was opened, not a lock file.
+int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs, bool* itself = nullptr)
 {
   const int folderFd = target.Folder->Fd;
   int fd = OpenLockFileAt(folderFd, "Marlevio.lck", O_RDWR | O_CREAT);
@@ -115,8 +127,11 @@ int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs)
     fd = OpenLockFileAt(folderFd, "Marlevio.lck", O_RDONLY);
   if (fd >= 0)
     return fd;
-  if (errno == ENOENT)
+  if (errno == ENOENT) {
+    if (itself)
+      *itself = true;
     return OpenOwnRegularFile(folderFd, target.Name, O_RDONLY).Fd;
+  }
   *theirs = LockFileReason(QFile::decodeName(target.Folder->Path + "/Marlevio.lck"), errno);
   return -1;
 }
@@ -154,7 +169,7 @@ TLinkedFileLocks& TLinkedFileLocks::operator=(TLinkedFileLocks&& other) noexcept
 void TLinkedFileLocks::Release()
 {
   auto& table = LinkedFileHeldLocks();
-  for (const QByteArray& key : FHeld) {
+  for (const TFolderId& key : FHeld) {
     const auto it = table.find(key);
     if (it == table.end() || --it->second.Count > 0)
       continue;
@@ -165,8 +180,8 @@ void TLinkedFileLocks::Release()
   FHeld.clear();
 }
 
-std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, const QString& folder,
-                                                  const QSet<QString>& heldHere)
+std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, const TFolderId& folder,
+                                                  const THeldHere& heldHere)
 {
   std::vector<TLinkedPlace> places;
   for (const QString& fileName : fileNames) {
@@ -180,68 +195,68 @@ std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, 
     // A second file in a folder this call locked for the first: what waits there for it is
     // finished with the first one's, or never, for no later lock here takes that folder afresh.
     for (TLinkedPlace& place : places)
-      if (place.Folder == covered->Place.Folder)
+      if (place.Id == covered->Place.Id)
         place.Names += covered->Place.Names;
   }
   return places;
 }
 
-std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QString& fileName, const QString& folder,
-                                                                     const QSet<QString>& heldHere)
+std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QString& fileName, const TFolderId& folder,
+                                                                     const THeldHere& heldHere)
 {
-  if (FLookedAt.contains(fileName))
-    return std::nullopt;
   // No link now is nothing to cover now (looked at again at the next lock); one that leads
   // nowhere or is not followed is refused by every write.
-  const TResolvedFile target = LinkedTarget(fileName);
+  const TLinkedTarget target = LinkedTarget(fileName);
   if (!target.Reached())
     return std::nullopt;
-  const QString targetFolder = QFile::decodeName(target.Folder->Path);
-  const QString targetName = QFile::decodeName(target.Name);
-  if (targetFolder == folder || heldHere.contains(targetFolder)) {
-    FLookedAt.insert(fileName);
+  const TNamePlace lookedAt{target.FolderId(), target.File.Name};
+  if (FLookedAt.count(lookedAt))
+    return std::nullopt;
+  const TFolderId targetFolder = target.FolderId();
+  if (targetFolder == folder || heldHere(targetFolder)) {
+    FLookedAt.insert(lookedAt);
     return std::nullopt;
   }
-  const QByteArray folderKey = target.Folder->Path;
-  const QByteArray targetKey = target.Path;
+  const TLinkedPlace place{QFile::decodeName(target.File.Folder->Path), {QFile::decodeName(target.File.Name)},
+                           targetFolder};
+  const TFolderId targetFile = target.FileId();
   auto& table = LinkedFileHeldLocks();
-  for (const QByteArray& key : {folderKey, targetKey}) {
+  for (const TFolderId& key : {targetFolder, targetFile}) {
     if (const auto it = table.find(key); it != table.end()) {
       ++it->second.Count;
       FHeld.push_back(key);
-      FLookedAt.insert(fileName);
-      return TCovered{TLinkedPlace{targetFolder, {targetName}}, false};
+      FLookedAt.insert(lookedAt);
+      return TCovered{place, false};
     }
   }
-  const QByteArray lockFile = folderKey + "/Marlevio.lck";
+  const QByteArray lockFile = target.File.Folder->Path + "/Marlevio.lck";
   for (int attempt = 1;; ++attempt) {
     QString theirs;
-    const int fd = OpenLinkedFileLock(target, &theirs);
+    bool isTarget = false;
+    const int fd = OpenLinkedFileLock(target.File, &theirs, &isTarget);
     if (fd < 0 && !theirs.isEmpty())
       throw EFOpenError(QFile::decodeName(lockFile), theirs);
     if (fd < 0) {
-      FLookedAt.insert(fileName); // the write itself says what is wrong there
+      FLookedAt.insert(lookedAt); // the write itself says what is wrong there
       return std::nullopt;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The file locked in its own place is known by what was opened, not by its name.
       struct stat lockStat {};
-      struct stat targetStat {};
-      const bool isTarget = ::fstat(fd, &lockStat) == 0 &&
-                            ::fstatat(target.Folder->Fd, target.Name.constData(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            lockStat.st_dev == targetStat.st_dev && lockStat.st_ino == targetStat.st_ino;
-      const QByteArray& key = isTarget ? targetKey : folderKey;
+      const TFolderId key =
+          isTarget && ::fstat(fd, &lockStat) == 0 ? TFolderId{lockStat.st_dev, lockStat.st_ino} : targetFolder;
       table[key] = TLinkedFileHeld{fd, 1};
       FHeld.push_back(key);
-      FLookedAt.insert(fileName);
+      FLookedAt.insert(lookedAt);
       // A folder that cannot be written holds no change of the file to finish.
       if (isTarget)
         return std::nullopt;
-      return TCovered{TLinkedPlace{targetFolder, {targetName}}, true};
+      return TCovered{place, true};
     }
     const int err = errno;
     ::close(fd);
     if (err != EWOULDBLOCK) {
-      FLookedAt.insert(fileName);
+      FLookedAt.insert(lookedAt);
       return std::nullopt;
     }
     if (attempt >= FolderLockAttempts)
@@ -250,19 +265,19 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
   }
 }
 
-TLinkedFileLocks::TProbe TLinkedFileLocks::Probe(const QString& fileName, const QString& folder, QString* reason,
-                                                 QString* about)
+TLinkedFileLocks::TProbe TLinkedFileLocks::Probe(const QString& fileName, const TFolderId& folder,
+                                                 const THeldHere& heldHere, QString* reason, QString* about)
 {
-  const TResolvedFile target = LinkedTarget(fileName);
+  const TLinkedTarget target = LinkedTarget(fileName);
   if (!target.Reached())
     return TProbe::Free;
-  const QByteArray folderKey = target.Folder->Path;
-  if (QFile::decodeName(folderKey) == folder || LinkedFileHeldLocks().count(folderKey) ||
-      LinkedFileHeldLocks().count(target.Path))
+  const TFolderId targetFolder = target.FolderId();
+  const auto& table = LinkedFileHeldLocks();
+  if (targetFolder == folder || heldHere(targetFolder) || table.count(targetFolder) || table.count(target.FileId()))
     return TProbe::Free;
-  const QByteArray lockFile = folderKey + "/Marlevio.lck";
+  const QByteArray lockFile = target.File.Folder->Path + "/Marlevio.lck";
   QString theirs;
-  const int fd = OpenLinkedFileLock(target, &theirs);
+  const int fd = OpenLinkedFileLock(target.File, &theirs);
   if (fd < 0 && !theirs.isEmpty()) {
     *reason = theirs;
     *about = QFile::decodeName(lockFile);

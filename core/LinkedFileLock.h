@@ -15,13 +15,16 @@
 // another data folder's lock, and nothing here knows what a data folder's lock does.
 
 #include "Errors.h"
+#include "ResolvedFile.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 // How long a lock of the record layer waits for another holder: up to two seconds, for a
@@ -48,6 +51,7 @@ QString LockFileReason(const QString& lockFile, int err);
 struct TLinkedPlace {
   QString Folder;      // canonical
   QSet<QString> Names; // the files' own names there
+  TFolderId Id;        // the folder's identity: what the process keeps about it is keyed by it
 };
 
 class TLinkedFileLocks {
@@ -59,24 +63,29 @@ public:
   TLinkedFileLocks(const TLinkedFileLocks&) = delete;
   TLinkedFileLocks& operator=(const TLinkedFileLocks&) = delete;
 
+  // Whether this process holds a folder (by its identity) as a data folder.
+  using THeldHere = std::function<bool(const TFolderId& folder)>;
+
   // For each of fileNames that is a link of this user's to a file in another folder than
-  // folder (the data folder locked, by its path without links, as its lock reached it:
-  // ResolvedFile.h) and not one of heldHere (the canonical folders this
-  // process holds as data folders: a second descriptor there would wait for itself), that
-  // folder is locked too, until this object goes. Waits as the folder lock does, then
+  // folder (the identity of the data folder locked, as its lock reached it: ResolvedFile.h)
+  // and not one that heldHere says this process holds as a data folder (a second
+  // descriptor there would wait for itself), that folder is locked too, until this object
+  // goes. Waits as the folder lock does, then
   // throws EFolderBusy for the file; a lock file that is something else throws EFOpenError
   // naming it. A link whose target is away, one that is not followed, or a folder that
   // cannot be locked at all is left to the write itself, which refuses or fails. Returns
   // each folder whose lock file this call locked afresh, with the names there of every
   // one of fileNames that lives in it: the caller finishes what waits there for those
   // files, for all of them at once (a change of one of them may name the others).
-  std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const QString& folder, const QSet<QString>& heldHere);
+  std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const TFolderId& folder, const THeldHere& heldHere);
 
-  // Once for each folder where a linked data file of folder (by its path without links)
-  // lives, without waiting: Busy when another process holds one of them, Failed when one
-  // cannot be locked at all.
+  // Once for each folder where a linked data file of folder (its identity) lives, without
+  // waiting: Busy when another process holds one of them, Failed when one cannot be locked
+  // at all. A folder this process holds already (as a data folder, or through a cover) is
+  // free to it and gets no second descriptor.
   enum class TProbe { Free, Busy, Failed };
-  static TProbe Probe(const QString& fileName, const QString& folder, QString* reason, QString* about);
+  static TProbe Probe(const QString& fileName, const TFolderId& folder, const THeldHere& heldHere, QString* reason,
+                      QString* about);
 
 private:
   // One file of Cover: its folder and name there when it is covered now (Fresh when its
@@ -85,9 +94,11 @@ private:
     TLinkedPlace Place;
     bool Fresh = false;
   };
-  std::optional<TCovered> CoverOne(const QString& fileName, const QString& folder, const QSet<QString>& heldHere);
+  std::optional<TCovered> CoverOne(const QString& fileName, const TFolderId& folder, const THeldHere& heldHere);
   void Release();
 
-  std::vector<QByteArray> FHeld; // the keys of the process's table this object holds
-  QSet<QString> FLookedAt;       // file names covered or found to need nothing
+  std::vector<TFolderId> FHeld; // the keys of the process's table this object holds
+  // Where the links covered or found to need nothing lead (folder and name there): one
+  // file however its link is spelled.
+  std::set<TNamePlace> FLookedAt;
 };

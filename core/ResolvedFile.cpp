@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -326,6 +327,14 @@ TResolvedFile ResolveFile(const QByteArray& path, bool finalLinks)
     scope->FFolders.emplace(r.Folder->Path, r.Folder);
   }
   return r;
+}
+
+std::optional<TNamePlace> NamePlaceOf(const QByteArray& path)
+{
+  const TResolvedFile own = ResolveFile(path, false);
+  if (!own.Reached())
+    return std::nullopt;
+  return TNamePlace{FolderIdOf(*own.Folder), own.Name};
 }
 
 TResolveScope::TResolveScope() : FOuter(InnermostResolveScope())

@@ -21,6 +21,8 @@
 #include <map>
 #include <sys/types.h>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 // A folder held open without access to its content (O_PATH): the base of the *at calls.
@@ -64,6 +66,21 @@ struct TResolvedFile {
 // finalLinks false: a link at the file's own place is not followed (Link true, Refusal
 // empty, Folder the link's own folder), the caller refuses it in its own words.
 TResolvedFile ResolveFile(const QByteArray& path, bool finalLinks = true);
+
+// Where a name itself lies, a link as the link (not followed): the identity of the folder
+// that holds it and its name there. One name of one folder however its path is spelled
+// (a trailing "/.", "x/../x", a link of the user's own to that folder, a relative path).
+struct TNamePlace {
+  TFolderId Folder;
+  QByteArray Name;
+  bool operator<(const TNamePlace& other) const
+  {
+    return std::tie(Folder, Name) < std::tie(other.Folder, other.Name);
+  }
+  bool operator==(const TNamePlace& other) const { return Folder == other.Folder && Name == other.Name; }
+};
+// Nothing where that folder cannot be reached (or only over another user's link).
+std::optional<TNamePlace> NamePlaceOf(const QByteArray& path);
 
 // "Sie ist eine Verknüpfung <link>, die ein anderer Benutzer (Nummer <uid>) angelegt hat. ..."
 // (atName) or "Ihr Pfad führt über die Verknüpfung <link>, ..." (a folder on the way).

@@ -7,18 +7,25 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
+#include "RecordFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -511,4 +518,213 @@ TEST_F(LinkedFileLockFile, SomethingElseInTheLockFilesPlaceRefusesTheSaveAndChan
     QDir(lockFile).removeRecursively();
     QFile::remove(elsewhere);
   }
+}
+
+namespace {
+
+// The data folder's path spelled other ways than the program spells it. from: where a
+// relative spelling starts (the current folder for a name, the link's folder for a link).
+struct TFolderSpelling {
+  const char* what;
+  std::function<QString(const QString& from)> folder;
+};
+
+class FolderSpelledAnotherWay : public TDataFolderTest {
+protected:
+  void SetUp() override
+  {
+    TDataFolderTest::SetUp();
+    StoreTerm(Term(QStringLiteral("000001")));
+    QFile::remove(OwnLink);
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(DataDir), OwnLink));
+    FormerFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(TestHome()));
+  }
+  void TearDown() override
+  {
+    SetFileFaultHook({});
+    QDir::setCurrent(FormerFolder);
+    QFile::remove(OwnLink);
+  }
+
+  static std::vector<TFolderSpelling> Spellings()
+  {
+    return {
+        {"a trailing /.", [](const QString&) { return DataDir + QStringLiteral("."); }},
+        {"x/../x", [](const QString&) { return DataDir + QStringLiteral("../Daten"); }},
+        {"a link of the user's own to it", [](const QString&) { return TestHome() + QStringLiteral("/Verknüpft"); }},
+        {"a relative path", [](const QString& from) { return QDir(from).relativeFilePath(QDir::cleanPath(DataDir)); }},
+    };
+  }
+  // The appointment file by a spelling, from the current folder.
+  static QString TermFileAs(const TFolderSpelling& spelling)
+  {
+    return spelling.folder(QDir::currentPath()) + QStringLiteral("/Marlevio.ter");
+  }
+
+  // This process's descriptors of the data folder's lock file: a second one would wait
+  // for the first (flock belongs to the open file description) and then throw busy.
+  static int LockFileDescriptors(const QString& folder = DataDir)
+  {
+    const QString lockFile = QFileInfo(folder + QStringLiteral("/Marlevio.lck")).canonicalFilePath();
+    int n = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System))
+      n += QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd) == lockFile;
+    return n;
+  }
+
+  // A journal the lock cannot read back: the folder then waits with the notice.
+  static QString LockWithAJournalWaiting(std::optional<TDataFolderLock>& lock)
+  {
+    WriteBytes(JournalFileName(DataDir), "Marlevio-Journal 3\nEnde\n");
+    SetFileFaultHook([](const char* call, const QByteArray&) { return QByteArray(call) == "read" ? EIO : 0; });
+    lock.emplace(TermFileName);
+    SetFileFaultHook({});
+    return UnfinishedChangeNotice(TermFileName);
+  }
+
+  const QString OwnLink = TestHome() + QStringLiteral("/Verknüpft");
+  QString FormerFolder;
+};
+
+} // namespace
+
+// An operation inside another one may name the data folder another way: it is the same
+// folder, so it shares the lock that holds it, and takes no second descriptor whose flock
+// would wait for this process's own lock and then report the folder busy.
+TEST_F(FolderSpelledAnotherWay, ANestedLockSharesTheFirstAndTryLockNowFindsItHeld)
+{
+  for (const TFolderSpelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.what);
+    const QString spelled = TermFileAs(spelling);
+    TDataFolderLock outer(TermFileName, TDataFolderLock::TAccess::Write);
+    ASSERT_EQ(LockFileDescriptors(), 1);
+    try {
+      TDataFolderLock nested(spelled, TDataFolderLock::TAccess::Write);
+      EXPECT_FALSE(nested.ReadOnly());
+      EXPECT_EQ(TRecordFile(spelled, {0, TTermData::Size}).ReadRecords().size(), TTermData::Size);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+    EXPECT_EQ(LockFileDescriptors(), 1);
+    EXPECT_EQ(TDataFolderLock::TryLockNow(spelled).State, TDataFolderLock::TTry::TState::Free);
+    EXPECT_EQ(LockFileDescriptors(), 1);
+  }
+  EXPECT_EQ(LockFileDescriptors(), 0);
+}
+
+// A change left waiting keeps the folder from being written, whatever name a writer uses
+// for it, and the notice is the same for every name, also once the lock is gone.
+TEST_F(FolderSpelledAnotherWay, AWaitingChangeRefusesWritesByEveryNameAndEveryNameGetsItsNotice)
+{
+  for (const TFolderSpelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.what);
+    const QString spelled = TermFileAs(spelling);
+    std::optional<TDataFolderLock> lock;
+    const QString notice = LockWithAJournalWaiting(lock);
+    ASSERT_FALSE(notice.isEmpty());
+    try {
+      TDataFolderLock nested(spelled, TDataFolderLock::TAccess::Write);
+      ADD_FAILURE() << "a write began while a change waits";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(e.Message().contains(notice)) << e.Message().toStdString();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+    try {
+      TDataFolderLock::RequireWritable(spelled);
+      ADD_FAILURE() << "a whole-file write under the lock would begin while a change waits";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(e.Message().contains(notice)) << e.Message().toStdString();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+    EXPECT_EQ(UnfinishedChangeNotice(spelled), notice);
+    lock.reset();
+    EXPECT_EQ(UnfinishedChangeNotice(spelled), notice);
+    QFile::remove(JournalFileName(DataDir));
+    { TDataFolderLock next(TermFileName); }
+    EXPECT_EQ(UnfinishedChangeNotice(spelled), QString());
+  }
+}
+
+// What a killed run left goes at the first lock of the program's run; a later lock by
+// another name is no new start.
+TEST_F(FolderSpelledAnotherWay, TheFolderIsSweptOncePerProcessWhateverItsName)
+{
+  { TDataFolderLock first(TermFileName); }
+  for (const TFolderSpelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.what);
+    const QString left = DataDir + QStringLiteral("Marlevio.tas.~mlv0abc1234.tmp");
+    WriteBytes(left, "halb");
+    { TDataFolderLock again(TermFileAs(spelling)); }
+    EXPECT_TRUE(QFile::exists(left));
+  }
+}
+
+// A second data folder whose file links into the data folder this process holds, by any
+// name of it: that folder's lock is this process's already, no second descriptor is
+// opened there (it would wait for the first), and a try of the second folder finds it free.
+TEST_F(FolderSpelledAnotherWay, ALinkedFileIntoTheHeldDataFolderIsCoveredByItsLock)
+{
+  const QString second = TestHome() + QStringLiteral("/Zweiter/");
+  for (const TFolderSpelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.what);
+    QDir(second).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(second));
+    ASSERT_TRUE(QFile::link(spelling.folder(second) + QStringLiteral("/Marlevio.tas"), second + "Marlevio.tas"));
+    ASSERT_TRUE(QFileInfo::exists(second + "Marlevio.tas"));
+    TDataFolderLock outer(TermFileName, TDataFolderLock::TAccess::Write);
+    EXPECT_EQ(TDataFolderLock::TryLockNow(second + "Marlevio.ter").State, TDataFolderLock::TTry::TState::Free);
+    try {
+      TDataFolderLock other(second + "Marlevio.ter", TDataFolderLock::TAccess::Write);
+      EXPECT_EQ(LockFileDescriptors(), 1);
+      EXPECT_FALSE(other.ReadOnly());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+  }
+  QDir(second).removeRecursively();
+}
+
+// The reverse: a name that only reads like the data folder once cleaned ("link/.." where
+// the link leads elsewhere) is the folder it leads to, and that folder is what is locked,
+// never the data folder whose text it resembles.
+TEST_F(FolderSpelledAnotherWay, ANameThatOnlyReadsLikeTheDataFolderLocksTheFolderItLeadsTo)
+{
+  const QString elsewhere = TestHome() + QStringLiteral("/Anderswo/");
+  QDir(elsewhere).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(elsewhere + "Innen"));
+  ASSERT_TRUE(QFile::link(elsewhere + "Innen", DataDir + "Weg"));
+  TDataFolderLock outer(TermFileName, TDataFolderLock::TAccess::Write);
+  {
+    TDataFolderLock there(DataDir + QStringLiteral("Weg/../Marlevio.ter"));
+    const int fd = ::open(QFile::encodeName(elsewhere + "Marlevio.lck").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << "the folder the name leads to was not locked";
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+  }
+  EXPECT_EQ(LockFileDescriptors(), 1);
+  QFile::remove(DataDir + "Weg");
+  QDir(elsewhere).removeRecursively();
+}
+
+// The start tells once of a data file whose link leads nowhere now; from then on its reads
+// find nothing instead of failing at every list and view, by whatever name they come.
+TEST_F(FolderSpelledAnotherWay, ALinkToldAtTheStartToLeadNowhereReadsAsEmptyByEveryName)
+{
+  ASSERT_TRUE(QFile::remove(TaskFileName));
+  ASSERT_TRUE(QFile::link(TestHome() + QStringLiteral("/Weg/Marlevio.tas"), TaskFileName));
+  MarkUnreachableLinksTold({TaskFileName});
+  for (const TFolderSpelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.what);
+    const QString spelled = spelling.folder(QDir::currentPath()) + QStringLiteral("/Marlevio.tas");
+    EXPECT_TRUE(UnreachableLinkTold(spelled));
+    try {
+      EXPECT_TRUE(TRecordFile(spelled, {0, TTaskData::Size}).ReadRecords().isEmpty());
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+  }
+  QFile::remove(TaskFileName);
 }
