@@ -444,23 +444,30 @@ bool IsDoneJournalName(const QString& name)
 }
 
 // Removes the entries of folder that wanted picks, only files of our own making: never a
-// link (its target lies elsewhere) or a folder.
-int RemoveRegularFilesWhere(const QString& folder, const std::function<bool(const QString& name)>& wanted)
+// link (its target lies elsewhere) or a folder. The folder is read and its entries removed
+// relative to its descriptor as the lock reached it: a name above it swapped since (the
+// folder renamed away, another put in its place) never turns the sweep to another folder.
+int RemoveRegularFilesWhere(const TFolderHandle& folder, const std::function<bool(const QString& name)>& wanted)
 {
-  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-  if (!dir)
+  const int fd = ::openat(folder.Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
     return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     if (!wanted(QFile::decodeName(entry->d_name)))
       continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
-    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+    if (::unlinkat(fd, entry->d_name, 0) == 0)
       ++removed;
   }
-  ::closedir(dir);
+  ::closedir(dir); // closes fd too
   return removed;
 }
 
@@ -468,24 +475,31 @@ int RemoveRegularFilesWhere(const QString& folder, const std::function<bool(cons
 
 int RemoveLinkedLeftovers(const QString& folder, const QSet<QString>& names)
 {
+  const TResolvedFolder held = ResolveFolder(QFile::encodeName(folder));
+  if (!held.Folder)
+    return 0;
   // A journal there still needs its temporaries, whoever's it is.
-  if (NameTaken(JournalFileName(folder)))
+  struct stat st {};
+  if (::fstatat(held.Folder->Fd, "Marlevio.jnl", &st, AT_SYMLINK_NOFOLLOW) == 0)
     return 0;
   // The temporaries of those files and of a journal about them, and a done journal that
   // names nothing else: never another file of that folder.
-  return RemoveRegularFilesWhere(folder, [&](const QString& name) {
+  return RemoveRegularFilesWhere(*held.Folder, [&](const QString& name) {
     if (IsReplacementName(name))
       return names.contains(name.left(name.size() - 17)) || name.startsWith(QStringLiteral("Marlevio.jnl.~mlv"));
-    return IsDoneJournalName(name) && DoneJournalNamesOnly(folder + QLatin1Char('/') + name, names);
+    return IsDoneJournalName(name) && DoneJournalNamesOnly(held.Folder, folder, name, names);
   });
 }
 
 int RemoveLeftoverReplacements(const QString& folder, const QString& target)
 {
+  const TResolvedFolder held = ResolveFolder(QFile::encodeName(folder));
+  if (!held.Folder)
+    return 0;
   const QString prefix = target.isEmpty() ? QString() : target + QStringLiteral(".~mlv");
   // A journal whose changes could not all be done yet still needs its temporaries.
-  const QSet<QString> kept = JournalTemporaries(folder);
-  return RemoveRegularFilesWhere(folder, [&](const QString& name) {
+  const QSet<QString> kept = JournalTemporaries(held.Folder, folder);
+  return RemoveRegularFilesWhere(*held.Folder, [&](const QString& name) {
     // A done journal put aside is never read again: the sweep of the whole folder takes it.
     if (prefix.isEmpty() && IsDoneJournalName(name))
       return true;

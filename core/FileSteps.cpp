@@ -503,8 +503,13 @@ QString OwnFileReason(int err)
 
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes)
 {
+  return ReadSmallFileAt(AT_FDCWD, path, path, maxBytes);
+}
+
+TSmallFile ReadSmallFileAt(int at, const QByteArray& name, const QByteArray& path, qint64 maxBytes)
+{
   TSmallFile file;
-  const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, path, O_RDONLY);
+  const TOwnFile own = OpenOwnRegularFile(at, name, O_RDONLY);
   file.There = own.There;
   file.NotRegular = own.NotRegular;
   if (own.Fd < 0)

@@ -210,6 +210,9 @@ struct TSmallFile {
   struct stat Stat {};   // of the very file read (its owner and mode judge who wrote it)
 };
 TSmallFile ReadSmallFile(const QByteArray& path, qint64 maxBytes);
+// The same for name relative to the folder descriptor at (what a lock reached); path is
+// how messages and the fault hook name it.
+TSmallFile ReadSmallFileAt(int at, const QByteArray& name, const QByteArray& path, qint64 maxBytes);
 
 // Whether everyone who may have written record (a redo record, a journal, by its owner,
 // group and mode) may write file too: what the record says is carried out into file only

@@ -120,6 +120,89 @@ QString PathText(const QByteArray& path)
   return QFile::decodeName(path);
 }
 
+// The folder a journal acts in as its lock reached it, and its path as the journal names it.
+struct TJournalDir {
+  TFolderRef Folder;
+  QByteArray Path; // FolderPath
+  int Fd() const { return Folder->Fd; }
+  QByteArray JournalPath() const { return Path + "/Marlevio.jnl"; }
+};
+
+// Where a file a journal names lies: its folder's descriptor and its name there. A file of
+// the journal's own folder is reached relative to that folder; one in a linked files'
+// folder through that folder, walked once for the lock (ResolveFolder: links judged by
+// their owner). What is looked at, renamed or removed stays in the folder judged, whatever
+// becomes of the names above it.
+struct TJournalAt {
+  TFolderRef Folder; // null: not reached (Err, or Refusal: another user's link on the way)
+  QByteArray Name;
+  int Err = 0;
+  QString Refusal;
+  // lstat: 0, or -1 and errno
+  int Stat(struct stat* st) const
+  {
+    if (!Folder) {
+      errno = Err ? Err : ENOENT;
+      return -1;
+    }
+    return ::fstatat(Folder->Fd, Name.constData(), st, AT_SYMLINK_NOFOLLOW);
+  }
+  TJournalAt Named(const QByteArray& name) const
+  {
+    TJournalAt other = *this;
+    other.Name = name;
+    return other;
+  }
+};
+
+TJournalAt JournalAtIn(const TJournalDir& dir, const QByteArray& name)
+{
+  return TJournalAt{dir.Folder, name, 0, {}};
+}
+
+TJournalAt JournalAtOf(const TJournalDir& dir, const QByteArray& path)
+{
+  const qsizetype slash = path.lastIndexOf('/');
+  const QByteArray parent = slash <= 0 ? QByteArray("/") : path.left(slash);
+  if (parent == dir.Path)
+    return JournalAtIn(dir, path.mid(slash + 1));
+  const TResolvedFolder there = ResolveFolder(parent);
+  TJournalAt at{there.Folder, path.mid(slash + 1), there.Err, there.Refusal};
+  if (!at.Folder && !at.Refusal.isEmpty())
+    at.Err = EACCES;
+  return at;
+}
+
+// folder (as the caller spells it) as the lock holding it walked it (ResolveFolder answers
+// from the lock's scope), else walked once now. False where it cannot be reached: *why
+// (German) then says why its journal cannot be read, empty where the folder is not there
+// at all (and so no journal either).
+bool JournalDirOf(const QString& folder, TJournalDir* dir, QString* why)
+{
+  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
+  dir->Folder = resolved.Folder;
+  dir->Path = FolderPath(folder);
+  if (resolved.Folder)
+    return true;
+  if (!resolved.Refusal.isEmpty() || (resolved.Err != ENOENT && resolved.Err != ENOTDIR))
+    *why = QStringLiteral("Datei %1 wird nicht gelesen. %2")
+               .arg(PathText(dir->JournalPath()),
+                    resolved.Refusal.isEmpty() ? SystemErrorText(resolved.Err) : resolved.Refusal);
+  return false;
+}
+
+// The same where the journal's change must go on: a folder that cannot be reached fails it.
+TJournalDir HeldJournalDir(const QString& folder)
+{
+  TJournalDir dir;
+  QString why;
+  if (!JournalDirOf(folder, &dir, &why))
+    throw EWriteError(why.isEmpty() ? QStringLiteral("Datei %1 kann nicht geschrieben werden. %2")
+                                          .arg(PathText(dir.JournalPath()), SystemErrorText(ENOENT))
+                                    : why);
+  return dir;
+}
+
 // The data file of folder that is a link to target (a linked file's replacement lies
 // beside the link's target, whose name may differ); empty when there is none.
 QString LinkedDataName(const QByteArray& folder, const QByteArray& target)
@@ -203,16 +286,20 @@ QByteArray JournalFolderId(const struct stat& st)
   return QByteArray::number(quint64(st.st_dev)) + '-' + QByteArray::number(quint64(st.st_ino));
 }
 
-// Whether the folder at ref's path is the one the journal was written in: the same inode,
+// The folder at ref's path if it is the one the journal was written in: the same inode,
 // or any folder there where a file system numbers its inodes afresh at each mount (a FAT
 // stick). The device is not compared: it is handed out at mount and may differ after the
 // reboot a power cut implies. An empty mount point, a folder made anew, is another folder.
-bool IsJournalFolder(const TJournalFolderRef& ref)
+// Reached as every folder is (ResolveFolder): never through another user's link.
+TFolderRef JournalFolderOf(const TJournalFolderRef& ref)
 {
-  struct stat st {};
-  if (::stat(ref.Path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return false;
-  return ref.Id.mid(ref.Id.indexOf('-') + 1) == QByteArray::number(quint64(st.st_ino)) || !InodesLast(ref.Path);
+  const TResolvedFolder there = ResolveFolder(ref.Path);
+  if (!there.Folder)
+    return {};
+  if (ref.Id.mid(ref.Id.indexOf('-') + 1) == QByteArray::number(quint64(there.Folder->Ino)) ||
+      !InodesLastFd(there.Folder->Fd))
+    return there.Folder;
+  return {};
 }
 
 // One line of a journal (without its letter and blank) as a step, or nullopt when it
@@ -229,16 +316,16 @@ QByteArray ProofOf(const struct stat& st)
 // size and time stamp. Elsewhere a file of another inode is another file, whatever its
 // time stamp says: an old file that a copy gave the same size and time (a sync client, a
 // copy put back from a stick) would take a lost rename for done.
-bool MatchesProof(const QByteArray& path, const QByteArray& proof)
+bool MatchesProof(const TJournalAt& at, const QByteArray& proof)
 {
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (at.Stat(&st) != 0 || !S_ISREG(st.st_mode))
     return false;
   const QList<QByteArray> want = proof.split('-');
   const QList<QByteArray> have = ProofOf(st).split('-');
   if (want.size() != 3 || want[1] != have[1])
     return false;
-  return want[0] == have[0] || (want[2] == have[2] && !InodesLast(path));
+  return want[0] == have[0] || (want[2] == have[2] && !InodesLastFd(at.Folder->Fd));
 }
 
 bool IsProof(const QByteArray& token)
@@ -369,99 +456,115 @@ TJournal ParseJournal(const QByteArray& folder, const QByteArray& text, const QS
   return journal;
 }
 
-int Renamed(const QByteArray& from, const QByteArray& to)
+int Renamed(const TJournalAt& from, const QByteArray& fromPath, const TJournalAt& to)
 {
-  if (const int fault = FileFault("rename", from))
+  if (const int fault = FileFault("rename", fromPath))
     return fault;
-  return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+  if (const TJournalAt& away = from.Folder ? to : from; !away.Folder)
+    return away.Err ? away.Err : ENOENT;
+  return ::renameat(from.Folder->Fd, from.Name.constData(), to.Folder->Fd, to.Name.constData()) == 0 ? 0 : errno;
 }
 
-int Unlinked(const QByteArray& path)
+int Unlinked(const TJournalAt& at, const QByteArray& path)
 {
   if (const int fault = FileFault("unlink", path))
     return fault;
-  return ::unlink(path.constData()) == 0 ? 0 : errno;
+  if (!at.Folder)
+    return at.Err ? at.Err : ENOENT;
+  return ::unlinkat(at.Folder->Fd, at.Name.constData(), 0) == 0 ? 0 : errno;
 }
 
 // A linked data file's replacement is renamed over the link's target only while the link
 // in the folder still leads there; a target that is away now (a medium not mounted) waits.
-void CheckLink(const QByteArray& folder, const TStep& step, const QByteArray& target)
+// target: where the journal says the link leads, reached as its folder was walked.
+void CheckLink(const TJournalDir& dir, const TStep& step, const QByteArray& targetPath, const TJournalAt& target)
 {
-  const QByteArray link = folder + '/' + QFile::encodeName(step.Name);
+  const QByteArray name = QFile::encodeName(step.Name);
+  const QByteArray link = dir.Path + '/' + name;
   struct stat st {};
-  if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+  if (::fstatat(dir.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Sie ist keine Verknüpfung auf %2.")
-                          .arg(PathText(link), PathText(target)));
+                          .arg(PathText(link), PathText(targetPath)));
   // Only the user's own links: another user's would lead this program where they may not write.
   const TFollowedName followed = FollowOwnLinks(PathText(link));
   if (!followed.Refusal.isEmpty())
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(link), followed.Refusal));
-  char* resolved = ::realpath(followed.Path.constData(), nullptr);
-  if (!resolved) {
-    const int err = errno;
+  // Where the chain ends, as this lock walked it: the file must be there, and be the
+  // journal's target by its folder's identity and its name, not by a path spelled again.
+  const TResolvedFile& end = followed.Resolved;
+  struct stat there {};
+  if (!end.Reached() || ::fstatat(end.Folder->Fd, end.Name.constData(), &there, 0) != 0) {
+    const int err = end.Reached() ? errno : (end.Err ? end.Err : ENOENT);
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihr Ziel %2 ist nicht erreichbar. %3")
-                          .arg(PathText(link), PathText(target), SystemErrorText(err)));
+                          .arg(PathText(link), PathText(targetPath), SystemErrorText(err)));
   }
-  const QByteArray there(resolved);
-  std::free(resolved);
-  if (there != target)
+  if (!target.Folder || FolderIdOf(*target.Folder) != FolderIdOf(*end.Folder) || target.Name != end.Name)
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Sie ist keine Verknüpfung auf %2.")
-                          .arg(PathText(link), PathText(target)));
+                          .arg(PathText(link), PathText(targetPath)));
 }
 
-void CarryRename(const QByteArray& folder, const TStep& step)
+void CarryRename(const TJournalDir& dir, const TStep& step)
 {
-  const QByteArray target = TargetOf(step.Path);
+  const QByteArray targetPath = TargetOf(step.Path);
+  // The temporary lies beside its target: one folder, walked once.
+  const TJournalAt temp = JournalAtOf(dir, step.Path);
+  const TJournalAt target = temp.Named(temp.Name.left(temp.Name.size() - ReplacementSuffix));
+  if (!temp.Refusal.isEmpty())
+    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(targetPath), temp.Refusal));
   if (step.Kind == TStep::Linked)
-    CheckLink(folder, step, target);
+    CheckLink(dir, step, targetPath, target);
   struct stat st {};
-  if (::lstat(step.Path.constData(), &st) == 0) {
+  if (temp.Stat(&st) == 0) {
     // Only a file of our own making: a link there would put its target in place.
     if (!S_ISREG(st.st_mode))
       ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 ist keine "
                                        "gewöhnliche Datei.")
-                            .arg(PathText(target), PathText(step.Path)));
-    if (const int err = Renamed(step.Path, target))
-      ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(target), SystemErrorText(err)));
+                            .arg(PathText(targetPath), PathText(step.Path)));
+    if (const int err = Renamed(temp, step.Path, target))
+      ThrowJournalError(
+          QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(targetPath), SystemErrorText(err)));
     return;
   }
   const int err = errno;
   if (err != ENOENT)
-    ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(target), SystemErrorText(err)));
+    ThrowJournalError(
+        QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(targetPath), SystemErrorText(err)));
   // The temporary is gone: done before, when its file is there (and is that temporary,
   // where the journal says which it was). With neither there the rename cannot be told
   // done from lost, and nothing is taken for done.
-  if (!step.Proof.isEmpty() && !MatchesProof(target, step.Proof) && ::lstat(target.constData(), &st) == 0)
+  if (!step.Proof.isEmpty() && !MatchesProof(target, step.Proof) && target.Stat(&st) == 0)
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 ist verloren gegangen "
                                      "(etwa bei einem Stromausfall), die Datei ist noch die alte.")
-                          .arg(PathText(target), PathText(step.Path)));
-  if (::lstat(target.constData(), &st) != 0) {
+                          .arg(PathText(targetPath), PathText(step.Path)));
+  if (target.Stat(&st) != 0) {
     const int lost = errno;
     ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Weder sie noch ihre neue Fassung %2 ist "
                                      "da. %3")
-                          .arg(PathText(target), PathText(step.Path), SystemErrorText(lost)));
+                          .arg(PathText(targetPath), PathText(step.Path), SystemErrorText(lost)));
   }
 }
 
 // A journal that a power cut brought back without some of its temporaries (a file system
 // that does not keep the order of its metadata) while none of its steps is done: the
 // change never began, the old files stand, and the journal can go.
-bool NeverBegun(const std::vector<TStep>& steps)
+bool NeverBegun(const TJournalDir& dir, const std::vector<TStep>& steps)
 {
   bool lost = false;
   for (const TStep& s : steps) {
     struct stat st {};
+    const TJournalAt at = JournalAtOf(dir, s.Path);
     if (s.Kind == TStep::Remove) {
-      if (::lstat(s.Path.constData(), &st) != 0)
+      if (at.Stat(&st) != 0)
         return false;
       continue;
     }
-    if (::lstat(s.Path.constData(), &st) == 0)
+    if (at.Stat(&st) == 0)
       continue;
+    const int err = errno;
     // Lost only where the disk shows it: the temporary's folder there, its file there and
     // not the temporary (a linked file's folder that is away tells nothing).
-    if (errno != ENOENT || s.Proof.isEmpty() || ::lstat(TargetOf(s.Path).constData(), &st) != 0 ||
-        MatchesProof(TargetOf(s.Path), s.Proof))
+    const TJournalAt target = at.Named(at.Name.left(at.Name.size() - ReplacementSuffix));
+    if (err != ENOENT || !at.Folder || s.Proof.isEmpty() || target.Stat(&st) != 0 || MatchesProof(target, s.Proof))
       return false;
     lost = true;
   }
@@ -474,12 +577,13 @@ bool NeverBegun(const std::vector<TStep>& steps)
 // as its owner's alone, whatever its mode says: only the owner may remove it where
 // others may write too (a sticky folder). Empty when so, else why it waits, naming the first
 // file that is not.
-QString JournalWritersRefusal(const QByteArray& journal, const struct stat& written, const std::vector<TStep>& steps)
+QString JournalWritersRefusal(const TJournalDir& dir, const struct stat& written, const std::vector<TStep>& steps)
 {
+  const QByteArray journal = dir.JournalPath();
   for (const TStep& s : steps) {
     for (const QByteArray& path : {s.Path, s.Kind == TStep::Remove ? QByteArray() : TargetOf(s.Path)}) {
       struct stat st {};
-      if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+      if (path.isEmpty() || JournalAtOf(dir, path).Stat(&st) != 0)
         continue;
       if (S_ISLNK(st.st_mode))
         st.st_mode = S_IFLNK | S_IRWXU;
@@ -492,63 +596,71 @@ QString JournalWritersRefusal(const QByteArray& journal, const struct stat& writ
   return {};
 }
 
-TSmallFile ReadJournal(const QByteArray& journal)
+// The folder's journal, read relative to the folder as its lock reached it.
+TSmallFile ReadJournal(const TFolderHandle& folder, const QByteArray& journalPath)
 {
-  return ReadSmallFile(journal, JournalMaxBytes);
+  return ReadSmallFileAt(folder.Fd, "Marlevio.jnl", journalPath, JournalMaxBytes);
+}
+
+TSmallFile ReadJournal(const TJournalDir& dir)
+{
+  return ReadJournal(*dir.Folder, dir.JournalPath());
 }
 
 // Journals whose changes are all done and on the disk, but which could neither be removed
-// nor put aside, by their text: carried out once more after later saves, their renames
-// would find files that changed since (and wait as lost), their removals could take a
-// file made since (the log of a new contact under a freed number). This process only
-// removes them again.
-std::map<QByteArray, QByteArray>& DoneJournals()
+// nor put aside, by their text and their folder's identity (never by one of the ways its
+// path can be spelled): carried out once more after later saves, their renames would find
+// files that changed since (and wait as lost), their removals could take a file made since
+// (the log of a new contact under a freed number). This process only removes them again.
+std::map<TFolderId, QByteArray>& DoneJournals()
 {
-  static std::map<QByteArray, QByteArray> done;
+  static std::map<TFolderId, QByteArray> done;
   return done;
 }
 
-// The done journals this process put aside, by folder: the next lock there removes them,
-// for nothing ever reads them again.
-std::map<QByteArray, std::vector<QByteArray>>& DoneJournalsAside()
+// The done journals this process put aside (their names), by folder: the next lock there
+// removes them, for nothing ever reads them again.
+std::map<TFolderId, std::vector<QByteArray>>& DoneJournalsAside()
 {
-  static std::map<QByteArray, std::vector<QByteArray>> aside;
+  static std::map<TFolderId, std::vector<QByteArray>> aside;
   return aside;
 }
 
 // A done journal that cannot be removed goes out of the way under another name, for
 // its changes must never be carried out again; where that fails too it is remembered.
-void PutDoneJournalAside(const QByteArray& folder, const QByteArray& journal, int unlinkErr)
+void PutDoneJournalAside(const TJournalDir& dir, int unlinkErr)
 {
-  const QByteArray aside =
-      journal + ".erledigt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
-  if (Renamed(journal, aside) == 0) {
+  const QByteArray journal = dir.JournalPath();
+  const QByteArray asideName =
+      "Marlevio.jnl.erledigt-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
+  const QByteArray aside = dir.Path + '/' + asideName;
+  if (Renamed(JournalAtIn(dir, "Marlevio.jnl"), journal, JournalAtIn(dir, asideName)) == 0) {
     try {
-      SyncFolder(folder);
+      SyncFolderAt(dir.Fd(), dir.Path);
     } catch (const Exception& e) {
       qWarning("%s", qPrintable(e.Message()));
     }
-    DoneJournalsAside()[folder].push_back(aside);
+    DoneJournalsAside()[FolderIdOf(*dir.Folder)].push_back(asideName);
     qWarning("Datei %s kann nicht entfernt werden (%s); ihre Änderung ist ausgeführt, sie heißt jetzt %s.",
              journal.constData(), qPrintable(SystemErrorText(unlinkErr)), aside.constData());
     return;
   }
-  if (const TSmallFile left = ReadJournal(journal); left.There && left.NotRegular.isEmpty())
-    DoneJournals()[folder] = left.Text;
+  if (const TSmallFile left = ReadJournal(dir); left.There && left.NotRegular.isEmpty())
+    DoneJournals()[FolderIdOf(*dir.Folder)] = left.Text;
   qWarning("Datei %s kann nicht entfernt werden (%s); ihre Änderung ist ausgeführt.", journal.constData(),
            qPrintable(SystemErrorText(unlinkErr)));
 }
 
 // The done journals this process put aside in folder go now; one that still cannot be
 // removed is tried again at the next lock.
-void RemoveDoneJournalsAside(const QByteArray& folder)
+void RemoveDoneJournalsAside(const TJournalDir& dir)
 {
-  const auto it = DoneJournalsAside().find(folder);
+  const auto it = DoneJournalsAside().find(FolderIdOf(*dir.Folder));
   if (it == DoneJournalsAside().end())
     return;
   std::vector<QByteArray> left;
   for (const QByteArray& aside : it->second)
-    if (const int err = Unlinked(aside); err != 0 && err != ENOENT)
+    if (const int err = Unlinked(JournalAtIn(dir, aside), dir.Path + '/' + aside); err != 0 && err != ENOENT)
       left.push_back(aside);
   if (left.empty())
     DoneJournalsAside().erase(it);
@@ -558,34 +670,36 @@ void RemoveDoneJournalsAside(const QByteArray& folder)
 
 // The steps of a journal, each on the disk before the journal that names them goes: a
 // power cut in between repeats them, it never forgets them.
-void CarrySteps(const QByteArray& folder, const std::vector<TStep>& steps)
+void CarrySteps(const TJournalDir& dir, const std::vector<TStep>& steps)
 {
-  std::set<QByteArray> folders{folder};
+  // Each folder once, by its identity, flushed through the descriptor it was reached by.
+  std::map<TFolderId, std::pair<TFolderRef, QByteArray>> folders{{FolderIdOf(*dir.Folder), {dir.Folder, dir.Path}}};
   for (const TStep& s : steps) {
     if (s.Kind == TStep::Remove) {
-      if (const int err = Unlinked(s.Path); err != 0 && err != ENOENT)
+      if (const int err = Unlinked(JournalAtOf(dir, s.Path), s.Path); err != 0 && err != ENOENT)
         ThrowJournalError(QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(s.Path), SystemErrorText(err)));
       RecordStep("journal-removed");
     } else {
-      CarryRename(folder, s);
-      folders.insert(ParentOf(TargetOf(s.Path)));
+      CarryRename(dir, s);
+      if (const TJournalAt at = JournalAtOf(dir, s.Path); at.Folder)
+        folders.emplace(FolderIdOf(*at.Folder), std::make_pair(at.Folder, ParentOf(TargetOf(s.Path))));
       RecordStep("journal-renamed");
     }
   }
-  for (const QByteArray& f : folders)
-    SyncFolder(f);
+  for (const auto& [id, folder] : folders)
+    SyncFolderAt(folder.first->Fd, folder.second);
 }
 
 // Every change of the journal is done and on the disk: whatever becomes of the journal
 // now, the change is no failure.
-void RemoveDoneJournal(const QByteArray& folder, const QByteArray& journal)
+void RemoveDoneJournal(const TJournalDir& dir)
 {
-  if (const int err = Unlinked(journal); err != 0 && err != ENOENT) {
-    PutDoneJournalAside(folder, journal, err);
+  if (const int err = Unlinked(JournalAtIn(dir, "Marlevio.jnl"), dir.JournalPath()); err != 0 && err != ENOENT) {
+    PutDoneJournalAside(dir, err);
   } else {
     // A journal that a power cut brought back now would only be carried out once more.
     try {
-      SyncFolder(folder);
+      SyncFolderAt(dir.Fd(), dir.Path);
     } catch (const Exception& e) {
       qWarning("%s", qPrintable(e.Message()));
     }
@@ -593,19 +707,21 @@ void RemoveDoneJournal(const QByteArray& folder, const QByteArray& journal)
   RecordStep("journal-done");
 }
 
-void Carry(const QByteArray& folder, const QByteArray& journal, const std::vector<TStep>& steps)
+void Carry(const TJournalDir& dir, const std::vector<TStep>& steps)
 {
-  CarrySteps(folder, steps);
-  RemoveDoneJournal(folder, journal);
+  CarrySteps(dir, steps);
+  RemoveDoneJournal(dir);
 }
 
 // A file without the journal's head and end line is no change of ours: it goes aside,
 // kept for whoever wants to look at it, and the folder is free again.
-bool SetAside(const QByteArray& journal, QString* reason)
+bool SetAside(const TJournalDir& dir, QString* reason)
 {
-  const QByteArray aside =
-      journal + ".unbrauchbar-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
-  if (const int err = Renamed(journal, aside)) {
+  const QByteArray journal = dir.JournalPath();
+  const QByteArray asideName =
+      "Marlevio.jnl.unbrauchbar-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
+  const QByteArray aside = dir.Path + '/' + asideName;
+  if (const int err = Renamed(JournalAtIn(dir, "Marlevio.jnl"), journal, JournalAtIn(dir, asideName))) {
     if (reason)
       *reason = QStringLiteral("Datei %1 ist kein Journal von Marlevio und kann nicht beiseite gelegt werden. %2")
                     .arg(PathText(journal), SystemErrorText(err));
@@ -764,7 +880,7 @@ void TFolderChanges::Commit()
     // The linked folders' journals go before this folder's: while this one stands, a
     // linked one still there is carried out, never taken back.
     CarryLinked(linked);
-    Carry(folder, journalPath, FSteps);
+    Carry(HeldJournalDir(FFolder), FSteps);
   } catch (const Exception& e) {
     throw EChangeCommitted(QStringLiteral("%1 Die Änderung (%2) ist festgehalten: Marlevio führt sie beim nächsten "
                                           "Zugriff auf den Datenordner zu Ende, bis dahin wird dort nichts "
@@ -806,7 +922,7 @@ void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written, const
 void TFolderChanges::CarryLinked(const std::vector<QByteArray>& folders)
 {
   for (const QByteArray& folder : folders)
-    Carry(folder, folder + "/Marlevio.jnl", FLinked[folder]);
+    Carry(HeldJournalDir(PathText(folder)), FLinked[folder]);
 }
 
 namespace {
@@ -816,21 +932,21 @@ namespace {
 // removed, and the log says so. Empty when done, else why it waits.
 // A journal of a change over several folders is never taken for one that never began: one
 // of its folders may have carried out its part already.
-QString CarryOutJournal(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps,
-                        bool alone = true)
+QString CarryOutJournal(const TJournalDir& dir, const std::vector<TStep>& steps, bool alone = true)
 {
+  const QByteArray journal = dir.JournalPath();
   try {
-    if (alone && NeverBegun(steps)) {
-      if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+    if (alone && NeverBegun(dir, steps)) {
+      if (const int err = Unlinked(JournalAtIn(dir, "Marlevio.jnl"), journal); err != 0 && err != ENOENT)
         ThrowJournalError(
             QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err)));
-      SyncFolder(dir);
+      SyncFolderAt(dir.Fd(), dir.Path);
       qWarning("Datei %s: Die neuen Fassungen der Änderung sind verloren gegangen, bevor sie begann; die alten "
                "Dateien bleiben, das Journal ist entfernt.",
                journal.constData());
       return {};
     }
-    Carry(dir, journal, steps);
+    Carry(dir, steps);
   } catch (const Exception& e) {
     return e.Message();
   }
@@ -847,19 +963,22 @@ QString JournalOwnerName(uid_t uid)
 // A linked folder's journal that its data folder's journal never committed: removed, then
 // its temporaries, each on the disk before the next, so that nothing of it is ever carried
 // out. Empty when done, else why it waits.
-QString TakeBackPending(const QByteArray& dir, const QByteArray& journal, const std::vector<TStep>& steps)
+QString TakeBackPending(const TJournalDir& dir, const std::vector<TStep>& steps)
 {
-  if (const int err = Unlinked(journal); err != 0 && err != ENOENT)
+  const QByteArray journal = dir.JournalPath();
+  if (const int err = Unlinked(JournalAtIn(dir, "Marlevio.jnl"), journal); err != 0 && err != ENOENT)
     return QStringLiteral("Datei %1 kann nicht entfernt werden. %2").arg(PathText(journal), SystemErrorText(err));
   try {
-    SyncFolder(dir);
+    SyncFolderAt(dir.Fd(), dir.Path);
   } catch (const Exception& e) {
     return e.Message();
   }
   for (const TStep& s : steps) {
     struct stat st {};
-    if (s.Kind != TStep::Remove && ::lstat(s.Path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-      (void)Unlinked(s.Path);
+    if (s.Kind == TStep::Remove)
+      continue;
+    if (const TJournalAt at = JournalAtOf(dir, s.Path); at.Stat(&st) == 0 && S_ISREG(st.st_mode))
+      (void)Unlinked(at, s.Path);
   }
   qWarning("Datei %s gehört zu einer Änderung, die nie festgehalten wurde (ihr Datenordner hat kein Journal dazu); "
            "sie ist zurückgenommen.",
@@ -874,18 +993,20 @@ enum class TPendingState { Committed, NeverCommitted, Undecided, Foreign };
 
 TPendingState PendingState(const TJournalCommitRefs& refs, const QString& dataFolder, QString* why)
 {
-  const QByteArray own = QFile::encodeName(QFileInfo(dataFolder).canonicalFilePath());
-  if (own.isEmpty() || own != refs.Main.Path || !IsJournalFolder(refs.Main))
+  // The data folder by its identity: the one this lock holds, and the journal's own.
+  const TResolvedFolder own = ResolveFolder(QFile::encodeName(dataFolder));
+  const TFolderRef main = JournalFolderOf(refs.Main);
+  if (!own.Folder || !main || FolderIdOf(*own.Folder) != FolderIdOf(*main))
     return TPendingState::Foreign;
   const QByteArray mainJournal = refs.Main.Path + "/Marlevio.jnl";
-  const TSmallFile main = ReadJournal(mainJournal);
-  if (!main.There)
+  const TSmallFile file = ReadJournal(*main, mainJournal);
+  if (!file.There)
     return TPendingState::NeverCommitted;
-  if (!main.NotRegular.isEmpty()) {
-    *why = QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(mainJournal), main.NotRegular);
+  if (!file.NotRegular.isEmpty()) {
+    *why = QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(mainJournal), file.NotRegular);
     return TPendingState::Undecided;
   }
-  const TJournal parsed = ParseJournal(refs.Main.Path, main.Text);
+  const TJournal parsed = ParseJournal(refs.Main.Path, file.Text);
   if (!parsed.Ours) {
     *why = QStringLiteral("Datei %1 ist kein Journal von Marlevio.").arg(PathText(mainJournal));
     return TPendingState::Undecided;
@@ -898,15 +1019,17 @@ TPendingState PendingState(const TJournalCommitRefs& refs, const QString& dataFo
 bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QString* reason,
                            const QString& dataFolder)
 {
-  const QByteArray dir = FolderPath(folder);
-  const QByteArray journal = QFile::encodeName(JournalFileName(folder));
-  RemoveDoneJournalsAside(dir);
-  const TSmallFile file = ReadJournal(journal);
   const auto wait = [&](TFolderChange kind, const QString& why) {
     if (reason)
       *reason = WaitingReason(kind, why);
     return false;
   };
+  TJournalDir dir;
+  if (QString unreached; !JournalDirOf(folder, &dir, &unreached))
+    return unreached.isEmpty() || wait(TFolderChange::Unknown, unreached);
+  const QByteArray journal = dir.JournalPath();
+  RemoveDoneJournalsAside(dir);
+  const TSmallFile file = ReadJournal(dir);
   QStringList ours(names.begin(), names.end());
   ours.sort();
   // None there: nothing waits. Anything else in its place could be a journal the disk
@@ -918,7 +1041,7 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
                 QStringLiteral("Datei %1 wird nicht gelesen. %2 Soll sie verworfen werden, beenden Sie Marlevio und "
                                "Chimewell und entfernen Sie sie.")
                     .arg(PathText(journal), file.NotRegular));
-  const TJournal parsed = ParseJournal(dir, file.Text, names);
+  const TJournal parsed = ParseJournal(dir.Path, file.Text, names);
   if (!parsed.Ours)
     return true;
   bool named = false;
@@ -948,14 +1071,14 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
   }
   if (state == TPendingState::Undecided)
     return wait(parsed.Kind, undecided);
-  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
+  if (const QString why = JournalWritersRefusal(dir, file.Stat, parsed.Steps); !why.isEmpty())
     return wait(parsed.Kind, why);
   if (state == TPendingState::NeverCommitted) {
-    if (const QString why = TakeBackPending(dir, journal, parsed.Steps); !why.isEmpty())
+    if (const QString why = TakeBackPending(dir, parsed.Steps); !why.isEmpty())
       return wait(parsed.Kind, why);
     return true;
   }
-  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps, !pending); !why.isEmpty())
+  if (const QString why = CarryOutJournal(dir, parsed.Steps, !pending); !why.isEmpty())
     return wait(parsed.Kind, why);
   return true;
 }
@@ -973,19 +1096,19 @@ namespace {
 // linked folder that is away keeps it: this folder's part done, the journal shrinks to the
 // tie alone, which blocks nothing here, and the first lock that finds that folder back
 // finishes its part there and then this journal.
-QString CarryCommitted(const QByteArray& dir, const QByteArray& journal, const TJournal& parsed)
+QString CarryCommitted(const TJournalDir& dir, const TJournal& parsed)
 {
   try {
     CarrySteps(dir, parsed.Steps);
     TJournalCommitRefs left;
     left.Token = parsed.Refs.Token;
     for (const TJournalFolderRef& ref : parsed.Refs.Linked) {
-      const QByteArray there = ref.Path + "/Marlevio.jnl";
-      if (!IsJournalFolder(ref)) {
+      const TFolderRef there = JournalFolderOf(ref);
+      if (!there) {
         left.Linked.push_back(ref);
         continue;
       }
-      const TSmallFile linked = ReadJournal(there);
+      const TSmallFile linked = ReadJournal(*there, ref.Path + "/Marlevio.jnl");
       if (!linked.There)
         continue;
       if (linked.NotRegular.isEmpty() && ParseJournal(ref.Path, linked.Text).Refs.Token != parsed.Refs.Token)
@@ -993,11 +1116,11 @@ QString CarryCommitted(const QByteArray& dir, const QByteArray& journal, const T
       left.Linked.push_back(ref);
     }
     if (left.Linked.empty()) {
-      RemoveDoneJournal(dir, journal);
+      RemoveDoneJournal(dir);
       return {};
     }
     if (!parsed.Steps.empty())
-      ReplaceJournalFile(PathText(journal), JournalText(parsed.Kind, {}, left));
+      ReplaceJournalFile(PathText(dir.JournalPath()), JournalText(parsed.Kind, {}, left));
   } catch (const Exception& e) {
     return e.Message();
   }
@@ -1008,33 +1131,36 @@ QString CarryCommitted(const QByteArray& dir, const QByteArray& journal, const T
 
 bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnly)
 {
-  const QByteArray dir = FolderPath(folder);
-  const QByteArray journal = QFile::encodeName(JournalFileName(folder));
-  RemoveDoneJournalsAside(dir);
-  const TSmallFile file = ReadJournal(journal);
-  if (!file.There) {
-    DoneJournals().erase(dir);
-    return true;
-  }
-  if (const auto done = DoneJournals().find(dir); done != DoneJournals().end()) {
-    if (file.NotRegular.isEmpty() && file.Text == done->second) {
-      if (const int err = Unlinked(journal); err == 0 || err == ENOENT)
-        DoneJournals().erase(done);
-      return true;
-    }
-    DoneJournals().erase(done);
-  }
   const auto refuse = [&](TFolderChange kind, const QString& why) {
     if (reason)
       *reason = WaitingReason(kind, why);
     return false;
   };
+  TJournalDir dir;
+  if (QString unreached; !JournalDirOf(folder, &dir, &unreached))
+    return unreached.isEmpty() || refuse(TFolderChange::Unknown, unreached);
+  const QByteArray journal = dir.JournalPath();
+  const TFolderId id = FolderIdOf(*dir.Folder);
+  RemoveDoneJournalsAside(dir);
+  const TSmallFile file = ReadJournal(dir);
+  if (!file.There) {
+    DoneJournals().erase(id);
+    return true;
+  }
+  if (const auto done = DoneJournals().find(id); done != DoneJournals().end()) {
+    if (file.NotRegular.isEmpty() && file.Text == done->second) {
+      if (const int err = Unlinked(JournalAtIn(dir, "Marlevio.jnl"), journal); err == 0 || err == ENOENT)
+        DoneJournals().erase(done);
+      return true;
+    }
+    DoneJournals().erase(done);
+  }
   if (!file.NotRegular.isEmpty())
     return refuse(TFolderChange::Unknown,
                   QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(PathText(journal), file.NotRegular));
-  const TJournal parsed = ParseJournal(dir, file.Text);
+  const TJournal parsed = ParseJournal(dir.Path, file.Text);
   if (!parsed.Ours)
-    return SetAside(journal, reason);
+    return SetAside(dir, reason);
   if (!parsed.Refused.isEmpty())
     return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt. %2").arg(PathText(journal), parsed.Refused));
   if (ownFilesOnly)
@@ -1055,33 +1181,46 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
     return refuse(parsed.Kind, QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt Ordner außerhalb ihres "
                                               "Ordners, und eine Datensicherung schreibt nur in ihren eigenen Ordner.")
                                    .arg(PathText(journal)));
-  if (const QString why = JournalWritersRefusal(journal, file.Stat, parsed.Steps); !why.isEmpty())
+  if (const QString why = JournalWritersRefusal(dir, file.Stat, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
   if (!parsed.Refs.Token.isEmpty()) {
-    if (const QString why = CarryCommitted(dir, journal, parsed); !why.isEmpty())
+    if (const QString why = CarryCommitted(dir, parsed); !why.isEmpty())
       return refuse(parsed.Kind, why);
     return true;
   }
-  if (const QString why = CarryOutJournal(dir, journal, parsed.Steps); !why.isEmpty())
+  if (const QString why = CarryOutJournal(dir, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
   return true;
 }
 
 bool JournalWaiting(const QString& folder, QString* change)
 {
-  const TSmallFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  TJournalDir dir;
+  if (QString unreached; !JournalDirOf(folder, &dir, &unreached)) {
+    // What cannot be looked at may hold a change: it waits as one that cannot be read.
+    if (!unreached.isEmpty() && change)
+      *change = ChangeText(TFolderChange::Unknown);
+    return !unreached.isEmpty();
+  }
+  const TSmallFile file = ReadJournal(dir);
   if (!file.There)
     return false;
   if (change)
-    *change = ChangeText(ParseJournal(FolderPath(folder), file.Text).Kind);
+    *change = ChangeText(ParseJournal(dir.Path, file.Text).Kind);
   return true;
 }
 
 QSet<QString> JournalTemporaries(const QString& folder)
 {
+  const TResolvedFolder held = ResolveFolder(QFile::encodeName(folder));
+  return held.Folder ? JournalTemporaries(held.Folder, folder) : QSet<QString>();
+}
+
+QSet<QString> JournalTemporaries(const TFolderRef& folder, const QString& path)
+{
   QSet<QString> names;
-  const QByteArray dir = FolderPath(folder);
-  const TSmallFile file = ReadJournal(QFile::encodeName(JournalFileName(folder)));
+  const QByteArray dir = FolderPath(path);
+  const TSmallFile file = ReadJournal(*folder, dir + "/Marlevio.jnl");
   if (!file.There)
     return names;
   const TJournal parsed = ParseJournal(dir, file.Text);
@@ -1092,13 +1231,15 @@ QSet<QString> JournalTemporaries(const QString& folder)
   return names;
 }
 
-bool DoneJournalNamesOnly(const QString& path, const QSet<QString>& names)
+bool DoneJournalNamesOnly(const TFolderRef& folder, const QString& path, const QString& name,
+                          const QSet<QString>& names)
 {
-  const QByteArray file = QFile::encodeName(path);
-  const TSmallFile done = ReadJournal(file);
+  const QByteArray dir = FolderPath(path);
+  const QByteArray file = QFile::encodeName(name);
+  const TSmallFile done = ReadSmallFileAt(folder->Fd, file, dir + '/' + file, JournalMaxBytes);
   if (!done.There || !done.NotRegular.isEmpty())
     return false;
-  const TJournal parsed = ParseJournal(ParentOf(file), done.Text, names);
+  const TJournal parsed = ParseJournal(dir, done.Text, names);
   if (!parsed.Ours || !parsed.Refused.isEmpty())
     return false;
   return std::all_of(parsed.Steps.begin(), parsed.Steps.end(), [&](const TStep& s) { return names.contains(s.Name); });

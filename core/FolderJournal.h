@@ -38,6 +38,7 @@
 
 // The data file names (IsDataFileName) are the file steps' (FileSteps.h).
 #include "Errors.h"
+#include "ResolvedFile.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -144,6 +145,10 @@ bool JournalWaiting(const QString& folder, QString* change = nullptr);
 // The temporaries in folder that its journal still needs (file names), which the sweep of
 // leftover replacements must keep.
 QSet<QString> JournalTemporaries(const QString& folder);
-// Whether the file at path (a done journal put aside in a linked files' folder) is a
-// journal of ours that names nothing but names, the files one data folder links there.
-bool DoneJournalNamesOnly(const QString& path, const QSet<QString>& names);
+// The same in the folder as its lock reached it (path: that folder as the caller spells it).
+QSet<QString> JournalTemporaries(const TFolderRef& folder, const QString& path);
+// Whether the file name in folder (a done journal put aside in a linked files' folder,
+// reached as path) is a journal of ours that names nothing but names, the files one data
+// folder links there.
+bool DoneJournalNamesOnly(const TFolderRef& folder, const QString& path, const QString& name,
+                          const QSet<QString>& names);

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderModes.h"
+#include "ResolvedFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -236,9 +237,12 @@ QString RedoWriteRefusal(const QString& fileName, const QByteArray& path, const 
 // sticky folder, only its owner may) the refusal says whose it is and who may remove it.
 // A record that still holds a change is left alone and refused as every writer refuses
 // it. The new record's descriptor, opened for writing.
-int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int openErr)
+int ReplaceUnwritableRedo(const TRedoPlace& place, const QString& fileName, int openErr)
 {
-  const int ro = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const QByteArray& path = place.Path;
+  const int at = place.At();
+  const QByteArray name = place.AtName();
+  const int ro = ::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (ro < 0) {
     // Not even to be read: whether it still holds a change cannot be told.
     const QString who = WhoMayRemoveText(path);
@@ -256,16 +260,16 @@ int ReplaceUnwritableRedo(const QByteArray& path, const QString& fileName, int o
     SettleRedoRecord(fileName);
     throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(openErr)));
   }
-  const bool same = cleared && ::lstat(path.constData(), &there) == 0 && there.st_ino == st.st_ino &&
-                    there.st_dev == st.st_dev;
-  if (!same || !MayRemoveFile(path) || ::unlink(path.constData()) != 0) {
+  const bool same = cleared && ::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    there.st_ino == st.st_ino && there.st_dev == st.st_dev;
+  if (!same || !MayRemoveFile(path) || ::unlinkat(at, name.constData(), 0) != 0) {
     QString why = SystemErrorText(openErr);
     if (const QString who = WhoMayRemoveText(path); same && !who.isEmpty())
       why += QLatin1Char(' ') + who +
              QStringLiteral(" Sie hält keine Änderung mehr fest: Ist sie entfernt, speichert Marlevio wieder.");
     throw EWriteError(RedoWriteRefusal(fileName, path, why));
   }
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
     throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
   return fd;
@@ -293,7 +297,7 @@ int OpenRedoForWrite(const TRedoPlace& place, const QString& fileName)
       fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       made = fd >= 0;
     } else if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-      fd = ReplaceUnwritableRedo(path, fileName, errno);
+      fd = ReplaceUnwritableRedo(place, fileName, errno);
       made = true;
     }
   }
@@ -370,13 +374,50 @@ int ClearRedo(int fd, bool flush)
   return err;
 }
 
-int ClearRedoAt(const QByteArray& path)
+// The folder of a redo record as the lock reached it: the record and the file it names
+// are read, written and cleared relative to it, never by a path whose folders could have
+// been swapped since the lock walked them.
+struct TRedoDir {
+  TFolderRef Folder;
+  QString FolderText; // the folder as the caller named it, for messages
+  QByteArray Path;    // the record's path, for messages and the fault hook
+  int Fd() const { return Folder->Fd; }
+};
+
+QByteArray RedoPathOf(const QString& folder)
 {
-  if (const int fault = FileFault("clear-redo", path))
+  return RedoRecordPath(folder + QStringLiteral("/Marlevio.ter"));
+}
+
+// folder as the lock holding it walked it (ResolveFolder answers from the lock's scope),
+// else walked once now. Nothing, and *problem empty, where there is no such folder (so no
+// record either); *problem (German) where it cannot be reached.
+std::optional<TRedoDir> RedoDirOf(const QString& folder, QString* problem)
+{
+  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
+  TRedoDir dir{resolved.Folder, folder, RedoPathOf(folder)};
+  if (resolved.Folder)
+    return dir;
+  if (!resolved.Refusal.isEmpty())
+    *problem = QStringLiteral("Datei %1 wird nicht gelesen. %2").arg(QFile::decodeName(dir.Path), resolved.Refusal);
+  else if (resolved.Err != ENOENT && resolved.Err != ENOTDIR)
+    *problem = QStringLiteral("Datei %1 wird nicht gelesen. %2")
+                   .arg(QFile::decodeName(dir.Path), SystemErrorText(resolved.Err));
+  return std::nullopt;
+}
+
+int ClearRedoAt(const TRedoDir& dir)
+{
+  if (const int fault = FileFault("clear-redo", dir.Path))
     return fault;
-  const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(dir.Fd(), RedoRecordName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EINVAL;
+  }
   const int err = ClearRedo(fd, true);
   ::close(fd);
   return err;
@@ -411,11 +452,6 @@ QString WaitingReason(const QString& name, const QString& why, const QString& en
       .arg(ChangeText(name), why, ends);
 }
 
-QByteArray RedoPathOf(const QString& folder)
-{
-  return RedoRecordPath(folder + QStringLiteral("/Marlevio.ter"));
-}
-
 // The first step: what lies in the folder's redo record.
 struct TRedoRead {
   enum TState { Nothing, Cut, OutOfRange, Whole, Unusable } State = Nothing;
@@ -424,10 +460,11 @@ struct TRedoRead {
   struct stat Stat {}; // of the file the record was read from
 };
 
-TRedoRead ReadRedo(const QByteArray& path)
+TRedoRead ReadRedo(const TRedoDir& dir)
 {
   TRedoRead read;
-  const TSmallFile file = ReadSmallFile(path, RedoMaxBytes);
+  const QByteArray& path = dir.Path;
+  const TSmallFile file = ReadSmallFileAt(dir.Fd(), RedoRecordName, path, RedoMaxBytes);
   const QString redoName = QFile::decodeName(path);
   if (!file.There)
     return read;
@@ -439,10 +476,10 @@ TRedoRead ReadRedo(const QByteArray& path)
   if (file.TooLarge) {
     // Judged as every writer judges it (SettleRedoRecord): by its first byte.
     char first = 0;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const bool read1 = fd >= 0 && ::pread(fd, &first, 1, 0) == 1;
-    if (fd >= 0)
-      ::close(fd);
+    const TOwnFile own = OpenOwnRegularFile(dir.Fd(), RedoRecordName, O_RDONLY);
+    const bool read1 = own.Fd >= 0 && ::pread(own.Fd, &first, 1, 0) == 1;
+    if (own.Fd >= 0)
+      ::close(own.Fd);
     if (read1 && first == 0)
       return read;
     read.State = TRedoRead::Unusable;
@@ -486,13 +523,19 @@ struct TRedoTarget {
 // not do themselves (RecordWritersMayWrite): in a shared folder another user's record never
 // has this user's program write a file of this user's that the other cannot write. The
 // record is judged as the file it was read from, not as whatever lies at its name now.
-void OpenRedoTarget(const QString& folder, const TRedoRead& read, int mode, TRedoTarget* target)
+void OpenRedoTarget(const TRedoDir& dir, const TRedoRead& read, int mode, TRedoTarget* target)
 {
   const TRedo& redo = read.Redo;
-  target->Path = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
-  const QByteArray data = QFile::encodeName(target->Path);
+  target->Path = QFileInfo(dir.FolderText + QLatin1Char('/') + redo.Name).absoluteFilePath();
+  const QByteArray name = QFile::encodeName(redo.Name);
   struct stat st {};
-  if (::lstat(data.constData(), &st) != 0 && errno == ENOENT) {
+  // Only a name in the folder itself: one with a slash would lead out of it.
+  if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+    target->Link = true;
+    target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
+    return;
+  }
+  if (::fstatat(dir.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
     target->Gone = true;
     return;
   }
@@ -503,7 +546,7 @@ void OpenRedoTarget(const QString& folder, const TRedoRead& read, int mode, TRed
                       .arg(target->Path);
     return;
   }
-  target->Fd = ::open(data.constData(), mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  target->Fd = ::openat(dir.Fd(), name.constData(), mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (target->Fd < 0) {
     const int err = errno;
     target->Why = err == ENOENT ? QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
@@ -524,7 +567,7 @@ void OpenRedoTarget(const QString& folder, const TRedoRead& read, int mode, TRed
     target->Link = true; // waits, like a link, until someone removes the record
     target->Why = QStringLiteral("Datei %1 kann von Benutzern geschrieben werden, die Datei %2 nicht schreiben "
                                  "dürfen; was sie festhält, führt Marlevio nicht aus.")
-                      .arg(QFile::decodeName(RedoPathOf(folder)), target->Path);
+                      .arg(QFile::decodeName(dir.Path), target->Path);
   }
 }
 
@@ -655,8 +698,10 @@ enum class TRedoAfterPutBack {
 // The old bytes stand again and the user is told the save failed: the redo record must not
 // carry it out later, at the next access (a read too). Cleared as after a write; where the
 // record file takes no byte, removed, the folder flushed.
-TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const QByteArray& path)
+TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const TRedoPlace& place)
 {
+  const QByteArray& path = place.Path;
+  const QByteArray name = place.AtName();
   int err = FileFault("clear-redo", path);
   if (err == 0)
     err = ClearRedo(fd, true);
@@ -665,17 +710,18 @@ TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const QByteArray& path)
   struct stat mine {};
   struct stat there {};
   err = FileFault("unlink", path);
-  if (err == 0 && (::fstat(fd, &mine) != 0 || ::lstat(path.constData(), &there) != 0 || mine.st_ino != there.st_ino ||
-                   mine.st_dev != there.st_dev))
+  if (err == 0 && (::fstat(fd, &mine) != 0 ||
+                   ::fstatat(place.At(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   mine.st_ino != there.st_ino || mine.st_dev != there.st_dev))
     err = ENOENT; // not ours at that name any more: nothing to remove
-  if (err == 0 && ::unlink(path.constData()) != 0)
+  if (err == 0 && ::unlinkat(place.At(), name.constData(), 0) != 0)
     err = errno;
   if (err != 0) {
     qWarning("Datei %s kann nicht entfernt werden: %s", path.constData(), qPrintable(SystemErrorText(err)));
     return TRedoAfterPutBack::Kept;
   }
   try {
-    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
+    SyncFolderAt(place.At(), QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath()));
   } catch (const Exception&) {
     return TRedoAfterPutBack::Unflushed;
   }
@@ -725,14 +771,14 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     ThrowWriteError(fileName, errno ? errno : EIO);
   const bool oneSector = size == 1 && pos < oldSize;
   TRedoFd redo;
-  QByteArray redoPath;
+  TRedoPlace redoPlace;
   if (oneSector) {
     SettleRedoRecord(fileName);
     RecordStep("in-place-redo-settled");
   } else {
-    const TRedoPlace place = RedoRecordPlace(fileName);
+    redoPlace = RedoRecordPlace(fileName);
+    const TRedoPlace& place = redoPlace;
     const QByteArray& path = place.Path;
-    redoPath = path;
     // No file system gives a longer name; a record naming one would be read as cut.
     if (QFile::encodeName(place.Name).size() > RedoNameMax)
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(ENAMETOOLONG)));
@@ -781,10 +827,10 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
                "den neuen Datensatz ganz.",
                qPrintable(fileName));
       if (redo.Fd >= 0)
-        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, TRedoAfterPutBack::Kept));
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPlace.Path, TRedoAfterPutBack::Kept));
     } else if (redo.Fd >= 0) {
-      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, redoPath); left != TRedoAfterPutBack::Gone)
-        throw EWriteError(RedoStillToComeText(fileName, err, redoPath, left));
+      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, redoPlace); left != TRedoAfterPutBack::Gone)
+        throw EWriteError(RedoStillToComeText(fileName, err, redoPlace.Path, left));
     }
     ThrowWriteError(fileName, err);
   }
@@ -799,14 +845,18 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
 {
   const QByteArray path = RedoPathOf(folder);
   const QString redoName = QFile::decodeName(path);
-  const TRedoRead read = ReadRedo(path);
   const auto refuse = [&](const QString& name, const QString& why, const QString& ends) {
     if (reason)
       *reason = WaitingReason(name, why, ends);
     return false;
   };
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return unreached.isEmpty() || refuse(QString(), unreached, RedoRetryEnds());
+  const TRedoRead read = ReadRedo(*dir);
   const auto cleared = [&](const QString& name) {
-    if (const int err = ClearRedoAt(path))
+    if (const int err = ClearRedoAt(*dir))
       return refuse(name, QStringLiteral("Datei %1 kann nicht geleert werden. %2").arg(redoName, SystemErrorText(err)),
                     RedoRetryEnds());
     return true;
@@ -845,7 +895,7 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
                   QStringLiteral("Datei %1 wird nicht ausgeführt: Sie nennt keine Datendatei dieses Ordners.").arg(redoName),
                   RedoDiscardEnds(redoName));
   TRedoTarget target;
-  OpenRedoTarget(folder, read, O_RDWR, &target);
+  OpenRedoTarget(*dir, read, O_RDWR, &target);
   if (target.Gone) {
     // The file is gone (removed since): nothing is left to finish in it.
     qWarning("Datei %s nennt die Datei %s, die es nicht mehr gibt; sie wird verworfen.", path.constData(),
@@ -875,21 +925,25 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
 
 bool RedoWaiting(const QString& folder, QString* change)
 {
-  const TRedoRead read = ReadRedo(RedoPathOf(folder));
-  if (read.State == TRedoRead::Nothing || read.State == TRedoRead::Cut || read.State == TRedoRead::OutOfRange)
-    return false;
   const auto waiting = [&](const QString& name) {
     if (change)
       *change = ChangeText(name);
     return true;
   };
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return !unreached.isEmpty() && waiting(QString());
+  const TRedoRead read = ReadRedo(*dir);
+  if (read.State == TRedoRead::Nothing || read.State == TRedoRead::Cut || read.State == TRedoRead::OutOfRange)
+    return false;
   if (read.State == TRedoRead::Unusable)
     return waiting(QString());
   const TRedo& redo = read.Redo;
   if (!IsDataFileName(redo.Name))
     return waiting(redo.Name);
   TRedoTarget target;
-  OpenRedoTarget(folder, read, O_RDONLY, &target);
+  OpenRedoTarget(*dir, read, O_RDONLY, &target);
   if (target.Gone)
     return false;
   if (target.Fd < 0)
@@ -905,7 +959,14 @@ bool RedoWaiting(const QString& folder, QString* change)
 TRedoFound FindRedoRecord(const QString& folder)
 {
   TRedoFound found;
-  const TRedoRead read = ReadRedo(RedoPathOf(folder));
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir) {
+    found.Whole = !unreached.isEmpty();
+    found.Problem = unreached;
+    return found;
+  }
+  const TRedoRead read = ReadRedo(*dir);
   if (read.State == TRedoRead::Unusable) {
     found.Whole = true;
     found.Problem = read.Problem;
@@ -918,7 +979,11 @@ TRedoFound FindRedoRecord(const QString& folder)
 
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
-  const TRedoRead read = ReadRedo(RedoPathOf(folder));
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return unreached;
+  const TRedoRead read = ReadRedo(*dir);
   if (read.State == TRedoRead::Unusable)
     return read.Problem;
   if (read.State != TRedoRead::Whole)

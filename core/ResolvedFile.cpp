@@ -319,8 +319,13 @@ TResolvedFile ResolveFile(const QByteArray& path, bool finalLinks)
   TResolvedFile r = ResolveFileNow(path, finalLinks);
   // Only a file whose folder was reached is held: one whose folder is away now is looked
   // at again, as before the lock.
-  if (TResolveScope* scope = InnermostResolveScope(); scope && r.Reached())
+  // Its folder too, by the path it was reached at: what is done there later in this lock
+  // (the redo record and journal of a linked file's folder, their sweep) acts in the folder
+  // this walk judged, not in one a name swapped meanwhile leads to.
+  if (TResolveScope* scope = InnermostResolveScope(); scope && r.Reached()) {
     scope->FFiles.emplace(key, r);
+    scope->FFolders.emplace(r.Folder->Path, r.Folder);
+  }
   return r;
 }
 

@@ -88,7 +88,8 @@ QString ForeignLinkRefusal(const QByteArray& link, uint owner, bool atName);
 
 // The files of one lock, each resolved once while the scope stands; scopes nest (a backup
 // folder's lock inside the data folder's). ResolveFile answers from the innermost scope
-// that knows the path as written.
+// that knows the path as written; ResolveFolder also knows the folder of every file
+// resolved in the scope by its path without links (a linked file's folder).
 class TResolveScope {
 public:
   TResolveScope();
