@@ -93,6 +93,7 @@ void SetUpFolders()
 void Check(const QByteArray& input)
 {
   const TJournalFuzzFolders& f = Folders();
+  FuzzWithoutHeldLock();
   SetUpFolders();
   QByteArray journal = input;
   journal.replace("$ORT/", QFile::encodeName(f.Root));

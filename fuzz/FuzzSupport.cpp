@@ -37,6 +37,19 @@ QString FolderRoot()
 
 const QString& FuzzLastError() { return LastError; }
 
+namespace {
+std::unique_ptr<TDataFolderLock>& FuzzSupportHeldLock()
+{
+  static std::unique_ptr<TDataFolderLock> held;
+  return held;
+}
+} // namespace
+
+void FuzzWithoutHeldLock()
+{
+  FuzzSupportHeldLock().reset();
+}
+
 void FuzzInit(int* argc, char*** argv)
 {
   static QCoreApplication app(*argc, *argv);
@@ -51,7 +64,7 @@ void FuzzInit(int* argc, char*** argv)
   // The folder is this process's alone, so it keeps the folder's lock for the whole run:
   // every record operation still takes the lock, as a nested holder, without opening and
   // flock()ing the lock file again for each of the many operations of one input.
-  static const auto held = std::make_unique<TDataFolderLock>(DataFolder + QStringLiteral("Marlevio.lck"));
+  FuzzSupportHeldLock() = std::make_unique<TDataFolderLock>(DataFolder + QStringLiteral("Marlevio.lck"));
   // The folder belongs to this process only; it goes when the run ends normally.
   std::atexit([] { QDir(DataFolder).removeRecursively(); });
 }

@@ -15,6 +15,11 @@
 // DataDir and every data file name point into that folder.
 void FuzzInit(int* argc, char*** argv);
 QString FuzzDataFolder();
+// Gives up the data folder's lock that FuzzInit keeps for the whole run. A lock holds every
+// folder it resolved as it was walked; a target that builds its folders anew for each input
+// (outside any lock of its own, as the next start finds them) must not meet the folders of
+// the input before.
+void FuzzWithoutHeldLock();
 
 inline QByteArray FuzzBytes(const std::uint8_t* data, std::size_t size)
 {
