@@ -203,28 +203,63 @@ TJournalDir HeldJournalDir(const QString& folder)
   return dir;
 }
 
-// The data file of folder that is a link to target (a linked file's replacement lies
-// beside the link's target, whose name may differ); empty when there is none.
-QString LinkedDataName(const QByteArray& folder, const QByteArray& target)
+// The data file of the folder dir that is a link of the user's own to target (a linked
+// file's replacement lies beside the link's target, whose name may differ), judged by where
+// the link's chain ends as the lock walked it: the identity of that folder and the name
+// there, never a path spelled again. Empty when there is none.
+QString LinkedDataName(const TJournalDir& dir, const QByteArray& target, const TJournalAt& targetAt)
 {
-  const QString wanted = QFileInfo(PathText(target)).canonicalFilePath();
-  if (wanted.isEmpty())
+  struct stat st {};
+  if (!dir.Folder || !targetAt.Folder || ::fstatat(targetAt.Folder->Fd, targetAt.Name.constData(), &st, 0) != 0)
     return {};
+  const TNamePlace wanted{FolderIdOf(*targetAt.Folder), targetAt.Name};
   QStringList names = DataFileNames();
   if (IsDataFileName(BaseName(target)))
     names.prepend(BaseName(target));
   for (const QString& name : names) {
-    const QFileInfo link(PathText(folder) + QLatin1Char('/') + name);
-    if (link.isSymLink() && link.canonicalFilePath() == wanted)
+    const QByteArray local = QFile::encodeName(name);
+    if (::fstatat(dir.Fd(), local.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      continue;
+    const TFollowedName followed = FollowOwnLinks(PathText(dir.Path + '/' + local));
+    const TResolvedFile& end = followed.Resolved;
+    if (followed.Refusal.isEmpty() && end.Reached() && TNamePlace{FolderIdOf(*end.Folder), end.Name} == wanted)
       return name;
   }
   return {};
 }
 
-bool SameFolder(const QByteArray& a, const QByteArray& b)
+// The folder of a change as the lock holding it walked it; Folder null (and *err why) when
+// it cannot be reached.
+TJournalDir JournalChangeDirOf(const QString& folder, int* err = nullptr)
 {
-  const QString ca = QFileInfo(PathText(a)).canonicalFilePath();
-  return !ca.isEmpty() && ca == QFileInfo(PathText(b)).canonicalFilePath();
+  const TResolvedFolder resolved = ResolveFolder(QFile::encodeName(folder));
+  if (err)
+    *err = resolved.Folder ? 0 : (resolved.Err ? resolved.Err : EACCES);
+  return TJournalDir{resolved.Folder, FolderPath(folder)};
+}
+
+// A folder's identity as a journal's commit lines name it.
+QByteArray JournalFolderIdOf(const TFolderHandle& folder)
+{
+  return QByteArray::number(quint64(folder.Dev)) + '-' + QByteArray::number(quint64(folder.Ino));
+}
+
+// Removed where it lies, without a word: a temporary of a change that never came.
+void JournalDropTemporary(const TJournalAt& at)
+{
+  if (at.Folder)
+    ::unlinkat(at.Folder->Fd, at.Name.constData(), 0);
+}
+
+// A linked files' folder's entries on the disk, through the descriptor its lock walked.
+void JournalSyncLinkedFolder(const QByteArray& folder)
+{
+  const TResolvedFolder there = ResolveFolder(folder);
+  if (!there.Folder)
+    throw EWriteError(QStringLiteral("Der Ordner %1 kann nicht auf den Datenträger geschrieben werden. %2")
+                          .arg(PathText(folder), there.Refusal.isEmpty() ? SystemErrorText(there.Err ? there.Err : ENOENT)
+                                                                         : there.Refusal));
+  SyncFolderAt(there.Folder->Fd, folder);
 }
 
 QByteArray JournalText(TFolderChange kind, const std::vector<TStep>& steps, const TJournalCommitRefs& refs = {})
@@ -279,11 +314,6 @@ std::optional<TJournalFolderRef> ParseFolderRef(const QByteArray& rest)
   if (blank < 0 || !id.match(QString::fromLatin1(rest.left(blank))).hasMatch() || !rest.mid(blank + 1).startsWith('/'))
     return std::nullopt;
   return TJournalFolderRef{rest.left(blank), CleanPath({}, rest.mid(blank + 1))};
-}
-
-QByteArray JournalFolderId(const struct stat& st)
-{
-  return QByteArray::number(quint64(st.st_dev)) + '-' + QByteArray::number(quint64(st.st_ino));
 }
 
 // The folder at ref's path if it is the one the journal was written in: the same inode,
@@ -743,13 +773,16 @@ QString WaitingReason(TFolderChange kind, const QString& why)
 // without its temporaries. This folder's comes first, for alone it would carry out the
 // change without its linked files. False when one may still stand: the next lock then
 // carries it out, and the temporaries must stay.
-bool TakeBackJournals(const std::vector<QByteArray>& journals)
+// journals: each as it lies in its folder, by its path.
+bool TakeBackJournals(const std::vector<std::pair<TJournalAt, QByteArray>>& journals)
 {
-  for (const QByteArray& journal : journals) {
-    if (::unlink(journal.constData()) != 0 && errno != ENOENT)
+  for (const auto& [at, journal] : journals) {
+    if (!at.Folder)
+      return false;
+    if (::unlinkat(at.Folder->Fd, at.Name.constData(), 0) != 0 && errno != ENOENT)
       return false;
     try {
-      SyncFolder(ParentOf(journal));
+      SyncFolderAt(at.Folder->Fd, ParentOf(journal));
     } catch (const Exception&) {
       return false;
     }
@@ -765,12 +798,14 @@ TFolderChanges::~TFolderChanges()
 {
   if (FCommitted)
     return;
+  // In the folders the lock walked: a name above them swapped since leads elsewhere.
+  const TJournalDir dir = JournalChangeDirOf(FFolder);
   for (const TStep& s : FSteps)
     if (s.Kind != TStep::Remove)
-      ::unlink(s.Path.constData());
+      JournalDropTemporary(JournalAtOf(dir, s.Path));
   for (const auto& [folder, steps] : FLinked)
     for (const TStep& s : steps)
-      ::unlink(s.Path.constData());
+      JournalDropTemporary(JournalAtOf(dir, s.Path));
 }
 
 void TFolderChanges::Replace(const QByteArray& temporary)
@@ -778,21 +813,26 @@ void TFolderChanges::Replace(const QByteArray& temporary)
   const QByteArray folder = FolderPath(FFolder);
   const QByteArray path = CleanPath(folder, QFile::encodeName(QFileInfo(PathText(temporary)).absoluteFilePath()));
   const QByteArray target = TargetOf(path);
+  // The temporary and its target as the lock walked their folder.
+  const TJournalDir dir = JournalChangeDirOf(FFolder);
+  const TJournalAt at = JournalAtOf(dir, path);
   const auto refuse = [&](const QString& text) {
-    ::unlink(temporary.constData());
+    JournalDropTemporary(at);
     ThrowJournalError(text);
   };
   if (!IsReplacementName(BaseName(path)))
     refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
   struct stat st {};
-  if (::lstat(temporary.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (at.Stat(&st) != 0 || !S_ISREG(st.st_mode))
     refuse(QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(PathText(temporary)));
   const QString name = BaseName(target);
-  if (IsDataFileName(name) && (ParentOf(path) == folder || SameFolder(ParentOf(path), folder))) {
+  const bool inFolder =
+      ParentOf(path) == folder || (at.Folder && dir.Folder && FolderIdOf(*at.Folder) == FolderIdOf(*dir.Folder));
+  if (IsDataFileName(name) && inFolder) {
     FSteps.push_back({TStep::Rename, name, folder + '/' + QFile::encodeName(BaseName(path)), ProofOf(st)});
     return;
   }
-  const QString linked = LinkedDataName(folder, target);
+  const QString linked = LinkedDataName(dir, target, at.Named(QFile::encodeName(BaseName(target))));
   if (linked.isEmpty())
     refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
   // One line per step: a name that breaks the line could not be read back.
@@ -815,16 +855,19 @@ void TFolderChanges::Commit()
 {
   if (IsEmpty())
     return;
-  const QByteArray folder = FolderPath(FFolder);
   const QString journal = JournalFileName(FFolder);
   const QByteArray journalPath = QFile::encodeName(journal);
+  // Every look, flush and removal in the folders the lock walked.
+  int unreached = 0;
+  const TJournalDir dir = JournalChangeDirOf(FFolder, &unreached);
+  const TJournalAt journalAt = JournalAtIn(dir, "Marlevio.jnl");
   struct stat st {};
   // A journal there is a change not finished yet (or a link); it is neither overwritten
   // nor written through.
   QStringList journals = LinkedJournalNames();
   journals << journal;
   for (const QString& there : journals)
-    if (::lstat(QFile::encodeName(there).constData(), &st) == 0)
+    if (JournalAtOf(dir, QFile::encodeName(there)).Stat(&st) == 0)
       ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
                                        "unvollendete Änderung.")
                             .arg(there));
@@ -839,13 +882,13 @@ void TFolderChanges::Commit()
   TJournalCommitRefs refs;
   if (!FLinked.empty()) {
     refs.Token = NewCommitToken();
-    refs.Main.Path = QFile::encodeName(QFileInfo(PathText(folder)).canonicalFilePath());
-    if (::stat(folder.constData(), &st) != 0 || refs.Main.Path.isEmpty())
-      ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(journal, SystemErrorText(errno)));
+    if (!dir.Folder)
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(journal, SystemErrorText(unreached)));
+    refs.Main.Path = dir.Folder->Path;
     if (refs.Main.Path.contains('\n') || refs.Main.Path.contains('\r'))
       ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Ihr Pfad enthält einen Zeilenumbruch.")
                             .arg(journal));
-    refs.Main.Id = JournalFolderId(st);
+    refs.Main.Id = JournalFolderIdOf(*dir.Folder);
   }
   std::vector<QByteArray> linked;
   try {
@@ -853,10 +896,11 @@ void TFolderChanges::Commit()
     TJournalCommitRefs own;
     own.Token = refs.Token;
     for (const QByteArray& there : linked) {
-      struct stat folderStat {};
-      if (::stat(there.constData(), &folderStat) != 0)
-        ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(journal, SystemErrorText(errno)));
-      own.Linked.push_back({JournalFolderId(folderStat), there});
+      const TResolvedFolder linkedFolder = ResolveFolder(there);
+      if (!linkedFolder.Folder)
+        ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2")
+                              .arg(journal, SystemErrorText(linkedFolder.Err ? linkedFolder.Err : EACCES)));
+      own.Linked.push_back({JournalFolderIdOf(*linkedFolder.Folder), there});
     }
     ReplaceJournalFile(journal, JournalText(FKind, FSteps, own), !removesRedo);
   } catch (const Exception&) {
@@ -864,11 +908,11 @@ void TFolderChanges::Commit()
     // (renamed there with only its folder's flush failing, or a linked one written before
     // this folder's failed) is taken back. One that cannot be taken back for certain keeps
     // the temporaries, for the next lock carries it out (or takes it back).
-    std::vector<QByteArray> journals;
-    if (::lstat(journalPath.constData(), &st) == 0)
-      journals.push_back(journalPath);
+    std::vector<std::pair<TJournalAt, QByteArray>> journals;
+    if (journalAt.Stat(&st) == 0)
+      journals.emplace_back(journalAt, journalPath);
     for (const QByteArray& there : linked)
-      journals.push_back(there + "/Marlevio.jnl");
+      journals.emplace_back(JournalAtOf(dir, there + "/Marlevio.jnl"), there + "/Marlevio.jnl");
     FCommitted = !TakeBackJournals(journals);
     throw;
   }
@@ -902,7 +946,7 @@ void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written, const
 {
   for (const auto& [folder, steps] : FLinked) {
     // The temporary's name must be on the disk before the journal that names it.
-    SyncFolder(folder);
+    JournalSyncLinkedFolder(folder);
     const QByteArray journal = folder + "/Marlevio.jnl";
     try {
       ReplaceJournalFile(PathText(journal), JournalText(FKind, steps, refs));
@@ -910,7 +954,8 @@ void TFolderChanges::WriteLinkedJournals(std::vector<QByteArray>& written, const
       // In place despite the failure (its folder's flush failed): the caller takes it back
       // with the ones before it.
       struct stat st {};
-      if (::lstat(journal.constData(), &st) == 0)
+      const TResolvedFolder there = ResolveFolder(folder);
+      if (there.Folder && ::fstatat(there.Folder->Fd, "Marlevio.jnl", &st, AT_SYMLINK_NOFOLLOW) == 0)
         written.push_back(folder);
       throw;
     }

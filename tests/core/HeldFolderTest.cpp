@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 
 #include "DataFolderLock.h"
+#include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
 #include "InPlaceRedo.h"
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,40 @@ QByteArray HeldFolderRedo(const QString& folder, const QString& name, const QByt
   return text + QCryptographicHash::hash(text, QCryptographicHash::Sha256);
 }
 
+// A fresh home with a stick folder that holds the contacts file, reached from the data
+// folder through a link of the user's own; the stick's path without links.
+QString HeldFolderStickIn(const QString& home)
+{
+  QDir(home).removeRecursively();
+  EXPECT_TRUE(QDir().mkpath(home + "Stick"));
+  const QString stick = QFileInfo(home + "Stick").canonicalFilePath();
+  WriteBytes(stick + "/Marlevio.con", "alte Kontakte");
+  EXPECT_TRUE(QFile::remove(ContactFileName));
+  EXPECT_TRUE(QFile::link(stick + "/Marlevio.con", ContactFileName));
+  return stick;
+}
+
+// The swap behind the lock's back: swapped renamed away to held, and in its place a link
+// to other, the user's other folder, a fresh copy of swapped that any write by its path
+// would hit. Returns other's files as copied.
+QMap<QString, QByteArray> HeldFolderSwap(const QString& swapped, const QString& held, const QString& other)
+{
+  QDir(other).removeRecursively();
+  EXPECT_TRUE(QDir().mkpath(other));
+  for (const QString& name : HeldFolderFiles(swapped).keys())
+    EXPECT_TRUE(QFile::copy(swapped + QLatin1Char('/') + name, other + QLatin1Char('/') + name));
+  const QMap<QString, QByteArray> before = HeldFolderFiles(other);
+  EXPECT_EQ(::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(held).constData()), 0);
+  EXPECT_TRUE(QFile::link(other, swapped));
+  return before;
+}
+
+void HeldFolderSwapBack(const QString& swapped, const QString& held)
+{
+  EXPECT_EQ(::unlink(QFile::encodeName(swapped).constData()), 0);
+  EXPECT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(swapped).constData()), 0);
+}
+
 class HeldFolder : public TDataFolderTest {
 protected:
   void TearDown() override { SetFileFaultHook({}); }
@@ -52,14 +88,9 @@ protected:
 TEST_F(HeldFolder, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASweep)
 {
   const QString home = TestHome() + QStringLiteral("/Getauscht/");
-  QDir(home).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(home + "Stick"));
   const QString data = QFileInfo(TermFileName).absolutePath();
-  const QString stick = QFileInfo(home + "Stick").canonicalFilePath();
   // The contacts file lives on the stick, reached through a link of the user's own.
-  WriteBytes(stick + "/Marlevio.con", "alte Kontakte");
-  ASSERT_TRUE(QFile::remove(ContactFileName));
-  ASSERT_TRUE(QFile::link(stick + "/Marlevio.con", ContactFileName));
+  const QString stick = HeldFolderStickIn(home);
   WriteBytes(TaskFileName, "alte Aufgaben");
 
   const struct {
@@ -118,22 +149,14 @@ TEST_F(HeldFolder, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASwe
     const QString other = home + QStringLiteral("Privat");
     TDataFolderLock lock(TermFileName); // the walk: the data folder and where its links lead
     row.leave(swapped);
-    // The user's other folder, a copy of the swapped one that any write by its path would hit.
-    QDir(other).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(other));
-    for (const QString& name : HeldFolderFiles(swapped).keys())
-      ASSERT_TRUE(QFile::copy(swapped + QLatin1Char('/') + name, other + QLatin1Char('/') + name));
-    const QMap<QString, QByteArray> otherBefore = HeldFolderFiles(other);
-    ASSERT_EQ(::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(held).constData()), 0);
-    ASSERT_TRUE(QFile::link(other, swapped));
+    const QMap<QString, QByteArray> otherBefore = HeldFolderSwap(swapped, held, other);
 
     QString reason;
     EXPECT_TRUE(row.run(&reason)) << reason.toStdString();
     row.check(held);
     EXPECT_EQ(HeldFolderFiles(other), otherBefore);
 
-    ASSERT_EQ(::unlink(QFile::encodeName(swapped).constData()), 0);
-    ASSERT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(swapped).constData()), 0);
+    HeldFolderSwapBack(swapped, held);
   }
   QDir(home).removeRecursively();
 }
@@ -174,4 +197,83 @@ TEST_F(HeldFolder, ADoneJournalIsKnownUnderEverySpellingOfItsFolder)
   EXPECT_FALSE(QFileInfo::exists(JournalFileName(DataDir)));
   EXPECT_EQ(FileBytes(DataDir + "000001.met"), log) << "the new log was taken by the old change";
   QFile::remove(detour);
+}
+
+// The commit of a change over the data folder and a linked file's folder looks, writes its
+// journals, flushes and takes back in the folders the lock walked: the data folder or the
+// linked one swapped for a link to a copy after the lock, the copy stays as it was, and
+// the change is done (or, failed or dropped, leaves nothing behind) in the held folders.
+TEST_F(HeldFolder, TheCommitOfAChangeStaysInTheFoldersTheLockWalked)
+{
+  const QString home = TestHome() + QStringLiteral("/Festgehalten/");
+  const QString data = QFileInfo(TermFileName).absolutePath();
+  const QString stick = HeldFolderStickIn(home);
+  const QByteArray dataFolder = QFile::encodeName(data);
+
+  enum TOutcome { Done, Dropped, FlushFails };
+  const struct {
+    const char* what;
+    bool onStick; // the linked file's folder is swapped, else the data folder
+    TOutcome outcome;
+  } rows[] = {
+      {"commit, data folder swapped", false, Done},
+      {"commit, linked folder swapped", true, Done},
+      {"dropped, data folder swapped", false, Dropped},
+      {"dropped, linked folder swapped", true, Dropped},
+      {"journal's flush fails, data folder swapped", false, FlushFails},
+      {"journal's flush fails, linked folder swapped", true, FlushFails},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(stick + "/Marlevio.con", "alte Kontakte");
+    WriteBytes(TaskFileName, "alte Aufgaben");
+    const QString swapped = row.onStick ? stick : data;
+    const QString held = swapped + QStringLiteral(".gehalten");
+    const QString other = home + QStringLiteral("Privat");
+    {
+      TDataFolderLock lock(TermFileName);
+      const QByteArray tasks = QFile::encodeName(data + "/Marlevio.tas.~mlvcccccccc.tmp");
+      const QByteArray contacts = QFile::encodeName(stick + "/Marlevio.con.~mlvcccccccc.tmp");
+      WriteBytes(QFile::decodeName(tasks), "neue Aufgaben");
+      WriteBytes(QFile::decodeName(contacts), "neue Kontakte");
+      const QMap<QString, QByteArray> otherBefore = HeldFolderSwap(swapped, held, other);
+      {
+        TFolderChanges changes(data, TFolderChange::ContactSave);
+        changes.Replace(tasks);
+        changes.Replace(contacts);
+        if (row.outcome == Done) {
+          EXPECT_NO_THROW(changes.Commit());
+        } else if (row.outcome == FlushFails) {
+          bool failed = false;
+          SetFileFaultHook([&](const char* call, const QByteArray& path) {
+            if (failed || QByteArray(call) != "fsync-folder" || path != dataFolder)
+              return 0;
+            failed = true;
+            return EIO;
+          });
+          try {
+            changes.Commit();
+            ADD_FAILURE() << "the commit went through";
+          } catch (const EChangeCommitted& e) {
+            ADD_FAILURE() << "reported as committed: " << e.Message().toStdString();
+          } catch (const EWriteError&) {
+          }
+          SetFileFaultHook({});
+          EXPECT_TRUE(failed);
+        }
+      }
+      EXPECT_EQ(HeldFolderFiles(other), otherBefore);
+      const QString heldData = row.onStick ? data : held;
+      const QString heldStick = row.onStick ? held : stick;
+      const bool done = row.outcome == Done;
+      EXPECT_EQ(FileBytes(heldData + "/Marlevio.tas"), done ? "neue Aufgaben" : "alte Aufgaben");
+      EXPECT_EQ(FileBytes(heldStick + "/Marlevio.con"), done ? "neue Kontakte" : "alte Kontakte");
+      for (const QString& folder : {heldData, heldStick})
+        for (const QString& name : HeldFolderFiles(folder).keys())
+          EXPECT_FALSE(name.contains(QStringLiteral(".~mlv")) || name.startsWith(QStringLiteral("Marlevio.jnl")))
+              << name.toStdString() << " left in " << folder.toStdString();
+      HeldFolderSwapBack(swapped, held);
+    }
+  }
+  QDir(home).removeRecursively();
 }
