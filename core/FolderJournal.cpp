@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
-#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1000,9 +999,8 @@ QString CarryOutJournal(const TJournalDir& dir, const std::vector<TStep>& steps,
 
 QString JournalOwnerName(uid_t uid)
 {
-  if (const passwd* pw = ::getpwuid(uid))
-    return QString::fromLocal8Bit(pw->pw_name);
-  return QStringLiteral("Nummer %1").arg(uid);
+  const QString name = LoginName(uid);
+  return name.isEmpty() ? QStringLiteral("Nummer %1").arg(uid) : name;
 }
 
 // A linked folder's journal that its data folder's journal never committed: removed, then

@@ -17,23 +17,12 @@ QByteArray FolderModesFolderOf(const QByteArray& path)
   return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The user's login name, or empty where the system knows none.
-QString FolderModesLoginName(uid_t uid)
-{
-  std::vector<char> buffer(16384);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-    return QString::fromLocal8Bit(found->pw_name);
-  return {};
-}
-
 // "Benutzer „anna“", or "Benutzer mit der Nummer 1001".
 QString FolderModesUserLabel(uid_t uid)
 {
   if (uid == 0)
     return QStringLiteral("Systemverwalter (root)");
-  if (const QString name = FolderModesLoginName(uid); !name.isEmpty())
+  if (const QString name = LoginName(uid); !name.isEmpty())
     return QStringLiteral("Benutzer „%1“").arg(name);
   return QStringLiteral("Benutzer mit der Nummer %1").arg(qulonglong(uid));
 }
@@ -77,6 +66,16 @@ int ShareWithFolderGroup(const QByteArray& folder, int fd, TGroupShare share)
   return err;
 }
 
+QString LoginName(uid_t uid)
+{
+  std::vector<char> buffer(16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return {};
+}
+
 QString UserNameText(uid_t uid)
 {
   return QStringLiteral("dem ") + FolderModesUserLabel(uid);
@@ -84,7 +83,7 @@ QString UserNameText(uid_t uid)
 
 QString UserAndNumberText(uid_t uid)
 {
-  const QString name = FolderModesLoginName(uid);
+  const QString name = LoginName(uid);
   return name.isEmpty() ? QStringLiteral("Nummer %1").arg(qulonglong(uid))
                         : QStringLiteral("„%1“, Nummer %2").arg(name).arg(qulonglong(uid));
 }

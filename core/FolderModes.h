@@ -37,6 +37,8 @@ int ShareWithFolderGroup(const QByteArray& folder, int fd, TGroupShare share = T
 // "dem Benutzer „anna“", or "dem Benutzer mit der Nummer 1001" where the system knows no
 // name for uid ("dem Systemverwalter (root)" for 0).
 QString UserNameText(uid_t uid);
+// The user's login name, or empty where the system knows none.
+QString LoginName(uid_t uid);
 // "„anna“, Nummer 1001", or "Nummer 1001" where the system knows no name for uid: who made
 // something, named so that the user can find them, and by the number the system shows.
 QString UserAndNumberText(uid_t uid);

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -881,13 +880,13 @@ bool ReplayRedoRecord(const QString& folder, QString* reason, const QSet<QString
   // data folder's record there is that one's program's; an in-place write of one of these
   // files would put its own record over it, so they wait, and the lock says for whom.
   if (!onlyNames.isEmpty() && !onlyNames.contains(redo.Name)) {
-    const passwd* owner = ::getpwuid(read.Stat.st_uid);
+    const QString owner = LoginName(read.Stat.st_uid);
     return refuse(QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath(),
                   QStringLiteral("Datei %1 hält sie für einen anderen Datenordner, der dort %2 verknüpft (geschrieben "
                                  "von Benutzer %3); sie wartet darauf, dass das Programm jenes Datenordners sie zu Ende "
                                  "führt.")
                       .arg(redoName, redo.Name,
-                           owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(read.Stat.st_uid)),
+                           owner.isEmpty() ? QString::number(read.Stat.st_uid) : owner),
                   RedoDiscardEnds(redoName));
   }
   if (onlyNames.isEmpty() && !IsDataFileName(redo.Name))
