@@ -411,7 +411,7 @@ TTermEditSave SaveMergedTermEdit(const QString& id, const TTermData& shown, cons
   for (;;) {
     TAnswered asking;
     {
-      TDataFolderLock lock(TermFileName);
+      TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
       const std::optional<TTermData> stored = FindTerm(id);
       if (!stored)
         return TTermEditSave::Gone;

@@ -126,7 +126,7 @@ std::optional<QStringList> LoadScrambledLinesFileSeen(const QString& fileName, T
 TLineFileSeen ChangeScrambledLinesFile(
     const QString& fileName, const std::function<std::optional<QStringList>(const std::optional<QStringList>&)>& change)
 {
-  const TDataFolderLock lock(fileName);
+  const TDataFolderLock lock(fileName, TDataFolderLock::TAccess::Change);
   TLineFileSeen seen;
   const std::optional<QStringList> lines = change(LoadScrambledLinesFileSeen(fileName, seen));
   if (!lines)

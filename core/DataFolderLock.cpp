@@ -34,7 +34,11 @@ namespace {
 struct THeld {
   int Fd = -1;
   int Depth = 0;
-  bool Shared = false;
+  bool Shared = false; // a folder this process cannot write: read only
+  bool Reader = false; // a reader's shared lock of a folder this process can write
+  // A turn to exclusive that failed and could not take the shared lock back either, or
+  // found a change left meanwhile: nothing more is done under it.
+  bool Lost = false;
   TLinkedFileLocks Linked; // where the folder's linked data files really live
   // Each data file resolved once while the lock stands, and the folder as it was locked.
   std::unique_ptr<TResolveScope> Resolved;
@@ -201,8 +205,9 @@ TFolderFlock FlockFolderOnce(const QString& folder, const TResolvedFolder& resol
   }
   TFolderFlock r;
   r.Shared = !writable;
+  r.Reader = writable && policy.Reader;
   r.Folder = resolved.Folder;
-  if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+  if (::flock(fd, (writable && !policy.Reader ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     r.State = TFolderFlock::TState::Locked;
     r.Fd = fd;
     return r;
@@ -251,7 +256,7 @@ QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const TFolderRef& folder,
 {
   QString waiting;
   const QString dataFolder = QFile::decodeName(folder->Path);
-  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder)) {
+  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder, false)) {
     const QString reason = FinishLinkedChange(place, dataFolder);
     if (TFolderRecord& there = FolderRecords()[place.Id];
         reason.isEmpty() && !there.Swept && !std::exchange(there.LinkedSwept, true))
@@ -260,6 +265,51 @@ QString CoverLinkedDataFiles(TLinkedFileLocks& linked, const TFolderRef& folder,
       waiting = reason;
   }
   return waiting;
+}
+
+// Whether a fresh exclusive lock would find anything to do in the folder (as reached): a
+// redo record that is not cleared, anything where the journal lies, a done journal of this
+// process's put aside. Only where nothing is does a reader read beside other readers; the
+// look is the cheap one (no record is read), so a cut or foreign record sends the reader
+// to the exclusive lock too, which clears it or says why it waits, as before.
+bool ChangeWaitingAt(const TFolderRef& folder)
+{
+  if (!folder)
+    return false;
+  struct stat st {};
+  if (::fstatat(folder->Fd, "Marlevio.jnl", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return true;
+  if (::fstatat(folder->Fd, RedoRecordName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno != ENOENT;
+  if (!S_ISREG(st.st_mode))
+    return true;
+  if (st.st_size > 0) {
+    const int fd = ::openat(folder->Fd, RedoRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    char first = 0;
+    const bool cleared = fd >= 0 && ::pread(fd, &first, 1, 0) == 1 && first == '\0';
+    if (fd >= 0)
+      ::close(fd);
+    if (!cleared)
+      return true;
+  }
+  return DoneJournalsAsideIn(FolderIdOf(*folder));
+}
+
+// A reader's cover: the folders where linked data files live, locked shared. True when
+// something waits there (a redo record or a journal, whoever's): then the reader takes the
+// exclusive lock, which finishes it or tells why it waits.
+bool CoverLinkedForReading(TLinkedFileLocks& linked, const TFolderRef& folder, const QStringList& fileNames)
+{
+  bool waiting = false;
+  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder, true))
+    waiting = waiting || ChangeWaitingAt(ReachFolder(place.Folder).Folder);
+  return waiting;
+}
+
+[[noreturn]] void ThrowHeldBusy(const QString& fileName)
+{
+  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
+                                             "da sie von einem anderen Prozess verwendet wird."));
 }
 
 QStringList FixedDataFiles(const QString& folder, const QString& fileName)
@@ -284,6 +334,49 @@ struct TFreshLockFd {
   int Release() { return std::exchange(Fd, -1); }
 };
 
+// What a fresh exclusive lock does once it holds the folder's lock file: the linked data
+// files' folders, then what a killed process left (the notice when it cannot be finished
+// now), then the first sweep of the process. Also where a reader's shared lock turned
+// exclusive, for another process may have written, and been killed, in between.
+QString FinishAtExclusiveLock(TFolderRecord& record, TLinkedFileLocks& linked, const TFolderRef& reached,
+                              const QString& folder, const QString& fileName)
+{
+  const QString linkedWaiting = CoverLinkedDataFiles(linked, reached, FixedDataFiles(folder, fileName));
+  const QString waiting = record.Notice = RollForwardAtLock(folder, true, linkedWaiting);
+  // The first exclusive lock of a process on the folder (its start, or its first write)
+  // sweeps what a killed rewrite left; the temporaries of a change still waiting stay
+  // until it is done.
+  if (waiting.isEmpty() && !std::exchange(record.Swept, true))
+    RemoveLeftoverReplacements(folder);
+  return waiting;
+}
+
+// A reader's shared lock turned exclusive, for a nested write or a change found waiting.
+// flock lets go of the shared lock on its way: where the exclusive one cannot be had the
+// shared one is taken back, and where even that fails, or a change was left in between,
+// the lock is lost and nothing more is done under it.
+void TurnExclusive(TFolderRecord& record, const QString& fileName)
+{
+  THeld& held = *record.Held;
+  const QString folder = FolderOf(fileName);
+  if (!TurnLock(held.Fd, LOCK_EX)) {
+    if (!TurnLock(held.Fd, LOCK_SH) || ChangeWaitingAt(held.Folder))
+      held.Lost = true;
+    ThrowHeldBusy(fileName);
+  }
+  TLinkedFileLocks linked;
+  try {
+    FinishAtExclusiveLock(record, linked, held.Folder, folder, fileName);
+  } catch (...) {
+    // Back to what the reader held: a writer never gets in between, for an exclusive
+    // lock turns shared without waiting.
+    (void)TurnLock(held.Fd, LOCK_SH);
+    throw;
+  }
+  held.Linked = std::move(linked);
+  held.Reader = false;
+}
+
 } // namespace
 
 QString TDataFolderLock::LockFileName(const QString& fileName)
@@ -302,13 +395,19 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
   //    covered as at a fresh lock.
   if (TFolderRecord* record = RecordOf(reached); record && record->Held) {
     THeld& held = *record->Held;
+    if (held.Lost)
+      ThrowHeldBusy(fileName);
     if (access == TAccess::Write && held.Shared)
       ThrowWriteProtected(fileName);
+    // A file named now for the first time that lives elsewhere: a reader covers it shared,
+    // and turns exclusive where a change waits there.
+    if (held.Reader && (access != TAccess::Read || CoverLinkedForReading(held.Linked, held.Folder, {fileName})))
+      TurnExclusive(*record, fileName);
     // Under a shared lock a waiting change is only told: its writes are refused above.
     QString waiting = held.Shared ? QString() : record->Notice;
     if (access == TAccess::Write && !waiting.isEmpty())
       ThrowChangeWaiting(fileName, waiting);
-    if (!held.Shared)
+    if (!held.Shared && !held.Reader)
       if (const QString linked = CoverLinkedDataFiles(held.Linked, held.Folder, {fileName}); !linked.isEmpty()) {
         if (access == TAccess::Write)
           ThrowChangeWaiting(fileName, linked);
@@ -316,12 +415,13 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
       }
     ++held.Depth;
     FFolder = FolderIdOf(*held.Folder);
-    FShared = held.Shared;
+    FWriteProtected = held.Shared;
     FBlocked = !waiting.isEmpty();
     return;
   }
-  // 2. The folder's own lock file, waited for a bounded time.
-  const TFolderFlock r = FlockReachedFolder(folder, reached, TFolderLockPolicy{true, Attempts});
+  // 2. The folder's own lock file, waited for a bounded time: shared to read.
+  const TFolderFlock r =
+      FlockReachedFolder(folder, reached, TFolderLockPolicy{true, Attempts, access == TAccess::Read});
   if (r.State == TFolderFlock::TState::Failed)
     throw EFOpenError(r.FileName.isEmpty() ? fileName : r.FileName, r.Reason);
   if (r.State == TFolderFlock::TState::Busy)
@@ -332,25 +432,34 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
     ThrowWriteProtected(fileName);
   auto resolved = std::make_unique<TResolveScope>();
   resolved->Know(QFile::encodeName(folder), r.Folder);
-  // 3. Before anything is written: the lock file of each folder where a linked data file
-  //    lives, and there what a change of that file left (that folder's own change of it).
-  TLinkedFileLocks linked;
-  const QString linkedWaiting =
-      r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(folder, fileName));
-  // 4. What a killed process left in this folder: its redo record, then its journal.
   TFolderRecord& record = FolderRecords()[FolderIdOf(*r.Folder)];
-  const QString waiting = record.Notice = RollForwardAtLock(folder, !r.Shared, linkedWaiting);
+  TLinkedFileLocks linked;
+  // 3. A reader shares the lock with other readers, and the linked data files' folders
+  //    too, as long as nothing a killed writer left waits there or here. Something that
+  //    waits is finished first, under the exclusive lock (looked at again once it is held).
+  if (r.Reader) {
+    if (!CoverLinkedForReading(linked, r.Folder, FixedDataFiles(folder, fileName)) && !ChangeWaitingAt(r.Folder)) {
+      record.Notice.clear();
+      record.Held.emplace(THeld{fd.Release(), 1, false, true, false, std::move(linked), std::move(resolved), r.Folder});
+      FFolder = FolderIdOf(*r.Folder);
+      return;
+    }
+    linked = TLinkedFileLocks();
+    if (!TurnLock(fd.Fd, LOCK_EX))
+      ThrowHeldBusy(fileName);
+  }
+  // 4. Before anything is written: the lock file of each folder where a linked data file
+  //    lives, and there what a change of that file left (that folder's own change of it);
+  //    then what a killed process left in this folder: its redo record, then its journal.
+  const QString waiting = r.Shared ? (record.Notice = RollForwardAtLock(folder, false, {}))
+                                   : FinishAtExclusiveLock(record, linked, r.Folder, folder, fileName);
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
     ThrowChangeWaiting(fileName, waiting);
-  record.Held.emplace(THeld{fd.Release(), 1, r.Shared, std::move(linked), std::move(resolved), r.Folder});
+  record.Held.emplace(THeld{fd.Release(), 1, r.Shared, false, false, std::move(linked), std::move(resolved), r.Folder});
   FFolder = FolderIdOf(*r.Folder);
-  FShared = r.Shared;
+  FWriteProtected = r.Shared;
   FBlocked = !r.Shared && !waiting.isEmpty();
-  // 5. The first exclusive lock of a process on the folder (its start) sweeps what a
-  //    killed rewrite left; the temporaries of a change still waiting stay until it is done.
-  if (!r.Shared && waiting.isEmpty() && !std::exchange(record.Swept, true))
-    RemoveLeftoverReplacements(folder);
 }
 
 TDataFolderLock::~TDataFolderLock()
@@ -373,7 +482,7 @@ TDataFolderLock::TTry TDataFolderLock::TryLockNow(const QString& fileName)
   const TResolvedFolder reached = ReachFolder(folder);
   if (const TFolderRecord* record = RecordOf(reached); record && record->Held)
     return {};
-  const TFolderFlock r = FlockReachedFolder(folder, reached, TFolderLockPolicy{true, 1});
+  const TFolderFlock r = FlockReachedFolder(folder, reached, TFolderLockPolicy{true, 1, true});
   if (r.State == TFolderFlock::TState::Busy)
     return {TTry::TState::Busy, {}, {}};
   if (r.State == TFolderFlock::TState::Failed)
@@ -406,8 +515,12 @@ void TDataFolderLock::RequireWritable(const QString& fileName)
   if (!record || !record->Held)
     return;
   THeld& held = *record->Held;
+  if (held.Lost)
+    ThrowHeldBusy(fileName);
   if (held.Shared)
     ThrowWriteProtected(fileName);
+  if (held.Reader)
+    TurnExclusive(*record, fileName);
   if (!record->Notice.isEmpty())
     ThrowChangeWaiting(fileName, record->Notice);
   // A file replaced under its caller's lock is held where it really lives as well.

@@ -1,10 +1,18 @@
 #pragma once
 
-// The exclusive access of the record layer. Linux has no share modes, so both programs
-// take one advisory lock per data folder (flock on "Marlevio.lck" in that folder) around
-// every record operation. The lock lies on a file of its own, so data files may be
-// replaced by rename while it is held. flock belongs to the open file description: the
-// lock goes with the process, also when it is killed.
+// The access of the record layer. Linux has no share modes, so both programs take one
+// advisory lock per data folder (flock on "Marlevio.lck" in that folder) around every
+// record operation: shared to read, so that readers (both programs' lists, a backup's
+// copy) go on beside each other, exclusive to write, so that a writer is alone. The lock
+// lies on a file of its own, so data files may be replaced by rename while it is held.
+// flock belongs to the open file description: the lock goes with the process, also when
+// it is killed.
+//
+// What a killed writer left (a redo record, a journal, a linked file's change) is finished
+// by whoever finds it, under the exclusive lock: a reader that finds it waiting takes the
+// exclusive lock for that, looks again (flock lets go of the shared lock on the way, so
+// another process may have come in between), finishes it and then reads, exclusive for the
+// rest of its lock.
 //
 // A change over several files that a killed process left (FolderJournal) is carried out
 // at every fresh lock. When it cannot be now (a linked file's folder is away, a rename
@@ -31,8 +39,9 @@
 class TDataFolderLock {
 public:
   enum class TAccess {
-    Read,  // exclusive where the folder can be written, else shared
-    Write, // exclusive; a write-protected folder throws EWriteError
+    Read,   // shared: nothing is written under it
+    Change, // reads and may write what it read: exclusive where the folder can be written, else shared
+    Write,  // exclusive; a write-protected folder throws EWriteError
   };
 
   // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
@@ -40,7 +49,11 @@ public:
   // EFOpenError naming the lock file (fileName when the folder is not there) with the
   // system's reason. Nested locks of one process on one folder share the first lock,
   // however they spell its path (the folder's identity decides, ResolvedFile.h); a nested
-  // Write inside a shared Read throws as a Write would.
+  // Write inside a write-protected folder's lock throws as a Write would, and a nested
+  // Change or Write inside a reader's shared lock turns it exclusive (waiting as a fresh
+  // lock does) and finishes what another process may have left meanwhile. A caller that
+  // writes what it read takes Change or Write up front: between the shared lock and the
+  // exclusive one another writer may come in.
   explicit TDataFolderLock(const QString& fileName, TAccess access = TAccess::Read);
   ~TDataFolderLock();
   TDataFolderLock(const TDataFolderLock&) = delete;
@@ -48,9 +61,12 @@ public:
 
   // True when nothing may be written under this lock: the shared one of a
   // write-protected folder, or a folder whose unfinished change could not be carried out.
-  bool ReadOnly() const { return FShared || FBlocked; }
+  // A reader's shared lock of a folder that can be written is not read-only: a write in
+  // it turns it exclusive.
+  bool ReadOnly() const { return FWriteProtected || FBlocked; }
 
-  // One attempt, no waiting. Busy: another process holds the folder; Failed: the lock
+  // One attempt, no waiting, at the lock a read takes. Busy: another process holds the
+  // folder exclusively (readers leave it Free); Failed: the lock
   // cannot be had at all (Reason: the system's, as the lock's open error gives it). True
   // as a condition only when Free.
   struct TTry {
@@ -62,7 +78,8 @@ public:
   };
   static TTry TryLockNow(const QString& fileName);
   // Throws the write-protected notice for fileName when this process holds the folder
-  // of fileName only shared (for writers that run under their caller's lock).
+  // of fileName only as a write-protected one (for writers that run under their caller's
+  // lock); a reader's shared lock there is turned exclusive first.
   static void RequireWritable(const QString& fileName);
 
   static QString LockFileName(const QString& fileName);
@@ -75,15 +92,16 @@ public:
 
 private:
   TFolderId FFolder; // the identity of the folder held: the key of what the process keeps about it
-  bool FShared = false;
+  bool FWriteProtected = false;
   bool FBlocked = false;
 };
 
 // The one way a folder of ours is locked, for the data folder and the backup folder alike:
 // flock on "Marlevio.lck" in the folder, opened never through a link and made lockable by
 // every user of the folder (mode 0666, whatever the umask), so a second user of a shared
-// folder meets the first one's lock instead of passing it. Where this process cannot
-// write the folder the lock is shared, on the lock file, or on the folder itself only
+// folder meets the first one's lock instead of passing it. A reader's lock is shared;
+// where this process cannot write the folder the lock is shared too, on the lock file, or
+// on the folder itself only
 // when no lock file is there at all: a lock file that cannot be opened is a failure,
 // never a reason to lock another object, which would let a second holder in.
 struct TFolderLockPolicy {
@@ -92,6 +110,8 @@ struct TFolderLockPolicy {
   bool SharedWhereReadOnly = true;
   // Tries, RetryMs apart, while another process holds the folder.
   int Attempts = 1;
+  // A reader's lock: shared also where the folder can be written.
+  bool Reader = false;
 };
 
 struct TFolderFlock {
@@ -99,6 +119,7 @@ struct TFolderFlock {
   TState State = TState::Failed;
   int Fd = -1;         // held while Locked; the caller unlocks and closes it
   bool Shared = false; // the shared lock of a folder this process cannot write
+  bool Reader = false; // the shared lock a reader took of a folder this process can write
   // What Reason is about: the lock file, or empty when it is about the folder itself
   // (missing, or not writable where no shared lock will do).
   QString FileName;

@@ -1287,3 +1287,8 @@ bool DoneJournalNamesOnly(const TFolderRef& folder, const QString& path, const Q
     return false;
   return std::all_of(parsed.Steps.begin(), parsed.Steps.end(), [&](const TStep& s) { return names.contains(s.Name); });
 }
+
+bool DoneJournalsAsideIn(const TFolderId& folder)
+{
+  return DoneJournalsAside().count(folder) > 0;
+}

@@ -142,6 +142,9 @@ bool RollForwardLinkedFile(const QString& folder, const QSet<QString>& names, QS
 // True when folder holds something where the journal lies (the write-protected folder
 // cannot carry it out); *change receives the named change ("das Löschen eines Kontakts").
 bool JournalWaiting(const QString& folder, QString* change = nullptr);
+// Whether this process put a done journal of the folder (its identity) aside that could
+// not be removed: its next exclusive lock removes it.
+bool DoneJournalsAsideIn(const TFolderId& folder);
 // The temporaries in folder that its journal still needs (file names), which the sweep of
 // leftover replacements must keep.
 QSet<QString> JournalTemporaries(const QString& folder);

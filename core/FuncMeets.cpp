@@ -96,7 +96,7 @@ bool LoadMeet(const QString& contactId)
 bool DeleteMeetEntry(const QString& contactId, const QString& date, const QString& time)
 {
   const TRecordFile file(MeetFileOf(contactId), MeetLayout);
-  TDataFolderLock lock(file.FileName());
+  TDataFolderLock lock(file.FileName(), TDataFolderLock::TAccess::Change);
   if (!NameTaken(file.FileName()))
     return false;
   TMeetData key;
@@ -113,7 +113,7 @@ bool DeleteMeet(const QString& contactId)
 bool DeleteMeetFile(const QString& contactId)
 {
   const QString name = MeetFileOf(contactId);
-  TDataFolderLock lock(name);
+  TDataFolderLock lock(name, TDataFolderLock::TAccess::Change);
   if (!NameTaken(name))
     return false;
   TDataFolderLock::RequireWritable(name);

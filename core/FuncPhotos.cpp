@@ -277,7 +277,7 @@ QByteArray PhotoEntryBytes(const TPhotoData& photo, const QImage& picture)
 void WritePhotoEntry(const QString& id, const TPhotoData& photo, const QImage& picture)
 {
   const QByteArray entry = PhotoEntryBytes(photo, picture);
-  TDataFolderLock lock(PhotoFileName);
+  TDataFolderLock lock(PhotoFileName, TDataFolderLock::TAccess::Write);
   int removed = 0;
   QByteArray content = EntriesWithout(ReadExistingWhole(PhotoFileName), id, &removed);
   content.append(entry);
@@ -405,7 +405,7 @@ QByteArray FuncDetail::PreparePhotoDelete(const QString& id)
 
 int DeletePhoto(const QString& id)
 {
-  TDataFolderLock lock(PhotoFileName);
+  TDataFolderLock lock(PhotoFileName, TDataFolderLock::TAccess::Change);
   const QByteArray file = ReadExistingWhole(PhotoFileName);
   int removed = 0;
   const QByteArray content = EntriesWithout(file, id, &removed);

@@ -37,7 +37,7 @@ QString NoLineBreaks(const QString& text)
 template <class Write, class Apply>
 auto WriteTerms(Write write, Apply apply)
 {
-  TDataFolderLock lock(TermFileName);
+  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Write);
   TTermView& view = TermView();
   const bool current = view.IsCurrent();
   try {
@@ -153,7 +153,7 @@ namespace {
 // view held before.
 int RewriteTermRecords(const std::function<bool(char* record)>& keep)
 {
-  TDataFolderLock lock(TermFileName);
+  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Write);
   TTermView& view = TermView();
   std::vector<TTermEntry> kept;
   try {

@@ -195,7 +195,7 @@ void ShowSaveFitNotice(const TWin1252Fit& fit, TFitPlace place)
 
 void CreateMissingDataFiles()
 {
-  TDataFolderLock lock(TermFileName);
+  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
   // A write-protected folder is only read; what is missing there stays missing.
   if (lock.ReadOnly())
     return;
@@ -298,7 +298,7 @@ QString DamageNotice(const TRecordFile& file, qint64 recordSize, const TDamageSe
 
 QStringList SetAsideDamagedRecordFiles()
 {
-  TDataFolderLock lock(TermFileName);
+  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
   std::vector<std::pair<TRecordFile, qint64>> files{{TermFile(), TTermData::Size},
                                                     {ContactFile(), TContactData::Size},
                                                     {TaskFile(), TTaskData::Size}};

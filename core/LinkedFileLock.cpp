@@ -68,6 +68,19 @@ QString LockFileReason(const QString& lockFile, int err)
                           "andere Datei sein. Marlevio sperrt einen Ordner nur mit einer eigenen Datei an dieser "
                           "Stelle: %2")
         .arg(lockFile, RemoveAdvice(path, QStringLiteral("Entfernen Sie diesen Namen.")));
+  case EACCES:
+  case EPERM: {
+    // Another user's lock file made for that user alone (0600 where the umask said so):
+    // whose it is and who may remove it says whom to ask, which the bare reason does not.
+    const QString owner = OwnedByText(path);
+    if (owner.isEmpty())
+      return OwnFileReason(err);
+    return QStringLiteral("Die Sperrdatei %1 darf von Ihnen nicht geöffnet werden: %2 Marlevio sperrt den Ordner "
+                          "nur mit dieser Datei, also muss jeder seiner Benutzer sie öffnen dürfen. %3")
+        .arg(lockFile, SystemErrorText(err),
+             RemoveAdvice(path, owner + QStringLiteral(" Entfernen Sie sie: Marlevio legt sie dann für alle Benutzer "
+                                                       "neu an.")));
+  }
   // What stands there otherwise is told as wherever the program expects a file of its own.
   default: return OwnFileReason(err);
   }
@@ -78,6 +91,10 @@ namespace {
 struct TLinkedFileHeld {
   int Fd = -1;
   int Count = 0;
+  bool Shared = false; // held for readers only
+  // A turn to exclusive that failed and could not take the shared lock back either: held
+  // by nobody, so nothing more is covered by it.
+  bool Lost = false;
 };
 
 // GUI thread only, like every record operation. One descriptor per locked place, shared
@@ -136,6 +153,21 @@ int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs, bool* itsel
   return -1;
 }
 
+} // namespace
+
+bool TurnLock(int fd, int operation)
+{
+  for (int attempt = 1;; ++attempt) {
+    if (::flock(fd, operation | LOCK_NB) == 0)
+      return true;
+    if (errno != EWOULDBLOCK || attempt >= FolderLockAttempts)
+      return false;
+    QThread::msleep(FolderLockRetryMs);
+  }
+}
+
+namespace {
+
 [[noreturn]] void ThrowLinkedBusy(const QString& fileName)
 {
   throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
@@ -181,11 +213,11 @@ void TLinkedFileLocks::Release()
 }
 
 std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, const TFolderId& folder,
-                                                  const THeldHere& heldHere)
+                                                  const THeldHere& heldHere, bool shared)
 {
   std::vector<TLinkedPlace> places;
   for (const QString& fileName : fileNames) {
-    const std::optional<TCovered> covered = CoverOne(fileName, folder, heldHere);
+    const std::optional<TCovered> covered = CoverOne(fileName, folder, heldHere, shared);
     if (!covered)
       continue;
     if (covered->Fresh) {
@@ -202,7 +234,7 @@ std::vector<TLinkedPlace> TLinkedFileLocks::Cover(const QStringList& fileNames, 
 }
 
 std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QString& fileName, const TFolderId& folder,
-                                                                     const THeldHere& heldHere)
+                                                                     const THeldHere& heldHere, bool shared)
 {
   // No link now is nothing to cover now (looked at again at the next lock); one that leads
   // nowhere or is not followed is refused by every write.
@@ -223,10 +255,23 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
   auto& table = LinkedFileHeldLocks();
   for (const TFolderId& key : {targetFolder, targetFile}) {
     if (const auto it = table.find(key); it != table.end()) {
+      // A writer where readers held it: flock lets go of the shared lock on its way to the
+      // exclusive one, so what waits there is looked at again as at a fresh lock.
+      const bool turned = !shared && it->second.Shared;
+      if (turned) {
+        if (!TurnLock(it->second.Fd, LOCK_EX)) {
+          if (!TurnLock(it->second.Fd, LOCK_SH))
+            it->second.Lost = true;
+          ThrowLinkedBusy(fileName);
+        }
+        it->second.Shared = false;
+      }
+      if (it->second.Lost)
+        ThrowLinkedBusy(fileName);
       ++it->second.Count;
       FHeld.push_back(key);
       FLookedAt.insert(lookedAt);
-      return TCovered{place, false};
+      return TCovered{place, turned && key == targetFolder};
     }
   }
   const QByteArray lockFile = target.File.Folder->Path + "/Marlevio.lck";
@@ -240,12 +285,12 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
       FLookedAt.insert(lookedAt); // the write itself says what is wrong there
       return std::nullopt;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       // The file locked in its own place is known by what was opened, not by its name.
       struct stat lockStat {};
       const TFolderId key =
           isTarget && ::fstat(fd, &lockStat) == 0 ? TFolderId{lockStat.st_dev, lockStat.st_ino} : targetFolder;
-      table[key] = TLinkedFileHeld{fd, 1};
+      table[key] = TLinkedFileHeld{fd, 1, shared};
       FHeld.push_back(key);
       FLookedAt.insert(lookedAt);
       // A folder that cannot be written holds no change of the file to finish.
@@ -285,7 +330,7 @@ TLinkedFileLocks::TProbe TLinkedFileLocks::Probe(const QString& fileName, const 
   }
   if (fd < 0)
     return TProbe::Free;
-  const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd); // closing lets go of a lock taken just now
   return busy ? TProbe::Busy : TProbe::Free;
 }

@@ -32,6 +32,11 @@
 inline constexpr int FolderLockAttempts = 40;
 inline constexpr int FolderLockRetryMs = 50;
 
+// Turns the flock held on fd into operation (LOCK_SH or LOCK_EX), waiting as a fresh lock
+// does. flock lets go of the old lock before it takes the new one: false means neither is
+// held now (errno says why), and whatever the old lock guarded must be looked at again.
+bool TurnLock(int fd, int operation);
+
 // The one open of a lock file, for a data folder, a linked file's folder and a backup
 // folder alike: never through a link (one in its place would have the lock create or lock
 // a file wherever it leads), never waiting (a FIFO in its place), a regular file with one
@@ -77,12 +82,17 @@ public:
   // each folder whose lock file this call locked afresh, with the names there of every
   // one of fileNames that lives in it: the caller finishes what waits there for those
   // files, for all of them at once (a change of one of them may name the others).
-  std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const TFolderId& folder, const THeldHere& heldHere);
+  // shared: a reader's cover, which writes nothing there; a later exclusive cover of a
+  // place held shared turns it exclusive (waiting as a fresh one does) and returns it as
+  // locked afresh, for someone may have left a change there in between.
+  std::vector<TLinkedPlace> Cover(const QStringList& fileNames, const TFolderId& folder, const THeldHere& heldHere,
+                                  bool shared = false);
 
   // Once for each folder where a linked data file of folder (its identity) lives, without
-  // waiting: Busy when another process holds one of them, Failed when one cannot be locked
-  // at all. A folder this process holds already (as a data folder, or through a cover) is
-  // free to it and gets no second descriptor.
+  // waiting, at the shared lock a read takes: Busy when another process holds one of them
+  // exclusively, Failed when one cannot be locked at all. A folder this process holds
+  // already (as a data folder, or through a cover) is free to it and gets no second
+  // descriptor.
   enum class TProbe { Free, Busy, Failed };
   static TProbe Probe(const QString& fileName, const TFolderId& folder, const THeldHere& heldHere, QString* reason,
                       QString* about);
@@ -94,7 +104,8 @@ private:
     TLinkedPlace Place;
     bool Fresh = false;
   };
-  std::optional<TCovered> CoverOne(const QString& fileName, const TFolderId& folder, const THeldHere& heldHere);
+  std::optional<TCovered> CoverOne(const QString& fileName, const TFolderId& folder, const THeldHere& heldHere,
+                                   bool shared);
   void Release();
 
   std::vector<TFolderId> FHeld; // the keys of the process's table this object holds

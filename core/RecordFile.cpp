@@ -367,25 +367,33 @@ QByteArray TRecordFile::ReadRecords() const
 
 QByteArray TRecordFile::ReadHeader() const
 {
-  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read);
-  if (!data.IsOpen())
-    return QByteArray(FLayout.Header, '\0');
-  // A cut header on a folder that cannot be written reads as none, the way the start
-  // has said it; where the folder can be written the start set it aside.
-  if (data.ReadOnlyFolder() && data.File().size() < FLayout.Header)
-    return QByteArray(FLayout.Header, '\0');
-  CheckHeader(data, FLayout);
-  const QByteArray missing = MissingHeader(data, FLayout);
-  if (!missing.isEmpty()) {
-    // Mended where the folder can be written; a write-protected one reads it empty.
-    if (!data.ReadOnlyFolder())
-      WriteFileAtomically(FFileName, missing);
-    return missing;
+  // A reader that finds the header missing reads once more under the lock of a writer, so
+  // that nobody writes the file between the look and the mend.
+  for (const TAccess access : {TAccess::Read, TAccess::Change}) {
+    TLockedData data(FFileName, QIODevice::ReadOnly, access);
+    if (!data.IsOpen())
+      return QByteArray(FLayout.Header, '\0');
+    // A cut header on a folder that cannot be written reads as none, the way the start
+    // has said it; where the folder can be written the start set it aside.
+    if (data.ReadOnlyFolder() && data.File().size() < FLayout.Header)
+      return QByteArray(FLayout.Header, '\0');
+    CheckHeader(data, FLayout);
+    const QByteArray missing = MissingHeader(data, FLayout);
+    if (!missing.isEmpty()) {
+      if (access == TAccess::Read && !data.ReadOnlyFolder())
+        continue;
+      // Mended where the folder can be written; a write-protected one reads it empty.
+      if (!data.ReadOnlyFolder())
+        WriteFileAtomically(FFileName, missing);
+      return missing;
+    }
+    QByteArray header = data.File().read(FLayout.Header);
+    if (header.size() != FLayout.Header)
+      throw EReadError();
+    return header;
   }
-  QByteArray header = data.File().read(FLayout.Header);
-  if (header.size() != FLayout.Header)
-    throw EReadError();
-  return header;
+  Q_UNREACHABLE();
+  return {};
 }
 
 std::optional<QByteArray> TRecordFile::ReadWhole() const
@@ -589,7 +597,8 @@ QByteArray TRecordFile::PrepareSave(const TRecordKey& key, const char* record) c
 TDamageSetAside TRecordFile::SetAsideDamage() const
 {
   TDamageSetAside result;
-  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Read, TIfMissing::Skip);
+  // Reads what it may then keep aside and cut: nobody writes in between.
+  TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Change, TIfMissing::Skip);
   if (!data.IsOpen())
     return result;
   const qint64 size = data.File().size();

@@ -563,7 +563,8 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + linked.join(QLatin1Char('\n')) +
                        S("\n\nEs wurde nichts gesichert.")};
   try {
-    // No record may change while the copies are taken.
+    // No record may change while the copies are taken: a reader's lock, which keeps every
+    // writer out and lets both programs read on.
     TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Read);
     // A data folder with a change left waiting is neither old nor new: no state to keep.
     if (const QString waiting = UnfinishedChangeNotice(d + S("Marlevio.ter")); !waiting.isEmpty())

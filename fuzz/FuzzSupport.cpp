@@ -64,7 +64,8 @@ void FuzzInit(int* argc, char*** argv)
   // The folder is this process's alone, so it keeps the folder's lock for the whole run:
   // every record operation still takes the lock, as a nested holder, without opening and
   // flock()ing the lock file again for each of the many operations of one input.
-  FuzzSupportHeldLock() = std::make_unique<TDataFolderLock>(DataFolder + QStringLiteral("Marlevio.lck"));
+  FuzzSupportHeldLock() =
+      std::make_unique<TDataFolderLock>(DataFolder + QStringLiteral("Marlevio.lck"), TDataFolderLock::TAccess::Change);
   // The folder belongs to this process only; it goes when the run ends normally.
   std::atexit([] { QDir(DataFolder).removeRecursively(); });
 }

@@ -829,7 +829,7 @@ void TFormMarlevio::TermWeekPlanTerminAfterDrag(TTerminItem* ATermin)
   try {
     // Read and write under one hold of the folder, so a record that another program
     // deletes meanwhile is never written back.
-    TDataFolderLock lock(TermFileName);
+    TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
     std::optional<TTermData> stored = FindTerm(id);
     gone = !stored;
     if (!gone) {

@@ -76,7 +76,7 @@ bool SameAlarmIdentity(const TTermData& shown, const TTermData& stored)
 bool AcknowledgeAlarm(const TTermData& shown)
 {
   // One lock around the check and the write: nobody can replace the record in between.
-  TDataFolderLock lock(TermFileName);
+  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
   const std::optional<TTermData> stored = FindTerm(shown.Termin_ID);
   if (!stored || !SameAlarmIdentity(shown, *stored))
     return false;

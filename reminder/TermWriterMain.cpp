@@ -51,7 +51,7 @@ int Loop(const QString& day, int count)
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     try {
-      TDataFolderLock lock(TermFileName);
+      TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
       const QString id = NewTermID();
       TTermData t = Appointment(id, day, QStringLiteral("23:00"), true);
       t.Contact = QStringLiteral("Schreiber %1").arg(i);

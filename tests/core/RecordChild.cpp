@@ -101,8 +101,10 @@ int main(int argc, char** argv)
 #endif
     Say("READY");
     took.start();
-    if (op == "hold") {
-      TDataFolderLock lock(TermFileName);
+    if (op == "hold" || op == "hold-read") {
+      // A writer's hold, or a reader's, which other readers share.
+      TDataFolderLock lock(TermFileName,
+                           op == "hold" ? TDataFolderLock::TAccess::Change : TDataFolderLock::TAccess::Read);
       Say("LOCKED");
       if (arg.toInt() == 0)
         WaitToBeKilled();

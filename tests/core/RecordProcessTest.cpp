@@ -5,16 +5,25 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FileSteps.h"
 #include "FolderJournal.h"
+#include "FuncUnit.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +62,18 @@ QByteArray PhotoEntry(const QString& id)
   PutInt32(entry.data(), 263 + jpeg.size());
   PutShortString(entry.data() + 4, 6, id);
   return entry + jpeg;
+}
+
+// What another program's open of the folder's lock file gets now, tried once: LOCK_SH
+// for a reader, LOCK_EX for a writer.
+bool AnotherGetsTheLock(const QString& folder, int operation)
+{
+  const int fd = ::open(QFile::encodeName(folder + "/Marlevio.lck").constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return true;
+  const bool got = ::flock(fd, operation | LOCK_NB) == 0;
+  ::close(fd);
+  return got;
 }
 
 } // namespace
@@ -143,6 +164,102 @@ TEST_F(RecordProcess, ASaveThroughAnotherFolderIsNotUndoneByTheKilledSavesRedoRe
   const std::optional<TContactData> stored = FindContact(c.IDNr);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->LastName, QStringLiteral("Danach"));
+}
+
+// Readers share the folder: while another program reads (holding its reader's lock for
+// as long as it likes), this one reads too, its look before a read finds the folder free,
+// and only a writer waits; a write nested in a read of this process takes the folder for
+// itself once the other reader is done, instead of refusing as if it were write-protected.
+TEST_F(RecordProcess, ReadersShareTheFolderAndAWriteNestedInAReadWaitsForTheOtherReader)
+{
+  StoreTerm(Term("000001"));
+  {
+    TRecordChild reader({"hold-read", "0"});
+    ASSERT_TRUE(reader.WaitFor("LOCKED")) << reader.Output().constData();
+    EXPECT_FALSE(IsFileUnavailable(TermFileName));
+    try {
+      EXPECT_EQ(ReadTerms().size(), 1);
+      EXPECT_EQ(TermsBetween(QDate(2016, 3, 14), QDate(2016, 3, 20)).size(), 1);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "refused beside another reader: " << e.Message().toStdString();
+    }
+    EXPECT_TRUE(AnotherGetsTheLock(DataDir, LOCK_SH));
+    EXPECT_FALSE(AnotherGetsTheLock(DataDir, LOCK_EX));
+  }
+  TRecordChild reader({"hold-read", "300"});
+  ASSERT_TRUE(reader.WaitFor("LOCKED")) << reader.Output().constData();
+  {
+    const TDataFolderLock read(TermFileName);
+    EXPECT_FALSE(read.ReadOnly());
+    EXPECT_EQ(ReadTerms().size(), 1);
+    StoreTerm(Term("000002"));
+    EXPECT_FALSE(AnotherGetsTheLock(DataDir, LOCK_SH)) << "the write nested in the read holds the folder alone";
+  }
+  EXPECT_TRUE(reader.Finish()) << reader.Output().constData();
+  EXPECT_EQ(ReadTerms().size(), 2);
+}
+
+// A reader that finds what a killed writer left (an in-place save's redo record, a
+// journal of a change over several files) finishes it under the exclusive lock, which no
+// other program shares meanwhile, and reads the finished data.
+TEST_F(RecordProcess, AReaderFinishesWhatAKilledWriterLeftUnderTheExclusiveLockAndReadsItFinished)
+{
+  const struct {
+    const char* left;
+    QStringList killedAt;  // the child's operation, stopped where it leaves the change
+    const char* finishing; // the step of the finish
+    QString waitingFile;
+    std::function<bool()> readsFinished;
+  } rows[] = {
+      {"a redo record", {"save-term", "000001", "in-place-redo-written"}, "in-place-redo-replayed", "Marlevio.redo",
+       [] {
+         const QList<TTermData> week = TermsBetween(QDate(2016, 3, 14), QDate(2016, 3, 20));
+         return week.size() == 2 && (week[0].Contact == QStringLiteral("Neuer Kontakt") ||
+                                     week[1].Contact == QStringLiteral("Neuer Kontakt"));
+       }},
+      {"a journal", {"delete-contact", "000001", "journal-written"}, "journal-done", "Marlevio.jnl",
+       [] { return ContactListRows(QString()).size() == 1 && !FindContact(QStringLiteral("000001")); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.left);
+    SetUp();
+    StoreTerm(Term("000001"));
+    StoreTerm(Term("000002"));
+    for (const char* id : {"000001", "000002"}) {
+      TContactData c;
+      c.IDNr = QString::fromLatin1(id);
+      c.LastName = QStringLiteral("Kontakt ") + c.IDNr;
+      SaveContactRecord(c, c.IDNr);
+    }
+    {
+      TRecordChild killed(row.killedAt);
+      ASSERT_TRUE(killed.WaitFor("STOPPED")) << killed.Output().constData();
+      killed.Kill();
+    }
+    ASSERT_GT(QFileInfo(DataDir + row.waitingFile).size(), 0);
+    int finishes = 0;
+    bool shared = false;
+    SetRecordStepObserver([&](const char* step) {
+      if (std::string(step) != row.finishing)
+        return;
+      ++finishes;
+      shared = shared || AnotherGetsTheLock(DataDir, LOCK_SH);
+    });
+    bool finished = false;
+    try {
+      finished = row.readsFinished();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message().toStdString();
+    }
+    SetRecordStepObserver({});
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(shared) << "another reader shared the folder while the change was finished";
+    EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+    EXPECT_FALSE(QFile::exists(DataDir + "Marlevio.jnl"));
+    const QByteArray redo = QFile::exists(DataDir + "Marlevio.redo") ? FileBytes(DataDir + "Marlevio.redo") : QByteArray();
+    EXPECT_TRUE(redo.isEmpty() || redo.at(0) == '\0') << "a whole redo record is left";
+  }
 }
 
 TEST_F(RecordProcess, KilledHolderDoesNotBlockTheNext)

@@ -922,6 +922,46 @@ TEST_F(OfficeFolder, TwoColleaguesOfOneGroupSaveEverythingWhateverTheirUmask)
 // of their own; in a folder everyone may write (sticky), where only its owner may remove
 // it, the save refuses, naming the owner and who may remove it, and never tells this user
 // to remove it.
+// A lock file a colleague made for themselves alone (0600, as an umask of 077 made it before
+// every lock file became everyone's): the other colleague's read is refused, naming whose
+// it is and who may remove it, or telling them to remove it where they may; nothing in the
+// folder changes.
+TEST_F(OfficeFolder, ALockFileOnlyAColleagueMayOpenIsRefusedNamingItsOwnerAndWhoMayRemoveIt)
+{
+  const struct {
+    const char* what;
+    mode_t folder;
+    const char* remedy;
+  } rows[] = {
+      {"a folder everyone may write", 01777,
+       "gehört dem Benutzer „nobody“. Entfernen können sie in diesem Ordner nur dieser Benutzer und der "
+       "Systemverwalter (root)."},
+      {"the group's folder", 02770,
+       "gehört dem Benutzer „nobody“. Entfernen Sie sie: Marlevio legt sie dann für alle Benutzer neu an."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString dir = OfficeDir(row.folder);
+    const QString lockFile = dir + "Marlevio.lck";
+    WriteBytes(lockFile, QByteArray());
+    ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), Anna.Uid, Anna.Gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+    const auto before = SharedFolderTree(dir);
+
+    const QString said = Run(Ben, dir, "hold-read", "1");
+    EXPECT_TRUE(said.contains(QStringLiteral("Die Sperrdatei %1 darf von Ihnen nicht geöffnet werden: Zugriff "
+                                             "verweigert. Marlevio sperrt den Ordner nur mit dieser Datei")
+                                  .arg(lockFile)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Datei %1 ").arg(lockFile) + QString::fromUtf8(row.remedy)))
+        << said.toStdString();
+    EXPECT_EQ(SharedFolderTree(dir), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+  }
+}
+
 TEST_F(OfficeFolder, AClearedRedoRecordOfAColleaguesIsReplacedWhereTheUserMayRemoveIt)
 {
   const struct {
