@@ -7,6 +7,7 @@
 #include "FuncUnit.h"
 #include "FolderHolder.h"
 #include "GermanLocale.h"
+#include "HeldFileDatabase.h"
 #include "PhotoEntries.h"
 #include "RecordFields.h"
 #include "TestMain.h"
@@ -23,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -484,6 +487,45 @@ TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(DbFile()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the mode of the export it replaced";
+}
+
+// SQLite on the held descriptor reaches no other file by any name: what would make it
+// open a journal, a second database or a copy fails (a write-ahead log, which needs shared
+// memory the held file has not, is never taken up: the row goes in without one), the
+// folder holds only the held file, and its rows read back in the shell.
+TEST_F(Companion, SQLiteOnTheHeldFileOpensNothingElseByName)
+{
+  const QByteArray folder = QFile::encodeName(QDir::cleanPath(Out()));
+  const QByteArray held = folder + "/gehalten.db";
+  const int fd = ::open(held.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(OpenHeldFileDatabase(fd, held, &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (x); INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const struct {
+    const char* What;
+    QByteArray Sql;
+    bool Refused;
+  } rows[] = {
+      {"a rollback journal", "PRAGMA journal_mode=DELETE; INSERT INTO T VALUES (2)", true},
+      {"a write-ahead log", "PRAGMA journal_mode=WAL; INSERT INTO T VALUES (3)", false},
+      {"a second database", "ATTACH '" + folder + "/zweite.db' AS zweite; CREATE TABLE zweite.U (y)", true},
+      {"a copy", "VACUUM INTO '" + folder + "/kopie.db'", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    const int rc = sqlite3_exec(db, row.Sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    EXPECT_EQ(rc != SQLITE_OK, row.Refused);
+    EXPECT_EQ(QDir(Out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"gehalten.db"});
+  }
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+  EXPECT_EQ(::close(fd), 0);
+  QProcess shell;
+  shell.start("sqlite3", {"-batch", QFile::decodeName(held), "SELECT group_concat(x) FROM T"});
+  ASSERT_TRUE(shell.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), "1,3");
 }
 
 // A picture the phone could not read ends the photo step with its reason, for the
