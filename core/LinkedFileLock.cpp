@@ -81,6 +81,11 @@ QString LockFileReason(const QString& lockFile, int err)
              RemoveAdvice(path, owner + QStringLiteral(" Entfernen Sie sie: Marlevio legt sie dann für alle Benutzer "
                                                        "neu an.")));
   }
+  case EINVAL: {
+    // The open judged the descriptor; the name is looked at again only for the words.
+    struct stat st {};
+    return NotRegularText(::lstat(path.constData(), &st) == 0 ? st.st_mode : 0);
+  }
   // What stands there otherwise is told as wherever the program expects a file of its own.
   default: return OwnFileReason(err);
   }
