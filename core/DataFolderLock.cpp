@@ -279,16 +279,13 @@ bool ChangeWaitingAt(const TFolderRef& folder)
   struct stat st {};
   if (::fstatat(folder->Fd, "Marlevio.jnl", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
     return true;
-  if (::fstatat(folder->Fd, RedoRecordName, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno != ENOENT;
-  if (!S_ISREG(st.st_mode))
+  const TOwnFile redo = OpenOwnRegularFile(folder->Fd, RedoRecordName, O_RDONLY);
+  if (redo.Fd < 0 && redo.There)
     return true;
-  if (st.st_size > 0) {
-    const int fd = ::openat(folder->Fd, RedoRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (redo.Fd >= 0) {
     char first = 0;
-    const bool cleared = fd >= 0 && ::pread(fd, &first, 1, 0) == 1 && first == '\0';
-    if (fd >= 0)
-      ::close(fd);
+    const bool cleared = redo.Stat.st_size == 0 || (::pread(redo.Fd, &first, 1, 0) == 1 && first == '\0');
+    ::close(redo.Fd);
     if (!cleared)
       return true;
   }
