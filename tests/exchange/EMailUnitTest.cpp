@@ -580,14 +580,16 @@ TEST_F(EMailDialog, ATextFileOpenedOverATextNeitherSentNorSavedAsksFirst)
     QTest::mouseClick(f.btnBodyOpen, Qt::LeftButton);
     fake.Messages.Answers.clear();
     EXPECT_EQ(fake.Messages.Texts(), row.Answer ? QStringList{question} : QStringList());
-    if (row.Answer) {
+    if (row.Answer && !fake.Messages.Boxes.empty()) {
       EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
     }
-    ASSERT_EQ(fake.FileDialogs.Calls.size(), size_t(row.Dialogs.size()));
-    EXPECT_EQ(fake.FileDialogs.Calls.front().Caption, QStringLiteral("Nachricht öffnen..."));
-    if (row.Dialogs.size() > 1) {
-      EXPECT_EQ(fake.FileDialogs.Calls.back().Caption, QStringLiteral("Nachricht speichern..."));
-    }
+    QStringList captions;
+    for (const auto& call : fake.FileDialogs.Calls)
+      captions << call.Caption;
+    QStringList dialogs{QStringLiteral("Nachricht öffnen...")};
+    if (row.Dialogs.size() > 1)
+      dialogs << QStringLiteral("Nachricht speichern...");
+    EXPECT_EQ(captions, dialogs);
     EXPECT_EQ(f.MemoBody->toPlainText(), row.Memo);
     EXPECT_EQ(FileBytes(folder + "Entwurf.txt"), row.Saved);
     EXPECT_EQ(f.EditSubject->text(), QStringLiteral("Angebot März")) << "the subject is not the file's";
