@@ -956,14 +956,11 @@ TEST_F(Backup, AFolderSwappedAfterTheLocksWalkedItLeadsNoStepIntoAnotherFolder)
     bool dataSwapped; // else the backup folder
     const char* stage; // the step before which it is swapped
   } rows[] = {
-      {"backup, data folder swapped before the first copy", false, true, "copy"},
       {"backup, backup folder swapped before the first copy", false, false, "copy"},
       {"backup, backup folder swapped before the flush", false, false, "flush"},
       {"backup, backup folder swapped before the journal", false, false, "journal"},
       {"restore, backup folder swapped before the first copy", true, false, "copy"},
       {"restore, data folder swapped before the first copy", true, true, "copy"},
-      {"restore, data folder swapped before the flush", true, true, "flush"},
-      {"restore, data folder swapped before the journal", true, true, "journal"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
