@@ -978,6 +978,23 @@ TRedoFound FindRedoRecord(const QString& folder)
   return found;
 }
 
+namespace {
+
+// The record's bytes written into the open copy fd (named copyName), where they fit.
+QString FinishRedoInOpenCopy(const QString& folder, const TRedo& redo, int fd, const QString& copyName, bool write)
+{
+  const QString name = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
+  const TRedoFit fit = LocateRedo(fd, name, redo, false);
+  if (fit.State == TRedoFit::Foreign)
+    return fit.Why;
+  if (fit.State == TRedoFit::Apply && write)
+    if (const int err = ApplyRedo(fd, redo))
+      return QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(copyName, SystemErrorText(err));
+  return {};
+}
+
+} // namespace
+
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
   QString unreached;
@@ -994,14 +1011,21 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
         .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
-  const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
-  const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
-  QString why;
-  if (fit.State == TRedoFit::Foreign)
-    why = fit.Why;
-  else if (fit.State == TRedoFit::Apply && write)
-    if (const int err = ApplyRedo(fd, read.Redo))
-      why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
+  const QString why = FinishRedoInOpenCopy(folder, read.Redo, fd, QFile::decodeName(copy), write);
   ::close(fd);
   return why;
+}
+
+QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write)
+{
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return unreached;
+  const TRedoRead read = ReadRedo(*dir);
+  if (read.State == TRedoRead::Unusable)
+    return read.Problem;
+  if (read.State != TRedoRead::Whole)
+    return {};
+  return FinishRedoInOpenCopy(folder, read.Redo, copyFd, copyName, write);
 }
