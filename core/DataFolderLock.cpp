@@ -52,6 +52,9 @@ struct TFolderRecord {
   std::optional<THeld> Held;
   // What its last fresh lock found waiting (the German notice), also once the lock is gone.
   QString Notice;
+  // What that lock found waiting without keeping the folder from being written: the tie of
+  // a change over linked files whose linked folder is away. Told as the notice is.
+  QString Told;
   // What a killed run left went: the whole folder's at its first exclusive lock as a data
   // folder (the start of the program's work on it), or only that beside the linked files
   // there, which the whole sweep covers too.
@@ -91,15 +94,16 @@ bool HoldsDataFolder(const TFolderId& folder)
 // lock: also a program that started before the crash (the reminder) then never reads the
 // folder half changed without being told. The notice when it cannot be finished now.
 // linkedWaiting: what a change of a linked file left in that file's folder and this lock
-// could not finish there (the same wait).
-QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& linkedWaiting)
+// could not finish there (the same wait). *told: what waits without keeping the folder
+// from being written.
+QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& linkedWaiting, QString* told)
 {
   QString notice;
   // An in-place write a power cut interrupted comes before any journal: every change over
   // several files flushes the redo record empty before it begins.
   if (exclusive) {
     QString reason;
-    const bool own = ReplayRedoRecord(folder, &reason) && RollForwardJournal(folder, &reason);
+    const bool own = ReplayRedoRecord(folder, &reason) && RollForwardJournal(folder, &reason, false, told);
     if (!own || !linkedWaiting.isEmpty())
       notice = (own ? linkedWaiting : reason) +
                QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
@@ -339,7 +343,8 @@ QString FinishAtExclusiveLock(TFolderRecord& record, TLinkedFileLocks& linked, c
                               const QString& folder, const QString& fileName)
 {
   const QString linkedWaiting = CoverLinkedDataFiles(linked, reached, FixedDataFiles(folder, fileName));
-  const QString waiting = record.Notice = RollForwardAtLock(folder, true, linkedWaiting);
+  record.Told.clear();
+  const QString waiting = record.Notice = RollForwardAtLock(folder, true, linkedWaiting, &record.Told);
   // The first exclusive lock of a process on the folder (its start, or its first write)
   // sweeps what a killed rewrite left; the temporaries of a change still waiting stay
   // until it is done.
@@ -437,6 +442,7 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
   if (r.Reader) {
     if (!CoverLinkedForReading(linked, r.Folder, FixedDataFiles(folder, fileName)) && !ChangeWaitingAt(r.Folder)) {
       record.Notice.clear();
+      record.Told.clear();
       record.Held.emplace(THeld{fd.Release(), 1, false, true, false, std::move(linked), std::move(resolved), r.Folder});
       FFolder = FolderIdOf(*r.Folder);
       return;
@@ -448,7 +454,8 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
   // 4. Before anything is written: the lock file of each folder where a linked data file
   //    lives, and there what a change of that file left (that folder's own change of it);
   //    then what a killed process left in this folder: its redo record, then its journal.
-  const QString waiting = r.Shared ? (record.Notice = RollForwardAtLock(folder, false, {}))
+  record.Told.clear();
+  const QString waiting = r.Shared ? (record.Notice = RollForwardAtLock(folder, false, {}, &record.Told))
                                    : FinishAtExclusiveLock(record, linked, r.Folder, folder, fileName);
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
@@ -533,7 +540,7 @@ TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy)
 QString UnfinishedChangeNotice(const QString& fileName)
 {
   const TFolderRecord* record = RecordOf(ReachFolder(FolderOf(fileName)));
-  return record ? record->Notice : QString();
+  return !record ? QString() : record->Notice.isEmpty() ? record->Told : record->Notice;
 }
 
 void ThrowWriteProtected(const QString& fileName)
