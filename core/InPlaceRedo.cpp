@@ -688,8 +688,9 @@ enum class TRedoAfterPutBack {
   Kept,       // still whole: the next lock carries it out
 };
 
-// The old bytes stand again and the user is told the save failed: the redo record must not
-// carry it out later, at the next access (a read too). Cleared as after a write; where the
+// The data file holds its old bytes (again after a put-back, or still, when the record's
+// own flush failed) and the user is told the save failed: the redo record must not carry
+// it out later, at the next access (a read too). Cleared as after a write; where the
 // record file takes no byte, removed, the folder flushed.
 TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const TRedoPlace& place)
 {
@@ -785,12 +786,19 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     int err = FileFault("write-redo", path);
     if (err == 0)
       err = WriteAllAt(redo.Fd, text.constData(), text.size(), 0);
+    const bool whole = err == 0;
+    if (err == 0)
+      err = FileFault("flush-redo", path);
     if (err == 0)
       err = Flushed(redo.Fd);
     if (err != 0) {
-      // The data file is untouched; a cut record would fail its checksum, a whole one
-      // must not be carried out.
-      ClearRedo(redo.Fd, true);
+      // The data file is untouched and the user is told the save failed: a record written
+      // whole whose flush failed must not write it at the next access (a read too), so it
+      // goes as after a put-back. A cut one would fail its checksum. One that stays whole
+      // is said to be still to come.
+      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, place);
+          whole && left != TRedoAfterPutBack::Gone)
+        throw EWriteError(RedoStillToComeText(fileName, err, path, left));
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(err)));
     }
     RecordStep("in-place-redo-written");
@@ -970,6 +978,23 @@ TRedoFound FindRedoRecord(const QString& folder)
   return found;
 }
 
+namespace {
+
+// The record's bytes written into the open copy fd (named copyName), where they fit.
+QString FinishRedoInOpenCopy(const QString& folder, const TRedo& redo, int fd, const QString& copyName, bool write)
+{
+  const QString name = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
+  const TRedoFit fit = LocateRedo(fd, name, redo, false);
+  if (fit.State == TRedoFit::Foreign)
+    return fit.Why;
+  if (fit.State == TRedoFit::Apply && write)
+    if (const int err = ApplyRedo(fd, redo))
+      return QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(copyName, SystemErrorText(err));
+  return {};
+}
+
+} // namespace
+
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
   QString unreached;
@@ -986,14 +1011,21 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
         .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
-  const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
-  const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
-  QString why;
-  if (fit.State == TRedoFit::Foreign)
-    why = fit.Why;
-  else if (fit.State == TRedoFit::Apply && write)
-    if (const int err = ApplyRedo(fd, read.Redo))
-      why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
+  const QString why = FinishRedoInOpenCopy(folder, read.Redo, fd, QFile::decodeName(copy), write);
   ::close(fd);
   return why;
+}
+
+QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write)
+{
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return unreached;
+  const TRedoRead read = ReadRedo(*dir);
+  if (read.State == TRedoRead::Unusable)
+    return read.Problem;
+  if (read.State != TRedoRead::Whole)
+    return {};
+  return FinishRedoInOpenCopy(folder, read.Redo, copyFd, copyName, write);
 }

@@ -37,8 +37,10 @@
 // Writes size bytes at pos of the open data file fd (fileName names it, in the folder
 // that holds the redo record) and flushes them, all or nothing across a power cut.
 // The caller holds the folder's lock exclusively. A write that fails puts the old bytes
-// and the old length back and clears the redo record; when they cannot be put back the
-// redo record stays whole, so that the next lock writes the new bytes whole. Throws
+// and the old length back and clears the redo record (or removes it, where it takes no
+// byte), as does a redo record whose own flush fails; when the old bytes cannot be put
+// back the redo record stays whole, so that the next lock writes the new bytes whole, and
+// one that can neither be cleared nor removed is said to be still to come. Throws
 // EWriteError for fileName.
 void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes, qint64 size);
 
@@ -71,3 +73,6 @@ TRedoFound FindRedoRecord(const QString& folder);
 // the old bytes or the new ones. Empty when it is done (or there was nothing to do), else
 // the German reason. Without write only looks whether it would fit.
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write = true);
+// The same on a copy this process holds open already (read, and written with write,
+// through copyFd; named copyName in messages): the copy written is the one made or judged.
+QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write = true);
