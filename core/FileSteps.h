@@ -56,7 +56,9 @@ QByteArray ReplacementTarget(const QString& fileName);
 // link would make this user's program read, write or replay into a file of this user's
 // that they cannot reach themselves. The kernel's rule for sticky folders, applied to
 // every folder, and without its trust in the folder's owner, who in a shared data folder
-// is another user too.
+// is another user too. And a link of the user's own only in a folder where nobody else
+// may rename it (OnlyUserMayRenameIn): in a group's folder a colleague could have moved
+// it over the data file's name.
 bool IsPerContactFileName(const QString& name);
 struct TFollowedName {
   QByteArray Path; // the name itself, or the end of the chain of links the program follows
@@ -128,8 +130,8 @@ void RecordStep(const char* step);
 
 // A disk that fails one call can only be had in a test: the hook answers, for the call
 // ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file,
-// "write-redo", "clear-redo" and "open-redo" of the redo record, "settle-read" of its
-// first byte, "write-in-place", "flush-in-place" and "put-back" of an in-place write) on path, the errno to fail it with, or
+// "write-redo", "flush-redo" (between its write and its flush), "clear-redo" and
+// "open-redo" of the redo record, "settle-read" of its first byte, "write-in-place", "flush-in-place" and "put-back" of an in-place write) on path, the errno to fail it with, or
 // 0 to let it run. Nothing sets one in the programs.
 using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
 void SetFileFaultHook(TFileFaultHook hook);
