@@ -4,11 +4,11 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderModes.h"
+#include "FolderWait.h"
 #include "ResolvedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -136,10 +136,16 @@ int OpenLinkedFileLock(const TResolvedFile& target, QString* theirs, bool* itsel
   return -1;
 }
 
-[[noreturn]] void ThrowLinkedBusy(const QString& fileName)
+// True while another process holds the lock of the target's folder (or of the file).
+bool LinkedLockBusy(const TResolvedFile& target)
 {
-  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                             "da sie von einem anderen Prozess verwendet wird."));
+  QString theirs;
+  const int fd = OpenLinkedFileLock(target, &theirs);
+  if (fd < 0)
+    return false; // the next attempt says what is wrong there
+  const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd); // closing lets go of a lock taken just now
+  return busy;
 }
 
 } // namespace
@@ -230,7 +236,7 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
     }
   }
   const QByteArray lockFile = target.File.Folder->Path + "/Marlevio.lck";
-  for (int attempt = 1;; ++attempt) {
+  for (;;) {
     QString theirs;
     bool isTarget = false;
     const int fd = OpenLinkedFileLock(target.File, &theirs, &isTarget);
@@ -259,9 +265,9 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
       FLookedAt.insert(lookedAt);
       return std::nullopt;
     }
-    if (attempt >= FolderLockAttempts)
-      ThrowLinkedBusy(fileName);
-    QThread::msleep(FolderLockRetryMs);
+    // Waited for as the data folder's own lock; taken above once the wait saw it free
+    // (another holder in between is waited for again).
+    WaitForBusyLock(fileName, [&] { return !LinkedLockBusy(target.File); });
   }
 }
 
