@@ -13,9 +13,9 @@
 #include "VarUnit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ TEST(PinNoteWait, SavingWhileTheFolderIsHeldWaitsAndKeepsTheNoteWhenCancelled)
     EXPECT_EQ(waiting.Wait.Texts.size(), 1);
     EXPECT_EQ(note.isVisible(), !row.Saved);
     EXPECT_EQ(note.MemoPin->toPlainText(), QStringLiteral("Zahnarzt anrufen"));
-    QFile pins(PinBoardFileName);
-    const QByteArray stored = pins.open(QIODevice::ReadOnly) ? pins.readAll() : QByteArray();
-    EXPECT_EQ(stored.contains("Zahnarzt anrufen"), row.Saved);
+    const QStringList stored = LoadPinBoardFile(PinBoardFileName);
+    EXPECT_EQ(stored, row.Saved ? QStringList{QStringLiteral("1#10#10#Zahnarzt anrufen")} : QStringList{});
     if (row.Saved) {
       EXPECT_TRUE(fake.Messages.Boxes.empty());
     } else {

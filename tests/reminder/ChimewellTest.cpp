@@ -27,7 +27,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QSystemTrayIcon>
@@ -913,6 +915,10 @@ TEST_F(TTermWatchFixture, AHeldFolderKeepsTheListAndSaysSo)
     EXPECT_EQ(form.List()->count(), row.ListedWhileHeld);
     holder.kill();
     holder.waitForFinished();
+    // The colleague's run is over once its lock is gone.
+    QDeadlineTimer free(StateDeadlineMs);
+    while (!TDataFolderLock::TryLockNow(TermFileName) && !free.hasExpired())
+      QThread::msleep(10);
     At(QTime(9, 31));
     Fake.Dialogs.PushResult(MR::OK);
     EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Alarm);
