@@ -169,8 +169,9 @@ TTemporaryBeside CreateTemporaryBeside(int at, const QByteArray& name, QByteArra
   for (int attempt = 0; attempt < 16 && temp.Fd < 0; ++attempt) {
     temp.Name = nameFor(name);
     // A new file gets the usual mode less the umask; a replaced one keeps the old mode
-    // (set below), and nobody else can read the new content before that.
-    temp.Fd = ::openat(at, temp.Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    // (set below), and nobody else can read the new content before that. Readable too:
+    // a writer that reads back what it wrote (SQLite) works on this very descriptor.
+    temp.Fd = ::openat(at, temp.Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        exists ? 0600 : 0666);
     if (temp.Fd < 0 && errno != EEXIST)
       break;
@@ -314,7 +315,7 @@ QString OpenedWriteRefusal(int fd, const QString& fileName)
   if (::fstat(fd, &st) != 0)
     reason = SystemErrorText(errno);
   else if (!S_ISREG(st.st_mode))
-    reason = QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
+    reason = NotRegularText(st.st_mode);
   else if (st.st_nlink > 1 && IsDataFileName(QFileInfo(fileName).fileName()))
     reason = SecondNameText(qulonglong(st.st_nlink));
   return reason.isEmpty() ? QString()
@@ -470,11 +471,18 @@ TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags, mode_t mo
   if (own.Fd < 0) {
     own.Err = errno;
     own.There = own.Err != ENOENT;
-    // O_NOFOLLOW says ELOOP for a link at the name; a FIFO or socket there says ENXIO.
-    if (own.Err == ENXIO)
-      own.Err = EINVAL;
-    if (own.There)
+    // O_NOFOLLOW says ELOOP for a link at the name; a socket there (or a FIFO opened for
+    // writing) says ENXIO. What stands there is looked at only for the words.
+    struct stat there {};
+    if (own.Err == ENXIO || own.Err == ELOOP || own.Err == EISDIR) {
+      if (::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(there.st_mode))
+        there.st_mode = own.Err == ELOOP ? S_IFLNK : own.Err == EISDIR ? S_IFDIR : 0;
+      if (own.Err == ENXIO)
+        own.Err = EINVAL;
+      own.NotRegular = NotRegularText(there.st_mode);
+    } else if (own.There) {
       own.NotRegular = OwnFileReason(own.Err);
+    }
     return own;
   }
   int err = 0;
@@ -486,16 +494,37 @@ TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags, mode_t mo
     ::close(own.Fd);
     own.Fd = -1;
     own.Err = err;
-    own.NotRegular = OwnFileReason(err);
+    own.NotRegular = err == EISDIR || err == EINVAL ? NotRegularText(own.Stat.st_mode) : OwnFileReason(err);
   }
   return own;
+}
+
+QString TOwnFile::Reason() const
+{
+  return NotRegular.isEmpty() ? SystemErrorText(Err ? Err : ENOENT) : NotRegular;
+}
+
+QString NotRegularText(mode_t mode)
+{
+  if (S_ISDIR(mode))
+    return SystemErrorText(EISDIR);
+  if (S_ISLNK(mode))
+    return QStringLiteral("Die Datei ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
+  if (S_ISFIFO(mode))
+    return QStringLiteral("Die Datei ist eine benannte Pipe, keine gewöhnliche Datei.");
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return QStringLiteral("Die Datei ist ein Gerät, keine gewöhnliche Datei.");
+  if (S_ISSOCK(mode))
+    return QStringLiteral("Die Datei ist ein Socket, keine gewöhnliche Datei.");
+  return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
 }
 
 QString OwnFileReason(int err)
 {
   switch (err) {
-  case ELOOP: return QStringLiteral("Sie ist eine symbolische Verknüpfung, keine gewöhnliche Datei.");
-  case EINVAL: return QStringLiteral("Sie ist keine gewöhnliche Datei.");
+  case ELOOP: return NotRegularText(S_IFLNK);
+  case EISDIR: return NotRegularText(S_IFDIR);
+  case EINVAL: return NotRegularText(0);
   case EMLINK: return SecondNameText(2);
   default: return SystemErrorText(err);
   }

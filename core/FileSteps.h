@@ -192,12 +192,19 @@ struct TOwnFile {
   // the open's own (ENOENT: nothing there).
   int Err = 0;
   struct stat Stat {};  // of the very file opened
+  // Why it was not opened, also where nothing was there (the system's words for Err).
+  QString Reason() const;
 };
 // mode: for flags with O_CREAT, as for open.
 TOwnFile OpenOwnRegularFile(int at, const QByteArray& name, int flags, mode_t mode = 0);
-// The German reason for TOwnFile::Err ("Sie ist eine symbolische Verknüpfung, ..."), EMLINK
-// included (a file of ours that has a second name); the system's words for any other.
+// The German reason for TOwnFile::Err ("Die Datei ist eine symbolische Verknüpfung, ..."),
+// EMLINK included (a file of ours that has a second name); the system's words for any other.
 QString OwnFileReason(int err);
+// The one German wording of "no regular file", by what stands there (st_mode's type bits):
+// "Die Datei ist ein Ordner." (the system's words), "Die Datei ist eine benannte Pipe,
+// keine gewöhnliche Datei." ...; a type it does not name: "Die Datei ist keine gewöhnliche
+// Datei."
+QString NotRegularText(mode_t mode);
 
 // What lies where a journal or a redo record is expected, read only when it is a regular
 // file (never through a link) of at most maxBytes.

@@ -546,9 +546,9 @@ void CarryRename(const TJournalDir& dir, const TStep& step)
   if (temp.Stat(&st) == 0) {
     // Only a file of our own making: a link there would put its target in place.
     if (!S_ISREG(st.st_mode))
-      ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 ist keine "
-                                       "gewöhnliche Datei.")
-                            .arg(PathText(targetPath), PathText(step.Path)));
+      ThrowJournalError(QStringLiteral("Datei %1 kann nicht ersetzt werden: Ihre neue Fassung %2 wird nicht "
+                                       "übernommen. %3")
+                            .arg(PathText(targetPath), PathText(step.Path), NotRegularText(st.st_mode)));
     if (const int err = Renamed(temp, step.Path, target))
       ThrowJournalError(
           QStringLiteral("Datei %1 kann nicht ersetzt werden. %2").arg(PathText(targetPath), SystemErrorText(err)));
@@ -823,7 +823,7 @@ void TFolderChanges::Replace(const QByteArray& temporary)
     refuse(QStringLiteral("Datei %1 ist keine Datendatei.").arg(PathText(temporary)));
   struct stat st {};
   if (at.Stat(&st) != 0 || !S_ISREG(st.st_mode))
-    refuse(QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(PathText(temporary)));
+    refuse(QStringLiteral("Datei %1 wird nicht übernommen. %2").arg(PathText(temporary), NotRegularText(st.st_mode)));
   const QString name = BaseName(target);
   const bool inFolder =
       ParentOf(path) == folder || (at.Folder && dir.Folder && FolderIdOf(*at.Folder) == FolderIdOf(*dir.Folder));

@@ -241,21 +241,22 @@ int ReplaceUnwritableRedo(const TRedoPlace& place, const QString& fileName, int 
   const QByteArray& path = place.Path;
   const int at = place.At();
   const QByteArray name = place.AtName();
-  const int ro = ::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (ro < 0) {
+  const TOwnFile ro = OpenOwnRegularFile(at, name, O_RDONLY);
+  if (ro.Fd < 0 && (ro.Err == ELOOP || ro.Err == EISDIR || ro.Err == EINVAL))
+    throw EWriteError(RedoWriteRefusal(fileName, path, ro.NotRegular));
+  if (ro.Fd < 0) {
     // Not even to be read: whether it still holds a change cannot be told.
     const QString who = WhoMayRemoveText(path);
     throw EWriteError(RedoWriteRefusal(fileName, path,
                                        SystemErrorText(openErr) + QLatin1Char(' ') +
                                            (who.isEmpty() ? OwnedByText(path) : who)));
   }
-  struct stat st {};
+  const struct stat& st = ro.Stat;
   struct stat there {};
   char first = 0;
-  const bool regular = ::fstat(ro, &st) == 0 && S_ISREG(st.st_mode);
-  const bool cleared = regular && (st.st_size == 0 || (::pread(ro, &first, 1, 0) == 1 && first == 0));
-  ::close(ro);
-  if (regular && !cleared) {
+  const bool cleared = st.st_size == 0 || (::pread(ro.Fd, &first, 1, 0) == 1 && first == 0);
+  ::close(ro.Fd);
+  if (!cleared) {
     SettleRedoRecord(fileName);
     throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(openErr)));
   }
@@ -268,10 +269,10 @@ int ReplaceUnwritableRedo(const TRedoPlace& place, const QString& fileName, int 
              QStringLiteral(" Sie hält keine Änderung mehr fest: Ist sie entfernt, speichert Marlevio wieder.");
     throw EWriteError(RedoWriteRefusal(fileName, path, why));
   }
-  const int fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
-  return fd;
+  const TOwnFile made = OpenOwnRegularFile(at, name, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (made.Fd < 0)
+    throw EWriteError(RedoWriteRefusal(fileName, path, made.Reason()));
+  return made.Fd;
 }
 
 // The redo record opened for writing: only a regular file, never through a link. Made
@@ -286,27 +287,29 @@ int OpenRedoForWrite(const TRedoPlace& place, const QString& fileName)
   // Relative to the folder of the data file's own walk: beside the very file written.
   const int at = place.At();
   const QByteArray name = place.AtName();
-  int fd = -1;
+  TOwnFile own;
   bool made = false;
   if (const int fault = FileFault("open-redo", path)) {
-    errno = fault;
+    own.Err = fault;
+    own.NotRegular = SystemErrorText(fault);
   } else {
-    fd = ::openat(at, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      made = fd >= 0;
-    } else if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-      fd = ReplaceUnwritableRedo(place, fileName, errno);
+    own = OpenOwnRegularFile(at, name, O_RDWR);
+    if (own.Fd < 0 && own.Err == ENOENT) {
+      own = OpenOwnRegularFile(at, name, O_RDWR | O_CREAT | O_EXCL, 0666);
+      made = own.Fd >= 0;
+    } else if (own.Fd < 0 && (own.Err == EACCES || own.Err == EPERM)) {
+      own.Fd = ReplaceUnwritableRedo(place, fileName, own.Err);
       made = true;
+      if (::fstat(own.Fd, &own.Stat) != 0) {
+        ::close(own.Fd);
+        throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
+      }
     }
   }
-  if (fd < 0)
-    throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw EWriteError(RedoWriteRefusal(fileName, path, QStringLiteral("Sie ist keine gewöhnliche Datei.")));
-  }
+  if (own.Fd < 0)
+    throw EWriteError(RedoWriteRefusal(fileName, path, own.Reason()));
+  int fd = own.Fd;
+  const struct stat& st = own.Stat;
   char first = 0;
   if (st.st_size > 0 && (::pread(fd, &first, 1, 0) != 1 || first != 0)) {
     ::close(fd);
@@ -323,9 +326,10 @@ int OpenRedoForWrite(const TRedoPlace& place, const QString& fileName)
     if (::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_ino == st.st_ino &&
         there.st_dev == st.st_dev)
       ::unlinkat(at, name.constData(), 0);
-    fd = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-      throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(errno)));
+    const TOwnFile fresh = OpenOwnRegularFile(at, name, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fresh.Fd < 0)
+      throw EWriteError(RedoWriteRefusal(fileName, path, fresh.Reason()));
+    fd = fresh.Fd;
     made = true;
   }
   if (made) {
@@ -409,16 +413,11 @@ int ClearRedoAt(const TRedoDir& dir)
 {
   if (const int fault = FileFault("clear-redo", dir.Path))
     return fault;
-  const int fd = ::openat(dir.Fd(), RedoRecordName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return EINVAL;
-  }
-  const int err = ClearRedo(fd, true);
-  ::close(fd);
+  const TOwnFile own = OpenOwnRegularFile(dir.Fd(), RedoRecordName, O_WRONLY);
+  if (own.Fd < 0)
+    return own.Err;
+  const int err = ClearRedo(own.Fd, true);
+  ::close(own.Fd);
   return err;
 }
 
@@ -531,7 +530,7 @@ void OpenRedoTarget(const TRedoDir& dir, const TRedoRead& read, int mode, TRedoT
   // Only a name in the folder itself: one with a slash would lead out of it.
   if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
     target->Link = true;
-    target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
+    target->Why = QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(target->Path, NotRegularText(0));
     return;
   }
   if (::fstatat(dir.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
@@ -545,21 +544,16 @@ void OpenRedoTarget(const TRedoDir& dir, const TRedoRead& read, int mode, TRedoT
                       .arg(target->Path);
     return;
   }
-  target->Fd = ::openat(dir.Fd(), name.constData(), mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (target->Fd < 0) {
-    const int err = errno;
-    target->Why = err == ENOENT ? QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
-                                      .arg(target->Path, SystemErrorText(err))
-                                : QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-                                      .arg(target->Path, SystemErrorText(err));
+  const TOwnFile own = OpenOwnRegularFile(dir.Fd(), name, mode);
+  if (own.Fd < 0) {
+    target->Why = own.Err == ENOENT ? QStringLiteral("Datei %1 ist eine Verknüpfung, deren Ziel nicht erreichbar ist. %2")
+                                          .arg(target->Path, SystemErrorText(own.Err))
+                                    : QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+                                          .arg(target->Path, own.Reason());
     return;
   }
-  if (::fstat(target->Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(target->Fd);
-    target->Fd = -1;
-    target->Why = QStringLiteral("Datei %1 ist keine gewöhnliche Datei.").arg(target->Path);
-    return;
-  }
+  target->Fd = own.Fd;
+  st = own.Stat;
   if (!RecordWritersMayWrite(read.Stat, st)) {
     ::close(target->Fd);
     target->Fd = -1;
@@ -976,6 +970,23 @@ TRedoFound FindRedoRecord(const QString& folder)
   return found;
 }
 
+namespace {
+
+// The record's bytes written into the open copy fd (named copyName), where they fit.
+QString FinishRedoInOpenCopy(const QString& folder, const TRedo& redo, int fd, const QString& copyName, bool write)
+{
+  const QString name = QFileInfo(folder + QLatin1Char('/') + redo.Name).absoluteFilePath();
+  const TRedoFit fit = LocateRedo(fd, name, redo, false);
+  if (fit.State == TRedoFit::Foreign)
+    return fit.Why;
+  if (fit.State == TRedoFit::Apply && write)
+    if (const int err = ApplyRedo(fd, redo))
+      return QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(copyName, SystemErrorText(err));
+  return {};
+}
+
+} // namespace
+
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
   QString unreached;
@@ -992,14 +1003,21 @@ QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bo
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
         .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
-  const QString name = QFileInfo(folder + QLatin1Char('/') + read.Redo.Name).absoluteFilePath();
-  const TRedoFit fit = LocateRedo(fd, name, read.Redo, false);
-  QString why;
-  if (fit.State == TRedoFit::Foreign)
-    why = fit.Why;
-  else if (fit.State == TRedoFit::Apply && write)
-    if (const int err = ApplyRedo(fd, read.Redo))
-      why = QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(QFile::decodeName(copy), SystemErrorText(err));
+  const QString why = FinishRedoInOpenCopy(folder, read.Redo, fd, QFile::decodeName(copy), write);
   ::close(fd);
   return why;
+}
+
+QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write)
+{
+  QString unreached;
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
+  if (!dir)
+    return unreached;
+  const TRedoRead read = ReadRedo(*dir);
+  if (read.State == TRedoRead::Unusable)
+    return read.Problem;
+  if (read.State != TRedoRead::Whole)
+    return {};
+  return FinishRedoInOpenCopy(folder, read.Redo, copyFd, copyName, write);
 }

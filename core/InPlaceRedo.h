@@ -71,3 +71,6 @@ TRedoFound FindRedoRecord(const QString& folder);
 // the old bytes or the new ones. Empty when it is done (or there was nothing to do), else
 // the German reason. Without write only looks whether it would fit.
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write = true);
+// The same on a copy this process holds open already (read, and written with write,
+// through copyFd; named copyName in messages): the copy written is the one made or judged.
+QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write = true);

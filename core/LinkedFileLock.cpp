@@ -68,6 +68,11 @@ QString LockFileReason(const QString& lockFile, int err)
                           "andere Datei sein. Marlevio sperrt einen Ordner nur mit einer eigenen Datei an dieser "
                           "Stelle: %2")
         .arg(lockFile, RemoveAdvice(path, QStringLiteral("Entfernen Sie diesen Namen.")));
+  case EINVAL: {
+    // The open judged the descriptor; the name is looked at again only for the words.
+    struct stat st {};
+    return NotRegularText(::lstat(path.constData(), &st) == 0 ? st.st_mode : 0);
+  }
   // What stands there otherwise is told as wherever the program expects a file of its own.
   default: return OwnFileReason(err);
   }

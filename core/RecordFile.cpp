@@ -22,20 +22,6 @@
 
 namespace {
 
-// Why a file that is no regular file cannot be a data file.
-QString NotRegularReason(mode_t mode)
-{
-  if (S_ISDIR(mode))
-    return SystemErrorText(EISDIR);
-  if (S_ISFIFO(mode))
-    return QStringLiteral("Die Datei ist eine benannte Pipe, keine gewöhnliche Datei.");
-  if (S_ISCHR(mode) || S_ISBLK(mode))
-    return QStringLiteral("Die Datei ist ein Gerät, keine gewöhnliche Datei.");
-  if (S_ISSOCK(mode))
-    return QStringLiteral("Die Datei ist ein Socket, keine gewöhnliche Datei.");
-  return QStringLiteral("Die Datei ist keine gewöhnliche Datei.");
-}
-
 enum class TIfMissing { Fail, Skip };
 
 using TAccess = TDataFolderLock::TAccess;
@@ -657,9 +643,9 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
     if (statErr != ENOENT || !creates)
       throw EFOpenError(name, SystemErrorText(statErr));
   } else if (!S_ISREG(st.st_mode)) {
-    throw EFOpenError(name, NotRegularReason(st.st_mode));
+    throw EFOpenError(name, NotRegularText(st.st_mode));
   }
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  int flags = 0;
   if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
     flags |= O_RDWR;
   else if (mode & QIODevice::WriteOnly)
@@ -670,16 +656,14 @@ void OpenRegularFile(QFile& file, QIODevice::OpenMode mode)
     flags |= O_CREAT | O_EXCL;
   else if ((mode & QIODevice::WriteOnly) && (mode & QIODevice::Truncate))
     flags |= O_CREAT | O_TRUNC;
+  // The one open of a file of our own, judged again on what it opened: the name may have
+  // been replaced since the look.
   const int fault = FileFault("open", path);
-  const int fd = fault ? -1 : ::openat(at, atName.constData(), flags, 0666);
-  if (fd < 0)
-    throw EFOpenError(name, SystemErrorText(fault ? fault : errno));
-  // Again on what was opened: the name may have been replaced in between.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const QString reason = NotRegularReason(st.st_mode);
-    ::close(fd);
-    throw EFOpenError(name, reason);
-  }
+  const TOwnFile own = fault ? TOwnFile{} : OpenOwnRegularFile(at, atName, flags, 0666);
+  if (own.Fd < 0)
+    throw EFOpenError(name, fault ? SystemErrorText(fault) : own.Reason());
+  const int fd = own.Fd;
+  st = own.Stat;
   // A file this open made (one that came in between is another's, or was ours already).
   if (created && st.st_uid == ::geteuid()) {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());

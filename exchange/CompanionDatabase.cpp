@@ -1,6 +1,7 @@
 #include "CompanionDatabase.h"
 #include "DataBackup.h"
 #include "ExchangeText.h"
+#include "HeldFileDatabase.h"
 
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
@@ -376,21 +377,6 @@ QByteArray CompanionTemporaryName(const QByteArray& name)
   return name + ".~tmp";
 }
 
-// Whether this process holds a lock on the file of fd: SQLite's lock on the file it
-// opened, seen through a descriptor of the file this run made. An open file
-// description's lock query conflicts with every record lock, also this process's own,
-// and names the process that holds it.
-bool CompanionLockedByUs(int fd)
-{
-  // The bytes SQLite locks: from its pending byte at 1 GiB on, 512 of them.
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = 0x40000000;
-  probe.l_len = 512;
-  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == ::getpid();
-}
-
 } // namespace
 
 bool TCompanionExport::TemporaryIsOurs() const
@@ -487,10 +473,12 @@ bool TCompanionExport::CreateExportDatabase()
   if (FOpenStep)
     FOpenStep("temporary-made");
   const QByteArray path = (FFolder->Path == "/" ? QByteArray() : FFolder->Path) + '/' + FTempName;
+  // SQLite works on the held descriptor itself and opens, looks for and removes nothing by
+  // any name (HeldFileDatabase.h): whatever the folder's path or the temporary's name
+  // lead to meanwhile, the contacts go into the file this run made, and no other file
+  // anywhere is made, touched or removed for it.
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.constData(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc = OpenHeldFileDatabase(FFd, path, &db);
   if (FOpenStep)
     FOpenStep("sqlite-opened");
   // A new file under a temporary name that every failure throws away: a crash or a failed
@@ -499,17 +487,16 @@ bool TCompanionExport::CreateExportDatabase()
   // go on to the file (the system's cache) as they fill instead of first into 30 MB of
   // fresh process memory, whose page faults made a process's first export twice as slow
   // as the next. Pages of 16 KB hold the contact rows and photos with a quarter of the
-  // page bookkeeping; any SQLite reads them. The connection keeps the file locked from
-  // its first read to its close; that read writes nothing and lets the lock prove below
-  // which file SQLite has.
+  // page bookkeeping; any SQLite reads them. The connection is the file's only one: in
+  // exclusive locking mode it never reads its first page anew at a transaction.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db,
-                      "PRAGMA page_size=16384; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                      "PRAGMA cache_size=-512; PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master",
+                      "PRAGMA page_size=16384; PRAGMA synchronous=OFF; PRAGMA cache_size=-512; "
+                      "PRAGMA locking_mode=EXCLUSIVE",
                       nullptr, nullptr, nullptr);
-  // A name exchanged between the making and SQLite's open would have SQLite write the
-  // contacts into someone else's file: not a byte before it is proven to be this run's.
-  if (rc == SQLITE_OK && (!CompanionLockedByUs(FFd) || !TemporaryIsOurs())) {
+  // A name exchanged since the making would have the rename put someone else's file in
+  // the export's place: the run stops here, before a row is written.
+  if (rc == SQLITE_OK && !TemporaryIsOurs()) {
     sqlite3_close_v2(db);
     return refuse(S("Die Datei %1 wurde während des Anlegens durch eine andere ersetzt.")
                       .arg(QFile::decodeName(path)));

@@ -55,12 +55,11 @@ public:
 
   // Opens a new database under a temporary name beside FExportFile; the old file stays
   // untouched until Commit. The folder is walked once (ResolvedFile.h) and the temporary
-  // made there by this program and held open for the whole export: SQLite opens it by the
-  // walked path without links, and is proven to have that very file (its lock on it, seen
-  // through the held descriptor) before it writes a byte. False without a message when a
-  // folder stands under the file's name; a database error, another user's link on the
-  // way or a temporary that was replaced meanwhile shows its text in a message box and
-  // answers false.
+  // made there by this program and held open for the whole export: SQLite writes that
+  // descriptor and opens, looks for or removes nothing by name (HeldFileDatabase.h).
+  // False without a message when a folder stands under the file's name; a database
+  // error, another user's link on the way or a temporary whose name was given to another
+  // file meanwhile shows its text in a message box and answers false.
   bool CreateExportDatabase();
   // Closes the new file, flushes it through the held descriptor and renames it over
   // FExportFile in the walked folder, once its temporary's name still holds that file. On

@@ -11,19 +11,20 @@
 #include "InPlaceRedo.h"
 #include "RecordFields.h"
 #include "RecordTypes.h"
+#include "ResolvedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace {
@@ -60,10 +61,31 @@ QString MainFile(TBackupKind kind)
   return BackupKindFiles(kind).first();
 }
 
-bool Present(const QString& file)
+// The folders of a run as their locks walked them: every look, open, temporary and flush
+// of the run is made relative to these descriptors, never by a path whose folders another
+// user of a shared folder could swap for a link meanwhile (a folder renamed away and a
+// link to this user's private folder put in its place).
+struct TRunFolder {
+  TFolderRef Held;
+  QString Path; // cleaned, absolute, with a trailing "/": how messages and the journal name it
+};
+
+// Something stands at name in folder (a link as the link, reachable or not).
+bool Present(const TRunFolder& folder, const QString& name)
 {
-  const QFileInfo info(file);
-  return info.exists() || info.isSymLink();
+  struct stat st {};
+  return ::fstatat(folder.Held->Fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether a user other than this one may have put a name into folder: it is another
+// user's, or its group or everyone may write it. Only there can a second name of a file
+// (a hard link to a file of this user's elsewhere) come from someone else.
+bool OthersMayWrite(const TRunFolder& folder)
+{
+  struct stat st {};
+  if (::fstat(folder.Held->Fd, &st) != 0)
+    return true;
+  return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // Every name of a run is built from one spelling of each folder: "Sich//", "./Sich" and a
@@ -73,23 +95,60 @@ QString CleanFolder(const QString& folder)
   return Slashed(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
-// Where a restore writes a file of the data folder: one the user linked to another place
-// is replaced there and the link stays, as every save of the record layer replaces it. A
-// backup replaces a link in the backup folder itself: a folder on a stick from elsewhere
-// must not make it write anywhere else.
-QString WrittenAt(const QString& file, bool restore)
+// Where a run writes a file of the target folder, as the walk reached it: a file of the
+// data folder that the user linked to another place is replaced there by a restore, and
+// the link stays, as every save of the record layer replaces it (the folder the link leads
+// to as the lock walked it: it covers every linked data file). A backup replaces a link in
+// the backup folder itself: a folder on a stick from elsewhere must not make it write
+// anywhere else.
+struct TWritePlace {
+  TFolderRef Folder;
+  QByteArray Name;
+  QByteArray FolderPath; // how the journal names the folder
+  QString FileName;      // the target, for messages
+};
+
+TWritePlace WrittenAt(const TRunFolder& to, const QString& name, bool restore)
 {
-  return restore ? QFile::decodeName(ReplacementTarget(file)) : file;
+  const QString file = to.Path + name;
+  struct stat st {};
+  if (restore && ::fstatat(to.Held->Fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    const TFollowedName followed = FollowOwnLinks(file);
+    if (!followed.Refusal.isEmpty())
+      throw EWriteError(S("Datei %1 kann nicht geschrieben werden. %2").arg(file, followed.Refusal));
+    RefuseUnreachableLink(file);
+    if (!followed.Resolved.Reached())
+      ThrowWriteError(file, followed.Resolved.Err ? followed.Resolved.Err : ENOENT);
+    return {followed.Resolved.Folder, followed.Resolved.Name, followed.Resolved.Folder->Path,
+            QFile::decodeName(followed.Path)};
+  }
+  return {to.Held, QFile::encodeName(name), QFile::encodeName(QDir::cleanPath(to.Path)), file};
 }
 
-// The contact logs of folder: only the files named from a six-digit ID are logs.
-QStringList ContactLogs(const QString& folder)
+// The contact logs of folder: only the names made from a six-digit ID are logs. Read from
+// the walked descriptor (a folder entry, whatever kind of file it names: a link there is
+// refused when it is copied).
+QStringList ContactLogs(const TRunFolder& folder)
 {
   QStringList logs;
-  for (const QString& name :
-       QDir(folder).entryList({QStringLiteral("*.met")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
-    if (IsValidContactID(name.left(name.size() - 4)))
-      logs << name;
+  const int fd = ::openat(folder.Held->Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0)
+      ::close(fd);
+    return logs;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    struct stat st {};
+    if (!name.endsWith(QLatin1String(".met")) || !IsValidContactID(name.left(name.size() - 4)) ||
+        ::fstatat(folder.Held->Fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+      continue;
+    logs << name;
+  }
+  ::closedir(dir);
+  logs.sort();
   return logs;
 }
 
@@ -103,13 +162,13 @@ struct TPlanned {
 // holds is copied; one that only `to` holds is removed, except that a restore empties the
 // photo store instead (an empty store is the one the first start makes, and the program
 // expects one).
-std::vector<TPlanned> PlanKind(const QString& from, const QString& to, TBackupKind kind, bool restore)
+std::vector<TPlanned> PlanKind(const TRunFolder& from, const TRunFolder& to, TBackupKind kind, bool restore)
 {
   std::vector<TPlanned> plan;
   for (const QString& name : BackupKindFiles(kind)) {
-    if (Present(from + name))
+    if (Present(from, name))
       plan.push_back({TPlanned::Copy, name});
-    else if (Present(to + name))
+    else if (Present(to, name))
       plan.push_back({restore && name == S("Marlevio.pcs") ? TPlanned::Empty : TPlanned::Remove, name});
   }
   if (kind == TBackupKind::Kontakte) {
@@ -126,96 +185,131 @@ std::vector<TPlanned> PlanKind(const QString& from, const QString& to, TBackupKi
 // One flush of the file system that holds folder: every copy written so far is on the disk
 // when it returns. A flush per file forced a journal commit per file, most of the time of a
 // backup of a few hundred contact logs; one commit does the same for all of them.
-void FlushFileSystem(const QString& folder)
+void FlushFileSystem(const TWritePlace& folder)
 {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const QString name = QFile::decodeName(folder.FolderPath);
+  const int fd = ::openat(folder.Folder->Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    throw EFCreateError(folder, SystemErrorText(errno));
+    throw EFCreateError(name, SystemErrorText(errno));
   const int rc = ::syncfs(fd);
   const int err = errno;
   ::close(fd);
   if (rc != 0)
     throw EWriteError(S("Die Daten in %1 können nicht auf den Datenträger geschrieben werden. %2")
-                          .arg(folder, SystemErrorText(err)));
+                          .arg(name, SystemErrorText(err)));
 }
 
-// An empty replacement of target beside it (a photo store without entries).
-QByteArray EmptyTemporary(const QString& target)
+// A new temporary beside the target, in the folder as the walk reached it (the mode and
+// the group of a group's folder set on its descriptor); its name there.
+TTemporaryBeside NewTemporary(const TWritePlace& at)
 {
-  Fault("copy", target);
-  const QByteArray target8 = QFile::encodeName(target);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const QByteArray temp = ReplacementName(target8);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      const int err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(target).absolutePath()), fd);
-      ::close(fd);
-      if (err != 0) {
-        ::unlink(temp.constData());
-        throw EFCreateError(target, SystemErrorText(err));
-      }
-      return temp;
-    }
-    if (errno != EEXIST)
-      break;
-  }
-  throw EFCreateError(target, SystemErrorText(errno));
+  const TTemporaryBeside temp = CreateTemporaryBeside(at.Folder->Fd, at.Name, ReplacementName, at.FolderPath);
+  if (temp.Fd < 0)
+    throw EFCreateError(at.FileName, SystemErrorText(temp.Err));
+  return temp;
 }
 
-// A source file opened for reading: a link the user made in the data folder is followed,
-// as the record layer follows it (only the user's own links, on the way as at the name,
-// opened in the folder that walk reached); a backup folder's file (a restore's source,
-// which may come from anywhere) is read only as the regular file it is, never through a
-// link. Anything but a regular file (a folder, a FIFO) is refused without waiting.
-int OpenSource(const QString& source, struct stat* st, bool restore)
+// The temporary's path as the journal names it.
+QByteArray TemporaryPath(const TWritePlace& at, const TTemporaryBeside& temp)
 {
-  int at = AT_FDCWD;
-  QByteArray name = QFile::encodeName(source);
-  if (!restore) {
-    const TFollowedName followed = FollowOwnLinks(source);
-    if (!followed.Refusal.isEmpty())
-      throw EFOpenError(source, followed.Refusal);
-    if (followed.Resolved.Reached()) {
-      at = followed.Resolved.Folder->Fd;
-      name = followed.Resolved.Name;
-    }
-  }
-  const int in = ::openat(at, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (in < 0)
-    throw EFOpenError(source, SystemErrorText(errno));
-  if (::fstat(in, st) != 0 || !S_ISREG(st->st_mode)) {
-    ::close(in);
-    throw EFOpenError(source, S("Das ist keine Datei."));
-  }
-  return in;
+  return at.FolderPath + '/' + temp.Name;
 }
 
-// Copies source to a new temporary beside target; the temporary's name. *copied receives
-// the bytes copied.
-QByteArray CopyToTemporary(const QString& source, const QString& target, qint64* copied, bool restore)
+// An empty replacement of the target beside it (a photo store without entries).
+QByteArray EmptyTemporary(const TWritePlace& at)
 {
-  Fault("copy", target);
-  struct stat st {};
-  const int in = OpenSource(source, &st, restore);
-  const QByteArray target8 = QFile::encodeName(target);
-  QByteArray temp;
-  int out = -1;
-  for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
-    temp = ReplacementName(target8);
-    out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST)
-      break;
-  }
-  if (out < 0) {
+  TTemporaryBeside temp = NewTemporary(at);
+  if (::close(temp.Fd) != 0) {
     const int err = errno;
-    ::close(in);
-    throw EFCreateError(target, SystemErrorText(err));
+    ::unlinkat(at.Folder->Fd, temp.Name.constData(), 0);
+    throw EFCreateError(at.FileName, SystemErrorText(err));
   }
-  auto fail = [&](int err) {
-    ::close(in);
+  return TemporaryPath(at, temp);
+}
+
+// A source file as it was opened: its descriptor and what it was when judged.
+struct TSource {
+  int Fd = -1;
+  struct stat Stat {};
+  int Err = 0; // why it was not opened: as TOwnFile::Err, EMLINK for a second name
+};
+
+// A file of the backup folder (a restore's source, which may come from anywhere) is read
+// only as the regular file it is, never through a link, and relative to the folder its
+// lock walked. Judged on the very file opened: in a folder others may write, a file with a
+// second name (a hard link to a file of this user's elsewhere, made by whoever may write
+// that folder) is no backup's own and is never read, for its content would go into the data
+// folder, which the others may read. The German reason when it may not be read (Fd -1).
+TSource OpenBackupFile(const TRunFolder& folder, const QString& name, QString* why)
+{
+  TSource source;
+  const TOwnFile own = OpenOwnRegularFile(folder.Held->Fd, QFile::encodeName(name), O_RDONLY);
+  if (own.Fd < 0) {
+    *why = own.There ? own.NotRegular : SystemErrorText(ENOENT);
+    source.Err = own.Err;
+    return source;
+  }
+  if (own.Stat.st_nlink > 1 && OthersMayWrite(folder)) {
+    ::close(own.Fd);
+    source.Err = EMLINK;
+    *why = S("Sie hat %1 Namen: Dieselbe Datei steht durch eine feste Verknüpfung auch an anderer Stelle, und in "
+             "den Sicherungsordner können auch andere Benutzer schreiben. Wieder hergestellt werden dort nur "
+             "Dateien, die allein dem Sicherungsordner gehören.")
+               .arg(qulonglong(own.Stat.st_nlink));
+    return source;
+  }
+  source.Fd = own.Fd;
+  source.Stat = own.Stat;
+  return source;
+}
+
+// A source file opened for reading. A link the user made in the data folder is followed,
+// as the record layer follows it (only the user's own links, on the way as at the name,
+// opened in the folder that walk reached); every other file relative to the folder the
+// lock walked. A backup folder's file as OpenBackupFile says. Anything but a regular file
+// (a folder, a FIFO) is refused without waiting.
+TSource OpenSource(const TRunFolder& from, const QString& name, bool restore)
+{
+  const QString file = from.Path + name;
+  QString why;
+  if (restore) {
+    const TSource source = OpenBackupFile(from, name, &why);
+    if (source.Fd < 0)
+      throw EFOpenError(file, why);
+    return source;
+  }
+  int at = from.Held->Fd;
+  QByteArray there = QFile::encodeName(name);
+  struct stat link {};
+  if (::fstatat(at, there.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+    const TFollowedName followed = FollowOwnLinks(file);
+    if (!followed.Refusal.isEmpty())
+      throw EFOpenError(file, followed.Refusal);
+    if (!followed.Resolved.Reached())
+      throw EFOpenError(file, SystemErrorText(followed.Resolved.Err ? followed.Resolved.Err : ENOENT));
+    at = followed.Resolved.Folder->Fd;
+    there = followed.Resolved.Name;
+  }
+  const TOwnFile own = OpenOwnRegularFile(at, there, O_RDONLY);
+  if (own.Fd < 0)
+    throw EFOpenError(file, own.There ? own.NotRegular : SystemErrorText(ENOENT));
+  return {own.Fd, own.Stat};
+}
+
+// Copies the opened source to a new temporary beside the target; the temporary's path.
+// *copied receives the bytes copied.
+QByteArray CopyToTemporary(const TSource& source, const QString& sourceName, const TWritePlace& at, qint64* copied)
+{
+  const int in = source.Fd;
+  const TTemporaryBeside temp = NewTemporary(at);
+  const int out = temp.Fd;
+  const auto drop = [&] {
     ::close(out);
-    ::unlink(temp.constData());
-    throw EFCreateError(target, SystemErrorText(err));
+    ::unlinkat(at.Folder->Fd, temp.Name.constData(), 0);
+  };
+  const auto fail = [&](int err) {
+    drop();
+    throw EFCreateError(at.FileName, SystemErrorText(err));
   };
   *copied = 0;
   // The kernel copies where it can; a file system that cannot takes the read loop.
@@ -240,10 +334,8 @@ QByteArray CopyToTemporary(const QString& source, const QString& target, qint64*
       continue;
     if (n < 0) {
       const int err = errno;
-      ::close(in);
-      ::close(out);
-      ::unlink(temp.constData());
-      throw EFOpenError(source, SystemErrorText(err));
+      drop();
+      throw EFOpenError(sourceName, SystemErrorText(err));
     }
     if (n == 0)
       break;
@@ -258,24 +350,23 @@ QByteArray CopyToTemporary(const QString& source, const QString& target, qint64*
     *copied += n;
   }
   // The flush to the disk comes once for all copies (FlushFileSystem) before any rename.
-  if (::fchmod(out, st.st_mode & 0666) != 0)
+  if (::fchmod(out, source.Stat.st_mode & 0666) != 0)
     fail(errno);
   // A data file restored into a group's shared folder stays the group's to write.
-  if (const int err = ShareWithFolderGroup(QFile::encodeName(QFileInfo(target).absolutePath()), out))
+  if (const int err = ShareWithFolderGroup(at.Folder->Fd, out))
     fail(err);
-  ::close(in);
   if (::close(out) != 0) {
     const int err = errno;
-    ::unlink(temp.constData());
-    throw EFCreateError(target, SystemErrorText(err));
+    ::unlinkat(at.Folder->Fd, temp.Name.constData(), 0);
+    throw EFCreateError(at.FileName, SystemErrorText(err));
   }
-  return temp;
+  return TemporaryPath(at, temp);
 }
 
 // What a run does, kind by kind in the order of the choice.
 using TRunPlan = std::vector<std::pair<TBackupKind, std::vector<TPlanned>>>;
 
-TRunPlan PlanRun(const QString& from, const QString& to, const TBackupChoice& choice, bool restore)
+TRunPlan PlanRun(const TRunFolder& from, const TRunFolder& to, const TBackupChoice& choice, bool restore)
 {
   TRunPlan plan;
   for (int k = 0; k < 4; ++k)
@@ -284,50 +375,80 @@ TRunPlan PlanRun(const QString& from, const QString& to, const TBackupChoice& ch
   return plan;
 }
 
-QString FolderOf(const QByteArray& file)
+// The backup folder's redo record finished on the copy of the file it names, the
+// temporary opened again in the folder where it was made.
+QString FinishRedoInTemporary(const TRunFolder& from, const TWritePlace& at, const QByteArray& temp)
 {
-  return QFileInfo(QFile::decodeName(file)).absolutePath();
+  const QByteArray name = temp.mid(temp.lastIndexOf('/') + 1);
+  const TOwnFile copy = OpenOwnRegularFile(at.Folder->Fd, name, O_RDWR);
+  if (copy.Fd < 0)
+    return S("Datei %1 kann nicht geöffnet werden. %2")
+        .arg(QFile::decodeName(temp), copy.There ? copy.NotRegular : SystemErrorText(ENOENT));
+  const QString why = FinishRedoRecordInCopyFd(from.Path, copy.Fd, QFile::decodeName(temp));
+  ::close(copy.Fd);
+  return why;
 }
+
+// A backup's file as a restore looked at it before anything changed: a copy of another file
+// (the name swapped since) or of another size read a file that changed since.
+struct TChecked {
+  qint64 Size = 0;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+};
 
 // Carries the plan out in one step that neither a failure nor a crash can split: every new
 // file is copied under a temporary name and put on the disk, then the journal of the
 // renames and removals; only then is a file of `to` touched (FolderJournal.h). A failure
-// before the journal leaves `to` as it was. checked (a restore's) holds the size each
-// source had when it was looked at: a copy of another size read a file that changed since.
-// clearRedo (a backup's): the redo record of `to` names a file the run replaces whole; the
-// journal removes it as its last step, after the renames, so that a run that fails or is
-// killed before leaves it whole over the file it names, and one killed after has it
-// removed by the roll forward that finishes the renames.
-void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, const TBackupStep& step,
-                 bool restore, const std::map<QString, qint64>* checked = nullptr, bool clearRedo = false)
+// before the journal leaves `to` as it was. checked (a restore's) holds each source as it
+// was looked at. clearRedo (a backup's): the redo record of `to` names a file the run
+// replaces whole; the journal removes it as its last step, after the renames, so that a
+// run that fails or is killed before leaves it whole over the file it names, and one
+// killed after has it removed by the roll forward that finishes the renames.
+void CarryOutRun(const TRunFolder& from, const TRunFolder& to, const TRunPlan& plan, const TBackupStep& step,
+                 bool restore, const std::map<QString, TChecked>* checked = nullptr, bool clearRedo = false)
 {
   // A folder copied in the middle of an in-place save: its redo record is finished on the
   // restored copy (RedoRecordProblems looked at it first).
-  const QString redoName = restore ? FindRedoRecord(from).Name : QString();
-  TFolderChanges changes(to, restore ? TFolderChange::Restore : TFolderChange::Backup);
+  const QString redoName = restore ? FindRedoRecord(from.Path).Name : QString();
+  TFolderChanges changes(to.Path, restore ? TFolderChange::Restore : TFolderChange::Backup);
   // The folders holding temporaries: the target, and where its linked files lie.
-  std::set<QString> written;
+  std::map<TFolderId, TWritePlace> written;
   for (const auto& [kind, files] : plan) {
     if (step)
       step();
     for (const TPlanned& p : files) {
       switch (p.What) {
       case TPlanned::Copy: {
+        const TWritePlace at = WrittenAt(to, p.Name, restore);
+        Fault("copy", at.FileName);
+        const TSource source = OpenSource(from, p.Name, restore);
         qint64 copied = 0;
-        const QByteArray temp = CopyToTemporary(from + p.Name, WrittenAt(to + p.Name, restore), &copied, restore);
+        QByteArray temp;
+        try {
+          temp = CopyToTemporary(source, from.Path + p.Name, at, &copied);
+        } catch (...) {
+          ::close(source.Fd);
+          throw;
+        }
+        ::close(source.Fd);
         changes.Replace(temp);
-        written.insert(FolderOf(temp));
-        if (checked && checked->count(p.Name) && checked->at(p.Name) != copied)
-          throw EReadError(S("Datei %1 hat sich während des Kopierens geändert.").arg(from + p.Name));
+        written.emplace(FolderIdOf(*at.Folder), at);
+        if (checked && checked->count(p.Name)) {
+          const TChecked& was = checked->at(p.Name);
+          if (was.Size != copied || was.Dev != source.Stat.st_dev || was.Ino != source.Stat.st_ino)
+            throw EReadError(S("Datei %1 hat sich während des Kopierens geändert.").arg(from.Path + p.Name));
+        }
         if (p.Name == redoName)
-          if (const QString why = FinishRedoRecordInCopy(from, temp); !why.isEmpty())
+          if (const QString why = FinishRedoInTemporary(from, at, temp); !why.isEmpty())
             throw EReadError(why);
         break;
       }
       case TPlanned::Empty: {
-        const QByteArray temp = EmptyTemporary(WrittenAt(to + p.Name, restore));
-        changes.Replace(temp);
-        written.insert(FolderOf(temp));
+        const TWritePlace at = WrittenAt(to, p.Name, restore);
+        Fault("copy", at.FileName);
+        changes.Replace(EmptyTemporary(at));
+        written.emplace(FolderIdOf(*at.Folder), at);
         break;
       }
       case TPlanned::Remove: changes.Remove(p.Name); break;
@@ -335,8 +456,8 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
     }
   }
   if (!written.empty()) {
-    Fault("flush", to);
-    for (const QString& folder : written)
+    Fault("flush", to.Path);
+    for (const auto& [id, folder] : written)
       FlushFileSystem(folder);
   }
   for (std::size_t k = 0; k < plan.size(); ++k)
@@ -344,7 +465,7 @@ void CarryOutRun(const QString& from, const QString& to, const TRunPlan& plan, c
       step();
   if (clearRedo)
     changes.Remove(QString::fromLatin1(RedoRecordName));
-  Fault("journal", to);
+  Fault("journal", to.Path);
   changes.Commit();
 }
 
@@ -362,6 +483,7 @@ public:
     const TFolderFlock r = FlockFolder(folder, TFolderLockPolicy{restore, 1});
     FFd = r.Fd;
     FShared = r.Shared;
+    FFolder = r.Folder;
     if (r.State == TFolderFlock::TState::Busy)
       FProblem = S("Der Sicherungsordner %1 wird gerade von einer anderen Datensicherung oder Wiederherstellung "
                    "verwendet (auf diesem oder einem anderen Rechner). Bitte versuchen Sie es später noch einmal.")
@@ -386,14 +508,47 @@ public:
   const QString& Problem() const { return FProblem; }
   // Held shared: the folder may be read, not written.
   bool Shared() const { return FShared; }
+  // The folder as the lock walked it.
+  const TFolderRef& Folder() const { return FFolder; }
 
 private:
   int FFd = -1;
+  TFolderRef FFolder;
   bool FShared = false;
   QString FProblem;
 };
 
 const char* const NothingChanged = "\n\nEs wurde nichts geändert.";
+
+// The two folders of a run as their locks walked them. Every spelling of each is known by
+// those walks while the run lasts, so that what the journal, the roll forward, the sweep
+// and the redo record do by a folder's name acts in these folders too (ResolveFolder
+// answers from this scope): each folder is walked once per run, by its lock.
+class TRunFolders {
+public:
+  // data: the data folder, whose lock the caller holds; backup: the backup folder and
+  // its lock's walk.
+  TRunFolders(const QString& data, const QString& backup, const TFolderRef& backupHeld)
+  {
+    // The data folder's lock knows it by the folder of the file it was taken for.
+    const TResolvedFolder held = ResolveFolder(QFile::encodeName(QDir::cleanPath(data)));
+    if (!held.Folder || !backupHeld)
+      throw EFOpenError(held.Folder ? backup : data,
+                        held.Refusal.isEmpty() ? SystemErrorText(held.Err ? held.Err : ENOENT) : held.Refusal);
+    Data = {held.Folder, data};
+    Backup = {backupHeld, backup};
+    for (const TRunFolder* folder : {&Data, &Backup}) {
+      FScope.Know(QFile::encodeName(folder->Path), folder->Held);
+      FScope.Know(QFile::encodeName(QDir::cleanPath(folder->Path)), folder->Held);
+    }
+  }
+
+  TRunFolder Data;
+  TRunFolder Backup;
+
+private:
+  TResolveScope FScope;
+};
 
 } // namespace
 
@@ -529,7 +684,8 @@ QStringList LinkedIntoBackupFolder(const QString& d, const QString& b)
   QStringList names;
   for (const TBackupKind kind : BackupKindOrder)
     names += BackupKindFiles(kind);
-  names += ContactLogs(d);
+  if (const TResolvedFolder data = ResolveFolder(QFile::encodeName(d)); data.Folder)
+    names += ContactLogs(TRunFolder{data.Folder, d});
   QStringList lines;
   for (const QString& name : names) {
     const QFileInfo file(d + name);
@@ -571,17 +727,18 @@ TBackupResult BackupDataFiles(const QString& dataDir, const QString& backupFolde
     const TBackupFolderLock folderLock(b, false);
     if (!folderLock.Problem().isEmpty())
       return {false, folderLock.Problem() + S(NothingChanged)};
+    const TRunFolders run(d, b, folderLock.Folder());
     // A backup that was killed half way is finished first, so this one starts from whole
     // files.
     QString reason;
     if (!RollForwardJournal(b, &reason, true))
       return {false, WithCauses("Fehler beim Kopieren der Sicherungsdaten!", reason)};
     RemoveLeftoverReplacements(b);
-    const TRunPlan plan = PlanRun(d, b, choice, false);
+    const TRunPlan plan = PlanRun(run.Data, run.Backup, choice, false);
     bool clearRedo = false;
     if (const QString redo = BackupRedoProblem(d, b, plan, &clearRedo); !redo.isEmpty())
       return {false, S("Fehler beim Kopieren der Sicherungsdaten!\n\n") + redo + S("\n\nEs wurde nichts gesichert.")};
-    CarryOutRun(d, b, plan, step, false, nullptr, clearRedo);
+    CarryOutRun(run.Data, run.Backup, plan, step, false, nullptr, clearRedo);
   } catch (const EChangeCommitted& e) {
     // The copies are all there and the journal stands: the next run into this folder
     // finishes the renames before it copies anything.
@@ -661,88 +818,119 @@ QString PhotoStoreProblem(int fd, qint64 size)
 }
 
 // The line that refuses the backup's file `name` in folder, or empty when it can be
-// copied; *size receives its size.
-QString SourceProblem(const QString& folder, const QString& name, TBackupKind kind, qint64* size)
+// copied; *checked receives it as it was looked at. A link in a backup folder could bring
+// any readable file in (the groups and pin-board files have no shape to check): only the
+// folder's own regular files are read (OpenBackupFile).
+QString SourceProblem(const TRunFolder& folder, const QString& name, TBackupKind kind, TChecked* checked)
 {
   const QString head = S("- %1: ").arg(BackupKindCaption(kind));
-  // A link in a backup folder could bring any readable file in (the groups and pin-board
-  // files have no shape to check): only the folder's own regular files are read.
-  struct stat link {};
-  if (::lstat(QFile::encodeName(folder + name).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+  QString why;
+  const TSource source = OpenBackupFile(folder, name, &why);
+  switch (source.Err) {
+  case 0: break;
+  case ELOOP:
     return head + S("die Datei %1 ist eine Verknüpfung; wieder hergestellt werden nur gewöhnliche Dateien des "
                     "Sicherungsordners").arg(name);
-  const int fd =
-      ::open(QFile::encodeName(folder + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0)
-    return head + S("die Datei %1 kann nicht gelesen werden. %2").arg(name, SystemErrorText(errno));
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  QString problem;
-  if (regular) {
-    *size = st.st_size;
-    if (const auto shape = ShapeOf(name))
-      problem = ShapeProblem(st.st_size, *shape);
-    else if (name == S("Marlevio.pcs"))
-      problem = PhotoStoreProblem(fd, st.st_size);
+  case EISDIR:
+  case EINVAL: return head + S("%1 ist keine Datei").arg(name);
+  case EMLINK: return head + S("die Datei %1 wird nicht wieder hergestellt. %2").arg(name, why);
+  default: return head + S("die Datei %1 kann nicht gelesen werden. %2").arg(name, why);
   }
-  ::close(fd);
-  if (!regular)
-    return head + S("%1 ist keine Datei").arg(name);
+  const struct stat& st = source.Stat;
+  *checked = {qint64(st.st_size), st.st_dev, st.st_ino};
+  QString problem;
+  if (const auto shape = ShapeOf(name))
+    problem = ShapeProblem(st.st_size, *shape);
+  else if (name == S("Marlevio.pcs"))
+    problem = PhotoStoreProblem(source.Fd, st.st_size);
+  ::close(source.Fd);
   return problem.isEmpty() ? QString() : head + S("die Datei %1 ist beschädigt: %2").arg(name, problem);
 }
 
-// Every reason the chosen kinds cannot come from restoreFolder, one line each, in the order
-// of the kinds: a missing main file, a file that is no whole file of its kind. *sizes
-// receives the size of every file that passed. The own data are written at their first
-// save only, so a real backup may lack them: their file counts as missing only in a folder
-// that holds no main file of another kind (no backup at all).
-QStringList RestoreProblems(const QString& r, const TRunPlan& plan, std::map<QString, qint64>* sizes)
+// Every reason the chosen kinds cannot come from the backup folder r, one line each, in
+// the order of the kinds: a missing main file, a file that is no whole file of its kind.
+// *checked receives every file that passed. The own data are written at their first save
+// only, so a real backup may lack them: their file counts as missing only in a folder that
+// holds no main file of another kind (no backup at all).
+QStringList RestoreProblems(const TRunFolder& r, const TRunPlan& plan, std::map<QString, TChecked>* checked)
 {
   bool anyMain = false;
   for (const TBackupKind kind : {TBackupKind::Termine, TBackupKind::Kontakte, TBackupKind::Aufgaben})
-    anyMain = anyMain || Present(r + MainFile(kind));
+    anyMain = anyMain || Present(r, MainFile(kind));
   QStringList lines;
   for (const auto& [kind, files] : plan) {
-    if (!Present(r + MainFile(kind)) && (kind != TBackupKind::PersoenlicheDaten || !anyMain)) {
+    if (!Present(r, MainFile(kind)) && (kind != TBackupKind::PersoenlicheDaten || !anyMain)) {
       lines << S("- %1: die Datei %2 fehlt").arg(BackupKindCaption(kind), MainFile(kind));
       continue;
     }
     for (const TPlanned& p : files) {
       if (p.What != TPlanned::Copy)
         continue;
-      qint64 size = 0;
-      if (const QString line = SourceProblem(r, p.Name, kind, &size); !line.isEmpty())
+      TChecked was;
+      if (const QString line = SourceProblem(r, p.Name, kind, &was); !line.isEmpty())
         lines << line;
       else
-        (*sizes)[p.Name] = size;
+        (*checked)[p.Name] = was;
     }
   }
   return lines;
 }
 
+// The size of the data file name as the record layer reads it (through a link of the
+// user's own), or -1 where there is none.
+qint64 DataFileSize(const TRunFolder& d, const QString& name)
+{
+  int at = d.Held->Fd;
+  QByteArray there = QFile::encodeName(name);
+  struct stat st {};
+  if (::fstatat(at, there.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return -1;
+  if (S_ISLNK(st.st_mode)) {
+    const TFollowedName followed = FollowOwnLinks(d.Path + name);
+    if (!followed.Refusal.isEmpty() || !followed.Resolved.Reached() ||
+        ::fstatat(followed.Resolved.Folder->Fd, followed.Resolved.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return -1;
+  }
+  return S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
+}
+
 // The chosen kinds whose main file in the backup holds no record while the data folder's
 // holds some: restoring them empties what the user has, which a cut copy of the old kind
 // did as well. The own data are one record or none (their file is then missing).
-std::vector<TBackupKind> EmptiedKinds(const QString& d, const TRunPlan& plan, const std::map<QString, qint64>& sizes)
+std::vector<TBackupKind> EmptiedKinds(const TRunFolder& d, const TRunPlan& plan,
+                                      const std::map<QString, TChecked>& checked)
 {
   std::vector<TBackupKind> kinds;
   for (const auto& [kind, files] : plan) {
     const QString main = MainFile(kind);
     const auto shape = ShapeOf(main);
-    if (kind == TBackupKind::PersoenlicheDaten || !shape || !sizes.count(main))
+    if (kind == TBackupKind::PersoenlicheDaten || !shape || !checked.count(main))
       continue;
     const qint64 whole = shape->Header + shape->Record;
-    const QFileInfo now(d + main);
-    if (sizes.at(main) < whole && now.exists() && now.size() >= whole)
+    if (checked.at(main).Size < whole && DataFileSize(d, main) >= whole)
       kinds.push_back(kind);
   }
   return kinds;
 }
 
+// Whether the backup folder's redo record fits its copy of the file name, looked at as a
+// restore reads that file (OpenBackupFile); the German reason when not.
+QString RedoFitsBackupFile(const TRunFolder& folder, const QString& name)
+{
+  QString why;
+  const TSource source = OpenBackupFile(folder, name, &why);
+  if (source.Fd < 0)
+    return S("Datei %1 kann nicht geöffnet werden. %2").arg(folder.Path + name, why);
+  why = FinishRedoRecordInCopyFd(folder.Path, source.Fd, folder.Path + name, false);
+  ::close(source.Fd);
+  return why;
+}
+
 // The line that refuses a kind of a folder copied in the middle of an in-place save, whose
 // redo record does not fit the copy of the file it names (or cannot be read); else empty.
-QStringList RedoRecordProblems(const QString& r, const TRunPlan& plan)
+QStringList RedoRecordProblems(const TRunFolder& folder, const TRunPlan& plan)
 {
+  const QString& r = folder.Path;
   const TRedoFound redo = FindRedoRecord(r);
   if (!redo.Whole)
     return {};
@@ -752,7 +940,7 @@ QStringList RedoRecordProblems(const QString& r, const TRunPlan& plan)
   for (const auto& [kind, files] : plan)
     for (const TPlanned& p : files)
       if (p.What == TPlanned::Copy && p.Name == redo.Name)
-        if (const QString why = FinishRedoRecordInCopy(r, QFile::encodeName(r + p.Name), false); !why.isEmpty())
+        if (const QString why = RedoFitsBackupFile(folder, p.Name); !why.isEmpty())
           return {S("- %1: in der Datei %2 wartet eine unvollendete Änderung, die sich nicht zu Ende führen lässt: %3")
                       .arg(BackupKindCaption(kind), file, why)};
   return {};
@@ -799,6 +987,7 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     const TBackupFolderLock folderLock(r, true);
     if (!folderLock.Problem().isEmpty())
       return {false, folderLock.Problem() + S(NothingChanged)};
+    const TRunFolders run(d, r, folderLock.Folder());
     // A backup killed half way is finished first, so the files read are whole; what it
     // left before its journal goes, as the next backup would remove it. A folder held
     // shared (one this user cannot write) is only read: a backup's leftover temporaries
@@ -819,19 +1008,19 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
       return {false, WithCauses("Fehler beim Wiederherstellen der Sicherungsdaten!", reason)};
     if (!folderLock.Shared())
       RemoveLeftoverReplacements(r);
-    const TRunPlan plan = PlanRun(r, d, choice, true);
+    const TRunPlan plan = PlanRun(run.Backup, run.Data, choice, true);
     // A folder without a kind's main file is no backup of that kind (a wrong folder, a
     // backup of other kinds): restoring from it would only remove what the data folder
     // holds, the contact logs first of all. A cut file would pass its damage on to every
     // later step.
-    std::map<QString, qint64> sizes;
-    if (const QStringList problems = RestoreProblems(r, plan, &sizes) + RedoRecordProblems(r, plan);
+    std::map<QString, TChecked> checked;
+    if (const QStringList problems = RestoreProblems(run.Backup, plan, &checked) + RedoRecordProblems(run.Backup, plan);
         !problems.isEmpty())
       return {false, S(NotFromHere) + problems.join(QLatin1Char('\n')) + S(NothingChanged)};
     if (const QStringList problems = TargetProblems(d, plan); !problems.isEmpty())
       return {false, S("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n") + problems.join(QLatin1Char('\n')) +
                          S(NothingChanged)};
-    if (const auto emptied = EmptiedKinds(d, plan, sizes); !emptied.empty()) {
+    if (const auto emptied = EmptiedKinds(run.Data, plan, checked); !emptied.empty()) {
       QStringList lines;
       for (const TBackupKind kind : emptied)
         lines << S("- %1 (%2)").arg(BackupKindCaption(kind), MainFile(kind));
@@ -849,7 +1038,7 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
       if (!confirm(question))
         return {false, {}};
     }
-    CarryOutRun(r, d, plan, step, true, &sizes);
+    CarryOutRun(run.Backup, run.Data, plan, step, true, &checked);
   } catch (const EChangeCommitted& e) {
     return {false, S("Die Sicherungsdaten sind noch nicht ganz wiederhergestellt.\n\n") + e.Reason() +
                        S("\n\nDie Wiederherstellung ist festgehalten: Marlevio führt sie beim nächsten Zugriff auf "

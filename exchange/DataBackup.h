@@ -20,6 +20,12 @@
 //
 // A data file the user linked to another place is read through the link, and a restore
 // writes it where the link points, as every save of the record layer does; the link stays.
+//
+// After its locks a run reads, copies, flushes and commits only in the two folders as
+// those locks walked them, never by a path that another user of a shared folder could
+// swap for a link to this user's private folder meanwhile; a backup's file is read only as
+// a regular file of the backup folder, and where others may write that folder only with
+// one name (a hard link there may be anyone's way to a file of this user's).
 
 #include <QString>
 #include <QStringList>

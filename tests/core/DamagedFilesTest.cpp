@@ -288,7 +288,7 @@ TEST_F(TDataFolderTest, ALockFileThatIsNoFileIsNamedInTheNotice)
   } cases[] = {
       {"a folder", [&] { return QDir().mkdir(lockFile); }, "Die Datei ist ein Ordner."},
       {"a named pipe", [&] { return ::mkfifo(lock8.constData(), 0666) == 0; },
-       "Sie ist keine gewöhnliche Datei."},
+       "Die Datei ist eine benannte Pipe, keine gewöhnliche Datei."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -165,6 +165,9 @@ TEST_F(FolderJournal, ALinkWhereATemporaryOrTheJournalShouldBeIsRefusedAndNothin
     { TDataFolderLock lock(TermFileName); }
     const QString notice = UnfinishedChangeNotice(TermFileName);
     EXPECT_TRUE(notice.contains(c.link)) << notice.toStdString();
+    // In the words every file of the program's own is refused with.
+    EXPECT_TRUE(notice.contains("Die Datei ist eine symbolische Verknüpfung, keine gewöhnliche Datei."))
+        << notice.toStdString();
     EXPECT_TRUE(QFileInfo(c.link).isSymLink());
     EXPECT_FALSE(QFileInfo(TaskFileName).isSymLink());
     EXPECT_EQ(FileBytes(TaskFileName), "alte Aufgaben");

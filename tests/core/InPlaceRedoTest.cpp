@@ -339,25 +339,40 @@ TEST_F(InPlaceRedo, ARedoRecordIsNeverReadThroughALinkAndNamesOnlyDataFiles)
   QByteArray crafted = "Marlevio-Redo 1\nNotiz.txt\n0\n5\nfremd";
   crafted += QCryptographicHash::hash(crafted, QCryptographicHash::Sha256);
   WriteBytes(outside + "Datei", crafted);
+  const QByteArray redo8 = QFile::encodeName(DataDir + RedoName);
   struct {
     const char* what;
     std::function<void()> plant;
+    const char* reason; // the words that tell what stands there, as for every file of ours
   } rows[] = {
-      {"a link", [&] { ASSERT_TRUE(QFile::link(outside + "Datei", DataDir + RedoName)); }},
-      {"another file named", [&] { WriteBytes(DataDir + RedoName, crafted); }},
+      {"a link", [&] { ASSERT_TRUE(QFile::link(outside + "Datei", DataDir + RedoName)); },
+       "Die Datei ist eine symbolische Verknüpfung, keine gewöhnliche Datei."},
+      {"another file named", [&] { WriteBytes(DataDir + RedoName, crafted); }, ""},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(redo8.constData(), 0600), 0); },
+       "Die Datei ist eine benannte Pipe, keine gewöhnliche Datei."},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(DataDir + RedoName)); }, "Die Datei ist ein Ordner."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    QFile::remove(DataDir + RedoName);
+    if (::unlink(redo8.constData()) != 0)
+      ::rmdir(redo8.constData());
     WriteBytes(DataDir + "Notiz.txt", "bleibt");
     row.plant();
-    EXPECT_THROW(StoreTerm(Term("000010", "16.03.2016")), EWriteError);
+    try {
+      StoreTerm(Term("000010", "16.03.2016"));
+      ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.reason))) << e.Message().toStdString();
+    }
     EXPECT_EQ(FileBytes(outside + "Datei"), crafted);
     EXPECT_EQ(FileBytes(TermFileName), terms);
     EXPECT_EQ(FileBytes(DataDir + "Notiz.txt"), "bleibt");
     const QString notice = UnfinishedChangeNotice(TermFileName);
     EXPECT_TRUE(notice.contains(DataDir + RedoName)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8(row.reason))) << notice.toStdString();
   }
+  if (::unlink(redo8.constData()) != 0)
+    ::rmdir(redo8.constData());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "FuncUnit.h"
 #include "FolderHolder.h"
 #include "GermanLocale.h"
+#include "HeldFileDatabase.h"
 #include "PhotoEntries.h"
 #include "RecordFields.h"
 #include "TestMain.h"
@@ -23,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -372,19 +375,55 @@ TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
   const QString replaced = "Die Datenbankdatei kann nicht angelegt werden: Die Datei " +
                            QFileInfo(Out()).canonicalFilePath() +
                            "/Orbisto.db.~tmp wurde während des Anlegens durch eine andere ersetzt.";
+  // A colleague's swap of the whole export folder for a link to the user's private folder
+  // (a group folder's subfolder exchanged in a loop): the export goes on in the folder it
+  // walked, and in the private one nothing is made, written or removed, SQLite's
+  // journal names included.
+  const QString walked = QDir::cleanPath(Out());
+  const QString movedAway = walked + ".weg";
+  const QString privateFolder = TestHome() + "/Privat";
+  QDir(privateFolder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(privateFolder));
+  const auto writeFile = [](const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(writeFile(privateFolder + "/Orbisto.db.~tmp-journal", "eigenes Journal"));
+  ASSERT_TRUE(writeFile(privateFolder + "/Orbisto.db.~tmp-wal", "eigenes WAL"));
+  ASSERT_TRUE(writeFile(privateFolder + "/Notiz.txt", "privat"));
+  const auto privateFiles = [&] {
+    QStringList files;
+    for (const QFileInfo& info : QDir(privateFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+      files << info.fileName() + "=" + QString::fromLatin1(FileBytes(info.filePath()).toHex());
+    return files;
+  };
+  const QStringList privateBefore = privateFiles();
+  const auto swapFolder = [&] {
+    ASSERT_TRUE(QDir().rename(walked, movedAway));
+    ASSERT_TRUE(QFile::link(privateFolder, walked));
+  };
+  const auto folderBack = [&] {
+    if (QFileInfo(walked).isSymLink()) {
+      ASSERT_TRUE(QFile::remove(walked));
+    }
+    if (QFileInfo::exists(movedAway)) {
+      ASSERT_TRUE(QDir().rename(movedAway, walked));
+    }
+  };
   const struct {
     const char* What;
     std::function<void(const char* step)> Step;
-    bool AfterOpen;
+    bool Created;
+    std::function<void()> BeforeCommit; // the commit fails after it
     QString Message;
-    QString Planted; // where the file put there is afterwards
+    QString Planted; // where the file put there is afterwards; empty: none was
   } rows[] = {
       {"put there before SQLite opens it",
        [&](const char* step) {
          if (QByteArray(step) == "temporary-made")
            swapIn();
        },
-       false, replaced, temp},
+       false, {}, replaced, temp},
       {"put there for SQLite's open alone, the temporary back in its place after",
        [&](const char* step) {
          if (QByteArray(step) == "temporary-made")
@@ -392,8 +431,21 @@ TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
          else
            swapBack();
        },
-       false, replaced, planted},
-      {"put there after SQLite opened it", {}, true, "Die Datenbankdatei konnte nicht erstellt werden!", temp},
+       true, {}, {}, planted},
+      {"put there after SQLite opened it", {}, true, swapIn, "Die Datenbankdatei konnte nicht erstellt werden!",
+       temp},
+      {"the folder swapped for a link to a private one before SQLite opens the temporary",
+       [&](const char* step) {
+         if (QByteArray(step) == "temporary-made")
+           swapFolder();
+       },
+       true, {}, {}, {}},
+      {"the folder swapped for a link to a private one after SQLite opened the temporary",
+       [&](const char* step) {
+         if (QByteArray(step) == "sqlite-opened")
+           swapFolder();
+       },
+       true, {}, {}, {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.What);
@@ -401,18 +453,33 @@ TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
     Export.FOpenStep = row.Step;
     const bool created = Export.CreateExportDatabase();
     Export.FOpenStep = nullptr;
-    EXPECT_EQ(created, row.AfterOpen);
+    EXPECT_EQ(created, row.Created);
+    bool committed = false;
     if (created) {
       EXPECT_TRUE(Export.ExportContacts());
-      swapIn();
-      EXPECT_FALSE(Export.Commit());
+      if (row.BeforeCommit)
+        row.BeforeCommit();
+      committed = Export.Commit();
+      EXPECT_EQ(committed, !row.BeforeCommit);
     }
-    EXPECT_EQ(fake.Messages.Texts(), QStringList{row.Message});
-    EXPECT_EQ(FileBytes(DbFile()), good);
-    EXPECT_TRUE(QFileInfo::exists(row.Planted));
-    EXPECT_EQ(FileBytes(row.Planted), QByteArray()) << "nothing written into what was put there";
+    EXPECT_EQ(privateFiles(), privateBefore) << "nothing made, written or removed in the private folder";
+    folderBack();
+    EXPECT_EQ(fake.Messages.Texts(), row.Message.isEmpty() ? QStringList() : QStringList{row.Message});
+    if (committed) {
+      EXPECT_EQ(Shell("SELECT count(*) FROM Contacts"), "4") << "the new export in the folder walked";
+      EXPECT_FALSE(QFileInfo::exists(temp));
+    } else {
+      EXPECT_EQ(FileBytes(DbFile()), good);
+    }
+    if (!row.Planted.isEmpty()) {
+      EXPECT_TRUE(QFileInfo::exists(row.Planted));
+      EXPECT_EQ(FileBytes(row.Planted), QByteArray()) << "nothing written into what was put there";
+    }
     for (const QString& name : {temp, aside, planted})
       QFile::remove(name);
+    // The next row starts from the export as it was.
+    ASSERT_TRUE(writeFile(DbFile(), good));
+    ASSERT_EQ(::chmod(QFile::encodeName(DbFile()).constData(), 0640), 0);
   }
   fake.Messages.Boxes.clear();
   ASSERT_TRUE(Export.Run());
@@ -420,6 +487,45 @@ TEST_F(Companion, ATemporarySwappedForAnotherFileIsNoticedAndReplacesNothing)
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(DbFile()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the mode of the export it replaced";
+}
+
+// SQLite on the held descriptor reaches no other file by any name: what would make it
+// open a journal, a second database or a copy fails (a write-ahead log, which needs shared
+// memory the held file has not, is never taken up: the row goes in without one), the
+// folder holds only the held file, and its rows read back in the shell.
+TEST_F(Companion, SQLiteOnTheHeldFileOpensNothingElseByName)
+{
+  const QByteArray folder = QFile::encodeName(QDir::cleanPath(Out()));
+  const QByteArray held = folder + "/gehalten.db";
+  const int fd = ::open(held.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(OpenHeldFileDatabase(fd, held, &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (x); INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const struct {
+    const char* What;
+    QByteArray Sql;
+    bool Refused;
+  } rows[] = {
+      {"a rollback journal", "PRAGMA journal_mode=DELETE; INSERT INTO T VALUES (2)", true},
+      {"a write-ahead log", "PRAGMA journal_mode=WAL; INSERT INTO T VALUES (3)", false},
+      {"a second database", "ATTACH '" + folder + "/zweite.db' AS zweite; CREATE TABLE zweite.U (y)", true},
+      {"a copy", "VACUUM INTO '" + folder + "/kopie.db'", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    const int rc = sqlite3_exec(db, row.Sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    EXPECT_EQ(rc != SQLITE_OK, row.Refused);
+    EXPECT_EQ(QDir(Out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"gehalten.db"});
+  }
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+  EXPECT_EQ(::close(fd), 0);
+  QProcess shell;
+  shell.start("sqlite3", {"-batch", QFile::decodeName(held), "SELECT group_concat(x) FROM T"});
+  ASSERT_TRUE(shell.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), "1,3");
 }
 
 // A picture the phone could not read ends the photo step with its reason, for the

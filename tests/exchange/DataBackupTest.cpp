@@ -925,3 +925,116 @@ TEST_F(Backup, ARestoreIntoAGroupsFolderLeavesEveryFileTheGroupsToWrite)
     EXPECT_EQ(st.st_mode & 0666, mode_t(0664));
   }
 }
+
+namespace {
+
+// The names a run handles here, with the same sizes in every folder (a copy of another
+// size is refused as changed while copied, which would hide where it was read).
+const char* const HeldRunNames[] = {"Marlevio.ter", "Marlevio.con", "Marlevio.pcs", "Marlevio.gps", "Marlevio.tas",
+                                    "Marlevio.pns", "Marlevio.adm", "000001.met", "000002.met"};
+
+void PutAll(const QString& folder, const char* tag)
+{
+  for (const char* name : HeldRunNames)
+    Put(folder + name, WholeDataFile(name, tag));
+}
+
+} // namespace
+
+// A folder of a run swapped after its locks walked it: renamed away, and in its place a
+// link of the user's own to another folder of theirs (a colleague who may write the folder
+// above does it with a link to the user's private folder, which the walk would refuse;
+// the own link is what a second walk by the path follows). Every read, temporary, flush
+// and the journal stay in the folders the locks walked, the run is done there, and the
+// other folder keeps every byte and gets no file.
+TEST_F(Backup, AFolderSwappedAfterTheLocksWalkedItLeadsNoStepIntoAnotherFolder)
+{
+  const QString other = Root() + "Privat/";
+  const struct {
+    const char* what;
+    bool restore;
+    bool dataSwapped; // else the backup folder
+    const char* stage; // the step before which it is swapped
+  } rows[] = {
+      {"backup, backup folder swapped before the first copy", false, false, "copy"},
+      {"backup, backup folder swapped before the flush", false, false, "flush"},
+      {"backup, backup folder swapped before the journal", false, false, "journal"},
+      {"restore, backup folder swapped before the first copy", true, false, "copy"},
+      {"restore, data folder swapped before the first copy", true, true, "copy"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PutAll(BackupData(), "neu");
+    PutAll(Save(), "gesichert");
+    QDir(other).removeRecursively();
+    PutAll(other, "privat");
+    const auto otherBefore = Snapshot(other);
+    const QString swapped = QDir::cleanPath(row.dataSwapped ? BackupData() : Save());
+    const QString held = swapped + ".gehalten";
+    bool done = false;
+    SetBackupFaultHook([&](const char* stage, const QString&) {
+      if (done || QByteArray(stage) != row.stage)
+        return;
+      done = true;
+      ASSERT_EQ(::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(held).constData()), 0);
+      ASSERT_TRUE(QFile::link(QDir::cleanPath(other), swapped));
+    });
+    const TBackupResult r = row.restore ? RestoreDataFiles(Save(), BackupData(), All())
+                                        : BackupDataFiles(BackupData(), Save(), All());
+    SetBackupFaultHook({});
+    ASSERT_TRUE(done);
+    ASSERT_EQ(::unlink(QFile::encodeName(swapped).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(held).constData(), QFile::encodeName(swapped).constData()), 0);
+    EXPECT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(Snapshot(other), otherBefore);
+    const auto target = Snapshot(row.restore ? BackupData() : Save());
+    for (const char* name : HeldRunNames)
+      EXPECT_EQ(target.value(name), WholeDataFile(name, row.restore ? "gesichert" : "neu")) << name;
+    for (const QString& name : target.keys())
+      EXPECT_FALSE(IsReplacementName(name) || name.startsWith("Marlevio.jnl")) << name.toStdString();
+  }
+}
+
+// A backup's file with a second name, a hard link to a file elsewhere: where others may
+// write the backup folder, it may be anyone's way to bring a file of this user's (their
+// private appointments) into the data folder, which the office reads, and it is refused
+// with its name before anything changes. A folder only this user writes (a backup tool
+// that links equal files between its copies) is restored as before.
+TEST_F(Backup, ABackupFileWithASecondNameIsRestoredOnlyFromAFolderNobodyElseMayWrite)
+{
+  const QString elsewhere = Root() + "Privat/";
+  const struct {
+    const char* what;
+    mode_t mode; // of the backup folder
+    bool restored;
+  } rows[] = {
+      {"only the user writes the folder", 0755, true},
+      {"the group writes the folder", 0775, false},
+      {"everyone writes the sticky folder", 01777, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PutAll(BackupData(), "neu");
+    PutAll(Save(), "gesichert");
+    Put(elsewhere + "Termine.privat", WholeDataFile("Marlevio.ter", "privat"));
+    QFile::remove(Save() + "Marlevio.ter");
+    ASSERT_EQ(::link(QFile::encodeName(elsewhere + "Termine.privat").constData(),
+                     QFile::encodeName(Save() + "Marlevio.ter").constData()),
+              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Save()).constData(), row.mode), 0);
+    const auto before = Snapshot(BackupData());
+
+    const TBackupResult r = RestoreDataFiles(Save(), BackupData(), All());
+    ASSERT_EQ(::chmod(QFile::encodeName(Save()).constData(), 0755), 0);
+    EXPECT_EQ(r.Ok, row.restored) << r.Message.toStdString();
+    if (row.restored) {
+      EXPECT_EQ(FileBytes(BackupData() + "Marlevio.ter"), WholeDataFile("Marlevio.ter", "privat"));
+      continue;
+    }
+    EXPECT_TRUE(r.Message.startsWith("Die gewählten Daten können aus diesem Verzeichnis nicht wieder hergestellt werden:\n"
+                                     "- Termine: die Datei Marlevio.ter wird nicht wieder hergestellt. Sie hat 2 Namen"))
+        << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.endsWith("Es wurde nichts geändert.")) << r.Message.toStdString();
+    EXPECT_EQ(Snapshot(BackupData()), before);
+  }
+}
