@@ -49,6 +49,9 @@ struct TFolderRecord {
   std::optional<THeld> Held;
   // What its last fresh lock found waiting (the German notice), also once the lock is gone.
   QString Notice;
+  // What that lock found waiting without keeping the folder from being written: the tie of
+  // a change over linked files whose linked folder is away. Told as the notice is.
+  QString Told;
   // What a killed run left went: the whole folder's at its first exclusive lock as a data
   // folder (the start of the program's work on it), or only that beside the linked files
   // there, which the whole sweep covers too.
@@ -88,15 +91,16 @@ bool HoldsDataFolder(const TFolderId& folder)
 // lock: also a program that started before the crash (the reminder) then never reads the
 // folder half changed without being told. The notice when it cannot be finished now.
 // linkedWaiting: what a change of a linked file left in that file's folder and this lock
-// could not finish there (the same wait).
-QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& linkedWaiting)
+// could not finish there (the same wait). *told: what waits without keeping the folder
+// from being written.
+QString RollForwardAtLock(const QString& folder, bool exclusive, const QString& linkedWaiting, QString* told)
 {
   QString notice;
   // An in-place write a power cut interrupted comes before any journal: every change over
   // several files flushes the redo record empty before it begins.
   if (exclusive) {
     QString reason;
-    const bool own = ReplayRedoRecord(folder, &reason) && RollForwardJournal(folder, &reason);
+    const bool own = ReplayRedoRecord(folder, &reason) && RollForwardJournal(folder, &reason, false, told);
     if (!own || !linkedWaiting.isEmpty())
       notice = (own ? linkedWaiting : reason) +
                QStringLiteral(" Bis sie ausgeführt ist, wird nichts in den Datenordner geschrieben.");
@@ -343,7 +347,8 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
       r.Shared ? QString() : CoverLinkedDataFiles(linked, r.Folder, FixedDataFiles(folder, fileName));
   // 4. What a killed process left in this folder: its redo record, then its journal.
   TFolderRecord& record = FolderRecords()[FolderIdOf(*r.Folder)];
-  const QString waiting = record.Notice = RollForwardAtLock(folder, !r.Shared, linkedWaiting);
+  record.Told.clear();
+  const QString waiting = record.Notice = RollForwardAtLock(folder, !r.Shared, linkedWaiting, &record.Told);
   // A folder that is neither old nor new may be read (with the notice), never written.
   if (!r.Shared && !waiting.isEmpty() && access == TAccess::Write)
     ThrowChangeWaiting(fileName, waiting);
@@ -427,7 +432,7 @@ TFolderFlock FlockFolder(const QString& folder, const TFolderLockPolicy& policy)
 QString UnfinishedChangeNotice(const QString& fileName)
 {
   const TFolderRecord* record = RecordOf(ReachFolder(FolderOf(fileName)));
-  return record ? record->Notice : QString();
+  return !record ? QString() : record->Notice.isEmpty() ? record->Told : record->Notice;
 }
 
 void ThrowWriteProtected(const QString& fileName)

@@ -122,5 +122,8 @@ int RemoveLinkedLeftovers(const QString& folder, const QSet<QString>& names);
 
 // What this process found at its last fresh lock of the data folder of fileName: a
 // change over several files that is not finished yet (the German notice, which names
-// it, the file and the reason), else empty. While one waits nothing is written there.
+// it, the file and the reason), else empty. While one waits nothing is written there;
+// only the tie of a change over linked files whose linked folder is away (its part in the
+// data folder done) is told without keeping the files from being written, and keeps only
+// the next change over several files from its journal's place.
 QString UnfinishedChangeNotice(const QString& fileName);

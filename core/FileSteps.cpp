@@ -229,10 +229,15 @@ TFileStepsAt FileStepsAtEnd(const TFollowedName& followed)
 
 QString UnreachableLinkReason(const QString& fileName)
 {
+  return UnreachableLinkReason(fileName, FollowOwnLinks(fileName));
+}
+
+QString UnreachableLinkReason(const QString& fileName, const TFollowedName& followed)
+{
   const QByteArray path = QFile::encodeName(fileName);
   struct stat st {};
   int err = 0;
-  if (const TFollowedName followed = FollowOwnLinks(fileName); followed.Refusal.isEmpty()) {
+  if (followed.Refusal.isEmpty()) {
     // A link of the user's own: unreachable when its chain's end is not there.
     if (!followed.Link)
       return {};
@@ -296,10 +301,16 @@ void RefuseUnreachableLink(const QString& fileName)
 
 QString SecondNameReason(const QString& fileName)
 {
+  if (!IsDataFileName(QFileInfo(fileName).fileName()))
+    return {};
+  return SecondNameReason(fileName, FollowOwnLinks(fileName));
+}
+
+QString SecondNameReason(const QString& fileName, const TFollowedName& followed)
+{
   struct stat st {};
   if (!IsDataFileName(QFileInfo(fileName).fileName()))
     return {};
-  const TFollowedName followed = FollowOwnLinks(fileName);
   const TFileStepsAt end = FileStepsAtEnd(followed);
   const bool there = followed.Refusal.isEmpty() ? ::fstatat(end.At, end.Name.constData(), &st, 0) == 0
                                                 : ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
@@ -334,12 +345,16 @@ QString SecondNameText(qulonglong links)
 
 QString WriteRefusal(const QString& fileName)
 {
-  const TFollowedName followed = FollowOwnLinks(fileName);
+  return WriteRefusal(fileName, FollowOwnLinks(fileName));
+}
+
+QString WriteRefusal(const QString& fileName, const TFollowedName& followed)
+{
   QString reason = followed.Refusal;
   if (reason.isEmpty())
-    reason = UnreachableLinkReason(fileName);
+    reason = UnreachableLinkReason(fileName, followed);
   if (reason.isEmpty())
-    reason = SecondNameReason(fileName);
+    reason = SecondNameReason(fileName, followed);
   if (reason.isEmpty()) {
     // Through a link: the file written is its target. A read-only medium is the
     // folder's matter (the lock's, the replacement's create), not the file's.
@@ -355,7 +370,12 @@ QString WriteRefusal(const QString& fileName)
 
 void RefuseUnwritable(const QString& fileName)
 {
-  if (const QString refusal = WriteRefusal(fileName); !refusal.isEmpty())
+  RefuseUnwritable(fileName, FollowOwnLinks(fileName));
+}
+
+void RefuseUnwritable(const QString& fileName, const TFollowedName& followed)
+{
+  if (const QString refusal = WriteRefusal(fileName, followed); !refusal.isEmpty())
     throw EWriteError(refusal);
 }
 
@@ -412,7 +432,11 @@ QByteArray RedoRecordPath(const QString& fileName)
 
 TRedoPlace RedoRecordPlace(const QString& fileName)
 {
-  const TFollowedName followed = FollowOwnLinks(fileName);
+  return RedoRecordPlace(fileName, FollowOwnLinks(fileName));
+}
+
+TRedoPlace RedoRecordPlace(const QString& fileName, const TFollowedName& followed)
+{
   if (!followed.Refusal.isEmpty())
     return {RedoRecordPath(fileName), QFileInfo(fileName).fileName(), {}};
   // The folder the file's own walk reached (one per lock): the record lies beside the very
@@ -425,7 +449,12 @@ TRedoPlace RedoRecordPlace(const QString& fileName)
 
 void SettleRedoRecord(const QString& fileName)
 {
-  const TRedoPlace place = RedoRecordPlace(fileName);
+  SettleRedoRecord(fileName, FollowOwnLinks(fileName));
+}
+
+void SettleRedoRecord(const QString& fileName, const TFollowedName& followed)
+{
+  const TRedoPlace place = RedoRecordPlace(fileName, followed);
   const QByteArray& redo = place.Path;
   // Only a file of our own making is flushed; anything else there is the lock's business.
   const TOwnFile own = OpenOwnRegularFile(place.At(), place.AtName(), O_RDONLY);
@@ -584,24 +613,28 @@ void ThrowWriteError(const QString& fileName, int err)
 }
 
 TReplacement::TReplacement(const QString& fileName, qint64 total, bool settleRedo)
-    : FFileName(fileName), FTarget(ReplacementTarget(fileName)), FTotal(total)
+    : FFileName(fileName), FTotal(total)
 {
-  RefuseUnwritable(fileName);
+  // One walk (ResolvedFile.h; under a lock, the lock's): without a lock another walk of the
+  // same name may meet a colleague's link in a folder's place, or pass through it into a
+  // folder of this user's that was never judged.
+  const TFollowedName followed = FollowOwnLinks(fileName);
+  RefuseUnwritable(fileName, followed);
+  const TResolvedFile& where = followed.Resolved;
+  if (!where.Reached())
+    throw EFCreateError(fileName, SystemErrorText(where.Err ? where.Err : ENOENT));
   if (settleRedo)
-    SettleRedoRecord(fileName);
-  // The walk of this lock (ResolvedFile.h), as the open of the file and its redo record had it.
-  const TResolvedFile where = FollowOwnLinks(fileName).Resolved;
+    SettleRedoRecord(fileName, followed);
+  FTarget = followed.Path;
   FFolder = where.Folder;
-  FName = where.Reached() ? where.Name : FTarget;
-  const TTemporaryBeside temp = CreateTemporaryBeside(
-      At(), FName, ReplacementName,
-      FFolder ? QByteArray() : QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath()));
+  FName = where.Name;
+  const TTemporaryBeside temp = CreateTemporaryBeside(At(), FName, ReplacementName, FFolder->Path);
   if (temp.Fd < 0)
     throw EFCreateError(fileName, SystemErrorText(temp.Err));
   FFd = temp.Fd;
   FTempName = temp.Name;
   // By its path for the journal that may name it (the same name beside FTarget).
-  FTemp = FFolder ? FTarget + FTempName.mid(FName.size()) : FTempName;
+  FTemp = FTarget + FTempName.mid(FName.size());
 }
 
 TReplacement::~TReplacement()
@@ -752,7 +785,7 @@ void TReplacement::Discard()
   if (FFd >= 0)
     ::close(FFd);
   FFd = -1;
-  if (!FTempName.isEmpty())
+  if (FFolder && !FTempName.isEmpty())
     ::unlinkat(At(), FTempName.constData(), 0);
   FTemp.clear();
   FTempName.clear();

@@ -56,7 +56,9 @@ QByteArray ReplacementTarget(const QString& fileName);
 // link would make this user's program read, write or replay into a file of this user's
 // that they cannot reach themselves. The kernel's rule for sticky folders, applied to
 // every folder, and without its trust in the folder's owner, who in a shared data folder
-// is another user too.
+// is another user too. And a link of the user's own only in a folder where nobody else
+// may rename it (OnlyUserMayRenameIn): in a group's folder a colleague could have moved
+// it over the data file's name.
 bool IsPerContactFileName(const QString& name);
 struct TFollowedName {
   QByteArray Path; // the name itself, or the end of the chain of links the program follows
@@ -71,6 +73,10 @@ TFollowedName FollowOwnLinks(const QString& fileName);
 // erreichbar ist." with the system's reason; else empty (no link, or one that leads to
 // something).
 QString UnreachableLinkReason(const QString& fileName);
+// The same judged on the walk a caller already has (FollowOwnLinks(fileName)): a writer
+// walks once and hands that walk to every look, for a second walk of a name whose folder
+// another user swaps may reach another folder.
+QString UnreachableLinkReason(const QString& fileName, const TFollowedName& followed);
 // Something stands at fileName: a file, a folder, a link (reachable or not). Unlike
 // QFile::exists, which follows a link and calls a dangling one missing.
 bool NameTaken(const QString& fileName);
@@ -82,6 +88,7 @@ void RefuseUnreachableLink(const QString& fileName);
 // name, also in another data folder whose lock this one never takes: neither would say a
 // word. The path is followed (a symbolic link to such a file has its second names too).
 QString SecondNameReason(const QString& fileName);
+QString SecondNameReason(const QString& fileName, const TFollowedName& followed);
 // The same reason for a file of links names.
 QString SecondNameText(qulonglong links);
 // Why the data file fileName, opened for writing as fd, may not be written through that
@@ -100,8 +107,11 @@ QString OpenedWriteRefusal(int fd, const QString& fileName);
 // is refused by its open, and a replacement renamed over the file in a folder the user
 // may write must not get around that.
 QString WriteRefusal(const QString& fileName);
+// The same on the walk followed of fileName, also the walk's own refusal.
+QString WriteRefusal(const QString& fileName, const TFollowedName& followed);
 // Throws EWriteError with WriteRefusal(fileName), when it has one.
 void RefuseUnwritable(const QString& fileName);
+void RefuseUnwritable(const QString& fileName, const TFollowedName& followed);
 // The start told the user of these links once: while one still leads nowhere, the record
 // layer's reads find nothing in it instead of failing again at every list and view (its
 // writes still refuse). Each is read as usual again once its target is back.
@@ -120,8 +130,8 @@ void RecordStep(const char* step);
 
 // A disk that fails one call can only be had in a test: the hook answers, for the call
 // ("rename", "unlink", "fsync-folder", "read" of the journal, "open" of a data file,
-// "write-redo", "clear-redo" and "open-redo" of the redo record, "settle-read" of its
-// first byte, "write-in-place", "flush-in-place" and "put-back" of an in-place write) on path, the errno to fail it with, or
+// "write-redo", "flush-redo" (between its write and its flush), "clear-redo" and
+// "open-redo" of the redo record, "settle-read" of its first byte, "write-in-place", "flush-in-place" and "put-back" of an in-place write) on path, the errno to fail it with, or
 // 0 to let it run. Nothing sets one in the programs.
 using TFileFaultHook = std::function<int(const char* call, const QByteArray& path)>;
 void SetFileFaultHook(TFileFaultHook hook);
@@ -167,6 +177,7 @@ struct TRedoPlace {
   QByteArray AtName() const { return Folder ? QByteArray(RedoRecordName) : Path; }
 };
 TRedoPlace RedoRecordPlace(const QString& fileName);
+TRedoPlace RedoRecordPlace(const QString& fileName, const TFollowedName& followed);
 // The one rule every writer of a folder keeps: before a data file changes, the redo record
 // of an earlier in-place write is cleared on the disk, for a power cut must not bring back
 // a redo record whose bytes a later write went past. Every writer of data files calls it
@@ -178,6 +189,8 @@ TRedoPlace RedoRecordPlace(const QString& fileName);
 // next fresh lock carries it out, a write before that would be undone by it) or cannot
 // be read or flushed.
 void SettleRedoRecord(const QString& fileName);
+// The same in the folder of the walk followed of fileName.
+void SettleRedoRecord(const QString& fileName, const TFollowedName& followed);
 
 // The one open of "a regular file of our own" where the program expects one of its files
 // (a redo record, a journal, a linked file locked in place of a lock file, a copy to
@@ -240,6 +253,10 @@ bool RecordWritersMayWrite(const struct stat& record, const struct stat& file);
 // replacement that is not committed removes itself. The caller holds the folder's lock.
 class TReplacement {
 public:
+  // The name is walked once, and every look (another user's link, a link whose target is
+  // away, a second name, the user's write access), the redo record's settling and the
+  // temporary, its rename and removal, and the folder's flush act on that one walk: a
+  // refusal met on it refuses, and nothing is ever done by the path again.
   // settleRedo false: only for a journal that itself removes the folder's whole redo
   // record after the renames that replace the file it names (a backup's, FolderJournal).
   TReplacement(const QString& fileName, qint64 total, bool settleRedo = true);
@@ -271,7 +288,7 @@ private:
   void CopyByReading(int fromFd, qint64 offset, qint64 size);
   void Discard();
 
-  int At() const { return FFolder ? FFolder->Fd : AT_FDCWD; }
+  int At() const { return FFolder->Fd; }
 
   QString FFileName;
   QByteArray FTarget;
@@ -279,7 +296,7 @@ private:
   // Where the file lives as its walk reached it: the temporary is made, renamed and
   // removed relative to it, never by a path whose folders could be swapped meanwhile.
   TFolderRef FFolder;
-  QByteArray FName;     // the file's name in FFolder (FTarget where there is none)
+  QByteArray FName;     // the file's name in FFolder
   QByteArray FTempName; // the temporary's name in FFolder
   int FFd = -1;
   qint64 FTotal = 0;

@@ -292,6 +292,14 @@ struct TJournal {
   QString Refused; // why one of its lines may not be carried out; empty when all may
 };
 
+// A data folder's journal shrunk to its tie: no step of its own left, only the token and
+// the linked folders whose part is still to be done.
+bool IsTie(const TJournal& journal)
+{
+  return !journal.Refs.Token.isEmpty() && journal.Refs.Main.Path.isEmpty() && journal.Steps.empty() &&
+         !journal.Refs.Linked.empty();
+}
+
 bool IsCommitToken(const QByteArray& token)
 {
   static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
@@ -767,6 +775,38 @@ QString WaitingReason(TFolderChange kind, const QString& why)
       .arg(ChangeText(kind), why);
 }
 
+// A journal shrunk to its tie (this folder's part of a change over linked files done, a
+// linked folder's part not): what it waits for, named as every waiting record is, with the
+// way out, for while it stands no other change over several files gets the journal's place.
+QString TieWaitingText(const TJournalDir& dir, TFolderChange kind, const std::vector<TJournalFolderRef>& linked)
+{
+  QStringList folders;
+  QStringList states;
+  for (const TJournalFolderRef& ref : linked) {
+    const QString folder = PathText(ref.Path);
+    folders << folder;
+    const TResolvedFolder there = ResolveFolder(ref.Path);
+    if (!there.Folder)
+      states << QStringLiteral("Der Ordner %1 ist nicht erreichbar: %2")
+                    .arg(folder, there.Refusal.isEmpty() ? SystemErrorText(there.Err ? there.Err : ENOENT)
+                                                         : there.Refusal);
+    else if (!JournalFolderOf(ref))
+      states << QStringLiteral("Unter %1 liegt nicht mehr der Ordner, in dem sie begann.").arg(folder);
+    else
+      states << QStringLiteral("Der Ordner %1 ist wieder erreichbar: Der nächste Zugriff auf den Datenordner führt "
+                               "sie dort zu Ende.")
+                    .arg(folder);
+  }
+  const QString named = folders.join(QStringLiteral(", "));
+  return QStringLiteral("Eine unvollendete Änderung (%1) wartet auf %2 %3: Ihr Teil im Datenordner ist ausgeführt, "
+                        "der dort noch nicht. %4 Bis sie dort ausgeführt ist, wird im Datenordner keine weitere "
+                        "Änderung über mehrere Dateien gespeichert (das Löschen eines Kontakts, das Speichern eines "
+                        "Kontakts mit neuem Foto, das Wiederherstellen von Daten). %5 Ihr Teil dort wird dann nie "
+                        "ausgeführt.")
+      .arg(ChangeText(kind), folders.size() == 1 ? QStringLiteral("den Ordner") : QStringLiteral("die Ordner"), named,
+           states.join(QLatin1Char(' ')), DiscardRecordHint(dir.JournalPath()));
+}
+
 // The journals of a change that failed, as far as they got into place, are removed and the
 // removals put on the disk, each before the next: else a power cut could bring one back
 // without its temporaries. This folder's comes first, for alone it would carry out the
@@ -866,10 +906,17 @@ void TFolderChanges::Commit()
   QStringList journals = LinkedJournalNames();
   journals << journal;
   for (const QString& there : journals)
-    if (JournalAtOf(dir, QFile::encodeName(there)).Stat(&st) == 0)
+    if (JournalAtOf(dir, QFile::encodeName(there)).Stat(&st) == 0) {
+      if (there == journal && dir.Folder)
+        if (const TSmallFile file = ReadJournal(dir); file.There && file.NotRegular.isEmpty())
+          if (const TJournal parsed = ParseJournal(dir.Path, file.Text);
+              parsed.Ours && IsTie(parsed))
+            ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2")
+                                  .arg(there, TieWaitingText(dir, parsed.Kind, parsed.Refs.Linked)));
       ThrowJournalError(QStringLiteral("Datei %1 kann nicht geschrieben werden: Im Ordner wartet noch eine "
                                        "unvollendete Änderung.")
                             .arg(there));
+    }
   // A backup's journal that removes the backup folder's whole redo record is written past
   // it: the record names a file this journal replaces, and goes only after that rename.
   const bool removesRedo = std::any_of(FSteps.begin(), FSteps.end(), [](const TStep& s) {
@@ -901,6 +948,13 @@ void TFolderChanges::Commit()
                               .arg(journal, SystemErrorText(linkedFolder.Err ? linkedFolder.Err : EACCES)));
       own.Linked.push_back({JournalFolderIdOf(*linkedFolder.Folder), there});
     }
+    // This folder's temporaries on the disk before the journal that counts on them, as each
+    // linked folder's before its own: a file system that writes one folder's names out of
+    // order (FAT) could else bring back the journal without them after a power cut, whose
+    // linked part would then be carried out and this folder's wait for ever.
+    if (!FLinked.empty() &&
+        std::any_of(FSteps.begin(), FSteps.end(), [](const TStep& s) { return s.Kind == TStep::Rename; }))
+      SyncFolderAt(dir.Fd(), dir.Path);
     ReplaceJournalFile(journal, JournalText(FKind, FSteps, own), !removesRedo);
   } catch (const Exception&) {
     // A change reported as failed changes nothing, later neither: each journal in place
@@ -1139,7 +1193,7 @@ namespace {
 // linked folder that is away keeps it: this folder's part done, the journal shrinks to the
 // tie alone, which blocks nothing here, and the first lock that finds that folder back
 // finishes its part there and then this journal.
-QString CarryCommitted(const TJournalDir& dir, const TJournal& parsed)
+QString CarryCommitted(const TJournalDir& dir, const TJournal& parsed, std::vector<TJournalFolderRef>* tie)
 {
   try {
     CarrySteps(dir, parsed.Steps);
@@ -1164,6 +1218,7 @@ QString CarryCommitted(const TJournalDir& dir, const TJournal& parsed)
     }
     if (!parsed.Steps.empty())
       ReplaceJournalFile(PathText(dir.JournalPath()), JournalText(parsed.Kind, {}, left));
+    *tie = left.Linked;
   } catch (const Exception& e) {
     return e.Message();
   }
@@ -1172,7 +1227,7 @@ QString CarryCommitted(const TJournalDir& dir, const TJournal& parsed)
 
 } // namespace
 
-bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnly)
+bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnly, QString* told)
 {
   const auto refuse = [&](TFolderChange kind, const QString& why) {
     if (reason)
@@ -1227,8 +1282,11 @@ bool RollForwardJournal(const QString& folder, QString* reason, bool ownFilesOnl
   if (const QString why = JournalWritersRefusal(dir, file.Stat, parsed.Steps); !why.isEmpty())
     return refuse(parsed.Kind, why);
   if (!parsed.Refs.Token.isEmpty()) {
-    if (const QString why = CarryCommitted(dir, parsed); !why.isEmpty())
+    std::vector<TJournalFolderRef> tie;
+    if (const QString why = CarryCommitted(dir, parsed, &tie); !why.isEmpty())
       return refuse(parsed.Kind, why);
+    if (told && !tie.empty())
+      *told = TieWaitingText(dir, parsed.Kind, tie);
     return true;
   }
   if (const QString why = CarryOutJournal(dir, parsed.Steps); !why.isEmpty())

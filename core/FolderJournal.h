@@ -126,7 +126,11 @@ QString JournalFileName(const QString& folder);
 // renamed aside and said so in the log. With ownFilesOnly (a backup folder, which may come
 // from anywhere: its runs never write a linked file's line) a journal that names a file
 // outside folder is not carried out.
-bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false);
+// *told (where given): what a journal that stays without keeping the folder from being
+// written waits for, the tie of a change over linked files whose linked folder is away
+// (which change, which folder, how the wait ends); empty when none stays.
+bool RollForwardJournal(const QString& folder, QString* reason = nullptr, bool ownFilesOnly = false,
+                        QString* told = nullptr);
 // The holder of linked files' folder (the folder where data files that are links live):
 // carries out the journal there when every step renames a replacement of one of names,
 // the files' names there that this data folder links (a change may have renamed several

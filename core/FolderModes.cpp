@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +29,58 @@ QString FolderModesUserLabel(uid_t uid)
   return QStringLiteral("Benutzer mit der Nummer %1").arg(qulonglong(uid));
 }
 
+// Whether the group gid holds no user but uid, and uid itself: every account whose primary
+// group it is, and every name its group entry lists. A group of no member (one that
+// setgid programs use) is nobody's own. Where the entries cannot be read, it holds others.
+bool FolderModesGroupIsUserAlone(gid_t gid, uid_t uid)
+{
+  std::vector<char> buffer(16384);
+  passwd self {};
+  passwd* me = nullptr;
+  if (::getpwuid_r(uid, &self, buffer.data(), buffer.size(), &me) != 0 || !me || !me->pw_name)
+    return false;
+  const QByteArray myName(me->pw_name);
+  bool member = me->pw_gid == gid;
+  std::vector<char> groupBuffer(65536);
+  group entry {};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &found) != 0 || !found)
+    return false;
+  for (char** name = found->gr_mem; name && *name; ++name) {
+    if (myName != *name)
+      return false;
+    member = true;
+  }
+  // The account entries are walked through one cursor of the process.
+  static std::mutex walk;
+  const std::lock_guard<std::mutex> held(walk);
+  ::setpwent();
+  std::vector<char> accountBuffer(16384);
+  passwd account {};
+  passwd* next = nullptr;
+  bool alone = true;
+  int err = 0;
+  while (alone && (err = ::getpwent_r(&account, accountBuffer.data(), accountBuffer.size(), &next)) == 0 && next)
+    alone = next->pw_gid != gid || next->pw_uid == uid;
+  ::endpwent();
+  if (err != 0 && err != ENOENT)
+    return false;
+  return alone && member;
+}
+
 } // namespace
+
+bool OnlyUserMayRenameIn(const struct stat& folder)
+{
+  const uid_t me = ::geteuid();
+  if (folder.st_uid != me && folder.st_uid != 0)
+    return false;
+  if (folder.st_mode & S_ISVTX)
+    return true;
+  if (folder.st_mode & S_IWOTH)
+    return false;
+  return !(folder.st_mode & S_IWGRP) || FolderModesGroupIsUserAlone(folder.st_gid, me);
+}
 
 mode_t GroupSharedMode(const struct stat& folder, const struct stat& file, TGroupShare share)
 {

@@ -48,6 +48,17 @@ QString UserAndNumberText(uid_t uid);
 // this user's own, or this user root.
 bool MayRemoveFile(const QByteArray& path);
 
+// Whether nobody but this user and root may rename or replace what lies in the folder whose
+// fstat is folder: a link of the user's own there may have been put in its place by whoever
+// else may (a colleague in a group's folder renames the user's link to a private file over
+// a data file's name). So: a folder of this user's or root's that only its owner writes,
+// or whose group holds nobody but this user (a user's private group, as Debian makes one
+// per user: its primary members by the account entries, the others by the group entry),
+// or a sticky folder of this user's or root's, where only a file's owner, the folder's
+// owner and root may rename a file. Never a folder of another user's, who may give
+// themselves the write access at any time.
+bool OnlyUserMayRenameIn(const struct stat& folder);
+
 // The advice given ("Entfernen Sie die Verknüpfung.") where this user may remove the file
 // at path, else whose it is and who may remove it (WhoMayRemoveText).
 QString RemoveAdvice(const QByteArray& path, const QString& advice);

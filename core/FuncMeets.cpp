@@ -9,6 +9,7 @@
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "Services.h"
+#include "ResolvedFile.h"
 #include "Win1252.h"
 
 #include <QBuffer>
@@ -22,20 +23,53 @@
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace FuncDetail;
 
 namespace {
 
-// A removal the folder's flush has not put on the disk is one a power cut takes back: the
-// emptied log would be there again after the call said it was gone. A flush that fails
-// fails the removal, as it fails a replacement's rename.
-bool RemoveMeetFileOnDisk(const QString& name)
+// The log as the lock's walk reached it: its folder's descriptor and its name there. A
+// folder of the path swapped since (the data folder renamed away and a link to another
+// folder put in its place) never turns a look or the removal to the other folder's log.
+struct TMeetFileThere {
+  TFollowedName Followed;
+  bool There = false; // something stands at the name in that folder (a link too)
+  struct stat Stat {};  // of that, not followed
+};
+
+TMeetFileThere MeetFileThere(const QString& name)
 {
-  if (!QFile::remove(name))
+  TMeetFileThere log;
+  log.Followed = FollowOwnLinks(name);
+  const TResolvedFile& where = log.Followed.Resolved;
+  if (!where.Reached()) {
+    // A folder that is not reached holds no log; one reached only over another user's
+    // link is refused, never looked at by its path.
+    if (!log.Followed.Refusal.isEmpty())
+      throw EWriteError(QStringLiteral("Datei %1 kann nicht geschrieben werden. %2").arg(name, log.Followed.Refusal));
+    return log;
+  }
+  log.There = ::fstatat(where.Folder->Fd, where.Name.constData(), &log.Stat, AT_SYMLINK_NOFOLLOW) == 0;
+  return log;
+}
+
+// Judged (a link at the log's name, a log this user may not write) and its folder's redo
+// record settled on the same walk, then removed there. A removal the folder's flush has
+// not put on the disk is one a power cut takes back: the emptied log would be there again
+// after the call said it was gone. A flush that fails fails the removal, as it fails a
+// replacement's rename.
+bool RemoveMeetFileOnDisk(const QString& name, const TFollowedName& followed)
+{
+  RefuseUnwritable(name, followed);
+  SettleRedoRecord(name, followed);
+  const TFolderHandle& folder = *followed.Resolved.Folder;
+  if (::unlinkat(folder.Fd, followed.Resolved.Name.constData(), 0) != 0)
     return false;
-  SyncFolder(QFile::encodeName(QFileInfo(name).absolutePath()));
+  SyncFolderAt(folder.Fd, QFile::encodeName(QFileInfo(name).absolutePath()));
   return true;
 }
 
@@ -114,14 +148,13 @@ bool DeleteMeetFile(const QString& contactId)
 {
   const QString name = MeetFileOf(contactId);
   TDataFolderLock lock(name);
-  if (!NameTaken(name))
+  const TMeetFileThere log = MeetFileThere(name);
+  if (!log.There)
     return false;
   TDataFolderLock::RequireWritable(name);
   // Removing the link of a log that is away would orphan the log itself; a log this user
   // may not write (read-only, another user's in a shared folder) is not removed either.
-  RefuseUnwritable(name);
-  SettleRedoRecord(name);
-  return RemoveMeetFileOnDisk(name);
+  return RemoveMeetFileOnDisk(name, log.Followed);
 }
 
 QList<QStringList> MeetListRows(const QString& contactId)
@@ -201,10 +234,9 @@ bool DeleteMeetFileIfEmpty(const QString& contactId)
 {
   const QString name = MeetFileOf(contactId);
   TDataFolderLock lock(name, TDataFolderLock::TAccess::Write);
-  const QFileInfo info(name);
-  if (!info.exists() || !info.isFile() || info.size() >= TMeetData::Size)
+  const TMeetFileThere log = MeetFileThere(name);
+  // A link in the log's place is refused as the removal's refusal says.
+  if (!log.There || (!S_ISLNK(log.Stat.st_mode) && (!S_ISREG(log.Stat.st_mode) || log.Stat.st_size >= TMeetData::Size)))
     return false;
-  RefuseUnwritable(name);
-  SettleRedoRecord(name);
-  return RemoveMeetFileOnDisk(name);
+  return RemoveMeetFileOnDisk(name, log.Followed);
 }

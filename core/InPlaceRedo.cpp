@@ -688,8 +688,9 @@ enum class TRedoAfterPutBack {
   Kept,       // still whole: the next lock carries it out
 };
 
-// The old bytes stand again and the user is told the save failed: the redo record must not
-// carry it out later, at the next access (a read too). Cleared as after a write; where the
+// The data file holds its old bytes (again after a put-back, or still, when the record's
+// own flush failed) and the user is told the save failed: the redo record must not carry
+// it out later, at the next access (a read too). Cleared as after a write; where the
 // record file takes no byte, removed, the folder flushed.
 TRedoAfterPutBack ForgetRedoAfterPutBack(int fd, const TRedoPlace& place)
 {
@@ -785,12 +786,19 @@ void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes
     int err = FileFault("write-redo", path);
     if (err == 0)
       err = WriteAllAt(redo.Fd, text.constData(), text.size(), 0);
+    const bool whole = err == 0;
+    if (err == 0)
+      err = FileFault("flush-redo", path);
     if (err == 0)
       err = Flushed(redo.Fd);
     if (err != 0) {
-      // The data file is untouched; a cut record would fail its checksum, a whole one
-      // must not be carried out.
-      ClearRedo(redo.Fd, true);
+      // The data file is untouched and the user is told the save failed: a record written
+      // whole whose flush failed must not write it at the next access (a read too), so it
+      // goes as after a put-back. A cut one would fail its checksum. One that stays whole
+      // is said to be still to come.
+      if (const TRedoAfterPutBack left = ForgetRedoAfterPutBack(redo.Fd, place);
+          whole && left != TRedoAfterPutBack::Gone)
+        throw EWriteError(RedoStillToComeText(fileName, err, path, left));
       throw EWriteError(RedoWriteRefusal(fileName, path, SystemErrorText(err)));
     }
     RecordStep("in-place-redo-written");

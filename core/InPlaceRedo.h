@@ -37,8 +37,10 @@
 // Writes size bytes at pos of the open data file fd (fileName names it, in the folder
 // that holds the redo record) and flushes them, all or nothing across a power cut.
 // The caller holds the folder's lock exclusively. A write that fails puts the old bytes
-// and the old length back and clears the redo record; when they cannot be put back the
-// redo record stays whole, so that the next lock writes the new bytes whole. Throws
+// and the old length back and clears the redo record (or removes it, where it takes no
+// byte), as does a redo record whose own flush fails; when the old bytes cannot be put
+// back the redo record stays whole, so that the next lock writes the new bytes whole, and
+// one that can neither be cleared nor removed is said to be still to come. Throws
 // EWriteError for fileName.
 void WriteInPlace(int fd, const QString& fileName, qint64 pos, const char* bytes, qint64 size);
 

@@ -63,6 +63,19 @@ bool ResolvedFileOwnLink(const struct stat& st)
   return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
+// Such a link speaks for the user only where nobody else may have moved it there: in a
+// folder others may rename in, a colleague's rename puts the user's link to a private
+// file in a data file's place, and the link's owner says nothing of who put it there.
+// The kernel reasons the same way for links in sticky folders (protected_symlinks).
+// Empty where it may be followed, else the refusal.
+QString ResolvedFileMovableLink(int folderFd, const QByteArray& folderPath, const QByteArray& link, bool atName)
+{
+  struct stat folder {};
+  if (::fstat(folderFd, &folder) == 0 && OnlyUserMayRenameIn(folder))
+    return {};
+  return MovableLinkRefusal(link, folderPath, atName);
+}
+
 // The link's text, read from the very link that was judged (its O_PATH descriptor).
 bool ResolvedFileReadLink(int linkFd, const struct stat& st, QByteArray* target, int* err)
 {
@@ -171,6 +184,11 @@ struct TResolvedWalk {
         Refusal = ForeignLinkRefusal(link, uint(st.st_uid), false);
         return false;
       }
+      if (QString movable = ResolvedFileMovableLink(Fd, Path, link, false); !movable.isEmpty()) {
+        ::close(next);
+        Refusal = std::move(movable);
+        return false;
+      }
       QByteArray target;
       int err = 0;
       const bool read = ResolvedFileReadLink(next, st, &target, &err);
@@ -246,6 +264,11 @@ TResolvedFile ResolveFileNow(const QByteArray& path, bool finalLinks)
       r.Refusal = ForeignLinkRefusal(link, uint(st.st_uid), true);
       return r;
     }
+    if (QString movable = ResolvedFileMovableLink(walk.Fd, walk.Path, link, true); !movable.isEmpty()) {
+      ::close(linkFd);
+      r.Refusal = std::move(movable);
+      return r;
+    }
     QByteArray target;
     int err = 0;
     const bool read = ResolvedFileReadLink(linkFd, st, &target, &err);
@@ -288,6 +311,19 @@ QString ForeignLinkRefusal(const QByteArray& link, uint owner, bool atName)
                                                "(%2) angelegt hat.");
   return text.arg(QFile::decodeName(link), UserAndNumberText(uid_t(owner))) +
          QStringLiteral(" Marlevio folgt nur Verknüpfungen des Benutzers, der es gestartet hat.");
+}
+
+QString MovableLinkRefusal(const QByteArray& link, const QByteArray& folder, bool atName)
+{
+  const QString text = atName ? QStringLiteral("Sie ist eine Verknüpfung %1 im Ordner %2, in dem auch andere Benutzer "
+                                               "Dateien umbenennen dürfen.")
+                              : QStringLiteral("Ihr Pfad führt über die Verknüpfung %1 im Ordner %2, in dem auch "
+                                               "andere Benutzer Dateien umbenennen dürfen.");
+  return text.arg(QFile::decodeName(link), QFile::decodeName(folder)) +
+         QStringLiteral(" Wer sie dorthin gelegt hat, lässt sich nicht feststellen: Marlevio folgt einer Verknüpfung "
+                        "nur in einem Ordner, in dem außer Ihnen und dem Systemverwalter (root) niemand Dateien "
+                        "umbenennen darf, oder in einem Ordner mit Sticky-Bit (chmod +t). Legen Sie die Verknüpfung in einen "
+                        "solchen Ordner.");
 }
 
 TResolvedFolder ResolveFolder(const QByteArray& path)

@@ -3,8 +3,10 @@
 // Where a data file really lives, found once and then held: its folder as a descriptor
 // reached from "/" one name at a time, and the file's name in that folder. Every name on
 // the way that is a link is followed only when it belongs to the user running the program
-// or to root; a link of anyone else's, in the middle of the path as at its end, stops the
-// walk with a refusal naming the link and its owner. A folder of a shared path that
+// or to root, and lies in a folder where nobody else may rename it (FolderModes.h,
+// OnlyUserMayRenameIn: else a colleague may have moved the user's own link there); any
+// other link, in the middle of the path as at its end, stops the walk with a refusal
+// naming the link and its owner, or its folder. A folder of a shared path that
 // another user replaces by a link (their "share" pointed at this user's private data
 // folder) so never leads the program anywhere, and what is opened, renamed or removed
 // relative to the descriptor stays in the folder that was judged, whatever happens to the
@@ -85,6 +87,11 @@ std::optional<TNamePlace> NamePlaceOf(const QByteArray& path);
 // "Sie ist eine Verknüpfung <link>, die ein anderer Benutzer (Nummer <uid>) angelegt hat. ..."
 // (atName) or "Ihr Pfad führt über die Verknüpfung <link>, ..." (a folder on the way).
 QString ForeignLinkRefusal(const QByteArray& link, uint owner, bool atName);
+// "Sie ist eine Verknüpfung <link> im Ordner <folder>, in dem auch andere Benutzer Dateien
+// umbenennen dürfen. ..." (atName) or "Ihr Pfad führt über die Verknüpfung <link> im
+// Ordner ...": a link of the user's own (or root's) in a folder where another user may have
+// put it in its place (OnlyUserMayRenameIn), refused as another user's link is.
+QString MovableLinkRefusal(const QByteArray& link, const QByteArray& folder, bool atName);
 
 // The files of one lock, each resolved once while the scope stands; scopes nest (a backup
 // folder's lock inside the data folder's). ResolveFile answers from the innermost scope

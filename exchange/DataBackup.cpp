@@ -984,6 +984,10 @@ TBackupResult RestoreDataFiles(const QString& restoreFolder, const QString& data
     // backup of this data folder, which holds the lock for its whole run, is not writing
     // the files read here.
     TDataFolderLock lock(d + S("Marlevio.ter"), TDataFolderLock::TAccess::Write);
+    // A change that waits for a linked folder that is away holds the journal's place: the
+    // notice says which and how the wait ends.
+    if (const QString waiting = UnfinishedChangeNotice(d + S("Marlevio.ter")); !waiting.isEmpty())
+      return {false, S("Fehler beim Wiederherstellen der Sicherungsdaten!\n\n") + waiting + S(NothingChanged)};
     const TBackupFolderLock folderLock(r, true);
     if (!folderLock.Problem().isEmpty())
       return {false, folderLock.Problem() + S(NothingChanged)};

@@ -545,6 +545,12 @@ QStringList TFormEMail::MessageInputs() const
 
 bool TFormEMail::MessageUnsaved() const { return FKeptInputs && *FKeptInputs != MessageInputs(); }
 
+bool TFormEMail::BodyUnsaved() const
+{
+  const QString body = MemoBody->toPlainText();
+  return FKeptInputs && !body.isEmpty() && FKeptInputs->value(EMailUnitBodyInput) != body;
+}
+
 bool TFormEMail::MayClose()
 {
   if (FSending)
@@ -813,6 +819,11 @@ void TFormEMail::btnBodyOpenClick()
   const QString file = Services().FileDialogs->GetOpenFileName(this, QStringLiteral("Nachricht öffnen..."), DocDir,
                                                               QStringLiteral("Textdatei (*.txt)|*.txt"));
   if (file.isEmpty())
+    return;
+  // The same question as at the close: "Ja" saves first and loads only once the text is
+  // kept, "Abbrechen" and a save cancelled or failed keep the typed text.
+  if (!MayCloseUnsaved(QString::fromUtf8(MailReplaceQuestion), [this] { btnBodySaveClick(); },
+                       [this] { return BodyUnsaved(); }))
     return;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly))

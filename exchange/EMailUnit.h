@@ -44,6 +44,9 @@ class TVistaTitleBar;
 inline constexpr char MailCloseQuestion[] = "Die Nachricht wurde weder versendet noch gespeichert.\n"
                                             "Soll der Nachrichtentext vor dem Schließen als Textdatei "
                                             "gespeichert werden?";
+// Asked before a text file replaces a message text neither sent nor saved.
+inline constexpr char MailReplaceQuestion[] = "Der Nachrichtentext wurde weder versendet noch gespeichert.\n"
+                                              "Soll er gespeichert werden, bevor die Textdatei ihn ersetzt?";
 
 class TFormEMail : public QDialog, public ITypedInput {
   Q_OBJECT
@@ -194,6 +197,9 @@ private:
   // the window was shown.
   QStringList MessageInputs() const;
   std::optional<QStringList> FKeptInputs;
+  // The text would be lost if something replaced it now: typed, and neither sent, saved
+  // nor left as its file had it.
+  bool BodyUnsaved() const;
   bool FSending = false;
   bool FClosed = false;
   bool FKeyring = false;

@@ -6,7 +6,7 @@
 #include "FuncUnit.h"
 #include "KVT_Utils.h"
 #include "NumericLocale.h"
-#include "RecordFile.h"
+#include "SafeSave.h"
 #include "Services.h"
 #include "VarUnit.h"
 #include "Win1252.h"
@@ -767,7 +767,13 @@ QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExport
 
 void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 {
-  WriteFileAtomically(QFileInfo(fileName).absoluteFilePath(), bytes);
+  // An export is no data file, and no program locks the folder it goes to: it settles no
+  // redo record and sweeps no temporaries there (a colleague's export under way in a
+  // shared folder is not a leftover), and a redo record found there is none of its
+  // business. Its name is walked once, and the temporary, the rename and the flush act
+  // on the folder that walk reached.
+  if (const QString reason = SafeSaveFile(QFileInfo(fileName).absoluteFilePath(), bytes); !reason.isEmpty())
+    throw EFCreateError(fileName, reason);
 }
 
 void SetExportProgressWindow(const TExportProgressWindow& window)

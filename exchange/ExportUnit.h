@@ -71,8 +71,10 @@ QByteArray ContactDocxBytes(const TContactData& c, const TSelfDefCaptions& names
 // A .xlsx workbook with the sheet of the rows. Throws Exception when the library fails.
 QByteArray ContactListXlsxBytes(const QList<TListExportRow>& rows, const TExportProgress& progress = {});
 
-// Writes bytes to fileName through a temporary name and a rename; throws Exception with
-// the German reason, the old file unchanged.
+// Writes bytes to fileName through a temporary name and a rename in the folder its one
+// walk reached (TSafeSave: another user's link on the way refused); throws EFCreateError
+// with the German reason, the old file unchanged. An export folder is no data folder: no
+// lock, no redo record settled, no sweep.
 void WriteExportFile(const QString& fileName, const QByteArray& bytes);
 
 // --- The routines of the main window's export commands --------------------------------

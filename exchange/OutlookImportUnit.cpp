@@ -2,6 +2,7 @@
 #include "ExchangeText.h"
 
 #include "ContactImport.h"
+#include "ContactRules.h"
 
 #include "DialogLook.h"
 #include "Errors.h"
@@ -39,7 +40,7 @@ constexpr TImportColumn Columns[] = {
 // empty; the import then names it as not taken over.
 QStringList RowTexts(int number, const TVCardContact& c, const QDate& today)
 {
-  return {QString::number(number), c.Firma, c.Anrede, c.Name, c.Vorname, c.Plz, c.Ort, c.Strasse, c.Bundesland,
+  return {QString::number(number), c.Firma, c.Anrede, c.Name, c.Vorname, c.Plz, c.Ort, ContactStreetLine(c.Strasse), c.Bundesland,
           c.Land, c.EMail, c.Webseite, c.Telefon, c.Fax, c.Beruf,
           IsPastOrToday(c.Geboren, today) ? c.Geboren : QString(), c.Sprache};
 }

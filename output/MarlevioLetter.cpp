@@ -583,7 +583,7 @@ bool TMarlevioLetter::WritePages(const QString& fileName, TLetterFileKind kind, 
 {
   const auto fail = [&](const QString& name, const QString& reason) {
     if (errorText)
-      *errorText = QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2").arg(name, reason);
+      *errorText = FileNotSavedText(name, reason);
     return false;
   };
   if (FPagesCount == 0)

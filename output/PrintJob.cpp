@@ -136,6 +136,11 @@ bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrint
   return true;
 }
 
+QString FileNotSavedText(const QString& fileName, const QString& reason)
+{
+  return QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n%2").arg(fileName, reason);
+}
+
 bool WritePdfPages(const QString& fileName, const QString& title, const std::vector<const QPicture*>& pages)
 {
   return WritePdfDrawing(fileName, title, [&pages](QPainter& painter, QPagedPaintDevice& pdf) {

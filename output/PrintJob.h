@@ -64,3 +64,5 @@ bool WritePdfPages(const QString& fileName, const QString& title, const std::vec
 // failure reason (when given) says why in German.
 bool WritePdfDrawing(const QString& fileName, const QString& title, const TPrintDrawing& draw,
                      QString* reason = nullptr);
+// What a file that could not be written tells its user: its name, then the reason.
+QString FileNotSavedText(const QString& fileName, const QString& reason);

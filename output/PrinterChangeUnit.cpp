@@ -141,7 +141,6 @@ bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture
 bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, const QString& jobTitle)
 {
   const QString printer = ChosenPrinterName();
-  bool printed = false;
   if (printer == PdfPrinterName()) {
     const QString fileName = GetSaveFileNameWithFilter(
         parent, QStringLiteral("PDF-Datei speichern unter..."), DocDir + jobTitle + QStringLiteral(".pdf"),
@@ -150,9 +149,19 @@ bool PrintDrawingOnChosenPrinter(QWidget* parent, const TPrintDrawing& draw, con
       return false;
     if (!MayReplaceFile(fileName))
       return false;
-    const TWaitCursor wait;
-    printed = WritePdfDrawing(fileName, jobTitle, draw);
-  } else {
+    QString reason;
+    bool written = false;
+    {
+      const TWaitCursor wait;
+      written = WritePdfDrawing(fileName, jobTitle, draw, &reason);
+    }
+    // A file is no print job: the user learns which file and why, as at every other save.
+    if (!written)
+      ShowMessageBox(FileNotSavedText(fileName, reason), MB::ICONSTOP, MB::OK);
+    return written;
+  }
+  bool printed = false;
+  {
     const TWaitCursor wait;
     QPagedPaintDevice* device = Services().Printers->PrintTarget(printer, jobTitle);
     printed = device && PrintDrawingOn(*device, draw);

@@ -59,7 +59,8 @@ bool ChoosePrinter(QWidget* owner);
 // The chosen entry by its name (PrinterName), else by PrinterIndex, else "PDF-Datei".
 QString ChosenPrinterName();
 // Prints the pages as one job titled jobTitle on the chosen printer; for "PDF-Datei"
-// the file is asked for first (Cancel prints nothing). A job that cannot start shows
+// the file is asked for first (Cancel prints nothing) and a file that cannot be written is
+// named with the reason. A job that cannot start shows
 // "Der Druckauftrag konnte nicht gestartet werden!". The wait cursor shows meanwhile and
 // is always taken back. True when the pages were printed or written.
 bool PrintPagesOnChosenPrinter(QWidget* parent, const std::vector<const QPicture*>& pages,

@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 #include "RecordChildProcess.h"
 
+#include "DataBackup.h"
 #include "DataFolderLock.h"
 #include "ErrorReasons.h"
 #include "Errors.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -254,41 +256,79 @@ TEST_F(FolderJournal, AJournalTheDiskFailsToReadWaitsAndIsNeverSetAside)
   EXPECT_TRUE(ContactExists("000002"));
 }
 
-TEST_F(FolderJournal, ALinkedFilesTemporaryIsOnTheDiskBeforeTheJournalCountsOnIt)
+// A journal counts on its temporaries, and the data folder's journal, the commit, on the
+// linked folder's journal: each is on the disk before what counts on it is renamed in. A
+// file system that writes one folder's names in any order (FAT) could else bring back,
+// after a power cut, a journal without what it counts on: the linked part carried out
+// and the data folder's part waiting for ever.
+TEST_F(FolderJournal, EachFoldersTemporariesAreOnTheDiskBeforeTheJournalCountingOnThem)
 {
   const QString other = TestHome() + "/VerknuepftFlush/";
-  QDir(other).removeRecursively();
-  QDir().mkpath(other);
-  SaveTwoContacts();
-  ASSERT_TRUE(LinkContactFileTo(other + "Kontakte.dat"));
-  const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
-  bool journalWritten = false;
-  bool flushedBefore = false;
-  // A power cut must never find the data folder's journal, the commit, without the linked
-  // folder's journal that it commits: that one is in place and flushed first.
-  bool linkedJournalFlushed = false;
-  bool linkedWritten = false;
-  bool commitAfterLinked = false;
-  const QString linkedJournal = QFile::decodeName(linkedFolder) + "/Marlevio.jnl";
-  SetFileFaultHook([&](const char* call, const QByteArray& path) {
-    if (QByteArray(call) == "fsync-folder" && path == linkedFolder && !journalWritten) {
-      flushedBefore = true;
-      linkedJournalFlushed = linkedJournalFlushed || QFileInfo::exists(linkedJournal);
+  const struct {
+    const char* what;
+    bool linkedFolder; // the folder where the linked contacts file lives, else the data folder
+  } rows[] = {
+      {"the linked file's folder", true},
+      {"the data folder", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    QDir(other).removeRecursively();
+    QDir().mkpath(other);
+    SaveTwoContacts();
+    // A photo for the contact: its removal is a temporary of the data folder's own.
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    CurrentContact.IDNr = "000001";
+    SavePhoto("000001", photo);
+    ASSERT_TRUE(LinkContactFileTo(other + "Kontakte.dat"));
+    const QByteArray linkedFolder = QFile::encodeName(QFileInfo(other).canonicalFilePath());
+    const QByteArray folder = row.linkedFolder ? linkedFolder : QFile::encodeName(QDir::cleanPath(DataDir));
+    const QString linkedJournal = QFile::decodeName(linkedFolder) + "/Marlevio.jnl";
+    // What happened, in order: "made" (a temporary written, under its name), "flushed"
+    // (folder), "linked journal flushed", "journal" (folder's journal about to be renamed
+    // in; "+linked": the linked folder's journal stands then).
+    QStringList events;
+    bool linkedWritten = false;
+    bool journalWritten = false;
+    SetFileFaultHook([&](const char* call, const QByteArray& path) {
+      if (QByteArray(call) != "fsync-folder" || journalWritten)
+        return 0;
+      if (path == folder)
+        events << QStringLiteral("flushed");
+      if (path == linkedFolder && QFileInfo::exists(linkedJournal))
+        events << QStringLiteral("linked journal flushed");
+      return 0;
+    });
+    SetRecordStepObserver([&](const char* step) {
+      const QByteArray s(step);
+      if (s == "replacement-flushed")
+        events << QStringLiteral("made");
+      // The linked folder's journal is the first renamed in, the data folder's the next.
+      if (s == "rewrite-before-commit" && !journalWritten && linkedWritten != row.linkedFolder)
+        events << (QStringLiteral("journal") + (QFileInfo::exists(linkedJournal) ? "+linked" : ""));
+      if (s == "journal-linked-written")
+        linkedWritten = true;
+      journalWritten = journalWritten || s == "journal-written";
+    });
+    ASSERT_TRUE(DeleteContactWithData("000001"));
+    SetRecordStepObserver({});
+    SetFileFaultHook({});
+    EXPECT_TRUE(journalWritten);
+    const qsizetype journal = std::max(events.indexOf(QStringLiteral("journal")),
+                                       events.indexOf(QStringLiteral("journal+linked")));
+    ASSERT_GE(journal, 0) << events.join(' ').toStdString();
+    EXPECT_GE(events.lastIndexOf(QStringLiteral("made")), 0) << events.join(' ').toStdString();
+    // Every temporary made, then the folder flushed, then its journal.
+    EXPECT_LT(events.lastIndexOf(QStringLiteral("made")), events.lastIndexOf(QStringLiteral("flushed"), journal))
+        << events.join(' ').toStdString();
+    if (!row.linkedFolder) {
+      EXPECT_EQ(events[journal], QStringLiteral("journal+linked")) << "the commit after the linked journal";
+      EXPECT_GE(events.lastIndexOf(QStringLiteral("linked journal flushed"), journal), 0)
+          << events.join(' ').toStdString();
     }
-    return 0;
-  });
-  SetRecordStepObserver([&](const char* step) {
-    const QByteArray s(step);
-    linkedWritten = linkedWritten || s == "journal-linked-written";
-    // The next rename after the linked journal is the data folder's journal.
-    if (s == "rewrite-before-commit" && linkedWritten && !journalWritten)
-      commitAfterLinked = linkedJournalFlushed && QFileInfo::exists(linkedJournal);
-    journalWritten = journalWritten || s == "journal-written";
-  });
-  ASSERT_TRUE(DeleteContactWithData("000001"));
-  EXPECT_TRUE(journalWritten);
-  EXPECT_TRUE(flushedBefore);
-  EXPECT_TRUE(commitAfterLinked);
+  }
 }
 
 TEST_F(FolderJournal, AFolderFlushThatFailsIsAnErrorAndTheJournalStays)
@@ -418,6 +458,108 @@ TEST_F(FolderJournal, AJournalBackWithoutItsTemporariesIsNeverTakenForDone)
       EXPECT_TRUE(ContactExists("000001"));
     }
   }
+}
+
+// A contact delete over a contacts file linked onto a stick, ended once both journals
+// stood; the stick never comes back (lost, the link replaced by a copy). The next lock
+// does the data folder's part, and its journal shrinks to the tie the stick's part waits
+// for: single records are saved on, and the notice names the change, the stick and how
+// the wait ends. Every later change over several files is refused in those same words,
+// changing nothing; removed as the notice says, the journal lets them through again.
+TEST_F(FolderJournal, AChangeWaitingForALinkedFolderThatNeverComesBackIsNamedWithItsWayOut)
+{
+  const QString stick = TestHome() + "/StickVerloren/";
+  const QString backup = TestHome() + "/SicherungVorher/";
+  const QString lost = TestHome() + "/StickVerloren.weg";
+  for (const QString& folder : {stick, lost, backup})
+    QDir(folder).removeRecursively();
+  QDir().mkpath(stick);
+  QDir().mkpath(backup);
+  SaveTwoContacts();
+  QImage photo(8, 8, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  for (const QString id : {"000001", "000002"}) {
+    CurrentContact.IDNr = id;
+    SavePhoto(id, photo);
+  }
+  ASSERT_TRUE(LinkContactFileTo(stick + "Marlevio.con"));
+  TBackupChoice all;
+  all.Kinds = {true, true, true, true};
+  ASSERT_TRUE(BackupDataFiles(DataDir, backup, all).Ok);
+  SetRecordStepObserver([](const char* step) {
+    if (QByteArray(step) == "journal-written")
+      throw TStopHere();
+  });
+  EXPECT_THROW(DeleteContactWithData("000001"), TStopHere);
+  SetRecordStepObserver({});
+  ASSERT_TRUE(QFileInfo::exists(stick + "Marlevio.jnl"));
+  const QByteArray contacts = FileBytes(stick + "Marlevio.con");
+  const QString folderAway = QFileInfo(stick).canonicalFilePath();
+  ASSERT_TRUE(QDir().rename(stick, lost));
+  ASSERT_TRUE(QFile::remove(ContactFileName));
+  WriteBytes(ContactFileName, contacts);
+
+  { TDataFolderLock lock(TermFileName); }
+  const QString journal = JournalFileName(DataDir);
+  ASSERT_TRUE(QFileInfo::exists(journal));
+  const QStringList named{QStringLiteral("Eine unvollendete Änderung (das Löschen eines Kontakts) wartet auf den "
+                                         "Ordner %1")
+                              .arg(folderAway),
+                          QStringLiteral("Der Ordner %1 ist nicht erreichbar").arg(folderAway),
+                          QStringLiteral("Soll sie verworfen werden, beenden Sie Marlevio und Chimewell und entfernen "
+                                         "Sie die Datei %1.")
+                              .arg(journal)};
+  const QString notice = UnfinishedChangeNotice(TermFileName);
+  for (const QString& part : named)
+    EXPECT_TRUE(notice.contains(part)) << notice.toStdString();
+  EXPECT_NO_THROW(StoreTerm(Term(QStringLiteral("000005"))));
+
+  const struct {
+    const char* what;
+    std::function<QString()> change; // the message it is refused with
+  } rows[] = {
+      {"a contact delete",
+       [] {
+         try {
+           DeleteContactWithData("000002");
+         } catch (const Exception& e) {
+           return e.Message();
+         }
+         return QString();
+       }},
+      {"a contact saved with a new photo",
+       [&] {
+         TContactData c;
+         c.IDNr = QStringLiteral("000002");
+         c.LastName = QStringLiteral("Neu");
+         TPhotoChange change;
+         change.Picture = photo;
+         try {
+           SaveContactWithPhoto(c, change);
+         } catch (const Exception& e) {
+           return e.Message();
+         }
+         return QString();
+       }},
+      {"a restore", [&] { return RestoreDataFiles(backup, DataDir, all).Message; }},
+  };
+  const auto before = FolderBytes(DataDir);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString message = row.change();
+    for (const QString& part : named)
+      EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Mögliche Ursachen"))) << message.toStdString();
+    EXPECT_EQ(FolderBytes(DataDir), before);
+  }
+
+  ASSERT_TRUE(QFile::remove(journal));
+  { TDataFolderLock lock(TermFileName); }
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  EXPECT_TRUE(DeleteContactWithData("000002"));
+  EXPECT_FALSE(ContactExists("000002"));
+  QDir(lost).removeRecursively();
+  QDir(backup).removeRecursively();
 }
 
 TEST_F(FolderJournal, AJournalWhoseFolderFlushFailsIsTakenBackOnTheDiskOrKeepsItsTemporaries)

@@ -1,13 +1,15 @@
-// What a fresh lock finishes and sweeps acts in the folder the lock walked: a name above it
-// swapped afterwards (the folder renamed away and a link of the user's own or another
-// folder put in its place, as anyone who may write the folder above can do) never turns a
-// replay, a roll forward or a sweep to the other folder.
+// What a fresh lock finishes and sweeps, and what is removed under it, acts in the folder
+// the lock walked: a name above it swapped afterwards (the folder renamed away and a link
+// of the user's own or another folder put in its place, as anyone who may write the
+// folder above can do) never turns a replay, a roll forward, a sweep or the removal of a
+// contact log to the other folder.
 #include "CoreTestSupport.h"
 
 #include "DataFolderLock.h"
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
+#include "FuncUnit.h"
 #include "InPlaceRedo.h"
 
 #include <QCryptographicHash>
@@ -137,6 +139,14 @@ TEST_F(HeldFolder, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASwe
        [](const QString& folder) { WriteBytes(folder + "/Marlevio.tas.~mlvbbbbbbbb.tmp", "halbe Aufgaben"); },
        [&](QString*) { return RemoveLeftoverReplacements(data) == 1; },
        [](const QString& held) { EXPECT_FALSE(QFileInfo::exists(held + "/Marlevio.tas.~mlvbbbbbbbb.tmp")); }},
+      {"a contact log removed", false,
+       [](const QString& folder) { WriteBytes(folder + "/000012.met", QByteArray(221, 'm')); },
+       [](QString*) { return DeleteMeetFile(QStringLiteral("000012")); },
+       [](const QString& held) { EXPECT_FALSE(QFileInfo::exists(held + "/000012.met")); }},
+      {"an emptied contact log removed", false,
+       [](const QString& folder) { WriteBytes(folder + "/000013.met", QByteArray()); },
+       [](QString*) { return DeleteMeetFileIfEmpty(QStringLiteral("000013")); },
+       [](const QString& held) { EXPECT_FALSE(QFileInfo::exists(held + "/000013.met")); }},
       {"sweep beside a linked file", true,
        [](const QString& folder) { WriteBytes(folder + "/Marlevio.con.~mlvbbbbbbbb.tmp", "halbe Kontakte"); },
        [&](QString*) { return RemoveLinkedLeftovers(stick, {QStringLiteral("Marlevio.con")}) == 1; },
@@ -147,7 +157,8 @@ TEST_F(HeldFolder, AFolderSwappedAfterTheLockWalkedItNeverRedirectsAReplayOrASwe
     const QString swapped = row.onStick ? stick : data;
     const QString held = swapped + QStringLiteral(".gehalten");
     const QString other = home + QStringLiteral("Privat");
-    TDataFolderLock lock(TermFileName); // the walk: the data folder and where its links lead
+    // The walk: the data folder and where its links lead.
+    TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Write);
     row.leave(swapped);
     const QMap<QString, QByteArray> otherBefore = HeldFolderSwap(swapped, held, other);
 

@@ -637,23 +637,30 @@ void RedoDescriptorTakesNoMoreWrites(const QString& path)
 // An in-place write that fails and whose old bytes are put back is reported as not saved:
 // no redo record is left that would still write the new bytes at the next access, a read
 // too. Its clearing failing, the record goes; where it cannot go for certain, the message
-// says the change is still to come, and it comes.
+// says the change is still to come, and it comes. The same where the redo record was
+// written whole and its own flush failed, before the data file was touched.
 TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesArePutBackComesBackOnlyWhereItsMessageSaysSo)
 {
   const struct {
     const char* what;
-    const char* afterPutBack; // the call that fails once the old bytes are back, if any
+    const char* fails;        // the flush that fails: the data file's, or the redo record's
+    const char* afterPutBack; // the call that fails once the record cannot be cleared, if any
     bool putBackFails;
     const char* told;   // in the message, empty: only that the file cannot be written
     bool comesBack;     // a later access writes the new bytes
   } rows[] = {
-      {"the clearing fails, the record is removed", nullptr, false, "", false},
-      {"neither cleared nor removed", "unlink", false, "Der nächste Zugriff auf den Datenordner speichert sie doch noch.",
-       true},
-      {"removed, the removal not on the disk", "fsync-folder", false, "Nach einem Stromausfall kann der nächste Zugriff",
-       false},
-      {"the old bytes are not put back", nullptr, true, "Der nächste Zugriff auf den Datenordner speichert sie doch noch.",
-       true},
+      {"the clearing fails, the record is removed", "flush-in-place", nullptr, false, "", false},
+      {"neither cleared nor removed", "flush-in-place", "unlink", false,
+       "Der nächste Zugriff auf den Datenordner speichert sie doch noch.", true},
+      {"removed, the removal not on the disk", "flush-in-place", "fsync-folder", false,
+       "Nach einem Stromausfall kann der nächste Zugriff", false},
+      {"the old bytes are not put back", "flush-in-place", nullptr, true,
+       "Der nächste Zugriff auf den Datenordner speichert sie doch noch.", true},
+      {"the record's flush fails, its clearing too, the record is removed", "flush-redo", nullptr, false, "", false},
+      {"the record's flush fails, neither cleared nor removed", "flush-redo", "unlink", false,
+       "Der nächste Zugriff auf den Datenordner speichert sie doch noch.", true},
+      {"the record's flush fails, removed, the removal not on the disk", "flush-redo", "fsync-folder", false,
+       "Nach einem Stromausfall kann der nächste Zugriff", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -663,25 +670,31 @@ TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesArePutBackComesBackOnlyWhereItsMess
     SaveNinthAnew();
     const QByteArray after = FileBytes(TermFileName);
     WriteBytes(TermFileName, before);
-    bool putBack = false;
+    const bool dataFlush = QByteArray(row.fails) == "flush-in-place";
+    bool cornered = false; // the record takes no byte more from here on
     SetFileFaultHook([&](const char* call, const QByteArray&) {
       const QByteArray c(call);
-      if (c == "flush-in-place")
+      if (c == row.fails) {
+        if (!dataFlush) {
+          cornered = true;
+          RedoDescriptorTakesNoMoreWrites(DataDir + RedoName);
+        }
         return EIO;
+      }
       if (c == "put-back") {
-        putBack = true;
+        cornered = true;
         if (row.putBackFails)
           return EIO;
         RedoDescriptorTakesNoMoreWrites(DataDir + RedoName);
         return 0;
       }
-      return putBack && row.afterPutBack && c == row.afterPutBack ? EIO : 0;
+      return cornered && row.afterPutBack && c == row.afterPutBack ? EIO : 0;
     });
     try {
       SaveNinthAnew();
       ADD_FAILURE() << "saved";
     } catch (const EWriteError& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Datei %1 kann nicht geschrieben werden.").arg(TermFileName)))
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Datei %1 kann nicht geschrieben werden").arg(TermFileName)))
           << e.Message().toStdString();
       if (*row.told) {
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.told))) << e.Message().toStdString();
@@ -690,9 +703,9 @@ TEST_F(InPlaceRedo, AFailedWriteWhoseOldBytesArePutBackComesBackOnlyWhereItsMess
       }
     }
     SetFileFaultHook({});
-    EXPECT_TRUE(putBack);
+    EXPECT_TRUE(cornered);
     if (!row.putBackFails) {
-      EXPECT_EQ(FileBytes(TermFileName), before) << "the old bytes stand again";
+      EXPECT_EQ(FileBytes(TermFileName), before) << "the old bytes stand (again)";
     }
     // The next access, a read.
     EXPECT_EQ(ReadTerms().size(), 10);

@@ -488,6 +488,7 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   ASSERT_TRUE(QFile::rename(ContactFileName, other + "/Kontakte.dat"));
   ASSERT_TRUE(QFile::link(other + "/Kontakte.dat", ContactFileName));
   const QByteArray contactsBefore = FileBytes(other + "/Kontakte.dat");
+  const QString linkedPath = QFileInfo(other).canonicalFilePath();
   {
     TRecordChild child({"delete-contact", "000001", "journal-written"});
     ASSERT_TRUE(child.WaitFor("STOPPED")) << child.Output().constData();
@@ -506,7 +507,10 @@ TEST_F(KillTest, ADeleteThroughALinkedContactsFileWaitsWhileTheLinksFolderIsAway
   ASSERT_TRUE(QFileInfo::exists(JournalFileName(DataDir)));
   EXPECT_FALSE(FileBytes(JournalFileName(DataDir)).contains("\nR ")) << FileBytes(JournalFileName(DataDir)).constData();
   EXPECT_FALSE(FileBytes(JournalFileName(DataDir)).contains("\nD "));
-  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName).isEmpty()) << UnfinishedChangeNotice(TermFileName).toStdString();
+  // Told, naming what waits for which folder, without keeping the folder from being written.
+  EXPECT_TRUE(UnfinishedChangeNotice(TermFileName)
+                  .contains(QStringLiteral("(das Löschen eines Kontakts) wartet auf den Ordner %1:").arg(linkedPath)))
+      << UnfinishedChangeNotice(TermFileName).toStdString();
   EXPECT_FALSE(QFileInfo::exists(DataDir + "000001.met"));
   EXPECT_EQ(RawPhotoIDs(FileBytes(PhotoFileName)), QStringList{"000002"});
   EXPECT_TRUE(QFileInfo::exists(JournalFileName(away)));

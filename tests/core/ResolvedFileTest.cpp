@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +59,76 @@ TEST(ResolvedFile, OwnLinksAreFollowedNameByNameToAPathWithoutLinks)
       struct stat st {};
       EXPECT_EQ(::fstat(r.Folder->Fd, &st), 0);
       EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+  }
+  QDir(base).removeRecursively();
+}
+
+// A link of the user's own proves nothing of who put it where it stands: in a folder
+// where someone else may rename files, a colleague may have moved it there. It is followed
+// only in a folder where nobody but the user and root may rename, at the file's name as
+// on the way to it.
+TEST(ResolvedFile, AnOwnLinkIsFollowedOnlyInAFolderWhereNobodyElseMayRename)
+{
+  const uid_t me = ::geteuid();
+  const passwd* nobody = ::getpwnam("nobody");
+  const passwd* self = ::getpwuid(me);
+  ASSERT_NE(self, nullptr);
+  const group* ownGroup = ::getgrgid(self->pw_gid);
+  // The user's primary group lists no other member (as a Debian user's private group).
+  const bool ownGroupAlone = ownGroup && (!ownGroup->gr_mem[0] || (QByteArray(ownGroup->gr_mem[0]) == self->pw_name &&
+                                                                   !ownGroup->gr_mem[1]));
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool nobodyOwns;   // the folder is another user's (else the user's own)
+    bool nobodysGroup; // the folder's group is another user's (else the user's primary one)
+    bool followed;
+  } rows[] = {
+      {"only the user writes it", 0755, false, false, true},
+      {"its group, the user's own, may write it", 02770, false, false, true},
+      {"another user's group may write it", 02770, false, true, false},
+      {"everyone may write it", 0777, false, false, false},
+      {"everyone may write it, sticky", 01777, false, false, true},
+      {"another user's, sticky", 01777, true, false, false},
+      {"another user's, who alone writes it", 0755, true, false, false},
+  };
+  const QString base = TestHome() + QStringLiteral("/Umbenennbar/");
+  QDir(base).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(base + "echt"));
+  WriteBytes(base + "echt/Marlevio.ter", "x");
+  const QByteArray real = QFile::encodeName(QFileInfo(base).canonicalFilePath());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if ((row.nobodyOwns || row.nobodysGroup) && (me != 0 || !nobody))
+      continue; // only root gives a folder to another user
+    if (!row.nobodysGroup && (row.mode & S_IWGRP) && !ownGroupAlone)
+      continue;
+    const QByteArray folder = real + '/' + QByteArray::number(row.mode, 8) + (row.nobodyOwns ? "-fremd" : "") +
+                              (row.nobodysGroup ? "-gruppe" : "");
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(::symlink((real + "/echt/Marlevio.ter").constData(), (folder + "/Marlevio.ter").constData()), 0);
+    ASSERT_EQ(::symlink((real + "/echt").constData(), (folder + "/Weg").constData()), 0);
+    if (me == 0) {
+      ASSERT_EQ(::chown(folder.constData(), row.nobodyOwns ? nobody->pw_uid : 0,
+                        row.nobodysGroup ? nobody->pw_gid : self->pw_gid),
+                0);
+    }
+    ASSERT_EQ(::chmod(folder.constData(), row.mode), 0);
+    for (const bool atName : {true, false}) {
+      SCOPED_TRACE(atName ? "at the file's name" : "on the way");
+      const QByteArray link = folder + (atName ? "/Marlevio.ter" : "/Weg");
+      const TResolvedFile r = ResolveFile(atName ? link : link + "/Marlevio.ter");
+      EXPECT_EQ(r.Reached(), row.followed);
+      if (row.followed) {
+        EXPECT_TRUE(r.Refusal.isEmpty()) << r.Refusal.toStdString();
+        EXPECT_EQ(r.Path, real + "/echt/Marlevio.ter");
+      } else {
+        EXPECT_TRUE(r.Refusal.contains(QStringLiteral("Verknüpfung %1 im Ordner %2, in dem auch andere Benutzer "
+                                                      "Dateien umbenennen dürfen.")
+                                           .arg(QFile::decodeName(link), QFile::decodeName(folder))))
+            << r.Refusal.toStdString();
+      }
     }
   }
   QDir(base).removeRecursively();

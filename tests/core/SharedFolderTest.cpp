@@ -212,17 +212,24 @@ const std::vector<TSharedFolderStep>& SharedFolderSteps()
 // The user's own link to the appointment file in a group folder's "share", which a
 // colleague renamed and replaced by a link to the user's private data folder (at the
 // program's fixed default); or the user's data folder "Daten" in a group folder, replaced
-// by such a link. No read, save, series, delete or lock reaches the private folder (no
-// lock file or redo record is left there either), and each step that fails names the
-// colleague's link.
+// by such a link; or the user's own link to the private appointment file, which a
+// colleague renamed over the appointment file of the group's data folder. No read, save,
+// series, delete, backup or lock reaches the private folder (no lock file or redo record
+// is left there either), and each step that fails names the link.
 TEST_F(SharedFolder, AColleaguesLinkInAFoldersPlaceLeadsNoStepIntoThePrivateFolder)
 {
+  enum TMove {
+    FolderOnTheWay,  // a folder on the way to the linked file's target
+    DataFolder,      // the data folder itself
+    UsersOwnLink,    // the user's own link moved over the data file
+  };
   const struct {
     const char* what;
-    bool dataFolderReplaced; // else a folder on the way to the linked file's target
+    TMove move;
   } rows[] = {
-      {"a folder on the way to a linked file", false},
-      {"the data folder itself", true},
+      {"a folder on the way to a linked file", FolderOnTheWay},
+      {"the data folder itself", DataFolder},
+      {"the user's own link to the private file, moved over the data file", UsersOwnLink},
   };
   const QString privateFolder = TestHome() + QStringLiteral("/Documents/Marlevio/Daten/");
   for (const auto& row : rows) {
@@ -237,22 +244,39 @@ TEST_F(SharedFolder, AColleaguesLinkInAFoldersPlaceLeadsNoStepIntoThePrivateFold
     QDir(mine).removeRecursively();
     QString data = mine;
     QByteArray replaced;
-    if (row.dataFolderReplaced) {
+    QString told;
+    if (row.move == DataFolder) {
       data = group + "Daten/";
       FillSharedDataFolder(data);
       replaced = QFile::encodeName(group + "Daten");
-    } else {
+    } else if (row.move == FolderOnTheWay) {
       FillSharedDataFolder(mine);
       const QString share = SharedDir(QStringLiteral("Gruppe/share"), 02770);
       ASSERT_TRUE(QFile::rename(mine + "Marlevio.ter", share + "Marlevio.ter"));
       ASSERT_TRUE(QFile::link(share + "Marlevio.ter", mine + "Marlevio.ter"));
       replaced = QFile::encodeName(group + "share");
+    } else {
+      data = SharedDir(QStringLiteral("Gruppe/Daten"), 02770);
+      FillSharedDataFolder(data);
+      ASSERT_TRUE(QFile::link(privateFolder + "Marlevio.ter", group + "privat.ter"));
+      told = QStringLiteral("Sie ist eine Verknüpfung %1Marlevio.ter im Ordner %2, in dem auch andere Benutzer "
+                            "Dateien umbenennen dürfen.")
+                 .arg(data, QDir::cleanPath(data));
     }
-    const QByteArray moved = replaced + ".alt";
-    const QByteArray to = QFile::encodeName(privateFolder);
-    ASSERT_TRUE(SharedFolderAsUser(User, [&] {
-      return ::rename(replaced.constData(), moved.constData()) == 0 && ::symlink(to.constData(), replaced.constData()) == 0;
-    }));
+    if (row.move == UsersOwnLink) {
+      const QByteArray from = QFile::encodeName(group + "privat.ter");
+      const QByteArray over = QFile::encodeName(data + "Marlevio.ter");
+      ASSERT_TRUE(SharedFolderAsUser(User, [&] { return ::rename(from.constData(), over.constData()) == 0; }));
+    } else {
+      const QByteArray moved = replaced + ".alt";
+      const QByteArray to = QFile::encodeName(privateFolder);
+      ASSERT_TRUE(SharedFolderAsUser(User, [&] {
+        return ::rename(replaced.constData(), moved.constData()) == 0 &&
+               ::symlink(to.constData(), replaced.constData()) == 0;
+      }));
+      told = QStringLiteral("Ihr Pfad führt über die Verknüpfung %1, die ein anderer Benutzer (%2) angelegt hat.")
+                 .arg(QFile::decodeName(replaced), SharedFolderUserText(User.Uid));
+    }
 
     SetDataFolder(data);
     for (const TSharedFolderStep& step : SharedFolderSteps()) {
@@ -265,11 +289,8 @@ TEST_F(SharedFolder, AColleaguesLinkInAFoldersPlaceLeadsNoStepIntoThePrivateFold
       }
       EXPECT_EQ(SharedFolderTree(privateFolder), privateBefore);
       // The lock of a data folder of its own looks past a linked file it does not follow.
-      if (row.dataFolderReplaced || std::string(step.What) != "the lock") {
-        EXPECT_TRUE(message.contains(QStringLiteral("Ihr Pfad führt über die Verknüpfung %1, die ein anderer "
-                                                    "Benutzer (%2) angelegt hat.")
-                                         .arg(QFile::decodeName(replaced), SharedFolderUserText(User.Uid))))
-            << message.toStdString();
+      if (row.move == DataFolder || std::string(step.What) != "the lock") {
+        EXPECT_TRUE(message.contains(told)) << message.toStdString();
       }
     }
     QDir(group).removeRecursively();

@@ -491,6 +491,118 @@ TEST_F(EMailDialog, ClosingAMessageNeitherSentNorSavedAsksFirst)
   }
 }
 
+// A text file opened over the message text asks as the close does, while the text is
+// neither sent nor saved: "Ja" saves it through "Text speichern" and then loads, "Nein"
+// loads, "Abbrechen" and a save cancelled keep the typed text. A text already kept, or
+// none, is replaced without a question; a cancelled open dialog asks nothing.
+TEST_F(EMailDialog, ATextFileOpenedOverATextNeitherSentNorSavedAsksFirst)
+{
+  TSmtpTestServer server(TSmtpTestServer::TMode::StartTls);
+  ASSERT_NE(server.Port(), 0) << server.Failure().toStdString();
+  const QString folder = TestHome() + "/Texte/";
+  const QString stored = folder + "Vorlage.txt";
+  WriteFile(stored, "Sehr geehrte Frau Berger,\r\nanbei der Plan.");
+  const QString loaded = QStringLiteral("Sehr geehrte Frau Berger,\nanbei der Plan.");
+  const QString typed = QString::fromUtf8("Guten Tag,\nanbei das Angebot über 1.200 €.");
+  const QString question = QString::fromUtf8(MailReplaceQuestion);
+  const auto type = [&](TFormEMail& f) { f.MemoBody->setPlainText(typed); };
+  const struct {
+    const char* What;
+    std::function<void(TFormEMail&)> Before;
+    QStringList Dialogs; // the open dialog's answer, then the save dialog's
+    int Answer;          // 0: no question
+    QString Memo;        // the text afterwards ("typed" for the typed one)
+    QByteArray Saved;    // Entwurf.txt afterwards
+  } rows[] = {
+      {"typed, Abbrechen", type, {stored}, ID::CANCEL, typed, "<missing>"},
+      {"typed, Nein", type, {stored}, ID::NO, loaded, "<missing>"},
+      {"typed, Ja, the save dialog cancelled", type, {stored, QString()}, ID::YES, typed, "<missing>"},
+      {"typed, Ja", type, {stored, folder + "Entwurf"}, ID::YES, loaded,
+       "Guten Tag,\r\nanbei das Angebot \xFC" "ber 1.200 \x80."},
+      {"typed, the open dialog cancelled", type, {QString()}, 0, typed, "<missing>"},
+      {"nothing typed", [](TFormEMail&) {}, {stored}, 0, loaded, "<missing>"},
+      {"typed, then cleared",
+       [&](TFormEMail& f) {
+         type(f);
+         f.MemoBody->clear();
+       },
+       {stored}, 0, loaded, "<missing>"},
+      {"the text saved",
+       [&](TFormEMail& f) {
+         type(f);
+         fake.FileDialogs.Answers = {folder + "Entwurf"};
+         f.btnBodySaveClick();
+       },
+       {stored}, 0, loaded, "Guten Tag,\r\nanbei das Angebot \xFC" "ber 1.200 \x80."},
+      {"sent",
+       [&](TFormEMail& f) {
+         type(f);
+         Redirect(f, server);
+         f.btnSendClick();
+         ASSERT_EQ(fake.Messages.Texts(), QStringList{"Die Nachricht wurde erfolgreich versendet."});
+       },
+       {stored}, 0, loaded, "<missing>"},
+      {"a text opened from its file",
+       [&](TFormEMail& f) {
+         fake.FileDialogs.Answers = {stored};
+         f.btnBodyOpenClick();
+       },
+       {stored}, 0, loaded, "<missing>"},
+      {"a text opened and typed on",
+       [&](TFormEMail& f) {
+         fake.FileDialogs.Answers = {stored};
+         f.btnBodyOpenClick();
+         f.MemoBody->appendPlainText("Mit freundlichen Grüßen");
+       },
+       {stored}, ID::CANCEL, loaded + QStringLiteral("\nMit freundlichen Grüßen"), "<missing>"},
+      {"changed after the save",
+       [&](TFormEMail& f) {
+         fake.FileDialogs.Answers = {folder + "vorher"};
+         f.btnBodySaveClick();
+         type(f);
+       },
+       {stored}, ID::NO, loaded, "<missing>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    QFile::remove(folder + "Entwurf.txt");
+    TFormEMail f;
+    f.show();
+    Fill(f);
+    f.MemoBody->clear();
+    f.VTabsMail->SetTabIndex(2);
+    fake.Messages.Boxes.clear();
+    row.Before(f);
+    fake.Messages.Boxes.clear();
+    fake.FileDialogs.Calls.clear();
+    fake.FileDialogs.Answers.assign(row.Dialogs.begin(), row.Dialogs.end());
+    fake.Messages.Answers = {row.Answer ? row.Answer : ID::CANCEL};
+    QTest::mouseClick(f.btnBodyOpen, Qt::LeftButton);
+    fake.Messages.Answers.clear();
+    EXPECT_EQ(fake.Messages.Texts(), row.Answer ? QStringList{question} : QStringList());
+    if (row.Answer && !fake.Messages.Boxes.empty()) {
+      EXPECT_EQ(fake.Messages.Last().Flags, MB::YESNOCANCEL);
+    }
+    QStringList captions;
+    for (const auto& call : fake.FileDialogs.Calls)
+      captions << call.Caption;
+    QStringList dialogs{QStringLiteral("Nachricht öffnen...")};
+    if (row.Dialogs.size() > 1)
+      dialogs << QStringLiteral("Nachricht speichern...");
+    EXPECT_EQ(captions, dialogs);
+    EXPECT_EQ(f.MemoBody->toPlainText(), row.Memo);
+    EXPECT_EQ(FileBytes(folder + "Entwurf.txt"), row.Saved);
+    EXPECT_EQ(f.EditSubject->text(), QStringLiteral("Angebot März")) << "the subject is not the file's";
+    // What stands in the window now is what closing is asked about: the loaded text
+    // closes without a question, a kept typed text asks.
+    fake.Messages.Boxes.clear();
+    fake.Messages.Answers = {ID::NO};
+    f.btnCloseClick();
+    fake.Messages.Answers.clear();
+    EXPECT_FALSE(f.isVisible());
+  }
+}
+
 // At a logout that lets the program ask, a message neither sent nor saved is asked about:
 // "Ja" saves its text through the save dialog (cancelled there, the session stays with the
 // message), "Nein" leaves it to the end.

@@ -305,6 +305,34 @@ TEST_F(Windows, ImportListsTheCardsAndStoresTheSelectedOnes)
   EXPECT_EQ(all[2].LastName, "Berger");
 }
 
+// A street of two lines stands in the import list as in the contact list: its lines
+// joined by ", ", whichever line end the card's writer used.
+TEST_F(Windows, ImportListShowsAStreetOfTwoLinesOnOneLine)
+{
+  const struct {
+    const char* Ending;
+    QByteArray Adr;
+  } rows[] = {
+      {"CR LF", "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hafenweg 1=0D=0AHinterhaus;Kiel;;24103;"},
+      {"LF", "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hafenweg 1=0AHinterhaus;Kiel;;24103;"},
+      {"CR", "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hafenweg 1=0DHinterhaus;Kiel;;24103;"},
+      {"an escaped line end", "ADR;HOME:;;Hafenweg 1\\nHinterhaus;Kiel;;24103;"},
+  };
+  const QString file = TestHome() + "/strasse.vcf";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Ending);
+    Put(file, "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berger;Anna\r\n" + row.Adr + "\r\nEND:VCARD\r\n");
+    TFormOutlookImport form;
+    form.ImportFileName = file;
+    ASSERT_TRUE(form.GetOutlookContacts());
+    ASSERT_EQ(form.VListViewOutlookContacts->topLevelItemCount(), 1);
+    const QTreeWidgetItem& item = *form.VListViewOutlookContacts->topLevelItem(0);
+    EXPECT_EQ(form.VListViewOutlookContacts->headerItem()->text(7), QString::fromUtf8("Straße"));
+    EXPECT_EQ(item.text(7), QStringLiteral("Hafenweg 1, Hinterhaus"));
+    EXPECT_EQ(item.text(6), QStringLiteral("Kiel"));
+  }
+}
+
 TEST_F(Windows, ImportStoresTheNearestLettersAndSaysOnceHowManyWereReplaced)
 {
   const QString file = TestHome() + "/polen.vcf";

@@ -4,6 +4,7 @@
 #include "ExportUnit.h"
 
 #include "ExchangeTestSupport.h"
+#include "RecordChildProcess.h"
 #include "FakeServices.h"
 #include "GermanLocale.h"
 #include "ScratchMount.h"
@@ -18,19 +19,35 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <stdio.h>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 QString ExportData() { return TestHome() + "/Documents/Marlevio/Daten/"; }
 QString ExportOut() { return TestHome() + "/Export/"; }
+
+void ExportPut(const QString& file, const QByteArray& bytes)
+{
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 // Runs the reader script on a file; the parsed JSON, or a failed test.
 QJsonObject ReadBack(const char* kind, const QString& file)
@@ -214,6 +231,25 @@ QList<TListExportRow> ListRows()
       {"000002", "", "", "", " ", "", ""},
       {"000003", "", "Berger", "Anna", "24103 Kiel", "Holstenstraße 1", "0431 1"},
   };
+}
+
+// Every export that writes the file the user named, each under its own name in a folder.
+struct TExportKind {
+  const char* What;
+  const char* Name;
+  std::function<void(const QString& file)> Run;
+};
+
+const std::vector<TExportKind>& EveryExport()
+{
+  static const std::vector<TExportKind> kinds{
+      {"text", "k.txt", [](const QString& f) { ExportContactToText(f); }},
+      {"xml", "k.xml", [](const QString& f) { ExportContactsToXml(f); }},
+      {"csv", "k.csv", [](const QString& f) { ExportContactsToCsv(f); }},
+      {"word", "k.docx", [](const QString& f) { ExportContactListToWord(f, ListRows()); }},
+      {"excel", "k.xlsx", [](const QString& f) { ExportContactListToExcel(f, ListRows()); }},
+  };
+  return kinds;
 }
 
 TEST_F(Exports, WordTableReadsBackWithBoldHeaderAndWidths)
@@ -521,21 +557,11 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
       GTEST_SKIP() << "root without a tmpfs writes into a read-only folder";
   }
 
-  struct {
-    const char* what;
-    std::function<void()> run;
-  } cases[] = {
-      {"text", [] { ExportContactToText(ExportOut() + "k.txt"); }},
-      {"xml", [] { ExportContactsToXml(ExportOut() + "k.xml"); }},
-      {"csv", [] { ExportContactsToCsv(ExportOut() + "k.csv"); }},
-      {"word", [] { ExportContactListToWord(ExportOut() + "k.docx", ListRows()); }},
-      {"excel", [&] { ExportContactListToExcel(old, ListRows()); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const TExportKind& c : EveryExport()) {
+    SCOPED_TRACE(c.What);
     fake.Messages.Boxes.clear();
     try {
-      c.run();
+      c.Run(ExportOut() + c.Name);
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
       EXPECT_TRUE(e.Message().contains("kann nicht erstellt werden")) << e.Message().toStdString();
@@ -544,6 +570,128 @@ TEST_F(Exports, ReadOnlyTargetShowsTheErrorAndAsksNothing)
   }
   EXPECT_EQ(FileBytes(old), "old");
   EXPECT_EQ(QDir(ExportOut()).entryList(QDir::Files), QStringList({"k.xlsx"}));
+}
+
+// What lies in an export folder is no export's business: no program locks that folder,
+// so a redo record there (planted by someone who may write a shared folder, or left by a
+// data folder's program) is none to finish, and a temporary under a replacement's name
+// may be a colleague's export under way. The export is written beside both, both stay.
+TEST_F(Exports, ARedoRecordOrATemporaryInTheExportFolderBlocksNothingAndStays)
+{
+  Store({Tricky()});
+  CurrentContact = Tricky();
+  fake.Messages.DefaultAnswer = ID::NO;
+  const QByteArray record = "Marlevio-Redo 3\nMarlevio.ter\n1-2-504\n0\n4\nneu!alt!";
+  for (const TExportKind& c : EveryExport()) {
+    SCOPED_TRACE(c.What);
+    const QString redo = ExportOut() + "Marlevio.redo";
+    const QString temporary = ExportOut() + c.Name + ".~mlvabcdefgh.tmp";
+    ExportPut(redo, record);
+    ExportPut(temporary, "die halbe Ausfuhr eines Kollegen");
+    EXPECT_NO_THROW(c.Run(ExportOut() + c.Name));
+    EXPECT_GT(QFileInfo(ExportOut() + c.Name).size(), 0);
+    EXPECT_EQ(FileBytes(redo), record);
+    EXPECT_EQ(FileBytes(temporary), "die halbe Ausfuhr eines Kollegen");
+    QFile::remove(temporary);
+  }
+}
+
+// A colleague in the office's group folder (setgid, writable by the group) exchanges the
+// shared export folder again and again with a link of their own to the user's private
+// folder (renameat2 RENAME_EXCHANGE) while the user exports into it. Each export walks
+// the name once: one that meets the link refuses, naming it; every other one lands in the
+// export folder. Nothing of the private folder changes, no temporary is left.
+TEST_F(Exports, AnExportFolderExchangedForAColleaguesLinkNeverSendsAnExportIntoThePrivateFolder)
+{
+  const TSecondUser user = TSecondUser::Nobody();
+  if (::geteuid() != 0 || !user.Known())
+    GTEST_SKIP() << "needs root and the user nobody";
+  const TSharedScratch scratch;
+  ASSERT_FALSE(scratch.Path().isEmpty());
+  const QString group = scratch.Path() + "Gruppe/";
+  ASSERT_TRUE(QDir().mkpath(group + "Export"));
+  ASSERT_EQ(::chown(QFile::encodeName(group).constData(), 0, user.Gid), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(group).constData(), 02770), 0);
+  const QString mine = TestHome() + "/Privat/";
+  QDir(mine).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(mine));
+  for (const TExportKind& c : EveryExport())
+    ExportPut(mine + c.Name, "privat");
+  const auto filesOf = [](const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      files[name] = FileBytes(folder + '/' + name);
+    return files;
+  };
+  const QMap<QString, QByteArray> mineBefore = filesOf(mine);
+  Store({Tricky()});
+  CurrentContact = Tricky();
+  fake.Messages.DefaultAnswer = ID::NO;
+
+  const QByteArray exportFolder = QFile::encodeName(group + "Export");
+  const QByteArray link = QFile::encodeName(group + "Tausch");
+  const QByteArray target = QFile::encodeName(mine);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t colleague = ::fork();
+  if (colleague == 0) {
+    ::close(pipeFds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.Gid) != 0 || ::setuid(user.Uid) != 0 ||
+        ::symlink(target.constData(), link.constData()) != 0)
+      ::_exit(126);
+    (void)!::write(pipeFds[1], "x", 1);
+    for (;;)
+      ::renameat2(AT_FDCWD, exportFolder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
+  }
+  ASSERT_GT(colleague, 0);
+  ::close(pipeFds[1]);
+  char started = 0;
+  const bool running = ::read(pipeFds[0], &started, 1) == 1;
+  ::close(pipeFds[0]);
+
+  struct TTally {
+    int Done = 0;
+    int Refused = 0;
+    QString Refusal;
+  };
+  std::vector<TTally> tallies(EveryExport().size());
+  for (int round = 0; running && round < 80; ++round)
+    for (size_t k = 0; k < EveryExport().size(); ++k) {
+      try {
+        EveryExport()[k].Run(QFile::decodeName(exportFolder) + '/' + EveryExport()[k].Name);
+        ++tallies[k].Done;
+      } catch (const Exception& e) {
+        ++tallies[k].Refused;
+        tallies[k].Refusal = e.Message();
+      }
+    }
+  ::kill(colleague, SIGKILL);
+  ::waitpid(colleague, nullptr, 0);
+  ASSERT_TRUE(running) << "the colleague could not make the link";
+
+  // The export folder under whichever of the two names the exchanges left it.
+  struct stat st {};
+  ASSERT_EQ(::lstat(exportFolder.constData(), &st), 0);
+  const QString held = QFile::decodeName(S_ISDIR(st.st_mode) ? exportFolder : link);
+  EXPECT_EQ(filesOf(mine), mineBefore) << "an export went into the private folder";
+  for (size_t k = 0; k < EveryExport().size(); ++k) {
+    const TExportKind& c = EveryExport()[k];
+    SCOPED_TRACE(c.What);
+    std::printf("[ exchange ] %s: %d exports done, %d refused\n", c.What, tallies[k].Done, tallies[k].Refused);
+    EXPECT_GT(tallies[k].Done, 0);
+    EXPECT_GT(QFileInfo(held + '/' + c.Name).size(), 0);
+    if (tallies[k].Refused > 0) {
+      EXPECT_TRUE(tallies[k].Refusal.contains(
+          QStringLiteral("Ihr Pfad führt über die Verknüpfung %1").arg(QFile::decodeName(link))) ||
+                  tallies[k].Refusal.contains(
+          QStringLiteral("Ihr Pfad führt über die Verknüpfung %1").arg(QFile::decodeName(exportFolder))))
+          << tallies[k].Refusal.toStdString();
+    }
+  }
+  for (const QString& folder : {held, mine})
+    for (const QString& name : filesOf(folder).keys())
+      EXPECT_FALSE(name.contains(".~")) << name.toStdString() << " left in " << folder.toStdString();
+  QDir(mine).removeRecursively();
 }
 
 } // namespace

@@ -17,7 +17,18 @@
 #include <QPainter>
 #include <QPixmap>
 #include "KVTDateEdit.h"
+#include <QDir>
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QPicture>
+#include <QScopeGuard>
 #include <QTimeEdit>
+
+#include <cstdlib>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PrintTest;
 
@@ -274,6 +285,112 @@ TEST(FormPrinterChange, ShowsDescriptionsAndChoosesTheQueue)
   EXPECT_TRUE(PrintPagesOnChosenPrinter(nullptr, {&page}, QStringLiteral("Marlevio - Kontakte")));
   ASSERT_EQ(fake.Printers.Jobs.size(), 1u);
   EXPECT_EQ(fake.Printers.Jobs.front().Printer, QStringLiteral("Buero_PDF"));
+  PrinterIndex = -1;
+  PrinterName.clear();
+}
+
+namespace {
+
+// Root writes any file whatever its mode: while one lives, the process acts as "nobody",
+// a user the modes refuse as they refuse anyone who may not write there.
+class TAsOrdinaryUser {
+public:
+  TAsOrdinaryUser()
+  {
+    if (::geteuid() != 0)
+      return;
+    const passwd* pw = ::getpwnam("nobody");
+    FSwitched = pw && ::seteuid(pw->pw_uid) == 0;
+  }
+  ~TAsOrdinaryUser()
+  {
+    if (FSwitched && ::seteuid(0) != 0)
+      std::abort();
+  }
+  bool Ready() const { return FSwitched || ::geteuid() != 0; }
+
+private:
+  bool FSwitched = false;
+};
+
+} // namespace
+
+// A print to "PDF-Datei" that may not write its file names the file and the reason, as
+// every other save does, whatever printed (a list's pages, a drawing such as a contact
+// sheet), and leaves nothing behind: no file in a write-protected folder, a read-only PDF
+// of the same name as it was, no temporary beside it.
+TEST(PrinterChoice, APdfThatMayNotBeWrittenIsNamedWithTheReason)
+{
+  TFakeServices fake;
+  const QString home = TestHome();
+  const QString closed = home + QStringLiteral("/Druck/gesperrt/");
+  const QString open = home + QStringLiteral("/Druck/offen/");
+  ASSERT_TRUE(QDir().mkpath(closed) && QDir().mkpath(open));
+  // The ordinary user reaches both folders; only the modes below refuse.
+  ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0711), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(home + QStringLiteral("/Druck")).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  const auto restore = qScopeGuard([&] {
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    ::chmod(QFile::encodeName(home).constData(), 0700);
+  });
+  const QString readOnly = open + QStringLiteral("Kontakte.pdf");
+  {
+    QFile f(readOnly);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("alt") == 3);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+  QPicture page;
+  {
+    QPainter p(&page);
+    p.drawText(100, 100, QStringLiteral("Seite"));
+  }
+  const struct {
+    const char* Road;
+    std::function<bool()> Print;
+  } roads[] = {
+      {"pages", [&] { return PrintPagesOnChosenPrinter(nullptr, {&page}, QStringLiteral("Marlevio - Kontakte")); }},
+      {"a drawing",
+       [] {
+         return PrintDrawingOnChosenPrinter(
+             nullptr, [](QPainter& p, QPagedPaintDevice&) { p.drawText(50, 50, QStringLiteral("Karte")); return true; },
+             QStringLiteral("Marlevio - Kontakte"));
+       }},
+  };
+  const struct {
+    const char* Where;
+    QString File;
+    bool Exists; // asked about first, and Ja given
+  } targets[] = {
+      {"a write-protected folder", closed + QStringLiteral("Kontakte.pdf"), false},
+      {"over a read-only PDF", readOnly, true},
+  };
+  PrinterName = PdfPrinterName();
+  for (const auto& road : roads) {
+    for (const auto& target : targets) {
+      SCOPED_TRACE(std::string(road.Road) + ", " + target.Where);
+      fake.Messages.Boxes.clear();
+      fake.FileDialogs.Answers = {target.File};
+      fake.Messages.Answers = {ID::YES};
+      bool printed = true;
+      {
+        const TAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ready());
+        printed = road.Print();
+      }
+      EXPECT_FALSE(printed);
+      ASSERT_EQ(fake.Messages.Boxes.size(), target.Exists ? 2u : 1u);
+      EXPECT_EQ(fake.Messages.Last().Text, QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\n"
+                                                          "Zugriff verweigert.")
+                                               .arg(target.File));
+      EXPECT_EQ(fake.Messages.Last().Flags & 0xF0, MB::ICONSTOP);
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+      EXPECT_EQ(QDir(closed).entryList(QDir::Files | QDir::Hidden), QStringList());
+      EXPECT_EQ(QDir(open).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kontakte.pdf")});
+      EXPECT_EQ(FileBytes(readOnly), QByteArray("alt"));
+    }
+  }
   PrinterIndex = -1;
   PrinterName.clear();
 }
