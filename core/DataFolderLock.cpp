@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderJournal.h"
+#include "FolderWait.h"
 #include "InPlaceRedo.h"
 #include "LinkedFileLock.h"
 #include "ResolvedFile.h"
@@ -421,14 +422,17 @@ TDataFolderLock::TDataFolderLock(const QString& fileName, TAccess access)
     FBlocked = !waiting.isEmpty();
     return;
   }
-  // 2. The folder's own lock file, waited for a bounded time: shared to read.
-  const TFolderFlock r =
-      FlockReachedFolder(folder, reached, TFolderLockPolicy{true, Attempts, access == TAccess::Read});
+  // 2. The folder's own lock file, shared to read; while another program holds it, waited
+  //    for as the folder wait says (a moment silently, then shown, or bounded on the quiet road).
+  const TFolderLockPolicy policy{true, 1, access == TAccess::Read};
+  TFolderFlock r = FlockReachedFolder(folder, reached, policy);
+  if (r.State == TFolderFlock::TState::Busy)
+    WaitForBusyLock(fileName, [&] {
+      r = FlockFolder(folder, policy);
+      return r.State != TFolderFlock::TState::Busy;
+    });
   if (r.State == TFolderFlock::TState::Failed)
     throw EFOpenError(r.FileName.isEmpty() ? fileName : r.FileName, r.Reason);
-  if (r.State == TFolderFlock::TState::Busy)
-    throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                               "da sie von einem anderen Prozess verwendet wird."));
   TFreshLockFd fd{r.Fd};
   if (r.Shared && access == TAccess::Write)
     ThrowWriteProtected(fileName);

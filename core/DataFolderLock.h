@@ -44,8 +44,9 @@ public:
     Write,  // exclusive; a write-protected folder throws EWriteError
   };
 
-  // Locks the folder that holds fileName. Waits a short, bounded time for another holder,
-  // then throws EFolderBusy for fileName; a lock that cannot be had at all throws
+  // Locks the folder that holds fileName. Waits for another holder as FolderWait.h says
+  // (shown with "Abbrechen" after a moment, or bounded on the quiet road, then EFolderBusy
+  // for fileName; EFolderWaitCancelled when the user cancelled); a lock that cannot be had at all throws
   // EFOpenError naming the lock file (fileName when the folder is not there) with the
   // system's reason. Nested locks of one process on one folder share the first lock,
   // however they spell its path (the folder's identity decides, ResolvedFile.h); a nested

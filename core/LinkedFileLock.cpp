@@ -4,11 +4,11 @@
 #include "Errors.h"
 #include "FileSteps.h"
 #include "FolderModes.h"
+#include "FolderWait.h"
 #include "ResolvedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -179,6 +179,18 @@ namespace {
                                              "da sie von einem anderen Prozess verwendet wird."));
 }
 
+// True while another process holds the lock of the target's folder (or of the file).
+bool LinkedLockBusy(const TResolvedFile& target, bool shared)
+{
+  QString theirs;
+  const int fd = OpenLinkedFileLock(target, &theirs);
+  if (fd < 0)
+    return false; // the next attempt says what is wrong there
+  const bool busy = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd); // closing lets go of a lock taken just now
+  return busy;
+}
+
 } // namespace
 
 TLinkedFileLocks::~TLinkedFileLocks()
@@ -280,7 +292,7 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
     }
   }
   const QByteArray lockFile = target.File.Folder->Path + "/Marlevio.lck";
-  for (int attempt = 1;; ++attempt) {
+  for (;;) {
     QString theirs;
     bool isTarget = false;
     const int fd = OpenLinkedFileLock(target.File, &theirs, &isTarget);
@@ -309,9 +321,9 @@ std::optional<TLinkedFileLocks::TCovered> TLinkedFileLocks::CoverOne(const QStri
       FLookedAt.insert(lookedAt);
       return std::nullopt;
     }
-    if (attempt >= FolderLockAttempts)
-      ThrowLinkedBusy(fileName);
-    QThread::msleep(FolderLockRetryMs);
+    // Waited for as the data folder's own lock; taken above once the wait saw it free
+    // (another holder in between is waited for again).
+    WaitForBusyLock(fileName, [&] { return !LinkedLockBusy(target.File, shared); });
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "AdminUnit.h"
 #include "DataFolderLock.h"
+#include "FolderWait.h"
 #include "ContactRules.h"
 #include "EMailUnit.h"
 #include "Errors.h"
@@ -374,6 +375,7 @@ void TFormMarlevio::ListFilesWatchTimer()
     return;
   if (TDataFolderLock::TryLockNow(GroupsFileName).State != TDataFolderLock::TTry::TState::Free)
     return;
+  const TQuietFolderWait quiet; // taken meanwhile: looked at again by the next tick
   try {
     if (groups) {
       TLineFileSeen seen;

@@ -5,6 +5,7 @@
 #include "MarlevioUnit.h"
 
 #include "DataFolderLock.h"
+#include "FolderWait.h"
 #include "Errors.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
@@ -455,6 +456,8 @@ void TFormMarlevio::TermFileWatchTimer()
   if (view.StampMoved()) {
     if (TDataFolderLock::TryLockNow(TermFileName).State != TDataFolderLock::TTry::TState::Free)
       return;
+    // Taken by another program after that look: the next tick looks again, no wait shown.
+    const TQuietFolderWait quiet;
     try {
       view.Refresh();
     } catch (const Exception&) {

@@ -1,4 +1,5 @@
 #include "RealServices.h"
+#include "FolderWaitWindow.h"
 #include "SaneScanner.h"
 
 #include "SecretKeyring.h"
@@ -420,13 +421,14 @@ struct TRealServices {
   TRealFilterOpenDialogs FilterOpen;
   TRealFilterSaveDialogs FilterSave;
   std::unique_ptr<IScanner> Scanner = MakeSaneScanner();
+  TRealFolderWait FolderWait;
   // Clock and folders need no widgets: the platform library's own serve both.
   TServices Bundle()
   {
     const TServices& base = BaseServices();
     return {&Messages, &Sound, &Dialogs, &FileDialogs, &Printers,
             base.Clock, base.Folders, &Shell, &Help, &Network,
-            &Keyring, &FileLists, &FilterOpen, &FilterSave, Scanner.get()};
+            &Keyring, &FileLists, &FilterOpen, &FilterSave, Scanner.get(), &FolderWait};
   }
 };
 

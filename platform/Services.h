@@ -221,6 +221,17 @@ public:
                            const std::function<bool()>& keepGoing) = 0;
 };
 
+// The wait for a data folder that another program holds longer than a moment (a
+// colleague's backup or restore). The real one shows text with "Abbrechen" in a window
+// that blocks input to the others while the program keeps painting; the fake records it.
+class IFolderWait {
+public:
+  virtual ~IFolderWait() = default;
+  // Calls tryOnce again every short while until it answers true (then true), or until the
+  // user cancels (then false). An exception of tryOnce ends the wait and passes on.
+  virtual bool WaitUntilFree(const QString& text, const std::function<bool()>& tryOnce) = 0;
+};
+
 struct TServices {
   IMessages* Messages = nullptr;
   ISound* Sound = nullptr;
@@ -238,6 +249,9 @@ struct TServices {
   IFilterSaveDialogs* FilterSave = nullptr;
   // nullptr where no scanner can be reached (before the real services are installed).
   IScanner* Scanner = nullptr;
+  // nullptr before the real services are installed: a busy folder is waited for a bounded
+  // time without a window (core/FolderWait.h).
+  IFolderWait* FolderWait = nullptr;
 };
 
 // The bundle in force. Until a program installs the real widget services at start

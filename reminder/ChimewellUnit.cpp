@@ -275,6 +275,9 @@ QString TFormChimewell::Legend() const
   // The list is not what the file holds now: no count is to be trusted.
   if (!FWatch.ReadFailure().isEmpty())
     return UnreadableLegend;
+  // Held by another program: "keine Termine" would be a guess.
+  if (FWatch.FolderHeld())
+    return HeldLegend;
   const int n = ListboxTerms->count();
   if (n == 0)
     return QStringLiteral("Es liegen heute keine Termine vor");
@@ -309,6 +312,14 @@ void TFormChimewell::UpdateWaitingNotice()
   LayoutControls();
 }
 
+QString TFormChimewell::HeldNotice()
+{
+  return QStringLiteral("Ein anderes Programm verwendet gerade die Daten, vielleicht das eines Kollegen (etwa "
+                        "eine Datensicherung oder Wiederherstellung). Die Liste zeigt den zuletzt gelesenen "
+                        "Stand; sobald die Termine wieder gelesen werden können, wird sie erneuert und fällige "
+                        "Erinnerungen werden gemeldet.");
+}
+
 QString TFormChimewell::ReadFailureNotice() const
 {
   return FReadFailureLabel->isHidden() ? QString() : FReadFailureLabel->text();
@@ -317,7 +328,9 @@ QString TFormChimewell::ReadFailureNotice() const
 void TFormChimewell::UpdateReadFailure()
 {
   // The box told it once; the label keeps it in view until the file reads again.
-  const QString text = FWatch.ReadFailure();
+  const QString text = !FWatch.ReadFailure().isEmpty() ? FWatch.ReadFailure()
+                       : FWatch.FolderHeld()           ? HeldNotice()
+                                                       : QString();
   UpdateLegend();
   if (text == ReadFailureNotice())
     return;

@@ -78,6 +78,10 @@ public:
   // legend then says that the appointments cannot be read. Empty while it reads.
   QString ReadFailureNotice() const;
   static inline const QString UnreadableLegend = QStringLiteral("Die Termine können nicht gelesen werden");
+  // While another program holds the data folder: the legend, and the notice above the list
+  // (in ReadFailureNotice's place) that the list is the last one read.
+  static inline const QString HeldLegend = QStringLiteral("Die Termine können gerade nicht gelesen werden");
+  static QString HeldNotice();
   // The poll runs (it is stopped while an alarm, the editor or a question is open).
   bool Polling() const { return FTimer.isActive(); }
 

@@ -2,6 +2,7 @@
 
 #include "DataFolderLock.h"
 #include "Errors.h"
+#include "FolderWait.h"
 #include "FuncUnit.h"
 #include "GermanFormats.h"
 #include "Services.h"
@@ -323,13 +324,43 @@ TTermWatch::TTickResult TTermWatch::ReadStep(bool force)
 
 TTermWatch::TTickResult TTermWatch::Rebuild()
 {
+  // The reminder never shows a wait: a held folder is a skipped read, told in its window.
+  const TQuietFolderWait quiet;
+  return NoteHeld(RebuildNow());
+}
+
+TTermWatch::TTickResult TTermWatch::Tick()
+{
+  const TQuietFolderWait quiet;
+  return NoteHeld(TickNow());
+}
+
+TTermWatch::TTickResult TTermWatch::NoteHeld(TTickResult result)
+{
+  if (result != TTickResult::Skipped) {
+    FHeldSince = {};
+    FEverRead = true;
+  } else if (!FHeldSince.isValid()) {
+    FHeldSince = ClockNow();
+  }
+  return result;
+}
+
+bool TTermWatch::FolderHeld() const
+{
+  // A moment's hold (the organizer's save) is no news; a list never read is none to show.
+  return FHeldSince.isValid() && (!FEverRead || FHeldSince.msecsTo(ClockNow()) >= HeldNoticeMs);
+}
+
+TTermWatch::TTickResult TTermWatch::RebuildNow()
+{
   FFailed = false;
   Invalidate(); // stays so when the read fails: the next tick reads again
   const TTickResult result = ReadStep(true);
   return FFailed ? TTickResult::Failed : result;
 }
 
-TTermWatch::TTickResult TTermWatch::Tick()
+TTermWatch::TTickResult TTermWatch::TickNow()
 {
   FFailed = false;
   // A file held by the organizer right now is looked at again at the next tick; a lock

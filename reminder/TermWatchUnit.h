@@ -11,6 +11,7 @@
 #include "TermView.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,12 @@ public:
   // written at a later tick.
   int PendingAcknowledgements() const { return FPendingAcks.size(); }
 
+  // True while another program holds the data folder (a colleague's backup or restore)
+  // for longer than HeldNoticeMs, or since before the first read: Items are the last ones
+  // read, or none yet; what falls due rings at the first tick that reads again.
+  bool FolderHeld() const;
+  static constexpr int HeldNoticeMs = 2000;
+
   // Forgets the stamp so that the next tick rebuilds (after an own edit or delete).
   void Invalidate() { FValid = false; }
 
@@ -125,6 +132,10 @@ private:
   // The change test and the rebuild (always when forced) as one step of a tick.
   TTickResult ReadStep(bool force);
   bool IsAcknowledgementPending(const QString& dueEntry) const;
+  TTickResult TickNow();
+  TTickResult RebuildNow();
+  // Keeps when the folder was first found held, until a tick that was not skipped.
+  TTickResult NoteHeld(TTickResult result);
 
   QStringList FItems;
   QStringList FDueList;
@@ -141,4 +152,6 @@ private:
   QList<TTermData> FPendingAcks;
   bool FFailed = false;     // this tick failed
   bool FErrorTold = false;  // the failures since the last good tick were told
+  QDateTime FHeldSince;     // invalid while the folder is not held
+  bool FEverRead = false;   // a tick or rebuild found the folder free once
 };

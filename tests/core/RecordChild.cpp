@@ -27,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -247,6 +248,25 @@ int main(int argc, char** argv)
       all.Kinds = {true, true, true, true};
       const TBackupResult r =
           op == "backup" ? BackupDataFiles(DataDir, arg, all) : RestoreDataFiles(arg, DataDir, all);
+      if (!r.Ok)
+        throw Exception(r.Message);
+    } else if (op == "slow-backup" || op == "slow-restore") {
+      // "<folder>@<ms>": a colleague's long run, each copy slowed by ms; "COPYING" once the
+      // run holds the folder.
+      const int ms = arg.section(QLatin1Char('@'), 1).toInt();
+      SetBackupFaultHook([ms](const char* stage, const QString&) {
+        static bool told = false;
+        if (std::string(stage) != "copy")
+          return;
+        if (!std::exchange(told, true))
+          Say("COPYING");
+        QThread::msleep(ms);
+      });
+      TBackupChoice all;
+      all.Kinds = {true, true, true, true};
+      const QString folder = arg.section(QLatin1Char('@'), 0, 0);
+      const TBackupResult r = op == "slow-backup" ? BackupDataFiles(DataDir, folder, all)
+                                                  : RestoreDataFiles(folder, DataDir, all, {}, [](const QString&) { return true; });
       if (!r.Ok)
         throw Exception(r.Message);
 #endif

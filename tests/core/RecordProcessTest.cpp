@@ -8,6 +8,7 @@
 #include "FileSteps.h"
 #include "FolderJournal.h"
 #include "FuncUnit.h"
+#include "FolderWait.h"
 #include "RecordFields.h"
 
 #include <QBuffer>
@@ -94,9 +95,7 @@ TEST_F(RecordProcess, SaveFailsWithTheOpenFailureWhileAnotherProcessHoldsTheFold
     SaveTerm("000002");
     FAIL() << "the save went through";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. Der Prozess kann "
-                                          "nicht auf die Datei zugreifen, da sie von einem anderen "
-                                          "Prozess verwendet wird.").arg(TermFileName));
+    EXPECT_EQ(e.Message(), QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(TermFileName, FolderBusyReason()));
   }
   // It tried again before giving up (a lower bound only: no timing target here).
   EXPECT_GE(waited.elapsed(), (TDataFolderLock::Attempts - 1) * TDataFolderLock::RetryMs * 8 / 10);

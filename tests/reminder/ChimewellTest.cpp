@@ -1,4 +1,5 @@
 #include "TermWatchFixture.h"
+#include "FolderHolder.h"
 #include "TestMain.h"
 
 #include "AlarmUnit.h"
@@ -26,6 +27,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QSystemTrayIcon>
@@ -872,4 +876,59 @@ TEST_F(TTermWatchFixture, AnUnreadableFileIsShownAboveTheListUntilItReads)
   QCoreApplication::processEvents();
   EXPECT_EQ(Fake.Messages.Boxes.size(), 1u);
   form.Settings() = TAlarmSettings{};
+}
+
+// Another program holding the data folder (a colleague's backup or restore) is no empty
+// day: the list read last stays, the window says the appointments cannot be read just now
+// (after a moment's hold, or at once when nothing was read yet), and what falls due rings
+// at the first tick that reads again.
+TEST_F(TTermWatchFixture, AHeldFolderKeepsTheListAndSaysSo)
+{
+  IniFileName = Folder + "Chimewell.ini";
+  Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
+  Put(Term("000002", "15.12.2026", "11:00", "15.12.2026", "10:30"));
+  struct TRow {
+    const char* Name;
+    bool HeldAtStart;
+    int ListedWhileHeld;
+  };
+  for (const TRow& row : {TRow{"held since the start", true, 0}, TRow{"held while running", false, 2}}) {
+    SCOPED_TRACE(row.Name);
+    At(QTime(9, 0));
+    QProcess holder;
+    if (row.HeldAtStart) {
+      ASSERT_TRUE(StartFolderHolder(holder, TermFileName));
+    }
+    TFormChimewell form;
+    if (!row.HeldAtStart) {
+      EXPECT_EQ(form.TitleBar()->Legende(), "Es liegen heute 2 unerledigte Termine vor");
+      ASSERT_TRUE(StartFolderHolder(holder, TermFileName));
+      // A moment's hold changes nothing in the window.
+      Fake.Clock.Advance(std::chrono::milliseconds(500));
+      EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Skipped);
+      EXPECT_EQ(form.TitleBar()->Legende(), "Es liegen heute 2 unerledigte Termine vor");
+      Fake.Clock.Advance(std::chrono::seconds(2));
+      EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Skipped);
+    }
+    EXPECT_EQ(form.TitleBar()->Legende(), TFormChimewell::HeldLegend);
+    EXPECT_EQ(form.ReadFailureNotice(), TFormChimewell::HeldNotice());
+    EXPECT_EQ(form.List()->count(), row.ListedWhileHeld);
+    holder.kill();
+    holder.waitForFinished();
+    // The colleague's run is over once its lock is gone.
+    QDeadlineTimer free(StateDeadlineMs);
+    while (!TDataFolderLock::TryLockNow(TermFileName) && !free.hasExpired())
+      QThread::msleep(10);
+    At(QTime(9, 31));
+    Fake.Dialogs.PushResult(MR::OK);
+    EXPECT_EQ(form.PollTick(), TTermWatch::TTickResult::Alarm);
+    EXPECT_TRUE(form.ReadFailureNotice().isEmpty());
+    Fake.Clock.Advance(std::chrono::seconds(1));
+    form.PollTick();
+    EXPECT_EQ(form.TitleBar()->Legende(), "Es liegt heute 1 unerledigter Termin vor");
+    EXPECT_TRUE(Fake.Messages.Boxes.empty());
+    form.Settings() = TAlarmSettings{};
+    // The acknowledged reminder on again for the next row.
+    Put(Term("000001", "15.12.2026", "10:00", "15.12.2026", "09:30"));
+  }
 }

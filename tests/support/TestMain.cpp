@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "NumericLocale.h"
 #include "RealServices.h"
+#include "Services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
   KeepNumbersInCLocale(); // as the programs do
 
   InstallRealServices();
+  // A held folder in a test is waited for a bounded time, as before the real services:
+  // nobody clicks a wait window there. A test of the wait installs its fake
+  // (FakeFolderWait.h) or drives the real window itself.
+  Services().FolderWait = nullptr;
   QApplication::setApplicationName("MarlevioTest");
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
