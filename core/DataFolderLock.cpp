@@ -299,12 +299,18 @@ bool ChangeWaitingAt(const TFolderRef& folder)
 
 // A reader's cover: the folders where linked data files live, locked shared. True when
 // something waits there (a redo record or a journal, whoever's): then the reader takes the
-// exclusive lock, which finishes it or tells why it waits.
+// exclusive lock, which finishes it or tells why it waits. The look is made in the folder
+// the cover locked: where its path now leads to another folder or nowhere, nothing proves
+// that nothing waits there, and the exclusive lock's cover judges that folder in full.
 bool CoverLinkedForReading(TLinkedFileLocks& linked, const TFolderRef& folder, const QStringList& fileNames)
 {
   bool waiting = false;
-  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder, true))
-    waiting = waiting || ChangeWaitingAt(ReachFolder(place.Folder).Folder);
+  for (const TLinkedPlace& place : linked.Cover(fileNames, FolderIdOf(*folder), HoldsDataFolder, true)) {
+    if (waiting)
+      break;
+    const TFolderRef there = ReachFolder(place.Folder).Folder;
+    waiting = !there || FolderIdOf(*there) != place.Id || ChangeWaitingAt(there);
+  }
   return waiting;
 }
 
