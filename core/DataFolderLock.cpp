@@ -316,8 +316,7 @@ bool CoverLinkedForReading(TLinkedFileLocks& linked, const TFolderRef& folder, c
 
 [[noreturn]] void ThrowHeldBusy(const QString& fileName)
 {
-  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                             "da sie von einem anderen Prozess verwendet wird."));
+  throw EFolderBusy(fileName, FolderBusyReason());
 }
 
 QStringList FixedDataFiles(const QString& folder, const QString& fileName)
@@ -368,10 +367,22 @@ void TurnExclusive(TFolderRecord& record, const QString& fileName)
 {
   THeld& held = *record.Held;
   const QString folder = FolderOf(fileName);
-  if (!TurnLock(held.Fd, LOCK_EX)) {
+  // Waited for as every write waits (a moment silently, then shown): the write was not
+  // decided by what the reader read, and what was left in between is looked at again below.
+  int failed = 0;
+  const auto turnOnce = [&] {
+    failed = ::flock(held.Fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    return failed != EWOULDBLOCK;
+  };
+  try {
+    if (!turnOnce())
+      WaitForBusyLock(fileName, turnOnce);
+    if (failed != 0)
+      ThrowHeldBusy(fileName);
+  } catch (const EFolderBusy&) {
     if (!TurnLock(held.Fd, LOCK_SH) || ChangeWaitingAt(held.Folder))
       held.Lost = true;
-    ThrowHeldBusy(fileName);
+    throw;
   }
   TLinkedFileLocks linked;
   try {

@@ -176,8 +176,7 @@ namespace {
 
 [[noreturn]] void ThrowLinkedBusy(const QString& fileName)
 {
-  throw EFolderBusy(fileName, QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, "
-                                             "da sie von einem anderen Prozess verwendet wird."));
+  throw EFolderBusy(fileName, FolderBusyReason());
 }
 
 // True while another process holds the lock of the target's folder (or of the file).

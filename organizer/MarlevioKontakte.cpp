@@ -11,6 +11,7 @@
 #include "DialConnectUnit.h"
 #include "EMailUnit.h"
 #include "Errors.h"
+#include "FolderWait.h"
 #include "FuncUnit.h"
 #include "GraphUnit.h"
 #include "GroupRules.h"
@@ -544,7 +545,7 @@ void TFormMarlevio::ListViewContactSelectItem()
     // commands of the tab act on the selection.
     ListViewContact->clearSelection();
     ClearContactDetails();
-    throw EFOpenError(ContactFileName, QStringLiteral("Die Datei wird von einem anderen Prozess verwendet."));
+    throw EFOpenError(ContactFileName, FolderBusyReason());
   case TLoadResult::NotFound:
     // Removed meanwhile (by another window or program): the list shows the file again.
     FillContactList();
@@ -667,7 +668,7 @@ void TFormMarlevio::mContactEditClick()
   const QString id = ListViewContact->Row(i)->text(0);
   switch (LoadContactOfRow(id)) {
   case TLoadResult::Unavailable:
-    throw EFOpenError(ContactFileName, QStringLiteral("Die Datei wird von einem anderen Prozess verwendet."));
+    throw EFOpenError(ContactFileName, FolderBusyReason());
   case TLoadResult::NotFound: FillContactList(); return;
   case TLoadResult::Loaded: break;
   }

@@ -259,7 +259,7 @@ TEST_F(TermsCleanerDialog, LockedFolderLeavesFileAndDialogAsTheyWere)
   EXPECT_EQ(Form.result(), 0);
   ASSERT_EQ(fake.Messages.Boxes.size(), 2u);
   EXPECT_TRUE(fake.Messages.Last().Text.contains("kann nicht geöffnet werden"));
-  EXPECT_TRUE(fake.Messages.Last().Text.contains("von einem anderen Prozess verwendet"));
+  EXPECT_TRUE(fake.Messages.Last().Text.contains("Datensicherung oder Wiederherstellung"));
   EXPECT_EQ(FileBytes(), Original);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -30,6 +30,7 @@ struct TFolderWaitCase {
   bool ReadDuringWait; // a timer of the waiting window reads the folder
   TFolderWaitEnd End;
   int WaitsShown;
+  bool InReader = false; // the write is nested in this process's reader, the other one reads
 };
 
 const TFolderWaitCase FolderWaitCases[] = {
@@ -45,6 +46,12 @@ const TFolderWaitCase FolderWaitCases[] = {
      TFolderWaitEnd::Busy, 0},
     {"no wait service yet: bounded", 0, TFolderWaitRoad::NoService, TFakeFolderWait::TAnswer::UntilFree, false,
      TFolderWaitEnd::Busy, 0},
+    {"in a reader, beside a backup: shown, saved when free", 3000, TFolderWaitRoad::Shown,
+     TFakeFolderWait::TAnswer::UntilFree, false, TFolderWaitEnd::Saved, 1, true},
+    {"in a reader, cancelled: the reader reads on", 0, TFolderWaitRoad::Shown, TFakeFolderWait::TAnswer::Cancel,
+     false, TFolderWaitEnd::Cancelled, 1, true},
+    {"in a reader, quiet road: bounded", 0, TFolderWaitRoad::Quiet, TFakeFolderWait::TAnswer::UntilFree, false,
+     TFolderWaitEnd::Busy, 0, true},
 };
 
 class FolderWait : public TDataFolderTest {};
@@ -73,8 +80,11 @@ TEST_F(FolderWait, AWriteWaitsForAnotherProcessAsItsRoadSays)
           ++nestedBusy;
         }
       };
-    TRecordChild holder({"hold", QString::number(c.HoldMs)});
+    TRecordChild holder({c.InReader ? "hold-read" : "hold", QString::number(c.HoldMs)});
     ASSERT_TRUE(holder.WaitFor("LOCKED")) << holder.Output().constData();
+    std::optional<TDataFolderLock> reader;
+    if (c.InReader)
+      reader.emplace(TermFileName, TDataFolderLock::TAccess::Read);
 
     std::optional<TQuietFolderWait> quiet;
     if (c.Road == TFolderWaitRoad::Quiet)
@@ -92,6 +102,11 @@ TEST_F(FolderWait, AWriteWaitsForAnotherProcessAsItsRoadSays)
       message = e.Message();
     }
     quiet.reset();
+    if (reader && end != TFolderWaitEnd::Saved) {
+      // The shared lock was taken back: the reader's next read is not refused.
+      EXPECT_NO_THROW(LoadTerm("000001"));
+    }
+    reader.reset();
     EXPECT_EQ(end, c.End) << message.toStdString();
     EXPECT_EQ(waiting ? waiting->Wait.Texts.size() : 0, c.WaitsShown);
     if (end == TFolderWaitEnd::Saved) {
