@@ -27,6 +27,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace FuncDetail;
 
 namespace {
@@ -193,8 +196,34 @@ void ShowSaveFitNotice(const TWin1252Fit& fit, TFitPlace place)
     ShowMessageBox(Win1252SaveNotice(fit, place), MB::ICONINFORMATION, MB::OK);
 }
 
+namespace {
+
+// Whether nobody holds the data folder at this moment, not even a reader. The start's first
+// lock is exclusive then, as it always was (the sweep of what a killed run left goes with
+// it); while another program reads the folder, a colleague's backup say, the start reads
+// beside it and takes the exclusive lock only for what it must change.
+bool DataFolderFreeNow()
+{
+  const TFolderFlock probe = FlockFolder(QFileInfo(TermFileName).path(), TFolderLockPolicy{true, 1, false});
+  if (probe.State != TFolderFlock::TState::Locked)
+    return false;
+  ::flock(probe.Fd, LOCK_UN);
+  ::close(probe.Fd);
+  return true;
+}
+
+} // namespace
+
 void CreateMissingDataFiles()
 {
+  // Only a file that is missing is made, under the exclusive lock, where everything is
+  // looked at again; nearly every start beside a colleague's backup finds every file there.
+  if (!DataFolderFreeNow()) {
+    const TDataFolderLock look(TermFileName, TDataFolderLock::TAccess::Read);
+    if (look.ReadOnly() || (NameTaken(TermFileName) && NameTaken(TaskFileName) && NameTaken(PhotoFileName) &&
+                            NameTaken(ContactFileName)))
+      return;
+  }
   TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
   // A write-protected folder is only read; what is missing there stays missing.
   if (lock.ReadOnly())
@@ -298,7 +327,10 @@ QString DamageNotice(const TRecordFile& file, qint64 recordSize, const TDamageSe
 
 QStringList SetAsideDamagedRecordFiles()
 {
-  TDataFolderLock lock(TermFileName, TDataFolderLock::TAccess::Change);
+  // Beside another program's read, a read: a file turns the lock exclusive only where it
+  // has a damaged tail to set aside.
+  TDataFolderLock lock(TermFileName,
+                       DataFolderFreeNow() ? TDataFolderLock::TAccess::Change : TDataFolderLock::TAccess::Read);
   std::vector<std::pair<TRecordFile, qint64>> files{{TermFile(), TTermData::Size},
                                                     {ContactFile(), TContactData::Size},
                                                     {TaskFile(), TTaskData::Size}};

@@ -582,6 +582,16 @@ QByteArray TRecordFile::PrepareSave(const TRecordKey& key, const char* record) c
 
 TDamageSetAside TRecordFile::SetAsideDamage() const
 {
+  // Nearly every file is whole: that look is a read, beside other readers such as a
+  // colleague's backup; only a damaged tail is kept aside and cut, under the exclusive lock.
+  {
+    TLockedData look(FFileName, QIODevice::ReadOnly, TAccess::Read, TIfMissing::Skip);
+    if (!look.IsOpen())
+      return {};
+    const qint64 size = look.File().size();
+    if (!(size > 0 && size < FLayout.Header) && WholeRecordsEnd(size, FLayout) == size)
+      return {};
+  }
   TDamageSetAside result;
   // Reads what it may then keep aside and cut: nobody writes in between.
   TLockedData data(FFileName, QIODevice::ReadOnly, TAccess::Change, TIfMissing::Skip);

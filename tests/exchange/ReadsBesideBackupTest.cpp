@@ -94,6 +94,15 @@ TEST(ReadsBesideBackup, EveryReadGoesOnWhileAnotherProcessCopiesTheFolderAndNoWr
          return StartPassword;
        },
        "geheim"},
+      // The start's looks for damaged tails and missing files: nothing to mend, so nothing
+      // that would need the folder alone.
+      {"the start's looks at the data files",
+       [] {
+         const QStringList notices = SetAsideDamagedRecordFiles();
+         CreateMissingDataFiles();
+         return notices.join(QLatin1Char('|'));
+       },
+       ""},
       {"today's list", [&] { return QString::number(TodayTermItems(today).size()); }, "2"},
       {"the planner's week", [&] { return QString::number(TermsBetween(monday, monday.addDays(6)).size()); }, "2"},
       {"the month page", [&] { return QString::number(TermDaysOfMonth(today.year(), today.month()).size()); }, "1"},
