@@ -995,37 +995,44 @@ QString FinishRedoInOpenCopy(const QString& folder, const TRedo& redo, int fd, c
 
 } // namespace
 
+namespace {
+
+// The whole redo record of folder a copy of it is to be finished with, if there is one;
+// why not where it cannot be read (empty when there is simply none to finish).
+std::optional<TRedo> WholeRedoOfCopy(const QString& folder, QString* why)
+{
+  const std::optional<TRedoDir> dir = RedoDirOf(folder, why);
+  if (!dir)
+    return std::nullopt;
+  TRedoRead read = ReadRedo(*dir);
+  if (read.State == TRedoRead::Unusable)
+    *why = read.Problem;
+  if (read.State != TRedoRead::Whole)
+    return std::nullopt;
+  return std::move(read.Redo);
+}
+
+} // namespace
+
 QString FinishRedoRecordInCopy(const QString& folder, const QByteArray& copy, bool write)
 {
-  QString unreached;
-  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
-  if (!dir)
-    return unreached;
-  const TRedoRead read = ReadRedo(*dir);
-  if (read.State == TRedoRead::Unusable)
-    return read.Problem;
-  if (read.State != TRedoRead::Whole)
-    return {};
+  QString why;
+  const std::optional<TRedo> redo = WholeRedoOfCopy(folder, &why);
+  if (!redo)
+    return why;
   const TOwnFile own = OpenOwnRegularFile(AT_FDCWD, copy, write ? O_RDWR : O_RDONLY);
   const int fd = own.Fd;
   if (fd < 0)
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
         .arg(QFile::decodeName(copy), own.There ? own.NotRegular : SystemErrorText(ENOENT));
-  const QString why = FinishRedoInOpenCopy(folder, read.Redo, fd, QFile::decodeName(copy), write);
+  why = FinishRedoInOpenCopy(folder, *redo, fd, QFile::decodeName(copy), write);
   ::close(fd);
   return why;
 }
 
 QString FinishRedoRecordInCopyFd(const QString& folder, int copyFd, const QString& copyName, bool write)
 {
-  QString unreached;
-  const std::optional<TRedoDir> dir = RedoDirOf(folder, &unreached);
-  if (!dir)
-    return unreached;
-  const TRedoRead read = ReadRedo(*dir);
-  if (read.State == TRedoRead::Unusable)
-    return read.Problem;
-  if (read.State != TRedoRead::Whole)
-    return {};
-  return FinishRedoInOpenCopy(folder, read.Redo, copyFd, copyName, write);
+  QString why;
+  const std::optional<TRedo> redo = WholeRedoOfCopy(folder, &why);
+  return redo ? FinishRedoInOpenCopy(folder, *redo, copyFd, copyName, write) : why;
 }
